@@ -156,9 +156,9 @@ class TMainForm : public TMainWindowForm {
   bool AddTextInPieces(TCustomViroZereEdit* Edit, const UnicodeString& Text, int StyleNo, int ParaNo,
                        const UnicodeString& FileName);
   // The memory the next text file may take, in bytes (the machine's available memory unless a
-  // test says otherwise); a text file whose reading would need more is refused.
+  // test says otherwise); a text file whose reading would need more (RVATextMemoryFactor times
+  // its size) is refused.
   std::function<std::int64_t()> AvailableMemory;
-  static constexpr std::int64_t TextMemoryFactor = 12;
   // A text file of LargeTextBytes or more is added to its document in pieces of about
   // TextPieceChars characters, split at line ends, the status bar's progress bar showing the
   // share done.
@@ -406,6 +406,15 @@ class TMainForm : public TMainWindowForm {
  private:
   using TRVAMessageBoxFunc = std::function<int(const UnicodeString& Text, const UnicodeString& Caption, int Flags)>;
   void InstallFileErrorDetails();
+  // The parts of the custom file operation: an office document opened through the import
+  // converter of its extension, text through the commands' text reader (large files in pieces),
+  // and a document written through an export converter or to PDF. Each answers success and
+  // leaves the reason of a failure in FLastFileError.
+  bool OpenThroughConverter(TCustomViroZereEdit* Edit, const UnicodeString& FileName, TrvFileSaveFilter& SaveFormat,
+                            int& CustomFilterIndex);
+  bool OpenText(TCustomViroZereEdit* Edit, const UnicodeString& FileName, TrvFileSaveFilter& SaveFormat);
+  bool WriteThroughConverter(TCustomViroZereEdit* Edit, const UnicodeString& FileName, TRVAFileOperation Operation,
+                             int CustomFilterIndex);
   void DropFailedTab();
   void PrepareEditor(TSViroZereEdit* Editor);
   void SetPrintTitle(const UnicodeString& FileName);

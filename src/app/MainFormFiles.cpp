@@ -2,9 +2,6 @@
 // first bytes say, office documents through the installed text converters, and PDF export.
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 
 #include "app/MainForm.h"
 #include "app/OfficeConverterSetup.h"
@@ -20,9 +17,9 @@
 #include "platform/base/SafeSave.h"
 #include "platform/base/SysUtils.h"
 #include "platform/ui/HeldInput.h"
-#include "ui/actions/RVAChoosers.h"
 #include "ui/actions/RVADocumentFormats.h"
 #include "ui/actions/RVAFuncs.h"
+#include "ui/actions/RVATextFiles.h"
 #include "ui/actions/RVActions.h"
 #include "ui/texts/RVALocalize.h"
 #include "ui/texts/RVAProgramTexts.h"
@@ -41,59 +38,6 @@ UnicodeString ExtensionMask(const UnicodeString& FileName) {
   const std::size_t dot = FileName.find_last_of(u'.');
   if (dot == UnicodeString::npos || (slash != UnicodeString::npos && dot < slash)) return u"*";
   return u"*" + FileName.substr(dot);
-}
-
-// Whether Bytes are UTF-8 text: a byte-order mark, or valid sequences with at least one
-// character beyond ASCII.
-bool LooksLikeUtf8(const std::string& Bytes) {
-  if (Bytes.size() >= 3 && Bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) return true;
-  bool beyondAscii = false;
-  std::size_t i = 0;
-  while (i < Bytes.size()) {
-    const auto c = static_cast<unsigned char>(Bytes[i]);
-    int more;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    } else if (c >= 0xC2 && c <= 0xDF) {
-      more = 1;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      more = 2;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      more = 3;
-    } else {
-      return false;
-    }
-    if (i + static_cast<std::size_t>(more) >= Bytes.size()) return false;  // cut short at the end
-    for (int k = 1; k <= more; ++k)
-      if ((static_cast<unsigned char>(Bytes[i + static_cast<std::size_t>(k)]) & 0xC0) != 0x80) return false;
-    beyondAscii = true;
-    i += static_cast<std::size_t>(more) + 1;
-  }
-  return beyondAscii;
-}
-
-// Whether Bytes are no text in any encoding the text loader reads: a NUL byte (UTF-16 was told
-// apart before), or control characters that no text holds making more than one byte in a hundred
-// (and more than a few: a short text with a stray one is still text).
-bool LooksBinary(const std::string& Bytes) {
-  std::size_t controls = 0;
-  for (char ch : Bytes) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c == 0) return true;
-    if (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != '\v' && c != 0x1A && c != 0x1B) ++controls;
-  }
-  return controls > std::max<std::size_t>(Bytes.size() / 100, 8);
-}
-
-// The same for what the loader takes for UTF-16 (an even size and a NUL among the first bytes):
-// without a byte-order mark, a NUL character (two NUL bytes in place of one character) is no text.
-bool LooksBinaryUtf16(const std::string& Bytes) {
-  if (Bytes.size() >= 2 && ((Bytes[0] == '\xFF' && Bytes[1] == '\xFE') || (Bytes[0] == '\xFE' && Bytes[1] == '\xFF')))
-    return false;
-  for (std::size_t i = 0; i + 1 < Bytes.size(); i += 2)
-    if (Bytes[i] == 0 && Bytes[i + 1] == 0) return true;
-  return false;
 }
 
 }  // namespace main_form_files_detail
@@ -242,189 +186,125 @@ UnicodeString TMainForm::ConverterFailure(bool Writing) const {
                    {code});
 }
 
+bool TMainForm::OpenThroughConverter(TCustomViroZereEdit* Edit, const UnicodeString& FileName,
+                                     TrvFileSaveFilter& SaveFormat, int& CustomFilterIndex) {
+  const int import = FindImportConverterIndex(ExtensionMask(FileName));
+  if (import >= rvc->ImportConverters()->Count()) {
+    FLastFileError = RVAFormat(GetRVAProgramMessage(rvpm_file_NoReader, RVAControlPanel1), {ExtensionMask(FileName)});
+    return false;
+  }
+  ProgressStart();
+  const bool ok = rvc->ImportRV(FileName, Edit, import);
+  ProgressEnd();
+  if (!ok) {
+    // Stopped by the person: no error to tell.
+    if (rvc->ErrorCode() == ConverterCancelled) FReadingStopped = true;
+    FLastFileError = ConverterFailure(/*Writing=*/false);
+    return false;
+  }
+  CustomFilterIndex = 0;
+  if (LowerAscii(ExtensionMask(FileName)) == u"*.docx") {
+    // The program writes DOCX itself: saved back by its own writer.
+    SaveFormat = ffeDocX;
+    return true;
+  }
+  // Saved back through the export converter of the same format (its 1-based pair in the save
+  // filters' list), or nowhere.
+  const int exportIndex = FindExportConverterIndex(rvc->ImportConverters()->Items(import)->Filter);
+  SaveFormat = ffeCustom;
+  for (std::size_t k = 0; exportIndex >= 0 && k < FSaveFilterConverters.size(); ++k)
+    if (FSaveFilterConverters[k] == exportIndex) CustomFilterIndex = static_cast<int>(k) + 1;
+  return true;
+}
+
+bool TMainForm::OpenText(TCustomViroZereEdit* Edit, const UnicodeString& FileName, TrvFileSaveFilter& SaveFormat) {
+  FOpenedCodePage = 0;
+  TRVATextFile text =
+      ReadTextFile(FileName, /*AskCodePage=*/true, AvailableMemory ? AvailableMemory() : SystemAvailableMemory(), Edit,
+                   RVAControlPanel1);
+  if (text.Outcome != TRVATextFile::Ready) {
+    FLastFileError = text.Error;
+    // Called off by the person: no error to tell.
+    FReadingStopped = text.Outcome == TRVATextFile::Stopped;
+    return false;
+  }
+  // A large file is added in pieces with the progress shown.
+  const bool large = text.Bytes.size() >= LargeTextBytes;
+  const bool ok = AddTextFile(
+      Edit, FileName, text,
+      [&](const UnicodeString& Text, int StyleNo, int ParaNo) {
+        return AddTextInPieces(Edit, Text, StyleNo, ParaNo, FileName);
+      },
+      LargeTextBytes);
+  // Stopped by the person: no error to tell.
+  if (large) FReadingStopped = !ok;
+  // Saved again in the encoding and code page it was read in (UTF-8 as UTF-8).
+  SaveFormat = text.SaveFormat();
+  FOpenedCodePage = ok ? text.SaveCodePage() : 0;
+  return ok;
+}
+
+bool TMainForm::WriteThroughConverter(TCustomViroZereEdit* Edit, const UnicodeString& FileName,
+                                      TRVAFileOperation Operation, int CustomFilterIndex) {
+  if (Operation == rvafoExport && FPdfExportFilterIndex > 0 && CustomFilterIndex == FPdfExportFilterIndex) {
+    TMemoryStream stream;
+    if (!Edit->SaveRVFToStream(&stream, /*SelectionOnly=*/false)) {
+      FLastFileError = GetRVAProgramMessage(rvpm_file_NotPrepared, RVAControlPanel1);
+      return false;
+    }
+    stream.SetPosition(0);
+    return ExportToPdf && ExportToPdf(&stream, FileName);
+  }
+  // The chosen (or recorded) pair of the save filters names the converter.
+  const int pair = CustomFilterIndex;
+  const int index = pair >= 1 && pair <= static_cast<int>(FSaveFilterConverters.size())
+                        ? FSaveFilterConverters[static_cast<std::size_t>(pair - 1)]
+                        : -1;
+  if (index < 0 || index >= rvc->ExportConverters()->Count()) {
+    FLastFileError = RVAFormat(GetRVAProgramMessage(rvpm_file_NoWriter, RVAControlPanel1), {ExtensionMask(FileName)});
+    return false;
+  }
+  ProgressStart();
+  const bool ok = rvc->ExportRV(FileName, Edit, index);
+  ProgressEnd();
+  if (!ok) FLastFileError = ConverterFailure(/*Writing=*/true);
+  return ok;
+}
+
 void TMainForm::RVAControlPanel1CustomFileOperation(TBasicAction*, TCustomViroZereEdit* Edit,
                                                     const UnicodeString& FileName, TRVAFileOperation Operation,
                                                     TrvFileSaveFilter& SaveFormat, int& CustomFilterIndex,
                                                     bool& Success) {
   FLastFileError.clear();
   FFileContext = FileName;
-  switch (Operation) {
-    case rvafoOpen: {
-      // A file of the command line comes with its type told already.
-      const int type = FDetectedType != dftNone ? FDetectedType : DetectFileType(FileName);
-      FDetectedType = dftNone;
-      CustomFilterIndex = FindImportConverterIndex(ExtensionMask(FileName));
-      switch (type) {
-        case dftNone:
-          Success = false;
-          FLastFileError = GetRVAProgramMessage(rvpm_file_Unreadable, RVAControlPanel1);
-          break;
-        case dftNotRegular:
-          Success = false;
-          FLastFileError = GetRVAProgramMessage(rvpm_file_NotRegular, RVAControlPanel1);
-          break;
-        case dftHtml:
-        case dftXml:
-        case dftRtf:
-        case dftRvf: {
-          // The formats the commands read themselves, through the formats table.
-          SaveFormat = FindDocumentFormat(type)->SaveFormat;
-          CustomFilterIndex = 0;
-          Success = ReadDocumentFile(Edit, FileName, type, RVAControlPanel1);
-          break;
-        }
-        case dftOle:
-        case dftZip: {
-          const int import = CustomFilterIndex;
-          if (import >= rvc->ImportConverters()->Count()) {
-            Success = false;
-            FLastFileError =
-                RVAFormat(GetRVAProgramMessage(rvpm_file_NoReader, RVAControlPanel1), {ExtensionMask(FileName)});
-            break;
-          }
-          ProgressStart();
-          Success = rvc->ImportRV(FileName, Edit, import);
-          ProgressEnd();
-          // Stopped by the person: no error to tell.
-          if (!Success && rvc->ErrorCode() == ConverterCancelled) FReadingStopped = true;
-          if (!Success) FLastFileError = ConverterFailure(/*Writing=*/false);
-          if (Success && LowerAscii(ExtensionMask(FileName)) == u"*.docx") {
-            // The program writes DOCX itself: saved back by its own writer.
-            SaveFormat = ffeDocX;
-            CustomFilterIndex = 0;
-            break;
-          }
-          // Saved back through the export converter of the same format (its 1-based pair in the
-          // save filters' list), or nowhere.
-          const int exportIndex = FindExportConverterIndex(rvc->ImportConverters()->Items(import)->Filter);
-          SaveFormat = ffeCustom;
-          CustomFilterIndex = 0;
-          for (std::size_t k = 0; exportIndex >= 0 && k < FSaveFilterConverters.size(); ++k)
-            if (FSaveFilterConverters[k] == exportIndex) CustomFilterIndex = static_cast<int>(k) + 1;
-          break;
-        }
-        default: {
-          CustomFilterIndex = FindImportConverterIndex(u"*.txt");
-          const int style = Edit->GetCurTextStyleNo(), para = Edit->GetCurParaStyleNo();
-          FOpenedCodePage = 0;
-          // A text document takes up to TextMemoryFactor times its file's size while it is read
-          // and laid out: a file that would need more than the memory available is refused
-          // before it is read, rather than driving the machine into swapping.
-          std::error_code ec;
-          const auto size = std::filesystem::file_size(std::filesystem::path(UnicodeToUtf8(FileName)), ec);
-          const std::int64_t available = AvailableMemory ? AvailableMemory() : SystemAvailableMemory();
-          const std::int64_t needed = ec ? 0 : static_cast<std::int64_t>(size) * TextMemoryFactor;
-          if (available >= 0 && needed > available) {
-            Success = false;
-            constexpr std::int64_t MB = 1 << 20;
-            FLastFileError =
-                RVAFormat(GetRVAProgramMessage(rvpm_file_TooLarge, RVAControlPanel1),
-                          {static_cast<long long>((needed + MB - 1) / MB), static_cast<long long>(available / MB)});
-            break;
-          }
-          std::string bytes;
-          {
-            std::ifstream in(std::filesystem::path(UnicodeToUtf8(FileName)), std::ios::binary);
-            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-          }
-          bool unicode = TestUnicodeFile(FileName) == rvutrUnicode;
-          if (unicode ? LooksBinaryUtf16(bytes) : LooksBinary(bytes)) {
-            // Shown as text it would be pages of stray characters.
-            Success = false;
-            FLastFileError = GetRVAProgramMessage(rvpm_file_NotText, RVAControlPanel1);
-            break;
-          }
-          // One-byte text that is not UTF-8 does not say its code page: the person chooses it, as
-          // in the Open dialog's text entry, from the system's one first. Text of ASCII alone reads
-          // the same in every code page.
-          bool utf8 = !unicode && LooksLikeUtf8(bytes);
-          TRVCodePage codePage = 0;
-          if (!unicode && !utf8 &&
-              std::any_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) > 127; })) {
-            int chosen = static_cast<int>(GetACP());
-            if (!ChooseCodePage(chosen, RVAControlPanel1, TrvAction::GetDialogOwner(Edit))) {
-              // Called off by the person: no error to tell.
-              Success = false;
-              FReadingStopped = true;
-              break;
-            }
-            codePage = static_cast<TRVCodePage>(chosen);
-            unicode = codePage == 1200;
-            utf8 = codePage == CP_UTF8;
-            if (unicode || utf8) codePage = 0;
-          }
-          if (bytes.size() >= LargeTextBytes) {
-            // Decoded as the loaders below decode, then added in pieces with the progress shown.
-            UnicodeString text;
-            if (unicode) {
-              text.assign(bytes.size() / 2, u'\0');
-              std::memcpy(text.data(), bytes.data(), text.size() * 2);
-              SaveFormat = ffeTextUnicode;
-            } else if (utf8) {
-              text = Utf8ToUnicode(std::string_view(bytes).substr(bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0));
-              SaveFormat = ffeTextANSI;
-              FOpenedCodePage = CP_UTF8;
-            } else {
-              text = AnsiToUnicodeCP(codePage ? codePage : Edit->GetRVData()->GetDefaultCodePage(), bytes);
-              SaveFormat = ffeTextANSI;
-              FOpenedCodePage = codePage;
-            }
-            std::string().swap(bytes);
-            Success = AddTextInPieces(Edit, text, style, para, FileName);
-            // Stopped by the person: no error to tell.
-            FReadingStopped = !Success;
-            break;
-          }
-          if (unicode) {
-            Success = Edit->LoadTextW(FileName, style, para, /*DefAsSingleParagraph=*/false);
-            SaveFormat = ffeTextUnicode;
-            break;
-          }
-          SaveFormat = ffeTextANSI;
-          if (utf8) {
-            // UTF-8 text stays UTF-8 when saved again.
-            Success = LoadUTF8Text(FileName, Edit);
-            FOpenedCodePage = Success ? CP_UTF8 : 0;
-          } else {
-            // Saved again in the code page it was read in.
-            Success = Edit->LoadText(FileName, style, para, /*AsSingleParagraph=*/false, codePage);
-            FOpenedCodePage = Success ? codePage : 0;
-          }
-          break;
-        }
-      }
+  if (Operation == rvafoInsert) return;
+  if (Operation != rvafoOpen) {
+    Success = WriteThroughConverter(Edit, FileName, Operation, CustomFilterIndex);
+    return;
+  }
+  // A file of the command line comes with its type told already; the Open dialog's entries of the
+  // converters and of all documents are told here.
+  const int type = FDetectedType != dftNone ? FDetectedType : DetectFileType(FileName);
+  FDetectedType = dftNone;
+  switch (type) {
+    case dftNone:
+      Success = false;
+      FLastFileError = GetRVAProgramMessage(rvpm_file_Unreadable, RVAControlPanel1);
       break;
-    }
-    case rvafoSave:
-    case rvafoExport: {
-      if (Operation == rvafoExport && FPdfExportFilterIndex > 0 && CustomFilterIndex == FPdfExportFilterIndex) {
-        TMemoryStream stream;
-        if (!Edit->SaveRVFToStream(&stream, /*SelectionOnly=*/false)) {
-          Success = false;
-          FLastFileError = GetRVAProgramMessage(rvpm_file_NotPrepared, RVAControlPanel1);
-          break;
-        }
-        stream.SetPosition(0);
-        Success = ExportToPdf && ExportToPdf(&stream, FileName);
-        break;
-      }
-      // The chosen (or recorded) pair of the save filters names the converter.
-      const int pair = CustomFilterIndex;
-      const int index = pair >= 1 && pair <= static_cast<int>(FSaveFilterConverters.size())
-                            ? FSaveFilterConverters[static_cast<std::size_t>(pair - 1)]
-                            : -1;
-      if (index < 0 || index >= rvc->ExportConverters()->Count()) {
-        Success = false;
-        FLastFileError =
-            RVAFormat(GetRVAProgramMessage(rvpm_file_NoWriter, RVAControlPanel1), {ExtensionMask(FileName)});
-        break;
-      }
-      ProgressStart();
-      Success = rvc->ExportRV(FileName, Edit, index);
-      ProgressEnd();
-      if (!Success) FLastFileError = ConverterFailure(/*Writing=*/true);
+    case dftNotRegular:
+      Success = false;
+      FLastFileError = GetRVAProgramMessage(rvpm_file_NotRegular, RVAControlPanel1);
       break;
-    }
-    case rvafoInsert: break;
+    case dftOle:
+    case dftZip: Success = OpenThroughConverter(Edit, FileName, SaveFormat, CustomFilterIndex); break;
+    case dftText:
+      CustomFilterIndex = FindImportConverterIndex(u"*.txt");
+      Success = OpenText(Edit, FileName, SaveFormat);
+      break;
+    default:
+      // The formats the commands read themselves (RTF, RVF, HTML, XML), through the formats table.
+      SaveFormat = FindDocumentFormat(type)->SaveFormat;
+      CustomFilterIndex = 0;
+      Success = ReadDocumentFile(Edit, FileName, type, RVAControlPanel1);
   }
 }

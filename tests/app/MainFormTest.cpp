@@ -485,7 +485,7 @@ TEST_F(MainFormFixture, ABinaryFileIsRefusedWithAMessageNamingIt) {
 }
 
 // A text file that would need more memory than there is is refused before it is read, with the
-// sizes; one within the bound (TextMemoryFactor times its size) opens.
+// sizes; one within the bound (RVATextMemoryFactor times its size) opens.
 TEST_F(MainFormFixture, ATextFileTooLargeForTheMemoryIsRefusedBeforeItIsRead) {
   const fs::path dir = Fresh("too_large");
   Write(dir / "big.txt", std::string(100000, 'a') + "\n");

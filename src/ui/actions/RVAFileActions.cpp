@@ -15,6 +15,7 @@
 #include "engine/styles/FontInfo.h"
 #include "engine/styles/ParaInfo.h"
 #include "engine/styles/RVStyle.h"
+#include "platform/base/Classes.h"
 #include "platform/base/FreeNotify.h"
 #include "platform/base/NLS.h"
 #include "platform/base/SysUtils.h"
@@ -26,6 +27,7 @@
 #include "ui/actions/RVAFuncs.h"
 #include "ui/actions/RVAPictureFilter.h"
 #include "ui/actions/RVAPlugins.h"
+#include "ui/actions/RVATextFiles.h"
 #include "ui/actions/RVStandardStyles.h"
 #include "ui/texts/RVAProgramTexts.h"
 
@@ -689,6 +691,22 @@ bool TrvActionOpen::LoadFile(TCustomViroZereEdit* Editor, const UnicodeString& F
     FLastLoadCancelled = true;
     return false;
   }
+  // The detecting text entry reads the file and tells its encoding first, asking the code page of
+  // one-byte text then; a file too large for the memory or no text is refused before anything
+  // changes.
+  TRVATextFile Text;
+  if (FileFormat == ffiTextAuto) {
+    Text = ReadTextFile(FileName, Panel->UseTextCodePageDialog, SystemAvailableMemory(), Editor, Panel);
+    if (Text.Outcome == TRVATextFile::Stopped) {
+      FLastLoadCancelled = true;
+      return false;
+    }
+    if (Text.Outcome == TRVATextFile::Refused) {
+      TNormalCursor normal;
+      ShowError(rvam_err_ErrorLoadingFile, Panel);
+      return false;
+    }
+  }
   TrvActionNew* New = FindActionNew();
   ForgetLostFormatAnswers(Save->GetDoc(Editor));
   Editor->ClearAll();
@@ -736,12 +754,9 @@ bool TrvActionOpen::LoadFile(TCustomViroZereEdit* Editor, const UnicodeString& F
           Remembered = ffeTextUnicode;
           return Editor->LoadTextW(FileName, StyleNo, ParaNo, /*DefAsSingleParagraph=*/false);
         case ffiTextAuto:
-          if (TestUnicodeFile(FileName) == rvutrUnicode) {
-            Remembered = ffeTextUnicode;
-            return Editor->LoadTextW(FileName, StyleNo, ParaNo, /*DefAsSingleParagraph=*/false);
-          }
-          Remembered = ffeTextANSI;
-          return Editor->LoadText(FileName, StyleNo, ParaNo, /*AsSingleParagraph=*/false, 0);
+          Remembered = Text.SaveFormat();
+          CodePage = Text.SaveCodePage();
+          return AddTextFile(Editor, FileName, Text);
         case ffiCustom:
           Remembered = ffeCustom;
           return Panel->DoOnCustomFileOperation(this, Editor, FileName, rvafoOpen, Remembered, Index);
