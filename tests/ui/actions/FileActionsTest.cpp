@@ -537,7 +537,8 @@ TEST_F(FileActions, TheDetectingTextEntryTellsTheEncodingAndAsksOnlyWhenItMust) 
   EXPECT_EQ(CodePagesAsked, 0);
   EXPECT_EQ(ReadBytes(Dir / "utf8.txt").substr(0, 3), "\xEF\xBB\xBF");
   // A file too large for the memory there is is refused before it is read.
-  const TRVATextFile large = ReadTextFile(U(Dir / "ascii.txt"), true, 10, &Editor, &Panel);
+  const TRVATextFile large =
+      ReadTextFile(U(Dir / "ascii.txt"), /*AskCodePage=*/true, /*Available=*/10, &Editor, &Panel);
   EXPECT_EQ(large.Outcome, TRVATextFile::Refused);
   EXPECT_TRUE(large.Bytes.empty());
   EXPECT_EQ(large.Error, RVAFormat(GetRVAProgramMessage(rvpm_file_TooLarge, &Panel), {1LL, 0LL}));
