@@ -17,6 +17,7 @@
 #include "pagelayout/SRVHeaderFooter.h"
 #include "pagelayout/SclRView.h"
 #include "platform/base/NLS.h"
+#include "platform/base/SafeSave.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/ImageList.h"
 #include "platform/ui/ActnList.h"
@@ -200,7 +201,7 @@ TMainForm::TMainForm(TComponent* AOwner) : TMainWindowForm(AOwner) {
   OnEnterSizeMove = [this](TObject* Sender) { WMEnterSizeMove(Sender); };
   OnExitSizeMove = [this](TObject* Sender) { WMExitSizeMove(Sender); };
 
-  InstallDocumentFormats();
+  RegisterProgramDocumentFormats();
   CreateCommands();
   FormCreate(this);
   InstallFileErrorDetails();
@@ -596,12 +597,20 @@ void TMainForm::OpenDocument(TObject*) {
 bool TMainForm::LoadPathIntoActiveTab(const UnicodeString& Path) {
   // A file that is not there, cannot be read or is no regular file (a pipe, a device) is told
   // before anything changes: the tab keeps its document.
-  if (const int type = DetectFileType(Path); type == dftNone || type == dftNotRegular) {
+  const int type = DetectFileType(Path);
+  if (type == dftNone || type == dftNotRegular) {
     ReportFileError(Path, WhyUnreadable(Path), /*Saving=*/false);
     return false;
   }
   FFileContext = Path;
-  const bool ok = rvActionOpen1->LoadFile(ActiveInnerEditor(), Path, 0, ffiCustom);
+  // The type is told once: a format the commands read themselves goes to them as that format;
+  // office documents and text (the code page, the size, the pieces) come back to the window's
+  // custom operation with their type.
+  const TRVADocumentFormat* format = FindDocumentFormat(type);
+  const bool own = format && format->OpenFormat != ffiCustom && type != dftText;
+  FDetectedType = own ? dftNone : type;
+  const bool ok = rvActionOpen1->LoadFile(ActiveInnerEditor(), Path, 0, own ? format->OpenFormat : ffiCustom);
+  FDetectedType = dftNone;
   FFileContext.clear();
   return ok;
 }
@@ -679,16 +688,34 @@ UnicodeString TMainForm::WhyUnwritable(const UnicodeString& FileName) {
   const std::filesystem::path dir = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
   if (!std::filesystem::is_directory(dir, ec))
     return RVAFormat(GetRVAProgramMessage(rvpm_file_NoFolder), {Utf8ToUnicode(dir.string())});
-  if (::access(dir.c_str(), W_OK) != 0) return Utf8ToUnicode(std::strerror(errno));
-  if (std::filesystem::exists(path, ec) && ::access(path.c_str(), W_OK) != 0)
-    return Utf8ToUnicode(std::strerror(errno));
+  if (::access(dir.c_str(), W_OK) != 0) return SystemErrorText(errno);
+  if (std::filesystem::exists(path, ec) && ::access(path.c_str(), W_OK) != 0) return SystemErrorText(errno);
+  // What the save itself met (a full disk).
+  if (const int error = LastSaveError()) return SystemErrorText(error);
   return GetRVAProgramMessage(rvpm_file_NotWritten);
 }
 
+UnicodeString TMainForm::SystemErrorText(int Error) {
+  switch (Error) {
+    case ENOSPC:
+    case EDQUOT: return GetRVAProgramMessage(rvpm_file_DiskFull);
+    case EROFS: return GetRVAProgramMessage(rvpm_file_ReadOnlyDisk);
+    default: return Utf8ToUnicode(std::strerror(Error));
+  }
+}
+
+namespace {
+
+// The first line of a file error of the catalogue ("Error saving file."): the generic reasons
+// that follow it are left out when the real one is known.
+UnicodeString FileErrorHeading(const UnicodeString& Text) { return Text.substr(0, Text.find_first_of(u"\r\n")); }
+
+}  // namespace
+
 void TMainForm::ReportFileError(const UnicodeString& FileName, const UnicodeString& Reason, bool Saving) {
   const UnicodeString text =
-      GetRVAMessage(Saving ? rvam_err_ErrorSavingFile : rvam_err_ErrorLoadingFile, RVAControlPanel1) + u"\n\n" +
-      FileName + u"\n" + Reason;
+      FileErrorHeading(GetRVAMessage(Saving ? rvam_err_ErrorSavingFile : rvam_err_ErrorLoadingFile, RVAControlPanel1)) +
+      u"\n\n" + FileName + u"\n" + Reason;
   RVAMessageBoxProc(text, GetRVAMessage(rvam_err_Title, RVAControlPanel1), static_cast<int>(MB_OK | MB_ICONERROR));
 }
 
@@ -715,7 +742,7 @@ void TMainForm::InstallFileErrorDetails() {
     if ((!loading && !saving) || FFileContext.empty()) return show(Text, Caption, Flags);
     UnicodeString reason = FLastFileError;
     if (reason.empty()) reason = saving ? WhyUnwritable(FFileContext) : WhyUnreadable(FFileContext);
-    return show(Text + u"\n\n" + FFileContext + u"\n" + reason, Caption, Flags);
+    return show(FileErrorHeading(Text) + u"\n\n" + FFileContext + u"\n" + reason, Caption, Flags);
   };
   rvActionSave1->OnSaving = [this](TObject*, TCustomViroZereEdit*, const UnicodeString& FileName, TrvFileSaveFilter,
                                    int) {

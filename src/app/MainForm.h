@@ -23,6 +23,7 @@
 #include "platform/ui/MainWindow.h"
 #include "spelling/RVHunSpell.h"
 #include "ui/actions/RVAControlPanel.h"
+#include "ui/actions/RVADocumentFormats.h"
 #include "ui/actions/RVAFileActions.h"
 #include "ui/actions/RVAPlugins.h"
 #include "ui/companions/RVRulerBase.h"
@@ -74,19 +75,10 @@ class TSRVImageSet;
 class TCustomAction;
 class TFontInfo;
 
-// The document types DetectFileType tells by a file's first bytes.
-enum : int {
-  dftNone = 0,        // missing or unreadable
-  dftOle = 1,         // D0 CF 11 E0: an OLE compound file
-  dftZip = 2,         // 50 4B 03 04: a ZIP package
-  dftRtf = 3,         // "{\rt"
-  dftRvf = 4,         // "-8 1"
-  dftText = 5,        // anything else, or shorter than four bytes
-  dftHtml = 6,        // a doctype or an <html> element first (after a byte-order mark and blanks)
-  dftXml = 7,         // the root element of the program's XML documents
-  dftNotRegular = 8,  // a device, a pipe, a socket: never opened, so never waited on
-};
-int DetectFileType(const UnicodeString& FileName);
+// Gives the formats table the program's own XML reader and writer and its HTML reader (the Open
+// dialog lists them, documents read through them are saved back in their format). Idempotent;
+// the main window calls it when it is made.
+void RegisterProgramDocumentFormats();
 
 // Posted to the main window: the caret's line and column go to the status bar.
 constexpr Cardinal WM_MAIN_LINECOLPANELS = WM_USER + 0x300;
@@ -158,9 +150,6 @@ class TMainForm : public TMainWindowForm {
   void BuildFileFilters();
   // The 1-based position of the PDF entry among the custom filters of Export.
   int PdfExportFilterIndex() const { return FPdfExportFilterIndex; }
-  // Gives the control panel the program's own XML and HTML readers (the Open dialog lists them,
-  // documents read through them are saved back in their format).
-  void InstallDocumentFormats();
   // Adds Text to the editor as the text loaders do (paragraphs at its line breaks, the given
   // styles), in pieces, with the progress bar and the file named in the status bar. The window
   // paints between the pieces and Escape stops the reading: the editor is then emptied and the
@@ -168,9 +157,9 @@ class TMainForm : public TMainWindowForm {
   bool AddTextInPieces(TCustomViroZereEdit* Edit, const UnicodeString& Text, int StyleNo, int ParaNo,
                        const UnicodeString& FileName);
   // The memory the next text file may take, in bytes (the machine's available memory unless a
-  // test says otherwise); a text file whose reading would need more is refused.
+  // test says otherwise); a text file whose reading would need more (RVATextMemoryFactor times
+  // its size) is refused.
   std::function<std::int64_t()> AvailableMemory;
-  static constexpr std::int64_t TextMemoryFactor = 12;
   // A text file of LargeTextBytes or more is added to its document in pieces of about
   // TextPieceChars characters, split at line ends, the status bar's progress bar showing the
   // share done.
@@ -406,10 +395,28 @@ class TMainForm : public TMainWindowForm {
   void ReportKeptAsideSettings();
   static UnicodeString WhyUnreadable(const UnicodeString& FileName);
   static UnicodeString WhyUnwritable(const UnicodeString& FileName);
+  // The system's error Error in words: the catalogue's for a full or read-only disk, else the
+  // system's own text.
+  static UnicodeString SystemErrorText(int Error);
+  // Why the office converter's last conversion failed, in words where the code says more than a
+  // number (called off, out of time, the target not written).
+  UnicodeString ConverterFailure(bool Writing) const;
+  // The converter's codes the window tells in words: the person called it off, the suite did not
+  // finish in time, the converted file could not replace the target.
+  static constexpr int ConverterCancelled = -8, ConverterTimedOut = -4, ConverterNotSaved = 4;
 
  private:
   using TRVAMessageBoxFunc = std::function<int(const UnicodeString& Text, const UnicodeString& Caption, int Flags)>;
   void InstallFileErrorDetails();
+  // The parts of the custom file operation: an office document opened through the import
+  // converter of its extension, text through the commands' text reader (large files in pieces),
+  // and a document written through an export converter or to PDF. Each answers success and
+  // leaves the reason of a failure in FLastFileError.
+  bool OpenThroughConverter(TCustomViroZereEdit* Edit, const UnicodeString& FileName, TrvFileSaveFilter& SaveFormat,
+                            int& CustomFilterIndex);
+  bool OpenText(TCustomViroZereEdit* Edit, const UnicodeString& FileName, TrvFileSaveFilter& SaveFormat);
+  bool WriteThroughConverter(TCustomViroZereEdit* Edit, const UnicodeString& FileName, TRVAFileOperation Operation,
+                             int CustomFilterIndex);
   void DropFailedTab();
   void PrepareEditor(TSViroZereEdit* Editor);
   void SetPrintTitle(const UnicodeString& FileName);
@@ -430,9 +437,9 @@ class TMainForm : public TMainWindowForm {
   // k at k - 1; -1 for the PDF pair); the converters whose format a built-in entry writes follow
   // the listed ones, reached only by documents they opened.
   std::vector<int> FSaveFilterConverters;
-  // The program's own XML and HTML readers (and the XML writer) on the control panel.
-  std::unique_ptr<TRVXMLComponent> FXMLComponent;
-  std::unique_ptr<TRVHTMLComponent> FHTMLComponent;
+  // The type of the file of the command line being opened, told before it was handed to the Open
+  // command (dftNone: the custom operation tells it itself).
+  int FDetectedType = dftNone;
   UnicodeString FLastFileError;
   // The code page the last one-byte text file opened was read in, UTF-8 among them (its record
   // keeps it for saving); 0 for none chosen.

@@ -3,13 +3,17 @@
 // start, the close questions, export routing, and the style templates of a new document.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -35,6 +39,7 @@
 #include "pagelayout/SclRView.h"
 #include "platform/base/Classes.h"
 #include "platform/base/NLS.h"
+#include "platform/base/SafeSave.h"
 #include "platform/base/Threads.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/ComCtrls.h"
@@ -480,7 +485,7 @@ TEST_F(MainFormFixture, ABinaryFileIsRefusedWithAMessageNamingIt) {
 }
 
 // A text file that would need more memory than there is is refused before it is read, with the
-// sizes; one within the bound (TextMemoryFactor times its size) opens.
+// sizes; one within the bound (RVATextMemoryFactor times its size) opens.
 TEST_F(MainFormFixture, ATextFileTooLargeForTheMemoryIsRefusedBeforeItIsRead) {
   const fs::path dir = Fresh("too_large");
   Write(dir / "big.txt", std::string(100000, 'a') + "\n");
@@ -1050,18 +1055,142 @@ TEST_F(MainFormFixture, ConvertedDocumentsAreSavedThroughTheirOwnTypesConverterO
   ASSERT_TRUE(Form->rvActionSave1->SaveDoc(Form->rvActionSave1->FindDoc(Tab(0)), /*NoLostFormatQuestion=*/true));
   EXPECT_NE(ReadWholeFile(dir / "old.doc").find("added"), std::string::npos) << ReadWholeFile(dir / "old.doc");
   EXPECT_NE(ReadWholeFile(dir / "old.doc").rfind("{\\rtf", 0), 0u) << "written by the converter, not as RTF";
-  // .docx has no export converter here: Save asks for a name and a format first.
+  // .docx has no export converter here, but the program writes DOCX itself: Save writes it back
+  // as DOCX under its own name, without asking for a name or a format.
   EXPECT_NE(DocText(Tab(1)).find("zip line"), std::string::npos);
-  EXPECT_FALSE(Info(1)->Defined);
+  EXPECT_TRUE(Info(1)->Defined);
+  EXPECT_EQ(Info(1)->FileFormat, ffeDocX);
   int dialogs = 0;
   FileDialogHook = [&](TFileDialogRequest&) {
     ++dialogs;
     return false;
   };
   Tab(1)->SetModified(/*Value=*/true);
+  boxes.Texts.clear();
   Form->rvActionSave1->ExecuteTarget(Tab(1));
-  EXPECT_EQ(dialogs, 1);
-  EXPECT_EQ(ReadWholeFile(dir / "new.docx").substr(0, 4), std::string("PK\x03\x04", 4)) << "the file was not touched";
+  EXPECT_EQ(dialogs, 0);
+  EXPECT_TRUE(boxes.Texts.empty()) << boxes.Texts[0];
+  const std::string saved = ReadWholeFile(dir / "new.docx");
+  EXPECT_EQ(saved.substr(0, 4), std::string("PK\x03\x04", 4));
+  EXPECT_NE(saved.find("word/document.xml"), std::string::npos) << "written by the program's DOCX writer";
+  EXPECT_FALSE(Tab(1)->GetModified());
+}
+
+// Save As lists DOCX once, written by the program's own writer (the converters' DOCX entry is not
+// listed besides it); the document is then saved as DOCX by Save.
+TEST_F(MainFormFixture, SaveAsOffersDocxWrittenByTheProgram) {
+  const fs::path dir = Fresh("save_as_docx");
+  std::vector<int> mapping;
+  const UnicodeString filter = GetSaveFilter(Form->rvActionSaveAs1->Filter, mapping,
+                                             Form->rvActionSaveAs1->CustomFilter, Form->RVAControlPanel1, nullptr);
+  ASSERT_EQ(std::count(mapping.begin(), mapping.end(), ffeDocX), 1) << UnicodeToUtf8(filter);
+  EXPECT_EQ(Form->rvActionSaveAs1->CustomFilter.find(u"*.docx"), UnicodeString::npos)
+      << UnicodeToUtf8(Form->rvActionSaveAs1->CustomFilter);
+  FileDialogHook = [&](TFileDialogRequest& r) {
+    r.FileName = U(dir / "letter.docx");
+    r.FilterIndex = GetFilterIndexOfSaveFormat(mapping, ffeDocX, 0);
+    return true;
+  };
+  Tab(0)->InsertText(u"Dear reader", /*CaretBefore=*/false);
+  TBoxes& boxes = *Boxes;
+  boxes.Texts.clear();
+  ASSERT_TRUE(Form->rvActionSaveAs1->SaveAs(Tab(0))) << (boxes.Texts.empty() ? "" : boxes.Texts.back());
+  EXPECT_EQ(Info(0)->FileFormat, ffeDocX);
+  EXPECT_EQ(Info(0)->FileName, U(dir / "letter.docx"));
+  const std::string saved = ReadWholeFile(dir / "letter.docx");
+  EXPECT_EQ(saved.substr(0, 4), std::string("PK\x03\x04", 4));
+  EXPECT_NE(saved.find("word/document.xml"), std::string::npos);
+  Tab(0)->InsertText(u" and more", /*CaretBefore=*/false);
+  Tab(0)->SetModified(/*Value=*/true);
+  Form->rvActionSave1->ExecuteTarget(Tab(0));
+  EXPECT_FALSE(Tab(0)->GetModified());
+  EXPECT_EQ(ReadWholeFile(dir / "letter.docx").substr(0, 4), std::string("PK\x03\x04", 4));
+}
+
+// A page named .htm or .html that does not open with a doctype or <html> (a help page that starts
+// with a link) opens through the HTML import, not as text showing its tags.
+TEST_F(MainFormFixture, APageWithoutItsHtmlElementOpensAsAPage) {
+  const fs::path dir = Fresh("page_fragment");
+  Write(dir / "help.htm", "<a href=\"index.html\">Contents</a>\n<h1>Help</h1>\n<p>Read <b>this</b> first.</p>\n");
+  std::vector<UnicodeString> args{u"prog", U(dir / "help.htm")};
+  ASSERT_TRUE(Form->ParseCMD(&args));
+  const std::string text = DocText(Tab(0));
+  EXPECT_NE(text.find("Contents"), std::string::npos) << text;
+  EXPECT_NE(text.find("Read this first."), std::string::npos) << text;
+  EXPECT_EQ(text.find('<'), std::string::npos) << "tags shown as text: " << text;
+  EXPECT_EQ(Info(0)->FileFormat, ffeHTMLCSS);
+}
+
+// A save that fails says why in words, after the heading of the catalogue's message alone (not
+// the generic list of possible reasons): the system's reason of a failed write, a full disk in
+// the catalogue's words.
+TEST_F(MainFormFixture, AFailedSaveSaysWhyAndOnlyWhy) {
+  const fs::path dir = Fresh("failed_save");
+  for (int i = 0; i < 100; ++i) Tab(0)->InsertText(u"A line of text that makes the file grow. ", /*CaretBefore=*/false);
+  std::vector<int> mapping;
+  GetSaveFilter(Form->rvActionSaveAs1->Filter, mapping, Form->rvActionSaveAs1->CustomFilter, Form->RVAControlPanel1,
+                nullptr);
+  FileDialogHook = [&](TFileDialogRequest& r) {
+    r.FileName = U(dir / "big.rvf");
+    r.FilterIndex = GetFilterIndexOfSaveFormat(mapping, ffeRVF, 0);
+    return true;
+  };
+  TBoxes& boxes = *Boxes;
+  boxes.Texts.clear();
+  // Files of this process may not grow beyond 512 bytes while it saves: the write fails as on a
+  // full disk, with the system's own reason.
+  rlimit kept{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &kept), 0);
+  const auto signalKept = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = kept;
+  small.rlim_cur = 512;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const bool saved = Form->rvActionSaveAs1->SaveAs(Tab(0));
+  ::setrlimit(RLIMIT_FSIZE, &kept);
+  std::signal(SIGXFSZ, signalKept);
+  EXPECT_FALSE(saved);
+  EXPECT_FALSE(fs::exists(dir / "big.rvf"));
+  ASSERT_EQ(boxes.Texts.size(), 1u);
+  const std::string& box = boxes.Texts[0];
+  const UnicodeString generic = GetRVAMessage(rvam_err_ErrorSavingFile, Form->RVAControlPanel1);
+  const UnicodeString heading = generic.substr(0, generic.find(u'\r'));
+  EXPECT_EQ(box.rfind(UnicodeToUtf8(heading), 0), 0u) << box;
+  EXPECT_EQ(box.find(UnicodeToUtf8(generic)), std::string::npos) << "the generic reasons before the real one: " << box;
+  EXPECT_NE(box.find((dir / "big.rvf").string()), std::string::npos) << box;
+  EXPECT_NE(box.find(std::strerror(EFBIG)), std::string::npos) << box;
+  // A full or read-only disk in the catalogue's words.
+  EXPECT_EQ(TMainForm::SystemErrorText(ENOSPC), GetRVAProgramMessage(rvpm_file_DiskFull));
+  EXPECT_EQ(TMainForm::SystemErrorText(EDQUOT), GetRVAProgramMessage(rvpm_file_DiskFull));
+  EXPECT_EQ(TMainForm::SystemErrorText(EROFS), GetRVAProgramMessage(rvpm_file_ReadOnlyDisk));
+}
+
+// The office converter's failures in words: called off by the person, out of time, and a
+// converted file that could not replace the target with the disk's reason; other codes keep
+// their number.
+TEST_F(MainFormFixture, TheConvertersFailuresAreToldInWords) {
+  const fs::path dir = Fresh("converter_words");
+  struct {
+    int Code;
+    bool Writing;
+    TRVAProgramMessageID Words;
+  } const cases[] = {{TMainForm::ConverterCancelled, false, rvpm_file_ConversionCancelled},
+                     {TMainForm::ConverterCancelled, true, rvpm_file_ConversionCancelled},
+                     {TMainForm::ConverterTimedOut, false, rvpm_file_ConversionTimedOut},
+                     {TMainForm::ConverterTimedOut, true, rvpm_file_ConversionTimedOut}};
+  for (const auto& c : cases) {
+    Form->rvc->SetErrorCode(c.Code);
+    EXPECT_EQ(Form->ConverterFailure(c.Writing), GetRVAProgramMessage(c.Words, Form->RVAControlPanel1)) << c.Code;
+  }
+  // The save routine met a full disk.
+  EXPECT_FALSE(SaveFileSafely(U(dir / "target.doc"), [](TStream*) {
+    errno = ENOSPC;
+    return false;
+  }));
+  Form->rvc->SetErrorCode(TMainForm::ConverterNotSaved);
+  EXPECT_EQ(Form->ConverterFailure(/*Writing=*/true), GetRVAProgramMessage(rvpm_file_DiskFull));
+  Form->rvc->SetErrorCode(-3);
+  EXPECT_NE(Form->ConverterFailure(/*Writing=*/false).find(u"-3"), UnicodeString::npos);
+  Form->rvc->SetErrorCode(0);
 }
 
 // The office suite's converter, when the suite is installed: a DOCX written by our own writer
@@ -1086,8 +1215,8 @@ TEST_F(MainFormFixture, OfficeDocumentsGoThroughTheSuitesConverterBothWays) {
   std::vector<UnicodeString> args{u"prog", U(dir / "in.docx")};
   ASSERT_TRUE(Form->ParseCMD(&args)) << (boxes.Texts.empty() ? "" : boxes.Texts[0]);
   EXPECT_NE(DocText(Tab(0)).find("Converted through the suite"), std::string::npos);
-  EXPECT_EQ(Info(0)->FileFormat, ffeCustom);
-  // Saved back through the DOCX converter: still a ZIP package, and it reads back.
+  EXPECT_EQ(Info(0)->FileFormat, ffeDocX) << "saved back by the program's own DOCX writer";
+  // Saved back as DOCX: still a ZIP package, and it reads back.
   Tab(0)->InsertText(u"Again. ", /*CaretBefore=*/false);
   Tab(0)->SetModified(/*Value=*/true);
   ASSERT_TRUE(Form->rvActionSave1->SaveDoc(Form->rvActionSave1->FindDoc(Tab(0)), true));

@@ -224,7 +224,10 @@ UnicodeString SaveTargetOf(const UnicodeString& FileName) {
 
 UnicodeString CreateTemporaryBeside(const UnicodeString& FileName, int& Fd) {
   auto fail = [&](int Error) {
-    return EFCreateError(Format(u"Cannot create file \"%s\". %s", {FileName, Utf8ToUnicode(std::strerror(Error))}));
+    EFCreateError e(Format(u"Cannot create file \"%s\". %s", {FileName, Utf8ToUnicode(std::strerror(Error))}));
+    // The caller may tell the reason by its number.
+    errno = Error;
+    return e;
   };
   std::string target;
   if (!FinalTarget(FileNameToNative(FileName), target)) throw fail(errno);
@@ -275,20 +278,32 @@ bool ReplaceWithTemporary(const UnicodeString& TempName, const UnicodeString& Fi
   return true;
 }
 
+namespace {
+thread_local int LastError = 0;
+}  // namespace
+
+int LastSaveError() { return LastError; }
+
 bool SaveFileSafely(const UnicodeString& FileName, const std::function<bool(TStream*)>& Write) {
+  LastError = 0;
   UnicodeString tempName;
   try {
     int fd = -1;
     tempName = CreateTemporaryBeside(FileName, fd);
     ::close(fd);
   } catch (const EStreamError&) {
+    LastError = errno;
     return false;
   }
   bool ok = false;
   try {
     TFileStream stream(tempName, fmOpenReadWrite);
+    errno = 0;
     ok = Write(&stream);
+    if (!ok) LastError = errno;
   } catch (...) {
+    // The system's reason of a failed write, taken before the clean-up can change it.
+    LastError = errno;
     // The temporary file goes whatever the failure; what is not a write failure goes on.
     ::unlink(FileNameToNative(tempName).c_str());
     try {
@@ -301,7 +316,10 @@ bool SaveFileSafely(const UnicodeString& FileName, const std::function<bool(TStr
       return false;
     }
   }
-  if (ok) ok = ReplaceWithTemporary(tempName, FileName);
+  if (ok) {
+    ok = ReplaceWithTemporary(tempName, FileName);
+    if (!ok) LastError = errno;
+  }
   if (!ok) {
     TKeepErrno keep;
     ::unlink(FileNameToNative(tempName).c_str());

@@ -19,6 +19,10 @@ class TStream;
 // file is removed and the target is untouched. Stream, conversion and memory errors give false;
 // any other exception (a fault of the writer) goes on to the caller.
 bool SaveFileSafely(const UnicodeString& FileName, const std::function<bool(TStream*)>& Write);
+// The system's error number of this thread's last failed SaveFileSafely (ENOSPC for a full disk,
+// EROFS, EACCES ...), so that the failure can be told in words; 0 after a success, or when the
+// writer failed without a system error.
+int LastSaveError();
 
 // The file that a save of FileName really writes: symbolic links followed to their end (a link
 // cycle gives FileName). Writers that put other files beside the saved one (the pictures of a page)

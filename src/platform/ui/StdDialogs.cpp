@@ -228,8 +228,17 @@ UnicodeString ToolkitFileFilter(const UnicodeString& Filter) {
   for (std::size_t i = 0; i + 1 < parts.size(); i += 2) {
     UnicodeString patterns = parts[i + 1];
     std::replace(patterns.begin(), patterns.end(), u';', u' ');
+    // The toolkit reads the patterns from the last parentheses, separated by blanks. A description
+    // that shows its patterns already ("RTF Files (*.rtf)") keeps them once, with blanks.
+    UnicodeString label = parts[i];
+    const std::size_t open = label.rfind(u" (");
+    if (open != UnicodeString::npos && label.back() == u')') {
+      UnicodeString shown = label.substr(open + 2, label.size() - open - 3);
+      std::replace(shown.begin(), shown.end(), u';', u' ');
+      if (shown == patterns) label.erase(open);
+    }
     if (!r.empty()) r += u";;";
-    r += parts[i] + u" (" + patterns + u")";
+    r += label + u" (" + patterns + u")";
   }
   return r;
 }

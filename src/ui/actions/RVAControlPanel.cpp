@@ -206,11 +206,14 @@ bool TRVAControlPanel::DoOnCustomFileOperation(TBasicAction* Sender, TCustomViro
   TrvFileSaveFilter Format = SaveFormat;
   int Index = CustomFilterIndex;
   bool Success = false;
-  // The application's handler is outside the library: whatever it raises is its failure to do
-  // the operation, which the action reports as a failed open or save.
+  // The handler's failure to read or write (its input or output, the data) is a failed open or
+  // save, which the action reports; a fault of the program (an index error) goes on to the caller.
   try {
     OnCustomFileOperation(Sender, Edit, FileName, Operation, Format, Index, Success);
-  } catch (const std::exception&) {
+  } catch (const EInOutError&) {
+    return false;
+  } catch (...) {
+    RVRethrowUnlessDataError();
     return false;
   }
   if (Success && Operation == rvafoOpen) {

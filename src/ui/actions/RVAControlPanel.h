@@ -197,7 +197,8 @@ class TRVAControlPanel : public TComponent, public TRVALanguageHolder {
   // The rectangle of the control that invoked Sender; empty unless the handler fills it.
   TRect GetActionControlCoords(TBasicAction* Sender);
   // Success of the application's file operation. The handler works on copies; only a successful
-  // open writes the format and filter index back. A handler that raises counts as a failure.
+  // open writes the format and filter index back. A handler that raises an input or output error
+  // or an error of the data counts as a failure; any other exception reaches the caller.
   bool DoOnCustomFileOperation(TBasicAction* Sender, TCustomViroZereEdit* Edit, const UnicodeString& FileName,
                                TRVAFileOperation Operation, TrvFileSaveFilter& SaveFormat, int& CustomFilterIndex);
 

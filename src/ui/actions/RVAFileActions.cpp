@@ -15,6 +15,7 @@
 #include "engine/styles/FontInfo.h"
 #include "engine/styles/ParaInfo.h"
 #include "engine/styles/RVStyle.h"
+#include "platform/base/Classes.h"
 #include "platform/base/FreeNotify.h"
 #include "platform/base/NLS.h"
 #include "platform/base/SysUtils.h"
@@ -22,9 +23,11 @@
 #include "platform/ui/StdDialogs.h"
 #include "platform/ui/WaitCursor.h"
 #include "ui/actions/RVAChoosers.h"
+#include "ui/actions/RVADocumentFormats.h"
 #include "ui/actions/RVAFuncs.h"
 #include "ui/actions/RVAPictureFilter.h"
 #include "ui/actions/RVAPlugins.h"
+#include "ui/actions/RVATextFiles.h"
 #include "ui/actions/RVStandardStyles.h"
 #include "ui/texts/RVAProgramTexts.h"
 
@@ -67,6 +70,15 @@ bool ComponentCan(TRVFileFormatComponent* Component, TRVFileFormatOperation Oper
   return Component && Component->IsValid() && Component->GetOperations().count(Operation);
 }
 
+// Whether the panel's component of the format of Type can do Operation; without one, whether the
+// program registered a reader (for opening) or a writer (for saving and export) of it.
+bool FormatCan(TRVFileFormatComponent* Component, int Type, TRVFileFormatOperation Operation) {
+  if (Component) return ComponentCan(Component, Operation);
+  if (Operation == rvffoLoad) return FindDocumentReader(Type) != nullptr;
+  if (Operation == rvffoSave || Operation == rvffoExport) return FindDocumentWriter(Type) != nullptr;
+  return false;
+}
+
 // The custom filter's complete pairs, mapped to -1..-n.
 void AddCustomFilter(UnicodeString& Filter, std::vector<int>& Mapping, const UnicodeString& Custom) {
   if (Custom.empty()) return;
@@ -107,12 +119,12 @@ UnicodeString GetOpenFilter(const TrvFileImportFilterSet& Formats, std::vector<i
                      &TRVAOfficeConverter::GetImportFilter, [&](auto add) {
                        add(ffiRVF, RVFFilterOf(Panel));
                        add(ffiRTF, GetRVAMessage(rvam_flt_RTF, Panel));
-                       if (ComponentCan(Panel->GetXMLComponent(), Converter ? rvffoInsert : rvffoLoad))
+                       if (FormatCan(Panel->GetXMLComponent(), dftXml, Converter ? rvffoInsert : rvffoLoad))
                          add(ffiXML, XMLFilterOf(Panel));
                        add(ffiTextAuto, GetRVAMessage(rvam_flt_TextAuto, Panel));
                        add(ffiTextANSI, GetRVAMessage(rvam_flt_TextAnsi, Panel));
                        add(ffiTextUnicode, GetRVAMessage(rvam_flt_TextUnicode, Panel));
-                       if (ComponentCan(Panel->GetHTMLComponent(), Converter ? rvffoInsert : rvffoLoad))
+                       if (FormatCan(Panel->GetHTMLComponent(), dftHtml, Converter ? rvffoInsert : rvffoLoad))
                          add(ffiHTML, GetRVAMessage(rvam_flt_HTMLOpen, Panel));
                      });
 }
@@ -152,7 +164,7 @@ UnicodeString GetSaveFilter(const TrvFileExportFilterSet& Formats, std::vector<i
                        add(ffeRVF, RVFFilterOf(Panel));
                        add(ffeDocX, GetRVAMessage(rvam_flt_DocX, Panel));
                        add(ffeRTF, GetRVAMessage(rvam_flt_RTF, Panel));
-                       if (ComponentCan(Panel->GetXMLComponent(), Converter ? rvffoExport : rvffoSave))
+                       if (FormatCan(Panel->GetXMLComponent(), dftXml, Converter ? rvffoExport : rvffoSave))
                          add(ffeXML, XMLFilterOf(Panel));
                        add(ffeTextANSI, GetRVAMessage(rvam_flt_TextAnsi, Panel));
                        add(ffeTextUnicode, GetRVAMessage(rvam_flt_TextUnicode, Panel));
@@ -381,8 +393,11 @@ TSaveOutcome WriteDocument(TCustomViroZereEdit* Editor, const UnicodeString& Fil
     case ffeDocX:
       return Editor->SaveDocX(FileName, /*SelectionOnly=*/false) ? TSaveOutcome::Written : TSaveOutcome::Failed;
     case ffeXML: {
+      // The panel's component, else the writer the program registered.
       TRVXMLComponent* xml = Panel->GetXMLComponent();
-      return xml && xml->SaveToFile(FileName, Editor) ? TSaveOutcome::Written : TSaveOutcome::Failed;
+      const TRVADocumentWriter* writer = FindDocumentWriter(dftXml);
+      const bool ok = xml ? xml->SaveToFile(FileName, Editor) : writer && (*writer)(FileName, Editor);
+      return ok ? TSaveOutcome::Written : TSaveOutcome::Failed;
     }
     case ffeTextUnicode: return Editor->SaveTextW(FileName, 80) ? TSaveOutcome::Written : TSaveOutcome::Failed;
     case ffeTextANSI: {
@@ -676,6 +691,22 @@ bool TrvActionOpen::LoadFile(TCustomViroZereEdit* Editor, const UnicodeString& F
     FLastLoadCancelled = true;
     return false;
   }
+  // The detecting text entry reads the file and tells its encoding first, asking the code page of
+  // one-byte text then; a file too large for the memory or no text is refused before anything
+  // changes.
+  TRVATextFile Text;
+  if (FileFormat == ffiTextAuto) {
+    Text = ReadTextFile(FileName, Panel->UseTextCodePageDialog, SystemAvailableMemory(), Editor, Panel);
+    if (Text.Outcome == TRVATextFile::Stopped) {
+      FLastLoadCancelled = true;
+      return false;
+    }
+    if (Text.Outcome == TRVATextFile::Refused) {
+      TNormalCursor normal;
+      ShowError(rvam_err_ErrorLoadingFile, Panel);
+      return false;
+    }
+  }
   TrvActionNew* New = FindActionNew();
   ForgetLostFormatAnswers(Save->GetDoc(Editor));
   Editor->ClearAll();
@@ -707,13 +738,9 @@ bool TrvActionOpen::LoadFile(TCustomViroZereEdit* Editor, const UnicodeString& F
     const int ParaNo = Editor->GetCurParaStyleNo();
     ok = Guarded([&] {
       switch (FileFormat) {
-        case ffiRVF: Remembered = ffeRVF; return Editor->LoadRVF(FileName);
-        case ffiRTF: Remembered = ffeRTF; return Editor->LoadRTF(FileName);
-        case ffiXML: {
-          Remembered = ffeXML;
-          TRVXMLComponent* xml = Panel->GetXMLComponent();
-          return xml != nullptr && xml->LoadFromFile(FileName, Editor);
-        }
+        case ffiRVF: Remembered = ffeRVF; return ReadDocumentFile(Editor, FileName, dftRvf, Panel);
+        case ffiRTF: Remembered = ffeRTF; return ReadDocumentFile(Editor, FileName, dftRtf, Panel);
+        case ffiXML: Remembered = ffeXML; return ReadDocumentFile(Editor, FileName, dftXml, Panel);
         case ffiTextANSI:
           Remembered = ffeTextANSI;
           if (CodePage == 1200) {
@@ -727,20 +754,13 @@ bool TrvActionOpen::LoadFile(TCustomViroZereEdit* Editor, const UnicodeString& F
           Remembered = ffeTextUnicode;
           return Editor->LoadTextW(FileName, StyleNo, ParaNo, /*DefAsSingleParagraph=*/false);
         case ffiTextAuto:
-          if (TestUnicodeFile(FileName) == rvutrUnicode) {
-            Remembered = ffeTextUnicode;
-            return Editor->LoadTextW(FileName, StyleNo, ParaNo, /*DefAsSingleParagraph=*/false);
-          }
-          Remembered = ffeTextANSI;
-          return Editor->LoadText(FileName, StyleNo, ParaNo, /*AsSingleParagraph=*/false, 0);
+          Remembered = Text.SaveFormat();
+          CodePage = Text.SaveCodePage();
+          return AddTextFile(Editor, FileName, Text);
         case ffiCustom:
           Remembered = ffeCustom;
           return Panel->DoOnCustomFileOperation(this, Editor, FileName, rvafoOpen, Remembered, Index);
-        case ffiHTML: {
-          Remembered = ffeHTMLCSS;
-          TRVHTMLComponent* html = Panel->GetHTMLComponent();
-          return html != nullptr && html->IsValid() && html->LoadFromFile(FileName, Editor);
-        }
+        case ffiHTML: Remembered = ffeHTMLCSS; return ReadDocumentFile(Editor, FileName, dftHtml, Panel);
         default: return false;
       }
     });
@@ -885,11 +905,9 @@ bool TrvActionInsertFile::InsertFile(TCustomViroZereEdit* Editor, const UnicodeS
         return Panel->DoOnCustomFileOperation(this, Editor, AFileName, rvafoInsert, f, i);
       }
       case ffiHTML: {
-        TRVHTMLComponent* html = Panel->GetHTMLComponent();
-        if (!html || !html->IsValid()) return false;
         return InsertThroughScratchViewer(Editor, [&](TCustomViroZere* Viewer, bool& UseSelection) {
           UseSelection = false;
-          if (!html->LoadFromFile(AFileName, Viewer)) return false;
+          if (!ReadDocumentFile(Viewer, AFileName, dftHtml, Panel)) return false;
           Viewer->GetRVData()->NormalizeDocument(0, /*Recursive=*/true);
           return true;
         });

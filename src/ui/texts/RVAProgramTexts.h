@@ -65,10 +65,13 @@ enum TRVAProgramMessageID : std::uint16_t {
   // the file name of a new document, before its extension
   rvpm_doc_Untitled,
   // the name of a document type in the open and save dialogs ("%s": the type, "DOC")
-  rvpm_flt_Document
+  rvpm_flt_Document,
+  // why a file could not be written or converted: a full disk, a read-only disk, the conversion
+  // called off by the person, the office suite out of time
+  rvpm_file_DiskFull, rvpm_file_ReadOnlyDisk, rvpm_file_ConversionCancelled, rvpm_file_ConversionTimedOut
 };
 // clang-format on
-constexpr int RVAProgramMessageCount = rvpm_flt_Document + 1;
+constexpr int RVAProgramMessageCount = rvpm_file_ConversionTimedOut + 1;
 
 // The text in the holder's language (nullptr: the default holder); English for a language that
 // has no table of these texts (one registered by the program at run time).

@@ -28,6 +28,8 @@
 #include "ui/actions/RVAFuncs.h"
 #include "ui/actions/RVAPlugins.h"
 #include "ui/actions/RVAStartUp.h"
+#include "ui/actions/RVATextFiles.h"
+#include "ui/texts/RVAProgramTexts.h"
 
 namespace {
 
@@ -489,6 +491,57 @@ TEST_F(FileActions, AUTF16FileOpenedByDetectionIsSavedBackAsUTF16) {
     const std::string utf8 = RunForOutput("iconv -f UTF-16 -t UTF-8 '" + (Dir / "doc.txt").string() + "'");
     EXPECT_NE(utf8.find("日本語"), std::string::npos) << utf8;
   }
+}
+
+// The detecting text entry reads text as the main window does (one reader): UTF-8 opens as UTF-8
+// and is saved back so, one-byte text beyond ASCII asks its code page, ASCII asks nothing; a
+// question called off and a file that is no text or too large change nothing.
+TEST_F(FileActions, TheDetectingTextEntryTellsTheEncodingAndAsksOnlyWhenItMust) {
+  struct {
+    const char* Name;
+    std::string Bytes;
+    int Answer;  // the code page chosen when asked (0: called off)
+    bool Asked, Opened;
+    std::u16string Text;
+    TrvFileSaveFilter Format;
+    TRVCodePage CodePage;
+  } const cases[] = {
+      {"utf8.txt", "Gr\xC3\xBC\xC3\x9F \xD0\x96", 0, false, true, u"Grüß Ж", ffeTextANSI, CP_UTF8},
+      {"ascii.txt", "plain words", 0, false, true, u"plain words", ffeTextANSI, 0},
+      {"cp1251.txt", "\xCF\xF0\xE8\xE2\xE5\xF2", 1251, true, true, u"Привет", ffeTextANSI, 1251},
+      {"cancelled.txt", "\xCF\xF0\xE8\xE2\xE5\xF2", 0, true, false, u"kept", ffeRVF, 0},
+      {"binary.txt", std::string("\177ELF\2\1\1\0\0\0", 10), 0, false, false, u"kept", ffeRVF, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    New->ExecuteTarget(nullptr);
+    Fill({u"kept"});
+    WriteBytes(Dir / c.Name, c.Bytes);
+    CodePagesAsked = 0;
+    CodePageAnswers = {c.Answer};
+    Boxes.clear();
+    EXPECT_EQ(Open->LoadFile(&Editor, U(Dir / c.Name), 0, ffiTextAuto), c.Opened);
+    EXPECT_EQ(CodePagesAsked, c.Asked ? 1 : 0);
+    EXPECT_EQ(Text(), c.Text);
+    EXPECT_EQ(Record()->FileFormat, c.Format);
+    EXPECT_EQ(Record()->CodePage, c.CodePage);
+    // Only the file that is no text is told about.
+    EXPECT_EQ(Boxes.size(), std::string(c.Name) == "binary.txt" ? 1u : 0u);
+  }
+  // The UTF-8 document is saved back as UTF-8 without a question.
+  Fill({u"Grüß Ж"});
+  ASSERT_TRUE(Open->LoadFile(&Editor, U(Dir / "utf8.txt"), 0, ffiTextAuto));
+  Editor.SetModified(/*Value=*/true);
+  CodePagesAsked = 0;
+  Save->ExecuteTarget(nullptr);
+  EXPECT_EQ(CodePagesAsked, 0);
+  EXPECT_EQ(ReadBytes(Dir / "utf8.txt").substr(0, 3), "\xEF\xBB\xBF");
+  // A file too large for the memory there is is refused before it is read.
+  const TRVATextFile large =
+      ReadTextFile(U(Dir / "ascii.txt"), /*AskCodePage=*/true, /*Available=*/10, &Editor, &Panel);
+  EXPECT_EQ(large.Outcome, TRVATextFile::Refused);
+  EXPECT_TRUE(large.Bytes.empty());
+  EXPECT_EQ(large.Error, RVAFormat(GetRVAProgramMessage(rvpm_file_TooLarge, &Panel), {1LL, 0LL}));
 }
 
 TEST_F(FileActions, ChoosingUTF16ForAnsiTextSwitchesTheRecordToUnicode) {

@@ -345,8 +345,11 @@ TEST_F(SharedRoutines, PlugInInterfaces) {
 }
 
 TEST_F(SharedRoutines, FileDialogAnswerIsScripted) {
+  // Each type shows its patterns once, separated as the toolkit reads them; a description without
+  // them, or with others, gets them added.
   EXPECT_EQ(ToolkitFileFilter(u"ViroZere Files (*.rvf)|*.rvf|Text Files (*.txt;*.text)|*.txt;*.text"),
-            u"ViroZere Files (*.rvf) (*.rvf);;Text Files (*.txt;*.text) (*.txt *.text)");
+            u"ViroZere Files (*.rvf);;Text Files (*.txt *.text)");
+  EXPECT_EQ(ToolkitFileFilter(u"DOC document|*.doc|All (*.a)|*.a;*.b"), u"DOC document (*.doc);;All (*.a) (*.a *.b)");
   FileDialogHook = [](TFileDialogRequest& r) {
     EXPECT_EQ(r.Kind, fdkSave);
     r.FileName = u"/tmp/chosen.rvf";

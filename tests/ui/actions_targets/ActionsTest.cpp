@@ -416,6 +416,10 @@ TEST(ControlPanels, CustomFileOperationWritesBackOnlyForOpening) {
   int Index = 2;
   EXPECT_FALSE(Panel.DoOnCustomFileOperation(nullptr, nullptr, u"a.doc", rvafoOpen, Format, Index));
   EXPECT_EQ(Format, ffeRTF);
+  // A fault of the handler is no failed open: it reaches the caller.
+  Panel.OnCustomFileOperation = [](TBasicAction*, TCustomViroZereEdit*, const UnicodeString&, TRVAFileOperation,
+                                   TrvFileSaveFilter&, int&, bool&) { throw EListError(u"List index out of bounds"); };
+  EXPECT_THROW(Panel.DoOnCustomFileOperation(nullptr, nullptr, u"a.doc", rvafoOpen, Format, Index), EListError);
   Panel.OnCustomFileOperation = nullptr;
   EXPECT_FALSE(Panel.DoOnCustomFileOperation(nullptr, nullptr, u"a.doc", rvafoOpen, Format, Index));
 }

@@ -1,0 +1,145 @@
+#include "ui/actions/RVATextFiles.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/editor/RVEdit.h"
+#include "engine/foundation/RVUni.h"
+#include "platform/base/Classes.h"
+#include "platform/base/SysUtils.h"
+#include "platform/ui/WaitCursor.h"
+#include "ui/actions/RVAChoosers.h"
+#include "ui/actions/RVAFileActions.h"
+#include "ui/actions/RVActions.h"
+#include "ui/texts/RVALocalize.h"
+#include "ui/texts/RVAProgramTexts.h"
+
+namespace {
+
+// Whether Bytes are UTF-8 text: a byte-order mark, or valid sequences with at least one
+// character beyond ASCII.
+bool LooksLikeUtf8(const std::string& Bytes) {
+  if (Bytes.size() >= 3 && Bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) return true;
+  bool beyondAscii = false;
+  std::size_t i = 0;
+  while (i < Bytes.size()) {
+    const auto c = static_cast<unsigned char>(Bytes[i]);
+    int more;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    } else if (c >= 0xC2 && c <= 0xDF) {
+      more = 1;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      more = 2;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      more = 3;
+    } else {
+      return false;
+    }
+    if (i + static_cast<std::size_t>(more) >= Bytes.size()) return false;  // cut short at the end
+    for (int k = 1; k <= more; ++k)
+      if ((static_cast<unsigned char>(Bytes[i + static_cast<std::size_t>(k)]) & 0xC0) != 0x80) return false;
+    beyondAscii = true;
+    i += static_cast<std::size_t>(more) + 1;
+  }
+  return beyondAscii;
+}
+
+// Whether Bytes are no text in any encoding the text loader reads: a NUL byte (UTF-16 was told
+// apart before), or control characters that no text holds making more than one byte in a hundred
+// (and more than a few: a short text with a stray one is still text).
+bool LooksBinary(const std::string& Bytes) {
+  std::size_t controls = 0;
+  for (char ch : Bytes) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c == 0) return true;
+    if (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != '\v' && c != 0x1A && c != 0x1B) ++controls;
+  }
+  return controls > std::max<std::size_t>(Bytes.size() / 100, 8);
+}
+
+// The same for what the loader takes for UTF-16 (an even size and a NUL among the first bytes):
+// without a byte-order mark, a NUL character (two NUL bytes in place of one character) is no text.
+bool LooksBinaryUtf16(const std::string& Bytes) {
+  if (Bytes.size() >= 2 && ((Bytes[0] == '\xFF' && Bytes[1] == '\xFE') || (Bytes[0] == '\xFE' && Bytes[1] == '\xFF')))
+    return false;
+  for (std::size_t i = 0; i + 1 < Bytes.size(); i += 2)
+    if (Bytes[i] == 0 && Bytes[i + 1] == 0) return true;
+  return false;
+}
+
+}  // namespace
+
+TRVATextFile ReadTextFile(const UnicodeString& FileName, bool AskCodePage, std::int64_t Available,
+                          TCustomViroZereEdit* Editor, TRVAControlPanel* Panel) {
+  TRVATextFile r;
+  // A file that would need more than the memory available is refused before it is read, rather
+  // than driving the machine into swapping.
+  const std::filesystem::path path(UnicodeToUtf8(FileName));
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  const std::int64_t needed = ec ? 0 : static_cast<std::int64_t>(size) * RVATextMemoryFactor;
+  if (Available >= 0 && needed > Available) {
+    constexpr std::int64_t MB = 1 << 20;
+    r.Error = RVAFormat(GetRVAProgramMessage(rvpm_file_TooLarge, Panel),
+                        {static_cast<long long>((needed + MB - 1) / MB), static_cast<long long>(Available / MB)});
+    return r;
+  }
+  {
+    std::ifstream in(path, std::ios::binary);
+    r.Bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  r.Unicode = TestUnicodeFile(FileName) == rvutrUnicode;
+  if (r.Unicode ? LooksBinaryUtf16(r.Bytes) : LooksBinary(r.Bytes)) {
+    // Shown as text it would be pages of stray characters.
+    r.Error = GetRVAProgramMessage(rvpm_file_NotText, Panel);
+    r.Bytes.clear();
+    return r;
+  }
+  // One-byte text that is not UTF-8 does not say its code page: the person chooses it, from the
+  // system's one first. Text of ASCII alone reads the same in every code page.
+  r.Utf8 = !r.Unicode && LooksLikeUtf8(r.Bytes);
+  if (AskCodePage && !r.Unicode && !r.Utf8 &&
+      std::any_of(r.Bytes.begin(), r.Bytes.end(), [](char c) { return static_cast<unsigned char>(c) > 127; })) {
+    int chosen = static_cast<int>(GetACP());
+    TNormalCursor normal;
+    if (!ChooseCodePage(chosen, Panel, TrvAction::GetDialogOwner(Editor))) {
+      r.Outcome = TRVATextFile::Stopped;
+      r.Bytes.clear();
+      return r;
+    }
+    r.CodePage = static_cast<TRVCodePage>(chosen);
+    r.Unicode = r.CodePage == 1200;
+    r.Utf8 = r.CodePage == CP_UTF8;
+    if (r.Unicode || r.Utf8) r.CodePage = 0;
+  }
+  r.Outcome = TRVATextFile::Ready;
+  return r;
+}
+
+bool AddTextFile(TCustomViroZereEdit* Editor, const UnicodeString& FileName, TRVATextFile& File,
+                 const std::function<bool(const UnicodeString& Text, int StyleNo, int ParaNo)>& AddLarge,
+                 std::size_t LargeBytes) {
+  const int style = Editor->GetCurTextStyleNo(), para = Editor->GetCurParaStyleNo();
+  if (AddLarge && File.Bytes.size() >= LargeBytes) {
+    // Decoded as the loaders below decode, then added by the caller.
+    UnicodeString text;
+    if (File.Unicode) {
+      text.assign(File.Bytes.size() / 2, u'\0');
+      std::memcpy(text.data(), File.Bytes.data(), text.size() * 2);
+    } else if (File.Utf8) {
+      text = Utf8ToUnicode(std::string_view(File.Bytes).substr(File.Bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0));
+    } else {
+      text = AnsiToUnicodeCP(File.CodePage ? File.CodePage : Editor->GetRVData()->GetDefaultCodePage(), File.Bytes);
+    }
+    std::string().swap(File.Bytes);
+    return AddLarge(text, style, para);
+  }
+  std::string().swap(File.Bytes);
+  if (File.Unicode) return Editor->LoadTextW(FileName, style, para, /*DefAsSingleParagraph=*/false);
+  if (File.Utf8) return LoadUTF8Text(FileName, Editor);
+  return Editor->LoadText(FileName, style, para, /*AsSingleParagraph=*/false, File.CodePage);
+}

@@ -1,0 +1,48 @@
+// Text files opened as documents, told apart by what they hold: UTF-16 (with its byte-order mark,
+// or a NUL byte among its first ones), UTF-8 (with its mark, or valid sequences beyond ASCII), or
+// one-byte text in a code page the person chooses when it holds bytes beyond ASCII. A file too
+// large for the memory, or one that is no text, is refused before anything changes. The Open
+// command's detecting text entry and the main window read text through here.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/base/NLS.h"
+#include "platform/base/Types.h"
+#include "ui/actions/RVAControlPanel.h"
+
+class TCustomViroZereEdit;
+
+// A text document takes up to this many times its file's size while it is read and laid out.
+constexpr std::int64_t RVATextMemoryFactor = 12;
+
+// A text file read and told apart.
+struct TRVATextFile {
+  enum TOutcome { Ready, Refused, Stopped };
+  TOutcome Outcome = Refused;
+  // Why it was refused, in the panel's language.
+  UnicodeString Error;
+  std::string Bytes;
+  bool Unicode = false, Utf8 = false;
+  // The code page of one-byte text (0: the document's default).
+  TRVCodePage CodePage = 0;
+  // The format and code page a document read from it is saved back in.
+  TrvFileSaveFilter SaveFormat() const { return Unicode ? ffeTextUnicode : ffeTextANSI; }
+  TRVCodePage SaveCodePage() const { return Utf8 ? CP_UTF8 : Unicode ? 0 : CodePage; }
+};
+
+// Reads FileName whole and tells its encoding. A file that would need more than Available bytes of
+// memory (negative: not known) is refused before it is read, one that is no text after. One-byte
+// text that is not UTF-8 and holds bytes beyond ASCII asks the code page when AskCodePage (opening
+// on the system's; called off: Stopped), else is read in the document's default one.
+TRVATextFile ReadTextFile(const UnicodeString& FileName, bool AskCodePage, std::int64_t Available,
+                          TCustomViroZereEdit* Editor, TRVAControlPanel* Panel);
+
+// Adds the text of File (read by ReadTextFile from FileName) to Editor as paragraphs in its
+// current text and paragraph styles. A file of LargeBytes or more goes to AddLarge decoded (in
+// pieces, with progress) when it is given; its answer is the result.
+bool AddTextFile(TCustomViroZereEdit* Editor, const UnicodeString& FileName, TRVATextFile& File,
+                 const std::function<bool(const UnicodeString& Text, int StyleNo, int ParaNo)>& AddLarge = nullptr,
+                 std::size_t LargeBytes = 0);
