@@ -328,7 +328,8 @@ void TCustomViroZere::SetRTFReadProperties(TObject* Value) {
 
 bool TCustomViroZere::LoadText(const TRVUnicodeString& FileName, int StyleNo, int ParaNo, bool AsSingleParagraph,
                                TRVCodePage CodePage) {
-  return LoadedWhole(*this, false, [&] { return RVData->LoadText(FileName, StyleNo, ParaNo, AsSingleParagraph, CodePage); });
+  return LoadedWhole(*this, false,
+                     [&] { return RVData->LoadText(FileName, StyleNo, ParaNo, AsSingleParagraph, CodePage); });
 }
 
 bool TCustomViroZere::LoadTextW(const TRVUnicodeString& FileName, int StyleNo, int ParaNo,

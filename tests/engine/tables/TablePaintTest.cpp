@@ -261,8 +261,8 @@ TEST(TablePaint, BorderLinesAreClippedToThePaintedArea) {
     canvas->Brush().SetColor(White);
     canvas->FillRect(TRect(0, 0, 100, 40));
     const auto start = std::chrono::steady_clock::now();
-    t.Table->DrawBorder(canvas, c.Border.Left, c.Border.Top, c.Border.Right, c.Border.Bottom, c.Width, rvtbColor,
-                        Red, Red, White, nullptr, -1, -1, TRect(0, 0, 100, 40), false, rvcmColor, &t.Doc, 1);
+    t.Table->DrawBorder(canvas, c.Border.Left, c.Border.Top, c.Border.Right, c.Border.Bottom, c.Width, rvtbColor, Red,
+                        Red, White, nullptr, -1, -1, TRect(0, 0, 100, 40), false, rvcmColor, &t.Doc, 1);
     t.Bmp.Flush();
     EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
     EXPECT_NE(t.Px(c.On.X, c.On.Y), White);
