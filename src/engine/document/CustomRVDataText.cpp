@@ -156,9 +156,9 @@ void TCustomRVData::AddTextNLW(const TRVUnicodeString& Str, int StyleNo, int Fir
     return;
   }
   TRVDataRootEvents* ev = GetRootEvents();
-  const bool progress = ev && ev->OnProgress && n > 1000000;
+  const bool progress = ev && ev->IsOnProgressAssigned() && n > 1000000;
   int percent = 0;
-  if (progress) ev->OnProgress(rvloLoading, rvpstgStarting, 0);
+  if (progress) ev->DoProgress(rvloLoading, rvpstgStarting, 0);
 
   std::size_t lineStart = begin;
   int paraForLine = FirstParaNo;
@@ -212,7 +212,7 @@ void TCustomRVData::AddTextNLW(const TRVUnicodeString& Str, int StyleNo, int Fir
       const int pc = static_cast<int>((i - begin) * 100 / (n - begin));
       if (pc != percent) {
         percent = pc;
-        ev->OnProgress(rvloLoading, rvpstgRunning, pc);
+        ev->DoProgress(rvloLoading, rvpstgRunning, pc);
       }
     }
     if (ordinary(c)) continue;
@@ -264,7 +264,7 @@ void TCustomRVData::AddTextNLW(const TRVUnicodeString& Str, int StyleNo, int Fir
     }
   }
   emit(n, true);
-  if (progress) ev->OnProgress(rvloLoading, rvpstgEnding, 100);
+  if (progress) ev->DoProgress(rvloLoading, rvpstgEnding, 100);
 }
 
 void TCustomRVData::AddTextNLA(const TRVRawByteString& S, int StyleNo, int FirstParaNo, int OtherParaNo,

@@ -915,8 +915,12 @@ int OptionMax(const UnicodeString& Name) {
   return -1;
 }
 
-// More styles than this in one file is damage, not a style sheet.
-constexpr int MaxIniStyleCount = 100000;
+// More styles of a kind than this in one file is damage, not a style sheet. Every distinct
+// character or paragraph formatting of a document is a style of its own, and the richest real
+// documents hold a few hundred of a kind; 5,000 leaves ten times that. A count costs what it
+// names, not what the file holds (each style is read from defaults when its keys are missing),
+// so the cap is what bounds a tiny file's cost: 5,000 styles read in about a third of a second.
+constexpr int MaxIniStyleCount = 5000;
 
 const char16_t kTextCount[] = u"TextStyleCount";
 const char16_t kParaCount[] = u"ParaStyleCount";

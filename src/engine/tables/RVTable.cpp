@@ -282,8 +282,12 @@ bool TRVTableRows::CanMergeCells(int TopRow, int LeftCol, int ColSpan, int RowSp
   if (!NormalizeMergeRect(TopRow, LeftCol, ColSpan, RowSpan)) return false;
   const TRVTableCellData* TopLeft = GetRow(TopRow)->GetCell(LeftCol);
   bool OtherFound = false;
-  for (int r = TopRow; r < TopRow + RowSpan; ++r)
-    for (int c = LeftCol; c < LeftCol + ColSpan; ++c) {
+  // The positions the top-left cell covers already lie in the rectangle: only the others are
+  // looked at, so that growing a merged cell by a row costs that row, not the whole cell.
+  const int OwnBottom = TopRow + TopLeft->FRowSpan, OwnRight = LeftCol + TopLeft->FColSpan;
+  if (OwnBottom > TopRow + RowSpan || OwnRight > LeftCol + ColSpan) return false;
+  for (int r = OwnRight == LeftCol + ColSpan ? OwnBottom : TopRow; r < TopRow + RowSpan; ++r)
+    for (int c = r < OwnBottom ? OwnRight : LeftCol; c < LeftCol + ColSpan; ++c) {
       int mr = r, mc = c;
       const TRVTableCellData* Cell = GetRow(r)->GetCell(c);
       if (!Cell) Cell = GetMainCell(r, c, mr, mc);

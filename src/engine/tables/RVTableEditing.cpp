@@ -61,8 +61,10 @@ void TRVTableRows::Do_Merge(int Row, int Col, int ColSpan, int RowSpan, bool Cha
     U->ChangeBestWidth = ChangeBestWidth;
   }
   if (ChangeBestWidth) Main->SetBestWidth(rvtableediting_detail::CombinedBestWidth(*this, Row, Col, ColSpan, RowSpan));
-  for (int r = Row; r < Row + RowSpan; ++r)
-    for (int c = Col; c < Col + ColSpan; ++c) {
+  // What the main cell covers already holds no other cell.
+  const int OwnBottom = Row + Main->FRowSpan, OwnRight = Col + Main->FColSpan;
+  for (int r = OwnRight >= Col + ColSpan ? OwnBottom : Row; r < Row + RowSpan; ++r)
+    for (int c = r < OwnBottom ? OwnRight : Col; c < Col + ColSpan; ++c) {
       TRVTableCellData* Cell = GetRow(r)->GetCell(c);
       if (!Cell || Cell == Main) continue;
       int Moved = 0;

@@ -38,33 +38,69 @@ int LineThickness(TRVGraphicInterface* GI, TCanvas* Canvas, bool Vertical) {
   return scale >= 1 ? 1 : static_cast<int>(std::ceil(1 / scale));
 }
 
+// Lines are clipped to the rectangle being painted (empty: nothing to clip to) before they are
+// drawn: a table whose geometry reaches millions of pixels off the screen must not cost a fill
+// (or, dotted, one fill per second pixel) for every pixel of it. Clips the span A..B (inclusive,
+// A <= B) to Lo..Hi - 1; false when nothing of it is left.
+bool ClipSpan(int& A, int& B, int Lo, int Hi) {
+  A = std::max(A, Lo);
+  B = std::min(B, Hi - 1);
+  return A <= B;
+}
+
 // A horizontal line of pixels x1..x2 (inclusive) at y.
-void HLine(TRVGraphicInterface* GI, TCanvas* Canvas, int x1, int x2, int y, TColor C) {
+void HLine(TRVGraphicInterface* GI, TCanvas* Canvas, int x1, int x2, int y, TColor C, const TRect& Clip) {
   if (x2 < x1) std::swap(x1, x2);
-  GI->FillColorRect(Canvas, TRect(x1, y, x2 + 1, y + LineThickness(GI, Canvas, /*Vertical=*/false)), C);
+  const int thick = LineThickness(GI, Canvas, /*Vertical=*/false);
+  if (!ClipEmpty(Clip) && (y + thick <= Clip.Top || y >= Clip.Bottom || !ClipSpan(x1, x2, Clip.Left, Clip.Right)))
+    return;
+  GI->FillColorRect(Canvas, TRect(x1, y, x2 + 1, y + thick), C);
 }
 
 // A vertical line of pixels y1..y2 (inclusive) at x.
-void VLine(TRVGraphicInterface* GI, TCanvas* Canvas, int x, int y1, int y2, TColor C) {
+void VLine(TRVGraphicInterface* GI, TCanvas* Canvas, int x, int y1, int y2, TColor C, const TRect& Clip) {
   if (y2 < y1) std::swap(y1, y2);
-  GI->FillColorRect(Canvas, TRect(x, y1, x + LineThickness(GI, Canvas, /*Vertical=*/true), y2 + 1), C);
+  const int thick = LineThickness(GI, Canvas, /*Vertical=*/true);
+  if (!ClipEmpty(Clip) && (x + thick <= Clip.Left || x >= Clip.Right || !ClipSpan(y1, y2, Clip.Top, Clip.Bottom)))
+    return;
+  GI->FillColorRect(Canvas, TRect(x, y1, x + thick, y2 + 1), C);
+}
+
+// A dotted span: every second pixel of A..B (nothing when B < A) from A on, within the clip's
+// Lo..Hi - 1. The first dot drawn keeps the line's pattern (an even distance from A).
+template <typename Dot>
+void Dotted(int A, int B, int Lo, int Hi, bool Clipping, Dot dot) {
+  int first = A;
+  if (Clipping) {
+    if (B > Hi - 1) B = Hi - 1;
+    if (Lo > A) first = A + static_cast<int>(((static_cast<long long>(Lo) - A + 1) / 2) * 2);
+  }
+  for (long long p = first; p <= B; p += 2) dot(static_cast<int>(p));
 }
 
 // A line in a pen style: solid, or every other pixel for the dotted grid pen.
-void StyledHLine(TRVGraphicInterface* GI, TCanvas* Canvas, int x1, int x2, int y, TColor C, TPenStyle Style) {
+void StyledHLine(TRVGraphicInterface* GI, TCanvas* Canvas, int x1, int x2, int y, TColor C, TPenStyle Style,
+                 const TRect& Clip) {
   if (Style == psSolid || Style == psInsideFrame) {
-    HLine(GI, Canvas, x1, x2, y, C);
+    HLine(GI, Canvas, x1, x2, y, C, Clip);
     return;
   }
-  for (int x = x1; x <= x2; x += 2) GI->FillColorRect(Canvas, TRect(x, y, x + 1, y + 1), C);
+  const bool clipping = !ClipEmpty(Clip);
+  if (clipping && (y < Clip.Top || y >= Clip.Bottom)) return;
+  Dotted(x1, x2, Clip.Left, Clip.Right, clipping,
+         [&](int x) { GI->FillColorRect(Canvas, TRect(x, y, x + 1, y + 1), C); });
 }
 
-void StyledVLine(TRVGraphicInterface* GI, TCanvas* Canvas, int x, int y1, int y2, TColor C, TPenStyle Style) {
+void StyledVLine(TRVGraphicInterface* GI, TCanvas* Canvas, int x, int y1, int y2, TColor C, TPenStyle Style,
+                 const TRect& Clip) {
   if (Style == psSolid || Style == psInsideFrame) {
-    VLine(GI, Canvas, x, y1, y2, C);
+    VLine(GI, Canvas, x, y1, y2, C, Clip);
     return;
   }
-  for (int y = y1; y <= y2; y += 2) GI->FillColorRect(Canvas, TRect(x, y, x + 1, y + 1), C);
+  const bool clipping = !ClipEmpty(Clip);
+  if (clipping && (x < Clip.Left || x >= Clip.Right)) return;
+  Dotted(y1, y2, Clip.Top, Clip.Bottom, clipping,
+         [&](int y) { GI->FillColorRect(Canvas, TRect(x, y, x + 1, y + 1), C); });
 }
 
 TColor Fore(TColor C, TRVColorMode Mode) { return RVColorToRGB(ApplyColorMode(C, Mode)); }
@@ -259,7 +295,7 @@ void TRVTableItemInfo::DrawTable(TCanvas* Canvas, int X, int Y, const TRect& Cli
     const int d = hRules && FHOutermostRule ? bwV + bvs / 2 : 0;
     const int top = std::max(tableRect.Top + d, clipTop), bottom = std::min(tableRect.Bottom - d, clipBottom);
     auto rule = [&](int x) {
-      for (int i = 0; i < w; ++i) VLine(gi, Canvas, x - w / 2 + i, top, bottom - 1, c);
+      for (int i = 0; i < w; ++i) VLine(gi, Canvas, x - w / 2 + i, top, bottom - 1, c, Clip);
     };
     for (int col = 1; col < cc; ++col) {
       const int x = X + Info->ColStarts.Get(col) - (hsp + 2 * cbw + 1) / 2;
@@ -276,7 +312,8 @@ void TRVTableItemInfo::DrawTable(TCanvas* Canvas, int X, int Y, const TRect& Cli
     const TColor c = Fore(GetColor(rvtcHRuleColor), ColorMode);
     const int e = vRules && FVOutermostRule ? bw + bhs / 2 : 0;
     auto rule = [&](int y) {
-      for (int i = 0; i < w; ++i) HLine(gi, Canvas, tableRect.Left + e, tableRect.Right - e - 1, y - w / 2 + i, c);
+      for (int i = 0; i < w; ++i)
+        HLine(gi, Canvas, tableRect.Left + e, tableRect.Right - e - 1, y - w / 2 + i, c, Clip);
     };
     if (PrintedCells) {
       for (size_t i = 1; i < PrintedCells->RowTops.size(); ++i)
@@ -354,7 +391,12 @@ void TRVTableItemInfo::DrawTable(TCanvas* Canvas, int X, int Y, const TRect& Cli
           PrintCellBackground(Canvas, br, r, c, ColorMode, gi);
         else if (sel == clNone && State.Contains(rvidsPrintSimulation) && !Printing &&
                  IsSemitransparent(hasBg ? bg : nullptr, color, opacity))
-          ComposeBackground(Canvas, br, tableRect, cell, br, ColorMode, RVData, State);
+          // Composed off-screen for the part that shows only: the bitmap is as large as its area.
+          ComposeBackground(Canvas,
+                            clipping ? TRect(std::max(br.Left, Clip.Left), std::max(br.Top, Clip.Top),
+                                             std::min(br.Right, Clip.Right), std::min(br.Bottom, Clip.Bottom))
+                                     : br,
+                            tableRect, cell, br, ColorMode, RVData, State);
         else if (sel == clNone && hasBg)
           bg->Draw(Canvas, br, 0, 0, br.Left, br.Top, br.Width(), br.Height(), mapped, opacity, false, false, gi, cell,
                    nullptr, State.Contains(rvidsUseWordPainters) && !State.Contains(rvidsPrint));
@@ -445,20 +487,20 @@ void TRVTableItemInfo::DrawBorder(TCanvas* Canvas, int Left, int Top, int Right,
   // Grid lines: the rectangle outlined, its last pixels at Right - 1 and Bottom - 1.
   auto gridSide = [&](int side) {
     switch (side) {
-      case 0: StyledVLine(gi, Canvas, Left, Top, Bottom - 1, gc, gridStyle); break;
-      case 1: StyledHLine(gi, Canvas, Left, Right - 1, Top, gc, gridStyle); break;
-      case 2: StyledVLine(gi, Canvas, Right - 1, Top, Bottom - 1, gc, gridStyle); break;
-      case 3: StyledHLine(gi, Canvas, Left, Right - 1, Bottom - 1, gc, gridStyle); break;
+      case 0: StyledVLine(gi, Canvas, Left, Top, Bottom - 1, gc, gridStyle, Clip); break;
+      case 1: StyledHLine(gi, Canvas, Left, Right - 1, Top, gc, gridStyle, Clip); break;
+      case 2: StyledVLine(gi, Canvas, Right - 1, Top, Bottom - 1, gc, gridStyle, Clip); break;
+      case 3: StyledHLine(gi, Canvas, Left, Right - 1, Bottom - 1, gc, gridStyle, Clip); break;
     }
   };
   // Grid lines of single invisible sides follow the line-end flag.
   auto gridSideLine = [&](int side) {
     const int cut = 1 - LineEnd;
     switch (side) {
-      case 0: StyledVLine(gi, Canvas, Left, Top, Bottom - 1 - cut, gc, gridStyle); break;
-      case 1: StyledHLine(gi, Canvas, Left, Right - 1 - cut, Top, gc, gridStyle); break;
-      case 2: StyledVLine(gi, Canvas, Right - 1, Top, Bottom - 1 - cut, gc, gridStyle); break;
-      case 3: StyledHLine(gi, Canvas, Left, Right - 1 - cut, Bottom - 1, gc, gridStyle); break;
+      case 0: StyledVLine(gi, Canvas, Left, Top, Bottom - 1 - cut, gc, gridStyle, Clip); break;
+      case 1: StyledHLine(gi, Canvas, Left, Right - 1 - cut, Top, gc, gridStyle, Clip); break;
+      case 2: StyledVLine(gi, Canvas, Right - 1, Top, Bottom - 1 - cut, gc, gridStyle, Clip); break;
+      case 3: StyledHLine(gi, Canvas, Left, Right - 1 - cut, Bottom - 1, gc, gridStyle, Clip); break;
     }
   };
   if (Width == 0) {
@@ -552,12 +594,12 @@ void TRVTableItemInfo::DrawBorder(TCanvas* Canvas, int Left, int Top, int Right,
     if (r < l || b < t) break;
     const int hl = overlap ? Left : l, hr = overlap ? R : r, vt2 = overlap ? Top : t, vb2 = overlap ? B : b;
     if (f1 != clNone) {
-      if (vt) HLine(gi, Canvas, hl, hr - 1 + LineEnd, t, f1);
-      if (vl) VLine(gi, Canvas, l, vt2, vb2 - 1 + LineEnd, f1);
+      if (vt) HLine(gi, Canvas, hl, hr - 1 + LineEnd, t, f1, Clip);
+      if (vl) VLine(gi, Canvas, l, vt2, vb2 - 1 + LineEnd, f1, Clip);
     }
     if (f2 != clNone) {
-      if (vb) HLine(gi, Canvas, hl, hr - 1 + LineEnd, b, f2);
-      if (vr) VLine(gi, Canvas, r, vt2, vb2 - 1 + LineEnd, f2);
+      if (vb) HLine(gi, Canvas, hl, hr - 1 + LineEnd, b, f2, Clip);
+      if (vr) VLine(gi, Canvas, r, vt2, vb2 - 1 + LineEnd, f2, Clip);
     }
   }
 }

@@ -32,6 +32,31 @@ void WithoutFormatting(TViroZereRVData* Data, F Fn) {
   if (!had) Data->State.Exclude(rvstSkipFormatting);
 }
 
+// Runs a load (Read answers whether it succeeded) so that a failed one leaves the viewer whole: the
+// caller formats once after a load, but shows its error first, and every command reading the
+// caret meanwhile must find a formatted document. A load that fails half-way by an error (memory
+// running out, a stream failing) leaves nothing behind: the document is cleared and formatted and
+// the error goes on to the caller. A reader that answers false has kept what it could read (a
+// damaged file shows its readable part) unless Partial is false (a text whose reading failed is a
+// piece cut off anywhere, and memory for the rest was short): then it is cleared too.
+template <class F>
+bool LoadedWhole(TCustomViroZere& Viewer, bool Partial, F Read) {
+  try {
+    if (Read()) return true;
+    if (Partial) {
+      Viewer.Format();
+      return false;
+    }
+  } catch (...) {
+    Viewer.Clear();
+    Viewer.Format();
+    throw;
+  }
+  Viewer.Clear();
+  Viewer.Format();
+  return false;
+}
+
 // Every item of a document tree, sub-documents included.
 template <class F>
 void ForEachItem(TCustomRVData* Data, F& Fn, int Depth = 0) {
@@ -194,7 +219,7 @@ bool TCustomViroZere::LoadRVFFromStream(TStream* Stream) {
   TColor color = GetColor();
   TRVLayoutInfo layout;
   TViewerRVFBackground back(this);
-  const bool ok = RVData->LoadRVFFromStream(Stream, color, &back, &layout);
+  const bool ok = LoadedWhole(*this, true, [&] { return RVData->LoadRVFFromStream(Stream, color, &back, &layout); });
   // The layout read is applied without formatting: the caller formats once afterwards.
   if (layout.Loaded) WithoutFormatting(RVData.get(), [&] { ApplyLayoutInfo(layout); });
   SetColor(color);
@@ -205,7 +230,7 @@ bool TCustomViroZere::LoadRVF(const TRVUnicodeString& FileName) {
   TColor color = GetColor();
   TRVLayoutInfo layout;
   TViewerRVFBackground back(this);
-  const bool ok = RVData->LoadRVF(FileName, color, &back, &layout);
+  const bool ok = LoadedWhole(*this, true, [&] { return RVData->LoadRVF(FileName, color, &back, &layout); });
   if (layout.Loaded) WithoutFormatting(RVData.get(), [&] { ApplyLayoutInfo(layout); });
   SetColor(color);
   return ok;
@@ -229,12 +254,12 @@ bool TCustomViroZere::SaveRVF(const TRVUnicodeString& FileName, bool SelectionOn
 // the document has, and true only for a read that ended without error.
 bool TCustomViroZere::LoadRTFFromStream(TStream* Stream) {
   GetRTFReadProperties();
-  return RVData->LoadRTFFromStream(Stream) == rtf_ec_OK;
+  return LoadedWhole(*this, true, [&] { return RVData->LoadRTFFromStream(Stream) == rtf_ec_OK; });
 }
 
 bool TCustomViroZere::LoadRTF(const TRVUnicodeString& FileName) {
   GetRTFReadProperties();
-  return RVData->LoadRTF(FileName) == rtf_ec_OK;
+  return LoadedWhole(*this, true, [&] { return RVData->LoadRTF(FileName) == rtf_ec_OK; });
 }
 
 // The whole document carries the headers and footers a page-layout editor registered with the
@@ -303,12 +328,13 @@ void TCustomViroZere::SetRTFReadProperties(TObject* Value) {
 
 bool TCustomViroZere::LoadText(const TRVUnicodeString& FileName, int StyleNo, int ParaNo, bool AsSingleParagraph,
                                TRVCodePage CodePage) {
-  return RVData->LoadText(FileName, StyleNo, ParaNo, AsSingleParagraph, CodePage);
+  return LoadedWhole(*this, false,
+                     [&] { return RVData->LoadText(FileName, StyleNo, ParaNo, AsSingleParagraph, CodePage); });
 }
 
 bool TCustomViroZere::LoadTextW(const TRVUnicodeString& FileName, int StyleNo, int ParaNo,
                                 bool DefAsSingleParagraph) {
-  return RVData->LoadTextW(FileName, StyleNo, ParaNo, DefAsSingleParagraph);
+  return LoadedWhole(*this, false, [&] { return RVData->LoadTextW(FileName, StyleNo, ParaNo, DefAsSingleParagraph); });
 }
 
 bool TCustomViroZere::SaveText(const TRVUnicodeString& FileName, int LineWidth, TRVCodePage CodePage) {

@@ -60,6 +60,37 @@ void ClearTableCells(TRVTableItemInfo* Table) {
       if (TRVTableCellData* cell = Table->GetCells(r, c)) cell->Clear();
 }
 
+// The cell that covered a column when last looked for, with its own row and column.
+struct TCoveringCell {
+  TRVTableCellData* Cell = nullptr;
+  int Row = -1, Col = -1;
+};
+
+// The cell covering (Row, Col), as the grid's GetMainCell finds it, but through the cell that
+// covered the column last when it still does: a cell merged down over thousands of rows would
+// otherwise be looked for by walking up all of them at every row.
+TRVTableCellData* CoveringCell(TRVTableItemInfo* T, std::vector<TCoveringCell>& Known, int Row, int Col, int& MRow,
+                               int& MCol) {
+  TRVTableRows* rows = T->GetRows();
+  const auto at = static_cast<std::size_t>(Col);
+  if (at < Known.size()) {
+    const TCoveringCell& k = Known[at];
+    if (k.Cell && k.Row <= Row && k.Col <= Col && k.Row < rows->Count() && k.Col < rows->GetRow(k.Row)->Count() &&
+        rows->GetRow(k.Row)->GetCell(k.Col) == k.Cell && Row - k.Row < k.Cell->GetRowSpan() &&
+        Col - k.Col < k.Cell->GetColSpan()) {
+      MRow = k.Row;
+      MCol = k.Col;
+      return k.Cell;
+    }
+  }
+  TRVTableCellData* cell = rows->GetMainCell(Row, Col, MRow, MCol);
+  if (cell) {
+    if (Known.size() <= at) Known.resize(at + 1);
+    Known[at] = {cell, MRow, MCol};
+  }
+  return cell;
+}
+
 struct TClearCellsOnExit {
   std::unique_ptr<TRVTableItemInfo>& Table;
   ~TClearCellsOnExit() { ClearTableCells(Table.get()); }
@@ -105,6 +136,8 @@ struct TTableSubDataInfo : TSubDataInfo {
   bool Hidden = true;
   bool PageBreakBefore = false;
   int LastRowWidth = 0;  // the latest row's width, for Finalize
+  // Per column, the cell a vertically merged cell of the next row continues.
+  std::vector<rvrtfreadtables_detail::TCoveringCell> VMergeMains;
 
   // Bottom outermost cell borders of the rows so far become inner ones (a further row comes).
   void BottomBordersInner() {
@@ -640,7 +673,7 @@ void TRVRTFReaderProperties::FinishTableRow() {
       if (main && mr == R) rvrtfreadtables_detail::MergeBlock(T, R, mc, BCol - mc, 1);
     } else if (cp.FVMerge == rtf_cm_Merged && R > 0) {
       int mr = R - 1, mc = C;
-      TRVTableCellData* main = T->GetRows()->GetMainCell(R - 1, C, mr, mc);
+      TRVTableCellData* main = rvrtfreadtables_detail::CoveringCell(T, I.VMergeMains, R - 1, C, mr, mc);
       if (main && mc == C) {
         const int span = std::max(main->GetColSpan(), BCol - mc);
         rvrtfreadtables_detail::MergeBlock(T, mr, mc, span, R - mr + 1);

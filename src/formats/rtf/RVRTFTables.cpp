@@ -207,8 +207,16 @@ namespace rvrtftables_detail {
 int Negated(int v) { return v == INT_MIN ? INT_MAX : -v; }
 int Saturated(long long v) { return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX)); }
 
+// A length of a row or a cell (a boundary, an indent, a gap, a width, a height, padding or
+// spacing) as a table can use it. No page is wider than 22 inches (31,680 twips); a figure beyond
+// 200 inches either way is damage, and taken as it stands it makes a table millions of pixels
+// wide, which layout and painting then walk. Percentages (fiftieths of a per cent, 5,000 for the
+// whole width) lie well inside.
+constexpr int MaxLengthTw = 200 * 1440;
+int Length(int v) { return std::clamp(v, -MaxLengthTw, MaxLengthTw); }
+
 // The custom width words give pixels, 15 twips each, when 1 or more.
-int PixelsToTwips(int v) { return v >= 1 ? Saturated(static_cast<long long>(v) * 15) : v; }
+int PixelsToTwips(int v) { return Length(v >= 1 ? Saturated(static_cast<long long>(v) * 15) : v); }
 
 // "\trftsWidth" and "\clftsWidth": 2 is a percentage (the width is kept negated), 3 twips, any
 // other unit automatic.
@@ -419,28 +427,28 @@ TRVRTFErrorCode TRVRTFReader::ApplyTableProperty(int Idx, int Value) {
       if (Value >= rtf_al_Left && Value <= rtf_al_Center) row.FAlignment = static_cast<TRVRTFAlignment>(Value);
       row.FAlignmentDefined = true;
       break;
-    case 153: row.FGapHTw = Value; break;
-    case 154: row.FLeftTw = Value; break;
-    case 155: row.FHeightTw = Value < 0 ? Negated(Value) : Value; break;
+    case 153: row.FGapHTw = Length(Value); break;
+    case 154: row.FLeftTw = Length(Value); break;
+    case 155: row.FHeightTw = Length(Value < 0 ? Negated(Value) : Value); break;
     case 156: row.FHeading = true; break;
     // Padding and spacing words come left, right, top, bottom; the arrays go by side.
-    case 157: row.FPaddingTw[rtf_side_Left] = Value; break;
-    case 158: row.FPaddingTw[rtf_side_Right] = Value; break;
-    case 159: row.FPaddingTw[rtf_side_Top] = Value; break;
-    case 160: row.FPaddingTw[rtf_side_Bottom] = Value; break;
+    case 157: row.FPaddingTw[rtf_side_Left] = Length(Value); break;
+    case 158: row.FPaddingTw[rtf_side_Right] = Length(Value); break;
+    case 159: row.FPaddingTw[rtf_side_Top] = Length(Value); break;
+    case 160: row.FPaddingTw[rtf_side_Bottom] = Length(Value); break;
     case 161: row.FUsePadding[rtf_side_Left] = Value == 3; break;
     case 162: row.FUsePadding[rtf_side_Right] = Value == 3; break;
     case 163: row.FUsePadding[rtf_side_Top] = Value == 3; break;
     case 164: row.FUsePadding[rtf_side_Bottom] = Value == 3; break;
-    case 165: row.FSpacingTw[rtf_side_Left] = Value; break;
-    case 166: row.FSpacingTw[rtf_side_Right] = Value; break;
-    case 167: row.FSpacingTw[rtf_side_Top] = Value; break;
-    case 168: row.FSpacingTw[rtf_side_Bottom] = Value; break;
+    case 165: row.FSpacingTw[rtf_side_Left] = Length(Value); break;
+    case 166: row.FSpacingTw[rtf_side_Right] = Length(Value); break;
+    case 167: row.FSpacingTw[rtf_side_Top] = Length(Value); break;
+    case 168: row.FSpacingTw[rtf_side_Bottom] = Length(Value); break;
     case 169: row.FUseSpacing[rtf_side_Left] = Value == 3; break;
     case 170: row.FUseSpacing[rtf_side_Right] = Value == 3; break;
     case 171: row.FUseSpacing[rtf_side_Top] = Value == 3; break;
     case 172: row.FUseSpacing[rtf_side_Bottom] = Value == 3; break;
-    case 173: row.FBestWidth = row.InvertWidth ? Negated(Value) : Value; break;
+    case 173: row.FBestWidth = row.InvertWidth ? Negated(Length(Value)) : Length(Value); break;
     case 174: ApplyWidthUnit(row.InvertWidth, row.FBestWidth, Value); break;
     case 175: row.FKeepTogether = true; break;
     case 176:
@@ -456,7 +464,7 @@ TRVRTFErrorCode TRVRTFReader::ApplyTableProperty(int Idx, int Value) {
       break;
     case 179: {
       TRVRTFCellProperties* cell = LastCell();
-      cell->FBestWidth = cell->InvertWidth ? Negated(Value) : Value;
+      cell->FBestWidth = cell->InvertWidth ? Negated(Length(Value)) : Length(Value);
       break;
     }
     case 180: {
@@ -476,7 +484,7 @@ TRVRTFErrorCode TRVRTFReader::ApplyTableProperty(int Idx, int Value) {
       break;
     case 185: {
       TRVRTFCellPropsList& cells = *row.EditCellProps();
-      LastCell()->FRightBoundaryTw = Value;
+      LastCell()->FRightBoundaryTw = Length(Value);
       // Each copy of the state copies the row, so its cells are capped: past the cap the last
       // cell is a real one and takes the boundaries (and cell words) of those that do not fit.
       if (cells.Count() < MaxCellCount) {
@@ -501,7 +509,7 @@ TRVRTFErrorCode TRVRTFReader::ApplyTableProperty(int Idx, int Value) {
       row.ViroZereSpecial = true;
       break;
     case 192:
-      LastCell()->BestHeightTw = Saturated(static_cast<long long>(Value) * 15);
+      LastCell()->BestHeightTw = Length(Saturated(static_cast<long long>(Value) * 15));
       row.ViroZereSpecial = true;
       break;
     case 193:
@@ -509,15 +517,15 @@ TRVRTFErrorCode TRVRTFReader::ApplyTableProperty(int Idx, int Value) {
       row.ViroZereSpecial = true;
       break;
     case 194:
-      LastCell()->FBestWidth = Value;
+      LastCell()->FBestWidth = Length(Value);
       row.ViroZereSpecial = true;
       break;
     case 195:
-      LastCell()->BestHeightTw = Value;
+      LastCell()->BestHeightTw = Length(Value);
       row.ViroZereSpecial = true;
       break;
     case 196:
-      row.FBestWidth = Value;
+      row.FBestWidth = Length(Value);
       row.ViroZereSpecial = true;
       break;
     default: return rtf_ec_BadTable;

@@ -22,6 +22,7 @@
 #include "platform/ui/ActnListInternal.h"
 #include "platform/ui/CommandIcon.h"
 #include "platform/ui/CommandIconInternal.h"
+#include "platform/ui/DlgForms.h"
 #include "platform/ui/GuiSession.h"
 #include "platform/ui/NativeWindow.h"
 #include "platform/ui/WidgetsInternal.h"
@@ -181,7 +182,8 @@ void EnsureIdleUpdates() {
       }
     }
     ++IdleUpdates;
-    UpdateAllActionLists();
+    // A slot of the toolkit: no error may leave it (each rule's own is reported by its update).
+    RunDlgHandler([] { UpdateAllActionLists(); });
   });
   // Owned by the dispatcher: both go with the session.
   qApp->installEventFilter(new TUpdateTrigger(d));
@@ -301,6 +303,10 @@ bool TContainedAction::UpdateFor(TObject* Target) {
     if (Handled) return true;
   }
   return TBasicAction::UpdateFor(Target);
+}
+
+void TContainedAction::UpdateForInLoop(TObject* Target) {
+  FUpdateFailed = !RunDlgHandler([&] { UpdateFor(Target); }, /*Report=*/!FUpdateFailed);
 }
 
 // ---- TCustomAction ------------------------------------------------------------------------------
@@ -447,7 +453,7 @@ void TCustomAction::Triggered() {
   if (FNative->Action->isChecked() != FChecked) FNative->Action->setChecked(FChecked);
   Updating = true;
   TObject* Target = FindActionTarget();
-  UpdateFor(Target);
+  UpdateForInLoop(Target);
   Updating = false;
   if (!FEnabled) return;
   if (FAutoCheck) SetChecked(!FChecked);
@@ -465,13 +471,14 @@ void TCustomAction::Triggered() {
     }
   }
   AddFreeNotifyHandler(this, &Gone, [&Gone](TComponent*) { Gone = true; });
-  Execute();
+  // The toolkit's slot calls this: an error of the command is reported, not let into the loop.
+  RunDlgHandler([this] { Execute(); });
   if (Gone) return;
   RemoveFreeNotifyHandler(this, &Gone);
   FTriggerRect = TRect{};
   FTriggerRectFixed = false;
   Updating = true;
-  UpdateFor(FindActionTarget());
+  UpdateForInLoop(FindActionTarget());
   Updating = false;
 }
 
@@ -545,7 +552,7 @@ void TCustomActionList::UpdateActions() {
   TObject* Target = FindActionTarget();
   // An update may add or remove actions of the list (rare); work on a copy of the list.
   const std::vector<TContainedAction*> actions = FActions;
-  for (TContainedAction* a : actions) a->UpdateFor(Target);
+  for (TContainedAction* a : actions) a->UpdateForInLoop(Target);
 }
 
 TAVRELO_CLASS_INFO(TActionList, TCustomActionList)
@@ -568,7 +575,13 @@ TObject* FindActionTarget() {
 }
 
 void UpdateAllActionLists() {
-  const bool was = Updating;
+  struct TRestore {
+    bool Was = Updating;
+    ~TRestore() { Updating = Was; }
+    TRestore() = default;
+    TRestore(const TRestore&) = delete;
+    TRestore& operator=(const TRestore&) = delete;
+  } restore;
   Updating = true;
   UpdatesDue = false;
   const TUpdatePassScope Pass;
@@ -580,7 +593,6 @@ void UpdateAllActionLists() {
   // What the commands now show was worked out from these inputs.
   StampCheckDue = false;
   LastStamp = ActionInputStamp();
-  Updating = was;
 }
 
 std::uint64_t MixActionInputStamp(std::uint64_t Stamp, std::uint64_t Value) {

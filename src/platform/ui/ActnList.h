@@ -66,6 +66,11 @@ class TContainedAction : public TBasicAction {
   void SetCategory(const UnicodeString& v) { FCategory = v; }
   bool Execute() override;
   bool UpdateFor(TObject* Target) override;
+  // UpdateFor as the event loop runs it (idle updates, a trigger): an error the update rule
+  // raises is reported through the handlers' reporter (DlgForms.h), once until the rule works
+  // again, since the rule runs again at every idle moment, and goes no further: no error may
+  // leave the toolkit's handlers, and the other rules still run.
+  void UpdateForInLoop(TObject* Target);
 
  protected:
   TCustomActionList* FActionList = nullptr;
@@ -73,6 +78,7 @@ class TContainedAction : public TBasicAction {
  private:
   friend class TCustomActionList;
   UnicodeString FCategory;
+  bool FUpdateFailed = false;  // the last update in the loop raised an error
 };
 
 class TCustomAction : public TContainedAction {
@@ -188,7 +194,7 @@ class TCustomActionList : public TComponent {
   void SetShortCutWindow(TWinControl* Window);
   TWinControl* GetShortCutWindow() const { return FShortCutWindow; }
 
-  // Updates every action for the focused control (found once).
+  // Updates every action for the focused control (found once), each through UpdateForInLoop.
   void UpdateActions();
 
   // Raised before an action of the list runs or updates; setting Handled stops the action's

@@ -48,7 +48,7 @@
 
 std::function<void(const UnicodeString& Text)> DlgHandlerErrorProc;
 
-bool RunDlgHandler(const std::function<void()>& Handler) {
+bool RunDlgHandler(const std::function<void()>& Handler, bool Report) {
   if (!Handler) return true;
   UnicodeString text;
   try {
@@ -61,6 +61,7 @@ bool RunDlgHandler(const std::function<void()>& Handler) {
   } catch (...) {
     // No message to show: the reporter says only that the command failed.
   }
+  if (!Report) return false;
   try {
     if (DlgHandlerErrorProc)
       DlgHandlerErrorProc(text);

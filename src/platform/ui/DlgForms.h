@@ -31,8 +31,9 @@ struct TDlgControlData;
 struct TDlgFormData;
 
 // Runs a handler of a control; an error it raises is reported through DlgHandlerErrorProc (the
-// message box by default) instead of leaving the toolkit's slot. True when it ran without error.
-bool RunDlgHandler(const std::function<void()>& Handler);
+// message box by default; not with Report false) instead of leaving the toolkit's slot. True when
+// it ran without error.
+bool RunDlgHandler(const std::function<void()>& Handler, bool Report = true);
 // Shows the text of an error a handler raised, empty when the error carried none (replaced at
 // start-up by the program's own message box routine, and by tests).
 extern std::function<void(const UnicodeString& Text)> DlgHandlerErrorProc;

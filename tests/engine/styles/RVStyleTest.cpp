@@ -535,6 +535,10 @@ TEST(RVStyleIni, DamagedOrMissingFilesLeaveTheSheetAsItWas) {
   };
   const Case cases[] = {
       {"huge count", "[S]\nTextStyleCount=2000000000\n"},
+      // A few bytes naming more styles than any real sheet holds would cost seconds to read.
+      {"text styles just above the cap", "[S]\nTextStyleCount=5001\n"},
+      {"paragraph styles just above the cap", "[S]\nParaStyleCount=5001\n"},
+      {"list styles just above the cap", "[S]\nListStyleCount=5001\n"},
       {"units out of range", "[S]\nUnits=7\n"},
       {"negative enumeration", "[S]\nSelectionMode=-1\n"},
   };

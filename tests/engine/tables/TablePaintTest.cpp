@@ -3,6 +3,7 @@
 // screenshot against a kept reference.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 
@@ -230,6 +231,42 @@ TEST(TablePaint, GridLinesForBorderlessCells) {
     TRVTableCellData* cell = t.Cell(0, 0);
     EXPECT_EQ(t.Px(cell->FLeft, cell->FTop + 5), hide ? White : Green) << hide;
     EXPECT_EQ(t.Px(cell->FLeft + 20, cell->FTop), hide ? White : Green) << hide;
+  }
+}
+
+// Lines are clipped to the painted area before they are drawn: a border hundreds of millions of
+// pixels long (geometry from a hostile file) costs what shows, and the dots of the grid keep
+// their places (every second pixel from the line's start).
+TEST(TablePaint, BorderLinesAreClippedToThePaintedArea) {
+  struct TCase {
+    const char* Name;
+    TRect Border;
+    TRVStyleLength Width;
+    TPoint On, Off;  // a pixel drawn, and one left white
+  };
+  constexpr int Far = 100000000;
+  const TCase cases[] = {
+      {"dotted grid line across", TRect(-Far, 5, Far, 30), 0, TPoint(2, 5), TPoint(3, 5)},
+      {"dotted grid line down", TRect(10, -Far, 60, Far), 0, TPoint(10, 20), TPoint(10, 21)},
+      {"solid border across", TRect(-Far, 5, Far, 30), 1, TPoint(3, 5), TPoint(3, 6)},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTablePaint t(1, 1);
+    t.Sheet.GridReadOnlyStyle = psDot;
+    t.Sheet.GridReadOnlyColor = Green;
+    t.Doc.SetOptions(t.Doc.GetOptions() + rvoShowGridLines);
+    t.Draw({}, &t.Doc);
+    TCanvas* canvas = t.Bmp.GetCanvas();
+    canvas->Brush().SetColor(White);
+    canvas->FillRect(TRect(0, 0, 100, 40));
+    const auto start = std::chrono::steady_clock::now();
+    t.Table->DrawBorder(canvas, c.Border.Left, c.Border.Top, c.Border.Right, c.Border.Bottom, c.Width, rvtbColor, Red,
+                        Red, White, nullptr, -1, -1, TRect(0, 0, 100, 40), false, rvcmColor, &t.Doc, 1);
+    t.Bmp.Flush();
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
+    EXPECT_NE(t.Px(c.On.X, c.On.Y), White);
+    EXPECT_EQ(t.Px(c.Off.X, c.Off.Y), White);
   }
 }
 

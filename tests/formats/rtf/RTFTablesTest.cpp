@@ -150,8 +150,10 @@ TEST(RTFTables, WidthsInTwipsPercentsAndPixels) {
       {"\\trwWidth2500\\trftsWidth2\\trftsWidth2\\clwWidth900\\clftsWidth1", -2500, 0},
       {"\\virozeretbw100\\virozerecbw10", 1500, 150},
       {"\\virozeretbw0\\virozerecbwtw333", 0, 333},
-      // Values at the limits of an Integer saturate instead of overflowing.
-      {"\\virozeretbw2147483647\\trftsWidth2\\clwWidth-2147483648\\clftsWidth2", -2147483647, 2147483647},
+      // Values at the limits of an Integer neither overflow nor stand: lengths are bounded at 200
+      // inches (288,000 twips) either way.
+      {"\\virozeretbw2147483647\\trftsWidth2\\clwWidth-2147483648\\clftsWidth2", -288000, 288000},
+      {"\\trwWidth-2147483648\\clwWidth2147483647", -288000, 288000},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Words);
@@ -162,6 +164,24 @@ TEST(RTFTables, WidthsInTwipsPercentsAndPixels) {
                         }),
               1);
   }
+}
+
+// The lengths of a row and its cells are bounded at 200 inches either way when read: taken as
+// they stand, figures at an Integer's limits made a table hundreds of millions of pixels wide.
+TEST(RTFTables, RowGeometryIsBoundedWhenRead) {
+  EXPECT_EQ(CheckRows("\\trowd\\trgaph-2147483647\\trleft-2147483647\\trrh-2147483648\\trpaddl2147483647"
+                      "\\trspdr-2147483647\\cellx2147483647\\cellx-2147483647\\pard\\intbl\\cell\\cell\\row",
+                      [](TRVRTFRowProperties& row) {
+                        EXPECT_EQ(row.FGapHTw, -288000);
+                        EXPECT_EQ(row.FLeftTw, -288000);
+                        EXPECT_EQ(row.FHeightTw, 288000);
+                        EXPECT_EQ(row.FPaddingTw[rtf_side_Left], 288000);
+                        EXPECT_EQ(row.FSpacingTw[rtf_side_Right], -288000);
+                        ASSERT_EQ(row.CellProps()->Count(), 2);
+                        EXPECT_EQ(row.CellProps()->Get(0)->FRightBoundaryTw, 288000);
+                        EXPECT_EQ(row.CellProps()->Get(1)->FRightBoundaryTw, -288000);
+                      }),
+            1);
 }
 
 TEST(RTFTables, CellShadingIsBlendedAtTheRowEnd) {

@@ -3,9 +3,14 @@
 // destroys.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <stdexcept>
+#include <vector>
 
+#include "platform/base/SysUtils.h"
 #include "platform/ui/ActnList.h"
+#include "platform/ui/DlgForms.h"
 
 namespace {
 
@@ -93,6 +98,47 @@ TEST_F(ActionList, AnActionItsCommandDestroysIsLeftAlone) {
   a->Trigger();
   EXPECT_EQ(List.ActionCount(), 0);
   EXPECT_EQ(Owner.ComponentCount(), 1);  // the list
+}
+
+// An update rule or a command that raises an error is reported and the event loop goes on: the
+// other rules still run, and a rule that keeps failing at every idle moment is reported once
+// until it works again.
+TEST_F(ActionList, AnErrorOfARuleOrACommandIsReportedNotLetIntoTheLoop) {
+  std::vector<UnicodeString> Errors;
+  const std::function<void(const UnicodeString&)> Saved = DlgHandlerErrorProc;
+  DlgHandlerErrorProc = [&Errors](const UnicodeString& Text) { Errors.push_back(Text); };
+  struct TRestore {
+    const std::function<void(const UnicodeString&)>& Saved;
+    ~TRestore() { DlgHandlerErrorProc = Saved; }
+  } restore{Saved};
+  TActionList List{&Owner};
+  bool Failing = true;
+  auto* Faulty = new TAction(&Owner);
+  Faulty->SetActionList(&List);
+  Faulty->OnUpdate = [&Failing](TObject*) {
+    if (Failing) throw EListError(u"List index out of bounds (-1)");
+  };
+  auto* Sound = new TTargetAction(&Owner, &Target);
+  Sound->SetActionList(&List);
+  Focused = &Target;
+  for (int Pass = 0; Pass < 3; ++Pass) EXPECT_NO_THROW(UpdateAllActionLists());
+  EXPECT_EQ(Sound->Updates, 3);
+  ASSERT_EQ(Errors.size(), 1u);
+  EXPECT_EQ(Errors[0], u"List index out of bounds (-1)");
+  Failing = false;
+  UpdateAllActionLists();
+  Failing = true;
+  UpdateAllActionLists();
+  EXPECT_EQ(Errors.size(), 2u);
+  // A command run by the toolkit's trigger.
+  Failing = false;
+  Faulty->OnExecute = [](TObject*) { throw std::runtime_error("the command failed"); };
+  EXPECT_NO_THROW(Faulty->Trigger());
+  ASSERT_EQ(Errors.size(), 3u);
+  EXPECT_EQ(Errors[2], u"the command failed");
+  // The idle updates go on after all of it.
+  UpdateAllActionLists();
+  EXPECT_EQ(Sound->Updates, 6);
 }
 
 }  // namespace

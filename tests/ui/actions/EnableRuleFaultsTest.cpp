@@ -2,8 +2,12 @@
 // reading its state failed would hide the fault from the person and from every test.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <new>
+#include <string>
 
 #include "engine/editor/RVEdit.h"
 #include "engine/foundation/RVFixedGrIn.h"
@@ -75,6 +79,36 @@ TEST_F(EnableRuleFaults, AnIndexFaultWhileReadingTheStateReachesTheCaller) {
     Action->SetEnabled(true);
     EXPECT_THROW(Action->UpdateTarget(&Editor), EListError);
   }
+}
+
+// A load whose reading fails half-way leaves the editor whole, so that the commands' idle update
+// that runs while the error is shown reads a valid caret (the hide command's rule read the style
+// of the caret's item -1 in the half-loaded, unformatted document and raised an index error).
+TEST(EnableRuleAfterAFailedLoad, TheHideRuleReadsAValidCaret) {
+  RegisterActions();
+  TRVStyle Sheet{nullptr};
+  Sheet.SetGraphicInterface(std::make_unique<TRVFixedGraphicInterface>(10, 8, 2));
+  TPanel Host{nullptr};
+  Host.SetBounds(0, 0, 800, 600);
+  TViroZereEdit Editor{nullptr};
+  Editor.SetBounds(0, 0, 600, 400);
+  Editor.SetParent(&Host);
+  Editor.SetStyle(&Sheet);
+  const std::string Path = TAVRELO_TEST_OUTPUT "/half-loaded.txt";
+  {
+    std::ofstream f(Path, std::ios::binary);
+    for (int i = 0; i < 11000; ++i) f << std::string(98, 'x') << "\r\n";  // reported in steps
+  }
+  Editor.OnProgress = [](TObject*, TRVLongOperation, TRVProgressStage Stage, std::uint8_t Percent) {
+    if (Stage == rvpstgRunning && Percent >= 5) throw std::bad_alloc();
+  };
+  EXPECT_FALSE(Editor.LoadText(Utf8ToUnicode(Path), 0, 0, false));
+  TComponent Owner{nullptr};
+  auto* Hide = new TrvActionHide(&Owner);
+  Hide->SetEnabled(true);
+  EXPECT_NO_THROW(Hide->UpdateTarget(&Editor));
+  EXPECT_TRUE(Hide->GetEnabled());  // the rule ran through to the caret's item
+  std::remove(Path.c_str());
 }
 
 }  // namespace
