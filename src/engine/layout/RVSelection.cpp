@@ -297,12 +297,12 @@ void TCustomRVFormattedData::CopyRTF(TColor Color, TObject* Background) {
 
 void TCustomRVFormattedData::CopyTextA() {
   if (!SelectionExists(false, true)) return;
-  SetClipboardAnsiText(UnicodeToAnsiCP(KeyboardCodePage(), GetSelTextW(true)), CF_TEXT);
+  SetClipboardAnsiText(UnicodeToAnsiCP(KeyboardCodePage(), RVDesktopLineEnds(GetSelTextW(true))), CF_TEXT);
 }
 
 void TCustomRVFormattedData::CopyTextW() {
   if (!SelectionExists(false, true)) return;
-  SetClipboardUnicodeText(GetSelTextW(false), CF_UNICODETEXT);
+  SetClipboardUnicodeText(RVDesktopLineEnds(GetSelTextW(false)), CF_UNICODETEXT);
 }
 
 void TCustomRVFormattedData::CopyImage() {
