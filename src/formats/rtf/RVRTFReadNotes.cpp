@@ -178,8 +178,8 @@ void TRVRTFReaderProperties::ApplyShapeGeometry(TRVBoxProperties& Box, TRVBoxPos
     Box.Height = RVStyle->TwipsToUnits(static_cast<int>(height));
   }
   if (r->ShapeValue(rtf_shv_PosRelH, v)) {
-    static constexpr TRVHorizontalAnchor Anchors[] = {rvhanMainTextArea, rvhanPage,        rvhanMainTextArea,
-                                                      rvhanCharacter,    rvhanLeftMargin,  rvhanRightMargin,
+    static constexpr TRVHorizontalAnchor Anchors[] = {rvhanMainTextArea, rvhanPage,       rvhanMainTextArea,
+                                                      rvhanCharacter,    rvhanLeftMargin, rvhanRightMargin,
                                                       rvhanInnerMargin,  rvhanOuterMargin};
     if (v >= 0 && v < 8) Pos.HorizontalAnchor = Anchors[v];
   }

@@ -322,7 +322,8 @@ struct TWriter {
     TRVListLevel* L = Marker ? Marker->GetLevelInfo(St) : nullptr;
     LastListLevel = L;
     // The styles' own keywords are made once per save (SD's caches): making them converts lengths.
-    auto key = std::make_tuple(static_cast<const void*>(St), ParaNo, static_cast<const void*>(InStyleSheet ? nullptr : L));
+    auto key =
+        std::make_tuple(static_cast<const void*>(St), ParaNo, static_cast<const void*>(InStyleSheet ? nullptr : L));
     auto found = SD->ParaKeywords.find(key);
     if (found == SD->ParaKeywords.end()) {
       TRVAnsiString fili;

@@ -43,8 +43,8 @@ struct TReadersDoc : TTestDoc {
     TColor cur = clNone;
     TRVSaveOptions o;
     o.Include(rvsoUTF8);
-    const bool ok = CSS ? Doc.SaveHTMLToStreamEx(&m, u"", nullptr, nullptr, nullptr, 0, 0, 0, 0, n, cur, clWhite, o,
-                                                 {}, {}, {}, u"", u"t")
+    const bool ok = CSS ? Doc.SaveHTMLToStreamEx(&m, u"", nullptr, nullptr, nullptr, 0, 0, 0, 0, n, cur, clWhite, o, {},
+                                                 {}, {}, u"", u"t")
                         : Doc.SaveHTMLToStream(&m, u"", nullptr, nullptr, 0, 0, 0, 0, n, clWhite, o, u"", u"t");
     EXPECT_TRUE(ok);
     return std::string(static_cast<const char*>(m.Memory()), static_cast<std::size_t>(m.GetSize()));

@@ -94,13 +94,12 @@ struct RTFOfficeReadsBack : testing::Test {
   // The paragraphs LibreOffice reads from File, by their text.
   std::map<std::string, std::string> Read(const std::string& File) {
     const std::string convert = "cd '" + Dir + "' && timeout 180 soffice -env:UserInstallation=file://" + Dir +
-                                "/profile --headless --convert-to fodt --outdir '" + Dir + "/out' '" + File +
-                                "' > '" + Dir + "/soffice.log' 2>&1";
+                                "/profile --headless --convert-to fodt --outdir '" + Dir + "/out' '" + File + "' > '" +
+                                Dir + "/soffice.log' 2>&1";
     if (std::system(convert.c_str()) != 0) return {{"<conversion failed>", ""}};
     std::ofstream(Dir + "/read.py") << OfficeParagraphsScript;
     const std::string base = File.substr(File.rfind('/') + 1, File.rfind('.') - File.rfind('/') - 1);
-    if (std::system(("python3 '" + Dir + "/read.py' '" + Dir + "/out/" + base + ".fodt' > '" + Dir +
-                     "/paras.txt' 2>&1")
+    if (std::system(("python3 '" + Dir + "/read.py' '" + Dir + "/out/" + base + ".fodt' > '" + Dir + "/paras.txt' 2>&1")
                         .c_str()) != 0)
       return {{"<reading failed>", ""}};
     std::ifstream in(Dir + "/paras.txt");

@@ -447,8 +447,8 @@ TEST(RTFWriteReadBack, SizesAndPlacesOfBoxesComeBack) {
   const TCase cases[] = {
       {"a side note a fifth of the page wide", true, rvbwtRelPage, 20000, rvbhtAuto, 100, rvhanPage, rvfpkAlignment,
        rvfphalRight, 0, clWindow},
-      {"a box a fifth of the page wide", false, rvbwtRelPage, 20000, rvbhtAuto, 100, rvhanMainTextArea,
-       rvfpkAlignment, rvfphalCenter, 0, clNone},
+      {"a box a fifth of the page wide", false, rvbwtRelPage, 20000, rvbhtAuto, 100, rvhanMainTextArea, rvfpkAlignment,
+       rvfphalCenter, 0, clNone},
       {"a box half the right margin wide and fixed high", false, rvbwtRelRightMargin, 50000, rvbhtAbsolute, 90,
        rvhanRightMargin, rvfpkAbsPosition, rvfphalLeft, 30, clYellow},
       {"a box of a fixed width a third of the text area high", false, rvbwtAbsolute, 150, rvbhtRelMainTextArea, 33300,
