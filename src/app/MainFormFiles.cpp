@@ -425,13 +425,13 @@ void TMainForm::RVAControlPanel1CustomFileOperation(TBasicAction*, TCustomViroZe
             break;
           }
           // One-byte text that is not UTF-8 does not say its code page: the person chooses it, as
-          // in the Open dialog's text entry, from the system's one first. Text of ASCII alone reads
-          // the same in every code page.
+          // in the Open dialog's text entry, from the one that reads it best first. Text of ASCII
+          // alone reads the same in every code page.
           bool utf8 = !unicode && LooksLikeUtf8(bytes);
           TRVCodePage codePage = 0;
           if (!unicode && !utf8 &&
               std::any_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) > 127; })) {
-            int chosen = static_cast<int>(GetACP());
+            int chosen = static_cast<int>(GuessTextCodePage(bytes));
             if (!ChooseCodePage(chosen, RVAControlPanel1, TrvAction::GetDialogOwner(Edit))) {
               // Called off by the person: no error to tell.
               Success = false;
