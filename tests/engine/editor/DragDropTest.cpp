@@ -396,7 +396,7 @@ TEST_F(DragDrop, TheDropSourceRendersTheSelection) {
   // Over a paragraph's end, the lines end as the desktop's text ends them.
   Data->SetSelectionBounds(0, 10, 1, 3);
   ASSERT_TRUE(source.GetData(CF_UNICODETEXT, block));
-  EXPECT_EQ(block, std::string("l\0d\0\n\0s\0e\0\0\0", 14));
+  EXPECT_EQ(block, std::string("l\0d\0\n\0s\0e\0\0\0", 12));
   ASSERT_TRUE(source.GetData(CF_TEXT, block));
   EXPECT_EQ(block, std::string("ld\nse\0", 6));
   Data->SetSelectionBounds(0, 1, 0, 6);
