@@ -110,7 +110,7 @@ TEST_F(HeadingRTF, AHeadingTypedInANewDocumentIsSavedAndReadAsAHeading) {
       if (back->GetItemTextW(i) == u"Body") {
         EXPECT_FALSE(st->TextStyles()->Items(back->GetItemStyle(i))->Style.Contains(fsBold));
       }
-    back->SetModified(false);
-    e->SetModified(false);
+    back->SetModified(/*Value=*/false);
+    e->SetModified(/*Value=*/false);
   }
 }

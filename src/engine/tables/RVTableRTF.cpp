@@ -278,7 +278,7 @@ void TRVTableItemInfo::SaveRTF(TStream* Stream, TCustomRVData* ARVData, int Item
       }
       // A cell without a colour of its own shows the table's: written on the cell too, as readers
       // colour cells, not rows.
-      if (const TColor color = GetCellColor(mr, mc, true, false);
+      if (const TColor color = GetCellColor(mr, mc, /*UseTableColor=*/true, /*UseParentBackground=*/false);
           color != clNone && tables && tables->GetColorIndex(color) >= 0)
         K(s, "\\clcbpat", tables->GetColorIndex(color));
       if (main->GetRealVAlign() == rvcMiddle)

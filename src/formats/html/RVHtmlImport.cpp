@@ -711,7 +711,7 @@ void TRvHtmlImporter::TImportState::KeepBlankBeforeLink() {
   PendingText.clear();
   TContainerDataType& c = Top();
   if (!CurData || c.RVData->ItemCount() == 0 || AfterLineBreak || c.CurHadLI || c.ParaStyle != OpenParaNo) return;
-  c.RVData->AddNLW(u" ", CurTextStyle, -1, {}, true);
+  c.RVData->AddNLW(u" ", CurTextStyle, -1, {}, /*ProcessTabs=*/true);
   ++Owner.FCharCount;
 }
 

@@ -157,8 +157,8 @@ TEST(HTMLOtherReaders, LibreOfficeKeepsColumnWidthsAndBold) {
   if (!HTMLToolAvailable("command -v soffice"))
     GTEST_SKIP() << "LibreOffice (soffice) is not installed: scripts/setup.sh --corpus installs it";
   TReadersDoc d;
-  const std::string css = WriteHTMLCheckFile("office-css.html", d.Save(true));
-  const std::string attr = WriteHTMLCheckFile("office-attr.html", d.Save(false));
+  const std::string css = WriteHTMLCheckFile("office-css.html", d.Save(/*CSS=*/true));
+  const std::string attr = WriteHTMLCheckFile("office-attr.html", d.Save(/*CSS=*/false));
   const std::string dir = std::string(TAVRELO_TEST_OUTPUT) + "/office-html";
   std::system(("rm -rf '" + dir + "'").c_str());
   // As the office opens a page: its web document, kept as a text document.

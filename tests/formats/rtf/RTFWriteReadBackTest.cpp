@@ -341,7 +341,9 @@ struct TTemplated {
   std::string Rtf(TCustomRVData* Header = nullptr) {
     TMemoryStream s;
     TRVRTFSavingData data;
-    if (!Doc.SaveRTFToStream(&s, false, 0, clWindow, nullptr, &data, rvrtfdtMain, true, false, Header)) return {};
+    if (!Doc.SaveRTFToStream(&s, /*SelectionOnly=*/false, 0, clWindow, nullptr, &data, rvrtfdtMain,
+                             /*CompleteDocument=*/true, /*HiddenParent=*/false, Header))
+      return {};
     return Str(s);
   }
 };
@@ -459,7 +461,7 @@ TEST(RTFWriteReadBack, SizesAndPlacesOfBoxesComeBack) {
     TWritten w;
     w.Doc.AddNL(u"Before ", 0, 0);
     TRVSidenoteItemInfo* item = c.Side ? new TRVSidenoteItemInfo(&w.Doc) : new TRVTextBoxItemInfo(&w.Doc);
-    item->SetSameAsPrev(true);
+    item->SetSameAsPrev(/*Value=*/true);
     item->GetDocument()->AddNL(u"inside", 0, 0);
     TRVBoxProperties& b = item->BoxProperties;
     b.WidthType = c.WidthType;

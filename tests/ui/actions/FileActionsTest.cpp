@@ -17,6 +17,7 @@
 #include "engine/styles/ParaInfo.h"
 #include "engine/styles/RVStyle.h"
 #include "engine/styles/StyleTemplate.h"
+#include "platform/base/NLS.h"
 #include "platform/graphics/Pictures.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/DlgForms.h"
