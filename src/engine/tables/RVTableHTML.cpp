@@ -207,13 +207,17 @@ void WriteW(TStream* Stream, const TRVUnicodeString& s) {
 
 // The columns' shares of the table's width in whole percents adding up to 100: of the laid-out
 // widths when the table has them, else of the widths the cells of each column ask for (all
-// lengths or all percents); none when a column's width is not known.
-std::vector<int> ColumnShares(TRVTableItemInfo* Table) {
+// lengths or all percents); none when a column's width is not known. WidthPx: the table's width
+// in pixels, laid out or as its cells' lengths and the spacing, borders and padding between them
+// add up (0 when the cells ask for percents).
+std::vector<int> ColumnShares(TRVTableItemInfo* Table, const TExport& E, int& WidthPx) {
+  WidthPx = 0;
   const int cols = Table->ColCount();
   if (cols <= 0) return {};
   std::vector<double> w(static_cast<std::size_t>(cols), 0.0);
   if (const TRVTableItemFormattingInfo* f = Table->GetFormattingInfo(); f && f->ColWidths.Count() == cols) {
     for (int c = 0; c < cols; ++c) w[static_cast<std::size_t>(c)] = f->ColWidths.Get(c);
+    WidthPx = Table->GetTableWidth();
   } else {
     int percents = 0, lengths = 0;
     for (int c = 0; c < cols; ++c)
@@ -226,6 +230,11 @@ std::vector<int> ColumnShares(TRVTableItemInfo* Table) {
         break;
       }
     if (percents > 0 && lengths > 0) return {};
+    if (lengths > 0) {
+      const int perCell = 2 * (E.Px(Table->GetCellHPadding()) + E.Px(Table->GetCellBorderWidth()));
+      WidthPx = (cols + 1) * std::max(0, E.Px(Table->GetCellHSpacing())) + 2 * E.Px(Table->GetBorderWidth());
+      for (double v : w) WidthPx += E.Px(static_cast<TRVStyleLength>(v)) + perCell;
+    }
   }
   double total = 0;
   for (double v : w) {
@@ -302,11 +311,16 @@ void TRVTableItemInfo::SaveToHTML(TStream* Stream, TCustomRVData* ARVData, int I
   }
   if (e.CSS)
     if (const TRVAnsiString css = e.TableStyle(tableImage); !css.empty()) a += " style=\"" + css + "\"";
-  Put(Stream, "<table" + a + ">\r\n");
   // The columns' shares of the table, as relative widths ("25*"): readers that take no pixel
-  // widths from the cells keep the proportions (and percents there would override the cells'
-  // widths in others).
-  if (const std::vector<int> shares = ColumnShares(this); !shares.empty()) {
+  // widths from the cells keep the proportions (percents there would override the cells' widths
+  // in others). Relative columns make some readers fit the table to its text: a table that sizes
+  // itself says its width in pixels.
+  int widthPx = 0;
+  const std::vector<int> shares = ColumnShares(this, e, widthPx);
+  if (!shares.empty() && GetBestWidth() == 0 && widthPx > 0 && !e.SizesInCSS)
+    a = " width=" + GetHTMLIntAttrValue(widthPx, SaveOptions) + a;
+  Put(Stream, "<table" + a + ">\r\n");
+  if (!shares.empty()) {
     TRVAnsiString cols = "<colgroup>";
     for (int share : shares)
       cols += "<col width=\"" + std::to_string(share) + "*\"" + GetHTMLEmptyTagEnd(SaveOptions) + ">";

@@ -1,6 +1,6 @@
 // Our HTML as readers without our style sheet see it: pandoc keeps bold and italic text and the
 // proportions of a table's columns, LibreOffice headless (one start for both writers' pages) the
-// proportions and the bold. Each part is skipped when its reader is not installed
+// table's width, its columns' proportions and the bold. Each part is skipped when its reader is not installed
 // (scripts/setup.sh --corpus installs both).
 #include <gtest/gtest.h>
 
@@ -73,8 +73,9 @@ def walk(x, outer):
 walk(doc["blocks"], None)
 )PY";
 
-// Prints the widths of the first table's columns in the ODF LibreOffice writes, as fractions of
-// their sum ("w=0.25"), and "bold:word" for every span in a bold style.
+// Prints the width of the first table in the ODF LibreOffice writes, in inches ("table=5.00"),
+// its columns' widths as fractions of their sum ("w=0.25"), and "bold:word" for every span in a
+// bold style.
 const char* const OfficeScript = R"PY(
 import re, sys, zipfile
 import xml.etree.ElementTree as ET
@@ -83,9 +84,14 @@ FO = "{urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0}"
 T = "{urn:oasis:names:tc:opendocument:xmlns:text:1.0}"
 TB = "{urn:oasis:names:tc:opendocument:xmlns:table:1.0}"
 root = ET.fromstring(zipfile.ZipFile(sys.argv[1]).read("content.xml"))
-widths, bold = {}, set()
+widths, bold, tables = {}, set(), {}
+def inches(v):
+    n = float(re.sub("[^0-9.]", "", v))
+    return n / 2.54 if v.endswith("cm") else n / 25.4 if v.endswith("mm") else n / 72 if v.endswith("pt") else n
 for st in root.iter(S + "style"):
     for p in st:
+        if p.tag == S + "table-properties" and p.get(S + "width"):
+            tables[st.get(S + "name")] = inches(p.get(S + "width"))
         w = p.get(S + "column-width") or p.get(S + "rel-column-width")
         if w:
             widths[st.get(S + "name")] = float(re.sub("[^0-9.]", "", w))
@@ -94,6 +100,7 @@ for st in root.iter(S + "style"):
 table = next(root.iter(TB + "table"), None)
 cols = []
 if table is not None:
+    print("table=%.2f" % tables.get(table.get(TB + "style-name"), 0))
     for c in table.iter(TB + "table-column"):
         cols += [widths.get(c.get(TB + "style-name"), 0)] * int(c.get(TB + "number-columns-repeated", "1"))
 total = sum(cols)
@@ -172,6 +179,11 @@ TEST(HTMLOtherReaders, LibreOfficeKeepsColumnWidthsAndBold) {
     const std::vector<std::string> read =
         Lines(RunForOutput("python3 '" + script + "' '" + dir + "/" + name + ".odt' 2>&1"));
     ExpectQuarterHalfQuarter(Widths(read), name);
+    // As wide as its cells ask (480 pixels, five inches, and the spacing), not fitted to its text.
+    double inches = 0;
+    for (const std::string& l : read)
+      if (l.rfind("table=", 0) == 0) inches = std::atof(l.c_str() + 6);
+    EXPECT_NEAR(inches, 5.1, 0.3) << name;
     EXPECT_TRUE(Has(read, "bold:strong")) << name;
   }
   std::system(("rm -rf '" + dir + "'").c_str());
