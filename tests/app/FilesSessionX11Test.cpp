@@ -31,6 +31,7 @@
 #include "engine/foundation/RVUni.h"
 #include "formats/rtf/RVOfficeCnv.h"
 #include "pagelayout/SclRView.h"
+#include "platform/base/NLS.h"
 #include "platform/base/SysUtils.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/Controls.h"
@@ -279,6 +280,9 @@ void FilesSessionX11::Session(const std::string& Tag, const UnicodeString& Langu
       << "the chooser opened on code page " << offered;
   std::string bytes = ReadAll(txt);
   while (!bytes.empty() && (bytes.back() == '\n' || bytes.back() == '\r')) bytes.pop_back();
+  // Text beyond ASCII is offered UTF-8, written with its byte-order mark.
+  EXPECT_EQ(offered, static_cast<int>(CP_UTF8));
+  if (offered == static_cast<int>(CP_UTF8) && bytes.rfind("\xEF\xBB\xBF", 0) == 0) bytes.erase(0, 3);
   EXPECT_EQ(UnicodeToUtf8(AnsiToUnicodeCP(static_cast<TRVCodePage>(offered), bytes)), "Привет, мир!");
   EXPECT_EQ(bytes.find('?'), std::string::npos) << bytes;
   EXPECT_EQ(Boxes.size(), 1u) << "the incompatible-elements question alone"

@@ -794,7 +794,7 @@ TEST_F(MainFormFixture, Utf16AndUtf8TextOpenWithTheRightCharactersAndUtf8IsSaved
 
 // One-byte text that is not UTF-8 opened by content (the command line, a handed-over file, the
 // "All documents" entry) is read in the code page the person chooses, the chooser offering the
-// system's first, and saved again in it; calling the chooser off opens nothing and tells no error.
+// one its bytes read as first, and saved again in it; calling the chooser off opens nothing and tells no error.
 // UTF-8 text and text of ASCII alone are not asked about. A large file read in pieces asks the same.
 TEST_F(MainFormFixture, OneByteTextOpensInTheCodePageChosenAndIsSavedInIt) {
   const fs::path dir = Fresh("code_pages");
@@ -844,7 +844,7 @@ TEST_F(MainFormFixture, OneByteTextOpensInTheCodePageChosenAndIsSavedInIt) {
     Form->WMCopyData({u"prog", U(dir / c.File)});
     EXPECT_EQ(asked, c.Asked ? 1 : 0);
     if (c.Asked) {
-      EXPECT_EQ(offered, static_cast<int>(GetACP()));
+      EXPECT_EQ(offered, 1251);  // the code page the bytes read as
     }
     EXPECT_TRUE(boxes.Texts.empty()) << boxes.Texts[0];
     if (!c.Text) {

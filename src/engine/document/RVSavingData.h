@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -165,9 +166,14 @@ class TRVRTFSavingData : public TObject {
   // The next paragraph properties carry "\pagebb" (then it is cleared).
   bool SavePageBreakBeforePara = false;
   // The writer's keywords of each paragraph style (with the list level that gives its indents)
-  // and of each text style, made once per save: making them converts lengths.
-  std::map<std::pair<int, const void*>, std::string> ParaKeywords;
-  std::map<int, std::string> TextKeywords;
+  // and of each text style, made once per save: making them converts lengths. Keyed by the style
+  // sheet too: a header or footer of a page-layout editor has a sheet of its own, whose style
+  // numbers name other styles than the document's.
+  std::map<std::tuple<const void*, int, const void*>, std::string> ParaKeywords;
+  std::map<std::pair<const void*, int>, std::string> TextKeywords;
+  // The font-table index of each text style of a sheet other than the saved document's (the
+  // sheet of a header or footer), made with the font table.
+  std::map<const void*, std::vector<int>> OtherSheetFonts;
   // What the writer appends in the text for a text style where only the style decides it (no
   // style templates, no extra code from an event), by style number: [0] in shown text, [1] in the
   // text of a hidden item's cells. Kept for every writer of the save, the document's and each

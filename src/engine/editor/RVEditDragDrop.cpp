@@ -256,12 +256,12 @@ bool TRVDropSource::GetDataStream(WORD Format, std::string& Block) const {
     return true;
   }
   if (Format == CF_UNICODETEXT) {
-    const TRVUnicodeString text = FViewer->GetSelTextW() + u'\0';
+    const TRVUnicodeString text = RVDesktopLineEnds(FViewer->GetSelTextW()) + u'\0';
     Block.assign(reinterpret_cast<const char*>(text.data()), text.size() * 2);
     return true;
   }
   // 8-bit text in the code page copying uses.
-  Block = UnicodeToAnsiCP(KeyboardCodePage(), FViewer->GetSelTextW());
+  Block = UnicodeToAnsiCP(KeyboardCodePage(), RVDesktopLineEnds(FViewer->GetSelTextW()));
   Block += '\0';
   return true;
 }

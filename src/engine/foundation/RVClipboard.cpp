@@ -91,6 +91,17 @@ bool GetClipboardAnsiText(TRVAnsiString& Text, UINT Format) {
   return true;
 }
 
+TRVUnicodeString RVDesktopLineEnds(const TRVUnicodeString& Text) {
+  TRVUnicodeString r;
+  r.reserve(Text.size());
+  for (std::size_t i = 0; i < Text.size(); ++i)
+    if (Text[i] != u'\r')
+      r += Text[i];
+    else if (i + 1 >= Text.size() || Text[i + 1] != u'\n')
+      r += u'\n';  // a lone CR ends a line too
+  return r;
+}
+
 void SetClipboardUnicodeText(const TRVUnicodeString& Text, UINT Format) {
   WriteBlock(Text.data(), Text.size() * sizeof(char16_t), sizeof(char16_t), Format);
 }

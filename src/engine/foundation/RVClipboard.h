@@ -29,6 +29,9 @@ bool GetClipboardUnicodeText(TRVUnicodeString& Text, UINT Format);
 bool GetClipboardAnsiText(TRVAnsiString& Text, UINT Format);
 // Raise EViroZereError "No memory" when the block cannot be allocated.
 void SetClipboardUnicodeText(const TRVUnicodeString& Text, UINT Format);
+// Text as the desktop's other programs take it from the clipboard and from a drag: lines end in
+// LF (the document's text ends them in CR LF).
+TRVUnicodeString RVDesktopLineEnds(const TRVUnicodeString& Text);
 void SetClipboardAnsiText(const TRVAnsiString& Text, UINT Format);
 // The UTF-16 URL when present, else the 8-bit one in the system ANSI code page.
 bool GetClipboardUrl(TRVUnicodeString& Text);

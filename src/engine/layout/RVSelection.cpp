@@ -297,12 +297,12 @@ void TCustomRVFormattedData::CopyRTF(TColor Color, TObject* Background) {
 
 void TCustomRVFormattedData::CopyTextA() {
   if (!SelectionExists(false, true)) return;
-  SetClipboardAnsiText(UnicodeToAnsiCP(KeyboardCodePage(), GetSelTextW(true)), CF_TEXT);
+  SetClipboardAnsiText(UnicodeToAnsiCP(KeyboardCodePage(), RVDesktopLineEnds(GetSelTextW(/*ForANSI=*/true))), CF_TEXT);
 }
 
 void TCustomRVFormattedData::CopyTextW() {
   if (!SelectionExists(false, true)) return;
-  SetClipboardUnicodeText(GetSelTextW(false), CF_UNICODETEXT);
+  SetClipboardUnicodeText(RVDesktopLineEnds(GetSelTextW(/*ForANSI=*/false)), CF_UNICODETEXT);
 }
 
 void TCustomRVFormattedData::CopyImage() {

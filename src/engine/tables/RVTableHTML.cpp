@@ -1,4 +1,8 @@
 // The table as HTML (attributes, or CSS in style attributes) and as plain text.
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "engine/document/RVHTMLPieces.h"
 #include "engine/document/RVLayoutInfo.h"
 #include "engine/document/RVPlainText.h"
@@ -201,6 +205,58 @@ void WriteW(TStream* Stream, const TRVUnicodeString& s) {
   if (!s.empty()) Stream->WriteBuffer(s.data(), static_cast<std::int64_t>(s.size() * 2));
 }
 
+// The columns' shares of the table's width in whole percents adding up to 100: of the laid-out
+// widths when the table has them, else of the widths the cells of each column ask for (all
+// lengths or all percents); none when a column's width is not known. WidthPx: the table's width
+// in pixels, laid out or as its cells' lengths and the spacing, borders and padding between them
+// add up (0 when the cells ask for percents).
+std::vector<int> ColumnShares(TRVTableItemInfo* Table, const TExport& E, int& WidthPx) {
+  WidthPx = 0;
+  const int cols = Table->ColCount();
+  if (cols <= 0) return {};
+  std::vector<double> w(static_cast<std::size_t>(cols), 0.0);
+  if (const TRVTableItemFormattingInfo* f = Table->GetFormattingInfo(); f && f->ColWidths.Count() == cols) {
+    for (int c = 0; c < cols; ++c) w[static_cast<std::size_t>(c)] = f->ColWidths.Get(c);
+    WidthPx = Table->GetTableWidth();
+  } else {
+    int percents = 0, lengths = 0;
+    for (int c = 0; c < cols; ++c)
+      for (int r = 0; r < Table->RowCount(); ++r) {
+        TRVTableCellData* cell = Table->GetRows()->GetRow(r)->GetCell(c);
+        if (!cell || cell->GetColSpan() != 1 || cell->GetBestWidth() == 0) continue;
+        const TRVHTMLLength bw = cell->GetBestWidth();
+        ++(bw < 0 ? percents : lengths);
+        w[static_cast<std::size_t>(c)] = bw < 0 ? -bw : bw;
+        break;
+      }
+    if (percents > 0 && lengths > 0) return {};
+    if (lengths > 0) {
+      const int perCell = 2 * (E.Px(Table->GetCellHPadding()) + E.Px(Table->GetCellBorderWidth()));
+      WidthPx = (cols + 1) * std::max(0, E.Px(Table->GetCellHSpacing())) + 2 * E.Px(Table->GetBorderWidth());
+      for (double v : w) WidthPx += E.Px(static_cast<TRVStyleLength>(v)) + perCell;
+    }
+  }
+  double total = 0;
+  for (double v : w) {
+    if (v <= 0) return {};
+    total += v;
+  }
+  // The largest remainders get the rounding.
+  std::vector<int> shares(static_cast<std::size_t>(cols));
+  std::vector<std::pair<double, int>> rest;
+  int sum = 0;
+  for (int c = 0; c < cols; ++c) {
+    const double exact = w[static_cast<std::size_t>(c)] * 100.0 / total;
+    shares[static_cast<std::size_t>(c)] = static_cast<int>(exact);
+    sum += shares[static_cast<std::size_t>(c)];
+    rest.emplace_back(-(exact - static_cast<int>(exact)), c);
+  }
+  std::sort(rest.begin(), rest.end());
+  for (std::size_t k = 0; sum < 100 && k < rest.size(); ++k, ++sum) ++shares[static_cast<std::size_t>(rest[k].second)];
+  for (int& share : shares) share = std::max(share, 1);
+  return shares;
+}
+
 }  // namespace rvtablehtml_detail
 
 void TRVTableItemInfo::SaveToHTML(TStream* Stream, TCustomRVData* ARVData, int ItemNo, const TRVUnicodeString&,
@@ -255,7 +311,21 @@ void TRVTableItemInfo::SaveToHTML(TStream* Stream, TCustomRVData* ARVData, int I
   }
   if (e.CSS)
     if (const TRVAnsiString css = e.TableStyle(tableImage); !css.empty()) a += " style=\"" + css + "\"";
+  // The columns' shares of the table, as relative widths ("25*"): readers that take no pixel
+  // widths from the cells keep the proportions (percents there would override the cells' widths
+  // in others). Relative columns make some readers fit the table to its text: a table that sizes
+  // itself says its width in pixels.
+  int widthPx = 0;
+  const std::vector<int> shares = ColumnShares(this, e, widthPx);
+  if (!shares.empty() && GetBestWidth() == 0 && widthPx > 0 && !e.SizesInCSS)
+    a = " width=" + GetHTMLIntAttrValue(widthPx, SaveOptions) + a;
   Put(Stream, "<table" + a + ">\r\n");
+  if (!shares.empty()) {
+    TRVAnsiString cols = "<colgroup>";
+    for (int share : shares)
+      cols += "<col width=\"" + std::to_string(share) + "*\"" + GetHTMLEmptyTagEnd(SaveOptions) + ">";
+    Put(Stream, cols + "</colgroup>\r\n");
+  }
 
   TRVSaveOptions cellOptions = SaveOptions;
   cellOptions.Include(rvsoMiddleOnly).Exclude(rvsoFirstOnly).Exclude(rvsoLastOnly).Exclude(rvsoHeaderFooter);

@@ -276,7 +276,9 @@ void TRVTableItemInfo::SaveRTF(TStream* Stream, TCustomRVData* ARVData, int Item
           border(s, side.word, style, w, c1);
         }
       }
-      if (const TColor color = GetCellColor(mr, mc, false, false);
+      // A cell without a colour of its own shows the table's: written on the cell too, as readers
+      // colour cells, not rows.
+      if (const TColor color = GetCellColor(mr, mc, /*UseTableColor=*/true, /*UseParentBackground=*/false);
           color != clNone && tables && tables->GetColorIndex(color) >= 0)
         K(s, "\\clcbpat", tables->GetColorIndex(color));
       if (main->GetRealVAlign() == rvcMiddle)

@@ -467,8 +467,12 @@ void rvhtmlwriter::SaveHTMLBodyEx(TCustomRVData& Data, TStream* Stream, const TR
           if (item->GetExtraStrProperty(rvespHint, h) && !h.empty())
             hint = "<span " + EncodeTextForStyleSheet(MakeHintAttribute(rvsfHTML, h), SaveOptions, st) + ">";
         }
-        Put(Stream, link + span + hint);
+        // Bold and italic also as tags: a reader without the style sheet keeps them.
+        TFontInfo* f = st->TextStyles()->Items(ts);
+        const bool bold = f->Style.Contains(fsBold), italic = f->Style.Contains(fsItalic);
+        Put(Stream, link + span + hint + (bold ? "<b>" : "") + (italic ? "<i>" : ""));
         content();
+        Put(Stream, TRVAnsiString(italic ? "</i>" : "") + (bold ? "</b>" : ""));
         if (!hint.empty()) Put(Stream, "</span>");
         if (!link.empty())
           Put(Stream, "</a>");

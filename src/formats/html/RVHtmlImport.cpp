@@ -495,6 +495,7 @@ void TRvHtmlImporter::TImportState::HandleTag(const TRVUnicodeString& Name) {
       if (p.TagParamNames(i) == u"href") hasHref = true;
     if (hasHref) {
       if (!linkOpen) {
+        KeepBlankBeforeLink();
         LinkTarget = p.GetTagParam(u"href");
         // An empty target opens no link: there is nothing to jump to.
         if (!LinkTarget.empty()) {
@@ -700,6 +701,18 @@ void TRvHtmlImporter::TImportState::FlushText() {
   }
   PendingText = text.substr(start);
   AddText();
+}
+
+// A blank left pending before a link (between a closed element and the link, as "</b> <a") is
+// the text's, not the link's: inside a paragraph it stays a space of the text before; at a
+// paragraph's start, where it would be dropped, it goes.
+void TRvHtmlImporter::TImportState::KeepBlankBeforeLink() {
+  if (PendingText.empty() || !OnlyBlanks(PendingText)) return;
+  PendingText.clear();
+  TContainerDataType& c = Top();
+  if (!CurData || c.RVData->ItemCount() == 0 || AfterLineBreak || c.CurHadLI || c.ParaStyle != OpenParaNo) return;
+  c.RVData->AddNLW(u" ", CurTextStyle, -1, {}, /*ProcessTabs=*/true);
+  ++Owner.FCharCount;
 }
 
 void TRvHtmlImporter::TImportState::NewLine() {

@@ -64,6 +64,7 @@ struct TRvHtmlImporter::TImportState {
   void HandleTag(const TRVUnicodeString& Name);
   void SkipTo(const TRVUnicodeString& EndTag, TRVUnicodeString* Collect, bool LowerCaseForSheet);
   void FlushText();
+  void KeepBlankBeforeLink();
   void NewLine();
   void AddText();
   int ParaDecision();

@@ -461,6 +461,7 @@ TRVRTFErrorCode TRVRTFReader::LeaveDestination(TRTFrds Rds, TRVRTFReaderState& S
       FShapePropName = FTmpString;
       FTmpString.clear();
       return rtf_ec_OK;
+    case rdsShpPropValue: TakeShapeValue(); return rtf_ec_OK;
     case rdsAuthor:
       FDocProps->FAuthor += AnsiToUnicode(FTmpString, FCodePage);
       FTmpString.clear();
@@ -762,6 +763,9 @@ TRVRTFErrorCode TRVRTFReader::ProcessChar(unsigned char ch) {
     case rdsTitle:
     case rdsDocComm:
     case rdsShpPropName: FTmpString.push_back(static_cast<char>(ch)); break;
+    case rdsShpPropValue:
+      if (FTmpString.size() < 64) FTmpString.push_back(static_cast<char>(ch));  // a number, or none
+      break;
     case rdsFldInst: ec = ProcessFieldChar(ch); break;
     case rdsPNTextAfter:
     case rdsPNTextBefore:

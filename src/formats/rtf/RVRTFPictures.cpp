@@ -426,6 +426,47 @@ TRVRTFErrorCode TRVRTFReader::DoNewObject() {
   return rtf_ec_OK;
 }
 
+namespace {
+
+// The kept shape property of a name, or -1.
+int ShapeValueOf(const TRVAnsiString& Name) {
+  static constexpr std::string_view Names[RTFShapeValueCount] = {
+      "sizerelh", "sizerelv", "pctHoriz",    "pctVert",    "fFitShapeToText", "posh",     "posv",
+      "posrelh",  "posrelv",  "pctHorizPos", "pctVertPos", "fFilled",         "fillColor"};
+  for (int i = 0; i < RTFShapeValueCount; ++i)
+    if (Names[i] == std::string_view(Name)) return i;
+  return -1;
+}
+
+}  // namespace
+
+void TRVRTFReader::ForgetShapeValues() {
+  FShapeHas.fill(false);
+  FShapeValueAt = -1;
+}
+
+// The value of a kept shape property: a number; anything else (or a number beyond an Integer)
+// leaves the property unsaid.
+void TRVRTFReader::TakeShapeValue() {
+  const int at = FShapeValueAt;
+  FShapeValueAt = -1;
+  std::string_view v(FTmpString);
+  while (!v.empty() && (v.front() == ' ' || v.front() == '\r' || v.front() == '\n')) v.remove_prefix(1);
+  while (!v.empty() && (v.back() == ' ' || v.back() == '\r' || v.back() == '\n')) v.remove_suffix(1);
+  long long n = 0;
+  const bool negative = !v.empty() && v.front() == '-';
+  if (negative) v.remove_prefix(1);
+  bool ok = !v.empty() && v.size() <= 10;
+  for (char c : v) {
+    if (c < '0' || c > '9') ok = false;
+    n = n * 10 + (c - '0');
+  }
+  FTmpString.clear();
+  if (!ok || at < 0 || at >= RTFShapeValueCount || n > 2147483647LL) return;
+  FShapeValues[static_cast<std::size_t>(at)] = static_cast<int>(negative ? -n : n);
+  FShapeHas[static_cast<std::size_t>(at)] = true;
+}
+
 TRVRTFErrorCode TRVRTFReader::EnterShapeDestination(int Dest) {
   TRVRTFReaderState& state = *FRTFState;
   switch (Dest) {
@@ -433,6 +474,7 @@ TRVRTFErrorCode TRVRTFReader::EnterShapeDestination(int Dest) {
       FShapeRead = false;
       FShapePropName.clear();
       for (int& b : FShapeBoundsTw) b = 0;
+      ForgetShapeValues();
       break;
     case 49:  // "\shpinst": properties, no text of the document
       state.rds = state.rds == rdsNorm ? rdsShpInst : rdsSkip;
@@ -452,11 +494,16 @@ TRVRTFErrorCode TRVRTFReader::EnterShapeDestination(int Dest) {
       FShapePropName.clear();
       FTmpString.clear();
       break;
-    case 52:  // "\sv": of the values only the picture's is read (its "\pict" group)
-      if (state.rds != rdsShpInst || FShapePropName != "pib" || !OnNewPicture)
+    case 52:  // "\sv": of the values the picture's is read (its "\pict" group), and the kept ones
+      FShapeValueAt = state.rds == rdsShpInst ? ShapeValueOf(FShapePropName) : -1;
+      if (FShapeValueAt >= 0) {
+        state.rds = rdsShpPropValue;
+        FTmpString.clear();
+      } else if (state.rds != rdsShpInst || FShapePropName != "pib" || !OnNewPicture) {
         state.rds = rdsSkip;
-      else
+      } else {
         FShapeRead = true;
+      }
       break;
     case 53:  // "\shprslt"
       if (FShapeRead || state.rds != rdsNorm) state.rds = rdsSkip;

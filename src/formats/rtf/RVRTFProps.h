@@ -32,6 +32,8 @@ class TCustomRVFontInfo;
 class TCustomRVParaInfo;
 class TRVStyleTemplate;
 class TRVStyleTemplateCollection;
+class TRVBoxProperties;
+class TRVBoxPosition;
 class TRVIntegerList;
 class TRVTableItemInfo;
 class TRVNoteData;
@@ -415,6 +417,7 @@ class TRVRTFReaderProperties : public TCustomRVRTFReaderProperties {
   // A shape's text: the side note whose number (a sequence of side notes) was read just before
   // it, else a text box placed where the shape stands.
   void StartBox(TRVRTFPosition Position);
+  void ApplyShapeGeometry(TRVBoxProperties& Box, TRVBoxPosition& Pos);
   // Reads on into NoteDoc, the document of the note at NoteIndex of the current document (into a
   // document that is dropped at the end when NoteDoc is nil).
   void EnterNoteDocument(TRVNoteData* NoteDoc, int NoteIndex);

@@ -139,6 +139,85 @@ int TRVRTFReaderProperties::LastPlacedIndex() const {
   return Index >= 0 ? InsertPoint - 1 : -1;
 }
 
+// The size, placement and fill the shape being read gives, on a side note's or text box's
+// properties: its bounds give an absolute width and height, its properties a width or height
+// relative to the page or its margins (in tenths of a percent), one that grows with its text, its
+// anchors, alignments or offsets, and its fill colour. What the shape does not say stays as the
+// item has it.
+void TRVRTFReaderProperties::ApplyShapeGeometry(TRVBoxProperties& Box, TRVBoxPosition& Pos) {
+  const TRVRTFReader* r = RTFReader.get();
+  const int* bounds = r->ShapeBoundsTw();
+  int v = 0;
+  // At most 22 inches, and a percentage of at most ten times the whole.
+  auto length = [](long long Tw) { return Tw > 0 && Tw <= 31680; };
+  auto percent = [](int Tenths) { return Tenths > 0 && Tenths <= 10000; };
+  const long long width = static_cast<long long>(bounds[2]) - bounds[0];
+  const long long height = static_cast<long long>(bounds[3]) - bounds[1];
+  if (r->ShapeValue(rtf_shv_PctHoriz, v) && percent(v)) {
+    int rel = 0;
+    r->ShapeValue(rtf_shv_SizeRelH, rel);
+    static constexpr TRVBoxWidthType Types[] = {rvbwtRelMainTextArea, rvbwtRelPage,        rvbwtRelLeftMargin,
+                                                rvbwtRelRightMargin,  rvbwtRelInnerMargin, rvbwtRelOuterMargin};
+    Box.WidthType = rel >= 0 && rel < 6 ? Types[rel] : rvbwtRelMainTextArea;
+    Box.Width = v * 100;
+  } else if (length(width)) {
+    Box.WidthType = rvbwtAbsolute;
+    Box.Width = RVStyle->TwipsToUnits(static_cast<int>(width));
+  }
+  if (r->ShapeValue(rtf_shv_FitShapeToText, v) && v != 0) {
+    Box.HeightType = rvbhtAuto;  // the bounds give a nominal height only
+  } else if (r->ShapeValue(rtf_shv_PctVert, v) && percent(v)) {
+    int rel = 0;
+    r->ShapeValue(rtf_shv_SizeRelV, rel);
+    static constexpr TRVBoxHeightType Types[] = {rvbhtRelMainTextArea, rvbhtRelPage, rvbhtRelTopMargin,
+                                                 rvbhtRelBottomMargin};
+    Box.HeightType = rel >= 0 && rel < 4 ? Types[rel] : rvbhtRelMainTextArea;
+    Box.Height = v * 100;
+  } else if (length(height)) {
+    Box.HeightType = rvbhtAbsolute;  // a shape grows with its text only when it says so
+    Box.Height = RVStyle->TwipsToUnits(static_cast<int>(height));
+  }
+  if (r->ShapeValue(rtf_shv_PosRelH, v)) {
+    static constexpr TRVHorizontalAnchor Anchors[] = {rvhanMainTextArea, rvhanPage,       rvhanMainTextArea,
+                                                      rvhanCharacter,    rvhanLeftMargin, rvhanRightMargin,
+                                                      rvhanInnerMargin,  rvhanOuterMargin};
+    if (v >= 0 && v < 8) Pos.HorizontalAnchor = Anchors[v];
+  }
+  if (r->ShapeValue(rtf_shv_PosH, v) && v >= 0 && v <= 3) {
+    if (v == 0) {
+      Pos.HorizontalPositionKind = rvfpkAbsPosition;
+      Pos.HorizontalOffset = RVStyle->TwipsToUnits(bounds[0]);
+    } else {
+      Pos.HorizontalPositionKind = rvfpkAlignment;
+      Pos.HorizontalAlignment = static_cast<TRVFloatHorizontalAlignment>(v - 1);
+    }
+  } else if (r->ShapeValue(rtf_shv_PctHorizPos, v) && v >= -10000 && v <= 10000) {
+    Pos.HorizontalPositionKind = rvfpkPercentPosition;
+    Pos.HorizontalOffset = v * 100;
+  }
+  if (r->ShapeValue(rtf_shv_PosRelV, v)) {
+    static constexpr TRVVerticalAnchor Anchors[] = {rvvanMainTextArea, rvvanPage,      rvvanParagraph,
+                                                    rvvanLine,         rvvanTopMargin, rvvanBottomMargin};
+    if (v >= 0 && v < 6) Pos.VerticalAnchor = Anchors[v];
+  }
+  if (r->ShapeValue(rtf_shv_PosV, v) && v >= 0 && v <= 3) {
+    if (v == 0) {
+      Pos.VerticalPositionKind = rvfpkAbsPosition;
+      Pos.VerticalOffset = RVStyle->TwipsToUnits(bounds[1]);
+    } else {
+      Pos.VerticalPositionKind = rvfpkAlignment;
+      Pos.VerticalAlignment = static_cast<TRVFloatVerticalAlignment>(v - 1);
+    }
+  } else if (r->ShapeValue(rtf_shv_PctVertPos, v) && v >= -10000 && v <= 10000) {
+    Pos.VerticalPositionKind = rvfpkPercentPosition;
+    Pos.VerticalOffset = v * 100;
+  }
+  if (r->ShapeValue(rtf_shv_Filled, v) && v == 0)
+    Box.Background.Color = clNone;
+  else if (r->ShapeValue(rtf_shv_FillColor, v) && v >= 0 && v <= 0xFFFFFF)
+    Box.Background.Color = static_cast<TColor>(v);
+}
+
 void TRVRTFReaderProperties::StartBox(TRVRTFPosition Position) {
   if (FLineBreaksAsParagraphs && Position == rtf_ts_NewLine) Position = rtf_ts_NewPara;
   TRVNoteData* noteDoc = nullptr;
@@ -159,17 +238,13 @@ void TRVRTFReaderProperties::StartBox(TRVRTFPosition Position) {
       noteIndex = last;
     }
   }
-  if (!noteDoc) {
+  if (noteDoc) {
+    auto* side = static_cast<TRVSidenoteItemInfo*>(CurrentRVData->GetItem(noteIndex));
+    ApplyShapeGeometry(side->BoxProperties, side->BoxPosition);
+  } else {
     auto box = std::make_unique<TRVTextBoxItemInfo>(CurrentRVData);
     box->ParaNo = GetItemParaNo(Position);
-    // The shape's width, when its bounds give one; its height is left to the box (the writer gives
-    // a box that grows with its text a nominal height).
-    const int* bounds = RTFReader->ShapeBoundsTw();
-    const long long width = static_cast<long long>(bounds[2]) - bounds[0];
-    if (width > 0 && width <= 31680) {  // at most 22 inches
-      box->BoxProperties.WidthType = rvbwtAbsolute;
-      box->BoxProperties.Width = RVStyle->TwipsToUnits(static_cast<int>(width));
-    }
+    ApplyShapeGeometry(box->BoxProperties, box->BoxPosition);
     TRVTextBoxItemInfo* placed = box.get();
     TRVUnicodeString name;
     InsertItem(name, box.release(), Position);

@@ -174,6 +174,7 @@ void TRVRTFReader::Clear() {
   FWarnings = {};
   FShapeRead = false;
   FShapePropName.clear();
+  ForgetShapeValues();
   for (int& b : FShapeBoundsTw) b = 0;
   if (PixelsPerInch == 0) {
     PixelsPerInch = ScreenPixelsPerInchOverride;
@@ -431,6 +432,7 @@ void TRVRTFReader::TakeDestinationTextRun() {
     case rdsTitle:
     case rdsDocComm:
     case rdsShpPropName: takeAll(&FTmpString); break;
+    case rdsShpPropValue: takeAll(FTmpString.size() < 64 ? &FTmpString : nullptr); break;
     case rdsListName: {
       TRVRTFList97* list = FListTable->GetLastList();
       takeAll(list ? &list->FName : nullptr);

@@ -408,10 +408,22 @@ class TRVRTFReader : public TComponent {
   TRVAnsiString FShapePropName;          // of the "\sp" being read
   bool FShapeRead = false;               // the current shape gave its picture or its text
   int FShapeBoundsTw[4] = {0, 0, 0, 0};  // "\shpleft", "\shptop", "\shpright", "\shpbottom"
+  // The kept properties of the shape being read (TRVRTFShapeValue), and which it gave.
+  std::array<int, RTFShapeValueCount> FShapeValues{};
+  std::array<bool, RTFShapeValueCount> FShapeHas{};
+  int FShapeValueAt = -1;  // the kept property whose "\sv" is being read
+  void ForgetShapeValues();
+  void TakeShapeValue();  // at the end of a kept property's "\sv"
 
  public:
   // The bounds of the shape being read, in twips: left, top, right, bottom (0 when not given).
   const int* ShapeBoundsTw() const { return FShapeBoundsTw; }
+  // A kept property of the shape being read; false when the shape did not give it.
+  bool ShapeValue(TRVRTFShapeValue Which, int& Value) const {
+    if (!FShapeHas[Which]) return false;
+    Value = FShapeValues[Which];
+    return true;
+  }
 
  private:
  public:

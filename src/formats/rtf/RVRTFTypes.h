@@ -25,8 +25,18 @@ enum TRTFrds : std::uint8_t {
   rdsShpPict, rdsObject, rdsObjData, rdsBmkStart, rdsInfo, rdsAuthor, rdsTitle, rdsDocComm,
   rdsField, rdsFldInst, rdsPN, rdsPNTextAfter, rdsPNTextBefore, rdsPNSecLvl, rdsListTable,
   rdsList, rdsListLevel, rdsListName, rdsListLevelText, rdsListLevelNumbers, rdsLOTable, rdsLO,
-  rdsLOLevel, rdsLOListLevel, rdsLOListLevelText, rdsLOListLevelNumbers, rdsUpr, rdsShpInst, rdsShpPropName
+  rdsLOLevel, rdsLOListLevel, rdsLOListLevelText, rdsLOListLevelNumbers, rdsUpr, rdsShpInst, rdsShpPropName,
+  rdsShpPropValue
 };
+
+// The shape properties ("\sp" name and value) the reader keeps of a shape: its size relative to
+// the page or its margins, whether it grows with its text, its placement and its fill.
+enum TRVRTFShapeValue : std::uint8_t {
+  rtf_shv_SizeRelH, rtf_shv_SizeRelV, rtf_shv_PctHoriz, rtf_shv_PctVert, rtf_shv_FitShapeToText, rtf_shv_PosH,
+  rtf_shv_PosV, rtf_shv_PosRelH, rtf_shv_PosRelV, rtf_shv_PctHorizPos, rtf_shv_PctVertPos, rtf_shv_Filled,
+  rtf_shv_FillColor
+};
+constexpr int RTFShapeValueCount = rtf_shv_FillColor + 1;
 
 // How "\highlight" becomes a background colour.
 enum TRVRTFHighlightConvert : std::uint8_t { rtf_hl_Ignore, rtf_hl_FixedColors, rtf_hl_ColorTable };

@@ -322,7 +322,8 @@ struct TWriter {
     TRVListLevel* L = Marker ? Marker->GetLevelInfo(St) : nullptr;
     LastListLevel = L;
     // The styles' own keywords are made once per save (SD's caches): making them converts lengths.
-    auto key = std::make_pair(ParaNo, static_cast<const void*>(InStyleSheet ? nullptr : L));
+    auto key =
+        std::make_tuple(static_cast<const void*>(St), ParaNo, static_cast<const void*>(InStyleSheet ? nullptr : L));
     auto found = SD->ParaKeywords.find(key);
     if (found == SD->ParaKeywords.end()) {
       TRVAnsiString fili;
@@ -391,6 +392,16 @@ struct TWriter {
     }
   }
 
+  // The font-table index of a text style: of the saved document's sheet, or of a header's or
+  // footer's own sheet.
+  int FontIndex(int StyleNo) const {
+    if (auto other = SD->OtherSheetFonts.find(St); other != SD->OtherSheetFonts.end())
+      return StyleNo >= 0 && static_cast<std::size_t>(StyleNo) < other->second.size()
+                 ? other->second[static_cast<std::size_t>(StyleNo)]
+                 : 0;
+    return SD->StyleToFont && StyleNo < SD->StyleToFont->Count() ? SD->StyleToFont->Get(StyleNo) : 0;
+  }
+
   void AppendTextPropsOnce(std::string& s, int StyleNo, bool InStyleSheet) {
     TFontInfo* f = St->TextStyles()->Items(StyleNo);
     if (!InStyleSheet) {
@@ -406,12 +417,12 @@ struct TWriter {
       }
       LastTextStyle = StyleNo;
     }
-    const int fi = SD->StyleToFont && StyleNo < SD->StyleToFont->Count() ? SD->StyleToFont->Get(StyleNo) : 0;
-    RTFAppendKeyword(s, "\\f", fi);
-    auto found = SD->TextKeywords.find(StyleNo);
+    RTFAppendKeyword(s, "\\f", FontIndex(StyleNo));
+    const auto key = std::make_pair(static_cast<const void*>(St), StyleNo);
+    auto found = SD->TextKeywords.find(key);
     if (found == SD->TextKeywords.end())
       found = SD->TextKeywords
-                  .emplace(StyleNo, Captured([&](TStream* m) {
+                  .emplace(key, Captured([&](TStream* m) {
                              f->SaveRTFToStream(m, SD->StyleToFont.get(), SD->RTFTables, St, false);
                            }))
                   .first;
@@ -576,6 +587,26 @@ bool TRVRTFWriter::SaveRTFToStream(TCustomRVData& Data, TStream* Stream, bool Se
         Data.FillRTFTables(tables, SavingData->ListOverrideOffsetsList1.get(), &hasFootnote, &hasEndnote);
       }
       if (Color != clWindow) tables->AddColor(Color);
+      // A header or footer with a style sheet of its own (a page-layout editor's): its text
+      // styles' fonts and its styles' colours join the tables, its fonts numbered apart.
+      SavingData->OtherSheetFonts.clear();
+      for (TCustomRVData* d : {Header, Footer, FirstPageHeader, FirstPageFooter, EvenPagesHeader, EvenPagesFooter}) {
+        TRVStyle* own = d ? d->GetRVStyle() : nullptr;
+        if (!own || own == st || SavingData->OtherSheetFonts.count(own)) continue;
+        std::vector<int>& fonts = SavingData->OtherSheetFonts[own];
+        for (int k = 0; k < own->TextStyles()->Count(); ++k) {
+          TFontInfo* f = own->TextStyles()->Items(k);
+          fonts.push_back(tables->AddFontFromStyle(f));
+          for (TColor c :
+               {f->Color, f->BackColor, f->HoverColor, f->HoverBackColor, f->UnderlineColor, f->HoverUnderlineColor})
+            tables->AddColor(c);
+        }
+        for (int k = 0; k < own->ParaStyles()->Count(); ++k) {
+          TParaInfo* p = own->ParaStyles()->Items(k);
+          if (p->Border()->Style != rvbNone) tables->AddColor(p->Border()->Color);
+          tables->AddColor(p->Background()->Color);
+        }
+      }
 
       // Header.
       std::string s = "{\\rtf1\\fbidis\\ansi\\ansicpg" + I(st->DefCodePage ? st->DefCodePage : GetACP()) + "\\uc" +

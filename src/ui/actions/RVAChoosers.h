@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "platform/ui/StdDialogs.h"
@@ -60,6 +61,14 @@ struct TRVACodePageEntry {
 extern const std::vector<TRVACodePageEntry> RVACodePages;
 // The entry text of a code page in the panel's language.
 UnicodeString GetCodePageEntryText(const TRVACodePageEntry& Entry, TRVAControlPanel* Panel);
+
+// The one-byte code page of the chooser that most likely decodes Bytes (the text of a file that is
+// neither UTF-8 nor UTF-16): the one whose reading gives the most letters in words of one script,
+// free of undefined characters. The system's code page wins a tie; it is the answer for text of
+// ASCII alone.
+TRVCodePage GuessTextCodePage(std::string_view Bytes);
+// The same for the beginning of a file (the system's code page when it cannot be read).
+TRVCodePage GuessFileCodePage(const UnicodeString& FileName);
 
 // Chooses the code page of a text file; true (and CodePage replaced) when the user confirmed.
 bool ChooseCodePage(int& CodePage, TRVAControlPanel* Panel, TComponent* Owner);

@@ -1,5 +1,6 @@
 #include "ui/actions/RVAFileActions.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -282,16 +283,11 @@ UnicodeString DocumentText(TCustomViroZereEdit* Editor) {
   return text;
 }
 
-// The code page a text save offers first: the system's ANSI code page when it holds the whole
-// text, else the first of the one-byte code pages, then of the others, that does; UTF-8 when
-// none does.
+// The code page a text save offers first: UTF-8 for text beyond ASCII (it holds every character
+// and says itself what it is when the file is opened again); the system's ANSI code page for
+// text of ASCII alone, which reads the same in every code page.
 TRVCodePage CodePageHolding(const UnicodeString& Text) {
-  static constexpr TRVCodePage Order[] = {1252, 1251, 1250, 1253, 1254, 1257, 1255, 1256,
-                                          1258, 874,  932,  936,  949,  950,  1361};
-  const TRVCodePage acp = GetACP();
-  if (CountUnmappableCharacters(acp, Text) == 0) return acp;
-  for (TRVCodePage cp : Order)
-    if (cp != acp && CountUnmappableCharacters(cp, Text) == 0) return cp;
+  if (std::all_of(Text.begin(), Text.end(), [](char16_t c) { return c < 0x80; })) return GetACP();
   return CP_UTF8;
 }
 
@@ -687,7 +683,8 @@ bool TrvActionOpen::LoadFile(TCustomViroZereEdit* Editor, const UnicodeString& F
   // The code page is asked before anything changes: a cancelled question leaves the document
   // and its record as they were.
   TRVCodePage CodePage = 0;
-  if (FileFormat == ffiTextANSI && Panel->UseTextCodePageDialog && !AskCodePage(CodePage, Panel, Editor)) {
+  if (FileFormat == ffiTextANSI && Panel->UseTextCodePageDialog &&
+      !AskCodePage(CodePage, Panel, Editor, GuessFileCodePage(FileName))) {
     FLastLoadCancelled = true;
     return false;
   }
@@ -887,7 +884,7 @@ bool TrvActionInsertFile::InsertFile(TCustomViroZereEdit* Editor, const UnicodeS
       }
       case ffiTextANSI: {
         TRVCodePage cp = 0;
-        if (Panel->UseTextCodePageDialog && !AskCodePage(cp, Panel, Editor)) {
+        if (Panel->UseTextCodePageDialog && !AskCodePage(cp, Panel, Editor, GuessFileCodePage(AFileName))) {
           Cancelled = true;
           return true;
         }

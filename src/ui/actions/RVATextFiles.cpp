@@ -100,11 +100,11 @@ TRVATextFile ReadTextFile(const UnicodeString& FileName, bool AskCodePage, std::
     return r;
   }
   // One-byte text that is not UTF-8 does not say its code page: the person chooses it, from the
-  // system's one first. Text of ASCII alone reads the same in every code page.
+  // one that reads it best first. Text of ASCII alone reads the same in every code page.
   r.Utf8 = !r.Unicode && LooksLikeUtf8(r.Bytes);
   if (AskCodePage && !r.Unicode && !r.Utf8 &&
       std::any_of(r.Bytes.begin(), r.Bytes.end(), [](char c) { return static_cast<unsigned char>(c) > 127; })) {
-    int chosen = static_cast<int>(GetACP());
+    int chosen = static_cast<int>(GuessTextCodePage(r.Bytes));
     TNormalCursor normal;
     if (!ChooseCodePage(chosen, Panel, TrvAction::GetDialogOwner(Editor))) {
       r.Outcome = TRVATextFile::Stopped;

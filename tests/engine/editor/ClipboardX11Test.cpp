@@ -82,12 +82,13 @@ TEST_F(ClipboardX11, X11CopiedTextIsReadByAnotherProgram) {
   Open(u"Stra\u00DFe one", 0, u"two");
   Editor->SelectAll();
   Editor->Perform(WM_COPY, 0, 0);
+  // Lines end in LF, as the desktop's text does.
   EXPECT_EQ(RunServingClipboard("xclip -selection clipboard -o -t text/plain"),
             "Stra\xC3\x9F"
-            "e one\r\ntwo");
+            "e one\ntwo");
   EXPECT_EQ(RunServingClipboard("xclip -selection clipboard -o"),
             "Stra\xC3\x9F"
-            "e one\r\ntwo");
+            "e one\ntwo");
 }
 
 // Text offered by xclip is pasted with its lines as paragraphs; HTML offered alone is seen by the

@@ -393,6 +393,13 @@ TEST_F(DragDrop, TheDropSourceRendersTheSelection) {
   EXPECT_EQ(block, std::string("h\0e\0l\0l\0o\0\0\0", 12));
   ASSERT_TRUE(source.GetData(CF_TEXT, block));
   EXPECT_EQ(block, std::string("hello\0", 6));
+  // Over a paragraph's end, the lines end as the desktop's text ends them.
+  Data->SetSelectionBounds(0, 10, 1, 3);
+  ASSERT_TRUE(source.GetData(CF_UNICODETEXT, block));
+  EXPECT_EQ(block, std::string("l\0d\0\n\0s\0e\0\0\0", 12));
+  ASSERT_TRUE(source.GetData(CF_TEXT, block));
+  EXPECT_EQ(block, std::string("ld\nse\0", 6));
+  Data->SetSelectionBounds(0, 1, 0, 6);
   ASSERT_TRUE(source.GetData(static_cast<WORD>(RVFClipboardFormat), block));
   TRVRawByteString rvf;
   EXPECT_TRUE(ReadRVFClipboardBlock(block.data(), block.size(), rvf));

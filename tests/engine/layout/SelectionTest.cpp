@@ -252,8 +252,9 @@ TEST_F(SelectionCopy, TextAndNativeFormat) {
   t.Doc.SetOptions(TRVOptions{rvoAutoCopyUnicodeText, rvoAutoCopyText, rvoAutoCopyRVF, rvoAutoCopyRTF});
   t.Doc.SetSelectionBounds(2, 2, 4, 2);  // "d", the paragraph break, "ef", "g"
   ASSERT_TRUE(t.Doc.CopyDef(clNone, nullptr));
-  EXPECT_EQ(Clipboard()->GetAsText(), u"d\r\nefg");
-  EXPECT_EQ(MimeBytes("text/plain"), "d\r\nefg");
+  // Lines end as the desktop's text ends them.
+  EXPECT_EQ(Clipboard()->GetAsText(), u"d\nefg");
+  EXPECT_EQ(MimeBytes("text/plain"), "d\nefg");
   // No RTF library is linked into this program: the copy leaves RTF out and the other formats are
   // copied all the same.
   EXPECT_FALSE(Clipboard()->HasFormat(RTFClipboardFormat));

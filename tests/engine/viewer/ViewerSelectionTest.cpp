@@ -91,7 +91,7 @@ TEST_F(ViewerSelection, SearchSelectsAndCopyDefCopiesTheSelection) {
 
   V->SetSelectionBounds(0, 14, 1, 5);
   ASSERT_TRUE(V->CopyDef());
-  EXPECT_EQ(Clipboard()->GetAsText(), u"cat\r\nStra");
+  EXPECT_EQ(Clipboard()->GetAsText(), u"cat\nStra");  // lines end as the desktop's text ends them
   TRVRawByteString rvf;
   ASSERT_TRUE(GetClipboardRVF(rvf));
   EXPECT_EQ(ItemsOfRVF(Sheet, rvf), "0:cat/1:Stra");
@@ -130,7 +130,7 @@ TEST_F(ViewerSelection, X11OtherProgramsReadTheCopiedSelection) {
   ASSERT_EQ(std::system("command -v xclip > /dev/null 2>&1"), 0) << "xclip is missing: scripts/setup.sh installs it";
   V->SetSelectionBounds(0, 10, 1, 5);  // "the cat", the paragraph break, "Stra"
   ASSERT_TRUE(V->CopyDef());
-  EXPECT_EQ(RunServingClipboard("xclip -selection clipboard -o -t text/plain"), "the cat\r\nStra");
+  EXPECT_EQ(RunServingClipboard("xclip -selection clipboard -o -t text/plain"), "the cat\nStra");
   const std::string block =
       RunServingClipboard("xclip -selection clipboard -o -t " + ClipboardFormatMimeType(RVFClipboardFormat));
   TRVRawByteString rvf;

@@ -151,6 +151,34 @@ TEST_F(HTMLImport, HyperlinksAndCheckpoints) {
   EXPECT_EQ(Doc().GetItemTag(0), u"/pages/z");
 }
 
+// A blank between text and a link (as clipboard HTML has it after a closed element) belongs to the
+// text before: the link's text starts with its first letter; at a paragraph's start it goes.
+TEST_F(HTMLImport, TheBlankBeforeALinkStaysOutsideIt) {
+  struct TCase {
+    const char* Html;
+    const char* Items;
+  };
+  const TCase cases[] = {
+      {"<p><b>See</b> <a href='x'>site</a> now</p>", "|\"See\" \" \" \"site\" \" now\""},
+      {"<p><b>See</b>\n<a href='x'>site</a></p>", "|\"See\" \" \" \"site\""},
+      {"<p>Visit <a href='x'>site</a></p>", "|\"Visit \" \"site\""},
+      {"<p> <a href='x'>site</a></p>", "|\"site\""},
+      {"<p>one</p> <a href='x'>site</a>", "|\"one\" |\"site\""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Html);
+    Load(c.Html);
+    EXPECT_EQ(Dump(Doc()), c.Items);
+    for (int i = 0; i < Doc().ItemCount(); ++i)
+      if (Doc().GetItemTag(i) == u"x") {
+        EXPECT_TRUE(FontOf(i)->Jump);
+        EXPECT_EQ(Doc().GetItemTextW(i), u"site");
+      } else {
+        EXPECT_FALSE(FontOf(i)->Jump) << i;
+      }
+  }
+}
+
 TEST_F(HTMLImport, ListsAndQuotes) {
   Load(
       "<ul><li>a<ul><li>b<ul><li>c</ul></ul></ul>"

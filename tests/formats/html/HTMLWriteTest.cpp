@@ -228,7 +228,8 @@ TEST(HTMLWrite, CSSWriterClassesAndInlineStyles) {
                       "background-color: #ffffff;\r\n}\r\n"))
       << css;
   EXPECT_TRUE(HtmlHas(css, "span.rvts1"));
-  EXPECT_TRUE(HtmlHas(css, "<span class=rvts1>bold</span>"));
+  // Bold also as a tag, for readers without the style sheet.
+  EXPECT_TRUE(HtmlHas(css, "<span class=rvts1><b>bold</b></span>"));
   EXPECT_TRUE(HtmlHas(css, "<p>Plain ")) << css;  // style 0 text: no span; paragraph 0: no class
   EXPECT_TRUE(HtmlHas(css, "<a class=rvts2 href=\"http://example.com/"));
   EXPECT_TRUE(HtmlHas(css, "<p class=rvps2>"));
@@ -269,7 +270,7 @@ TEST(HTMLWrite, CSSParagraphBreaksAndDirectionMarks) {
                                        HtmlOpts({rvsoMiddleOnly}), {}, {}, {}, {}, {}));
   const std::string s = StreamText(m);
   EXPECT_TRUE(HtmlHas(s, "<p style=\"clear: right;\">b</p>")) << s;
-  EXPECT_TRUE(HtmlHas(s, "<span class=rvts1>ltr</span>&rlm;<span class=rvts2>rtl</span>")) << s;
+  EXPECT_TRUE(HtmlHas(s, "<span class=rvts1><b>ltr</b></span>&rlm;<span class=rvts2><b>rtl</b></span>")) << s;
 }
 
 // ---- shared pieces -------------------------------------------------------------------------------------

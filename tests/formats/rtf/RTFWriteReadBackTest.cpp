@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "engine/document/RVNoteItems.h"
 #include "engine/document/RVSavingData.h"
 #include "engine/styles/ListInfo.h"
+#include "engine/styles/StyleTemplate.h"
 #include "engine/tables/RVTable.h"
 #include "engine/tables/RVTableCellData.h"
 #include "engine/viewer/RVViroZere.h"
@@ -38,6 +40,12 @@ struct TWritten {
 void AddLineBreak(TCustomRVData& D, const char16_t* Text) {
   D.AddNL(Text, 0, 0);
   D.GetItem(D.ItemCount() - 1)->ItemOptions.Include(rvioBR);
+}
+
+int CountIn(const std::string& s, const std::string& what) {
+  int n = 0;
+  for (std::size_t p = s.find(what); p != std::string::npos; p = s.find(what, p + what.size())) ++n;
+  return n;
 }
 
 std::string Str(const TMemoryStream& s) {
@@ -295,4 +303,212 @@ TEST(RTFWriteReadBack, TextOfAForeignShapeIsATextBox) {
   EXPECT_EQ(box->BoxProperties.Width, d.Sheet.TwipsToUnits(5953 - 3685));
   EXPECT_EQ(d.Doc.GetItemTextW(2), u"end.");
   EXPECT_TRUE(d.Doc.GetItem(2)->GetSameAsPrev());
+}
+
+namespace {
+
+// A document styled with templates as a new document of the program is: "Normal" and a bold
+// 16-point "heading 1"; text style 1 and paragraph style 1 are the heading's.
+struct TTemplated {
+  TRVStyle Sheet{nullptr};
+  TRVPlainRootData Doc{&Sheet};
+  TRVStyleTemplate* Heading = nullptr;
+
+  TTemplated() {
+    Doc.SetFlags(Doc.GetFlags() + rvflRoot);
+    Doc.GetRootProperties()->UseStyleTemplates = true;
+    TRVStyleTemplate* normal = Sheet.StyleTemplates()->Add();
+    normal->SetName(u"Normal");
+    normal->SetKind(rvstkPara);
+    Heading = Sheet.StyleTemplates()->Add();
+    Heading->SetName(u"heading 1");
+    Heading->SetKind(rvstkParaText);
+    Heading->SetParentId(normal->GetId());
+    Heading->SetNextId(normal->GetId());
+    Heading->TextStyle()->Style = TFontStyles{fsBold};
+    Heading->TextStyle()->SizeDouble = 32;
+    Heading->ValidTextProperties = {rvfiBold, rvfiSize};
+    while (Sheet.TextStyles()->Count() < 2) Sheet.TextStyles()->Add();
+    while (Sheet.ParaStyles()->Count() < 2) Sheet.ParaStyles()->Add();
+    Sheet.TextStyles()->Items(0)->ParaStyleTemplateId = normal->GetId();
+    Sheet.ParaStyles()->Items(0)->StyleTemplateId = normal->GetId();
+    TFontInfo* h = Sheet.TextStyles()->Items(1);
+    h->Style = TFontStyles{fsBold};
+    h->SizeDouble = 32;
+    h->ParaStyleTemplateId = Heading->GetId();
+    Sheet.ParaStyles()->Items(1)->StyleTemplateId = Heading->GetId();
+  }
+  std::string Rtf(TCustomRVData* Header = nullptr) {
+    TMemoryStream s;
+    TRVRTFSavingData data;
+    if (!Doc.SaveRTFToStream(&s, /*SelectionOnly=*/false, 0, clWindow, nullptr, &data, rvrtfdtMain,
+                             /*CompleteDocument=*/true, /*HiddenParent=*/false, Header))
+      return {};
+    return Str(s);
+  }
+};
+
+}  // namespace
+
+// A header with a style sheet of its own (as a page-layout editor's are) is written before the
+// text: its styles' keywords must not stand in for the document's styles of the same numbers, and
+// its fonts and colours are in the file's tables. Read back, the heading is a heading.
+TEST(RTFWriteReadBack, AHeadersOwnStylesLeaveTheHeadingItsLook) {
+  for (const bool withHeader : {false, true}) {
+    SCOPED_TRACE(withHeader ? "with a header" : "alone");
+    TTemplated t;
+    t.Doc.AddNL(u"Titel", 1, 1);
+    t.Doc.AddNL(u"Body text", 0, 0);
+    TRVStyle headerSheet(nullptr);
+    headerSheet.SetMainRVStyle(&t.Sheet);
+    while (headerSheet.TextStyles()->Count() < 2) headerSheet.TextStyles()->Add();
+    headerSheet.TextStyles()->Items(1)->FontName = u"Courier New";
+    headerSheet.TextStyles()->Items(1)->Color = clRed;
+    TRVPlainRootData header(&headerSheet);
+    header.AddNL(u"Kopfzeile", 1, 0);
+    const std::string rtf = t.Rtf(withHeader ? &header : nullptr);
+    ASSERT_FALSE(rtf.empty());
+    const std::size_t title = rtf.find("Titel");
+    ASSERT_NE(title, std::string::npos);
+    const std::size_t plain = rtf.rfind("\\plain", title);
+    ASSERT_NE(plain, std::string::npos);
+    const std::string props = rtf.substr(plain, title - plain);
+    EXPECT_NE(props.find("\\b"), std::string::npos) << props;
+    EXPECT_NE(props.find("\\fs32"), std::string::npos) << props;
+    EXPECT_NE(rtf.rfind("\\pard\\s2", title), std::string::npos) << rtf;
+    if (withHeader) {
+      // The header's text in its own font and colour, both in the tables.
+      const std::size_t k = rtf.find("Kopfzeile");
+      ASSERT_NE(k, std::string::npos);
+      const std::string hprops = rtf.substr(rtf.rfind("\\plain", k), k - rtf.rfind("\\plain", k));
+      const std::regex font("\\{\\\\f([0-9]+)\\\\fnil Courier New;\\}");
+      std::smatch m;
+      ASSERT_TRUE(std::regex_search(rtf, m, font)) << rtf.substr(0, 400);
+      EXPECT_NE(hprops.find("\\f" + m[1].str() + "\\"), std::string::npos) << hprops;
+      EXPECT_NE(rtf.find("\\red255\\green0\\blue0;"), std::string::npos);
+      EXPECT_EQ(hprops.find("\\cf-"), std::string::npos) << hprops;
+      EXPECT_NE(hprops.find("\\cf"), std::string::npos) << hprops;
+    }
+
+    TRTFDoc back;
+    back.Doc.GetRootProperties()->UseStyleTemplates = true;
+    ASSERT_EQ(back.Read(rtf), rtf_ec_OK);
+    ASSERT_GE(back.Doc.ItemCount(), 2);
+    TRVStyleTemplate* heading = back.Sheet.StyleTemplates()->FindItemByName(u"heading 1");
+    ASSERT_NE(heading, nullptr);
+    EXPECT_EQ(back.ParaStyleOf(0)->StyleTemplateId, heading->GetId());
+    EXPECT_TRUE(back.TextStyleOf(0)->Style.Contains(fsBold));
+    EXPECT_EQ(back.TextStyleOf(0)->SizeDouble, 32);
+    EXPECT_FALSE(back.TextStyleOf(1)->Style.Contains(fsBold));
+  }
+}
+
+// The table's fill colour is the colour of every cell that has none of its own: written on each
+// cell, it comes back cell by cell (a cell's own colour stays its own).
+TEST(RTFWriteReadBack, TheTablesColourComesBackOnItsCells) {
+  TWritten w;
+  auto table = TRVTableItemInfo::CreateEx(1, 2, &w.Doc);
+  for (int c = 0; c < 2; ++c) {
+    table->GetCells(0, c)->Clear();
+    table->GetCells(0, c)->AddNL(c ? u"own" : u"table's", 0, 0);
+  }
+  table->SetColor(rvtcColor, clYellow);
+  table->GetCells(0, 1)->SetColor(clRed);
+  w.Doc.AddItem(u"", std::move(table));
+  const std::string rtf = w.Rtf();
+  // Each row's definition is written before and after its cells.
+  EXPECT_EQ(CountIn(rtf, "\\clcbpat"), 4) << rtf;
+
+  TRTFDoc back;
+  ASSERT_EQ(back.Read(rtf), rtf_ec_OK);
+  TRVTableItemInfo* read = nullptr;
+  for (int i = 0; i < back.Doc.ItemCount(); ++i)
+    if (auto* x = dynamic_cast<TRVTableItemInfo*>(back.Doc.GetItem(i))) read = x;
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(ColorToRGB(read->GetCellColor(0, 0, true, false)), ColorToRGB(clYellow));
+  EXPECT_EQ(ColorToRGB(read->GetCellColor(0, 1, true, false)), ColorToRGB(clRed));
+}
+
+// What the writer says of a side note's or text box's size and place comes back: a width
+// relative to the page or to a margin, a fixed height or one that grows with the text, an
+// alignment or an offset, and the fill.
+TEST(RTFWriteReadBack, SizesAndPlacesOfBoxesComeBack) {
+  struct TCase {
+    const char* Name;
+    bool Side;
+    TRVBoxWidthType WidthType;
+    int Width;
+    TRVBoxHeightType HeightType;
+    int Height;
+    TRVHorizontalAnchor HAnchor;
+    TRVFloatPositionKind HKind;
+    TRVFloatHorizontalAlignment HAlign;
+    int HOffset;
+    TColor Fill;
+  };
+  const TCase cases[] = {
+      {"a side note a fifth of the page wide", true, rvbwtRelPage, 20000, rvbhtAuto, 100, rvhanPage, rvfpkAlignment,
+       rvfphalRight, 0, clWindow},
+      {"a box a fifth of the page wide", false, rvbwtRelPage, 20000, rvbhtAuto, 100, rvhanMainTextArea, rvfpkAlignment,
+       rvfphalCenter, 0, clNone},
+      {"a box half the right margin wide and fixed high", false, rvbwtRelRightMargin, 50000, rvbhtAbsolute, 90,
+       rvhanRightMargin, rvfpkAbsPosition, rvfphalLeft, 30, clYellow},
+      {"a box of a fixed width a third of the text area high", false, rvbwtAbsolute, 150, rvbhtRelMainTextArea, 33300,
+       rvhanPage, rvfpkPercentPosition, rvfphalLeft, 10000, clNone},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TWritten w;
+    w.Doc.AddNL(u"Before ", 0, 0);
+    TRVSidenoteItemInfo* item = c.Side ? new TRVSidenoteItemInfo(&w.Doc) : new TRVTextBoxItemInfo(&w.Doc);
+    item->SetSameAsPrev(/*Value=*/true);
+    item->GetDocument()->AddNL(u"inside", 0, 0);
+    TRVBoxProperties& b = item->BoxProperties;
+    b.WidthType = c.WidthType;
+    b.Width = c.Width;
+    b.HeightType = c.HeightType;
+    b.Height = c.Height;
+    b.Background.Color = c.Fill;
+    TRVBoxPosition& p = item->BoxPosition;
+    p.HorizontalAnchor = c.HAnchor;
+    p.HorizontalPositionKind = c.HKind;
+    p.HorizontalAlignment = c.HAlign;
+    p.HorizontalOffset = c.HOffset;
+    p.VerticalAnchor = rvvanParagraph;
+    p.VerticalPositionKind = rvfpkAbsPosition;
+    p.VerticalOffset = 15;
+    w.Doc.AddItem(u"", item);
+    const std::string rtf = w.Rtf();
+
+    TRTFDoc back;
+    ASSERT_EQ(back.Read(rtf), rtf_ec_OK);
+    TRVSidenoteItemInfo* read = nullptr;
+    for (int i = 0; i < back.Doc.ItemCount(); ++i)
+      if (auto* s = dynamic_cast<TRVSidenoteItemInfo*>(back.Doc.GetItem(i))) read = s;
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(dynamic_cast<TRVTextBoxItemInfo*>(read) == nullptr, c.Side);
+    const TRVBoxProperties& rb = read->BoxProperties;
+    EXPECT_EQ(rb.WidthType, c.WidthType);
+    EXPECT_EQ(rb.Width, c.Width);
+    EXPECT_EQ(rb.HeightType, c.HeightType);
+    if (c.HeightType != rvbhtAuto) {
+      EXPECT_EQ(rb.Height, c.Height);
+    }
+    if (c.Fill == clNone) {
+      EXPECT_EQ(rb.Background.Color, clNone);
+    } else {
+      EXPECT_EQ(ColorToRGB(rb.Background.Color), ColorToRGB(c.Fill));
+    }
+    const TRVBoxPosition& rp = read->BoxPosition;
+    EXPECT_EQ(rp.HorizontalAnchor, c.HAnchor);
+    EXPECT_EQ(rp.HorizontalPositionKind, c.HKind);
+    if (c.HKind == rvfpkAlignment) {
+      EXPECT_EQ(rp.HorizontalAlignment, c.HAlign);
+    } else {
+      EXPECT_EQ(rp.HorizontalOffset, c.HOffset);
+    }
+    EXPECT_EQ(rp.VerticalAnchor, rvvanParagraph);
+    EXPECT_EQ(rp.VerticalPositionKind, rvfpkAbsPosition);
+    EXPECT_EQ(rp.VerticalOffset, 15);
+  }
 }

@@ -109,6 +109,33 @@ TEST(CodePages, EveryOfferedByteCodePageConvertsItsScript) {
   }
 }
 
+// A one-byte text file is offered the code page its bytes read as: a sentence of each alphabet,
+// written in its code page, is recognised whatever the system's code page; text of ASCII alone,
+// and a file that cannot be read, are offered the system's.
+TEST(CodePages, TheCodePageOfferedFirstIsTheOneTheBytesReadAs) {
+  const struct {
+    int CodePage;
+    const char16_t* Text;
+  } cases[] = {
+      {1251, u"Привет, мир! Съешь же ещё этих мягких французских булок, да выпей чаю."},
+      {1251, u"Жук"},
+      {1253, u"Καλημέρα σας, τι κάνετε σήμερα; Όλα καλά."},
+      {1252, u"Grüße aus Köln, à bientôt: «ça va» — très bien. Déjà vu."},
+      {1250, u"Zażółć gęślą jaźń. Příliš žluťoučký kůň úpěl ďábelské ódy."},
+      {1255, u"שלום עולם, מה שלומך היום?"},
+      {1256, u"مرحبا بالعالم، كيف حالك اليوم؟"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.CodePage);
+    std::string bytes;
+    ASSERT_TRUE(UnicodeToCodePage(static_cast<UINT>(c.CodePage), 0, c.Text, bytes, nullptr, nullptr));
+    EXPECT_EQ(static_cast<int>(GuessTextCodePage(bytes)), c.CodePage);
+  }
+  EXPECT_EQ(GuessTextCodePage("plain words\r\nsecond line"), GetACP());
+  EXPECT_EQ(GuessTextCodePage(""), GetACP());
+  EXPECT_EQ(GuessFileCodePage(u"/nonexistent/dir/file.txt"), GetACP());
+}
+
 TEST_F(Choosers, ListChooserStartsOnTheFirstEntry) {
   const std::vector<UnicodeString> entries = {u"Tabs", u"Semicolons", u"Commas"};
   struct Case {

@@ -17,6 +17,7 @@
 #include "engine/styles/ParaInfo.h"
 #include "engine/styles/RVStyle.h"
 #include "engine/styles/StyleTemplate.h"
+#include "platform/base/NLS.h"
 #include "platform/graphics/Pictures.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/DlgForms.h"
@@ -386,7 +387,7 @@ TEST_F(FileActions, AnEmptyPictureKeepsTheTextAroundItInEveryFormat) {
 }
 
 // Text is never replaced silently by "?": the code page offered first holds the document's text
-// (the one it came in, else the first that holds it, else UTF-8), and one that cannot hold it
+// (the one it came in, else UTF-8 for text beyond ASCII), and one that cannot hold it
 // is written only when the person agrees, told how many characters would be lost.
 TEST_F(FileActions, ACodePageThatCannotHoldTheTextIsNeverUsedSilently) {
   // The code page the chooser shows chosen when it opens.
@@ -416,11 +417,14 @@ TEST_F(FileActions, ACodePageThatCannotHoldTheTextIsNeverUsedSilently) {
     const char* Lost;      // the number the question names
     std::string Expected;  // the file, empty: not written
   } const cases[] = {
-      {"cyrillic.txt", u"Привет, мир!", 1251, 1251, 0, "", "\xCF\xF0\xE8\xE2\xE5\xF2, \xEC\xE8\xF0!"},
-      {"latin.txt", u"Grüße", 1252, 1252, 0, "", "Gr\xFC\xDF\x65"},
+      // Text beyond ASCII is offered UTF-8 first; text of ASCII alone the system's code page.
+      {"cyrillic.txt", u"Привет, мир!", 65001, 1251, 0, "", "\xCF\xF0\xE8\xE2\xE5\xF2, \xEC\xE8\xF0!"},
+      {"latin.txt", u"Grüße", 65001, 1252, 0, "", "Gr\xFC\xDF\x65"},
       {"mixed.txt", u"Привет مرحبا", 65001, 65001, 0, "", "\xEF\xBB\xBF\xD0\x9F"},
-      {"refused.txt", u"Привет, мир!", 1251, 1252, IDNO, "9", ""},
-      {"accepted.txt", u"Привет, мир!", 1251, 1252, IDYES, "9", std::string(6, '?') + ", " + std::string(3, '?') + "!"},
+      {"ascii.txt", u"Plain words", static_cast<int>(GetACP()), 65001, 0, "", "\xEF\xBB\xBFPlain"},
+      {"refused.txt", u"Привет, мир!", 65001, 1252, IDNO, "9", ""},
+      {"accepted.txt", u"Привет, мир!", 65001, 1252, IDYES, "9",
+       std::string(6, '?') + ", " + std::string(3, '?') + "!"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);

@@ -1,0 +1,170 @@
+// The RTF our writer produces as LibreOffice headless reads it (converted to flat ODF): a
+// paragraph in the "heading 1" template is a heading with the heading's look, and a table's fill
+// colour and a cell's own colour colour the cells. Skipped when LibreOffice (soffice) is not
+// installed (scripts/setup.sh --corpus installs it); one start of the office reads everything.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "engine/document/RVSavingData.h"
+#include "engine/styles/StyleTemplate.h"
+#include "engine/tables/RVTable.h"
+#include "engine/tables/RVTableCellData.h"
+#include "support/DocTestUtil.h"
+
+namespace {
+
+// Prints "text|key=value|..." for every paragraph with text: its paragraph style's display name
+// (through the automatic style's parent), the weight and size of its first run (span over
+// paragraph over named style), and, inside a table cell, the cell's background.
+const char* const OfficeParagraphsScript = R"PY(
+import sys
+import xml.etree.ElementTree as ET
+S = "{urn:oasis:names:tc:opendocument:xmlns:style:1.0}"
+FO = "{urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0}"
+T = "{urn:oasis:names:tc:opendocument:xmlns:text:1.0}"
+TB = "{urn:oasis:names:tc:opendocument:xmlns:table:1.0}"
+root = ET.parse(sys.argv[1]).getroot()
+styles = {}
+for st in root.iter(S + "style"):
+    props = {}
+    for child in st:
+        for k, v in child.attrib.items():
+            if k.startswith(FO):
+                props[k[len(FO):]] = v
+    styles[st.get(S + "name")] = (st.get(S + "parent-style-name"), st.get(S + "display-name"), props)
+def chain(name):
+    props, seen = {}, []
+    while name and name in styles and name not in seen:
+        seen.append(name)
+        parent, display, own = styles[name]
+        for k, v in own.items():
+            props.setdefault(k, v)
+        name = parent
+    return props, seen
+def display(name):
+    for n in chain(name)[1]:
+        parent, shown, own = styles[n]
+        if shown or n.startswith("Heading") or n == "Standard" or n == "Text_20_body":
+            return shown or n
+    return ""
+def para(p, cell_bg):
+    text = "".join(p.itertext())
+    if not text:
+        return
+    props = chain(p.get(T + "style-name"))[0]
+    span = p.find(T + "span")
+    if span is not None:
+        sp = chain(span.get(T + "style-name"))[0]
+        sp.update({k: v for k, v in props.items() if k not in sp})
+        props = sp
+    line = "%s|style=%s|b=%s|sz=%s" % (text, display(p.get(T + "style-name")), props.get("font-weight", ""),
+                                       props.get("font-size", ""))
+    if cell_bg is not None:
+        line += "|bg=" + cell_bg.lower()
+    print(line)
+def walk(node, cell_bg):
+    for child in node:
+        if child.tag == TB + "table-cell":
+            walk(child, chain(child.get(TB + "style-name"))[0].get("background-color", ""))
+        elif child.tag in (T + "p", T + "h"):
+            para(child, cell_bg)
+        else:
+            walk(child, cell_bg)
+walk(root, None)
+)PY";
+
+struct RTFOfficeReadsBack : testing::Test {
+  std::string Dir;
+  void SetUp() override {
+    if (std::system("command -v soffice > /dev/null 2>&1") != 0)
+      GTEST_SKIP() << "LibreOffice (soffice) is not installed: scripts/setup.sh --corpus installs it";
+    char tmpl[] = "/tmp/tavrelo-rtf-office-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    Dir = tmpl;
+  }
+  void TearDown() override {
+    if (!Dir.empty()) std::system(("rm -rf '" + Dir + "'").c_str());
+  }
+  // The paragraphs LibreOffice reads from File, by their text.
+  std::map<std::string, std::string> Read(const std::string& File) {
+    const std::string convert = "cd '" + Dir + "' && timeout 180 soffice -env:UserInstallation=file://" + Dir +
+                                "/profile --headless --convert-to fodt --outdir '" + Dir + "/out' '" + File + "' > '" +
+                                Dir + "/soffice.log' 2>&1";
+    if (std::system(convert.c_str()) != 0) return {{"<conversion failed>", ""}};
+    std::ofstream(Dir + "/read.py") << OfficeParagraphsScript;
+    const std::string base = File.substr(File.rfind('/') + 1, File.rfind('.') - File.rfind('/') - 1);
+    if (std::system(("python3 '" + Dir + "/read.py' '" + Dir + "/out/" + base + ".fodt' > '" + Dir + "/paras.txt' 2>&1")
+                        .c_str()) != 0)
+      return {{"<reading failed>", ""}};
+    std::ifstream in(Dir + "/paras.txt");
+    std::map<std::string, std::string> r;
+    for (std::string line; std::getline(in, line);) r[line.substr(0, line.find('|'))] = line;
+    return r;
+  }
+  static std::string Field(const std::string& Line, const std::string& Key) {
+    const std::size_t at = Line.find("|" + Key + "=");
+    if (at == std::string::npos) return "<none>";
+    const std::size_t from = at + Key.size() + 2;
+    return Line.substr(from, Line.find('|', from) - from);
+  }
+};
+
+}  // namespace
+
+TEST_F(RTFOfficeReadsBack, HeadingAndTableColoursSurvive) {
+  TRVStyle sheet(nullptr);
+  TRVPlainRootData doc(&sheet);
+  doc.SetFlags(doc.GetFlags() + rvflRoot);
+  doc.GetRootProperties()->UseStyleTemplates = true;
+  TRVStyleTemplate* normal = sheet.StyleTemplates()->Add();
+  normal->SetName(u"Normal");
+  normal->SetKind(rvstkPara);
+  TRVStyleTemplate* heading = sheet.StyleTemplates()->Add();
+  heading->SetName(u"heading 1");
+  heading->SetKind(rvstkParaText);
+  heading->SetParentId(normal->GetId());
+  heading->SetNextId(normal->GetId());
+  heading->TextStyle()->Style = TFontStyles{fsBold};
+  heading->TextStyle()->SizeDouble = 32;
+  heading->ValidTextProperties = {rvfiBold, rvfiSize};
+  while (sheet.TextStyles()->Count() < 2) sheet.TextStyles()->Add();
+  while (sheet.ParaStyles()->Count() < 2) sheet.ParaStyles()->Add();
+  sheet.TextStyles()->Items(0)->ParaStyleTemplateId = normal->GetId();
+  sheet.ParaStyles()->Items(0)->StyleTemplateId = normal->GetId();
+  sheet.TextStyles()->Items(1)->Style = TFontStyles{fsBold};
+  sheet.TextStyles()->Items(1)->SizeDouble = 32;
+  sheet.TextStyles()->Items(1)->ParaStyleTemplateId = heading->GetId();
+  sheet.ParaStyles()->Items(1)->StyleTemplateId = heading->GetId();
+  doc.AddNL(u"Quarterly", 1, 1);
+  doc.AddNL(u"Plain words", 0, 0);
+  auto table = TRVTableItemInfo::CreateEx(1, 2, &doc);
+  for (int c = 0; c < 2; ++c) {
+    table->GetCells(0, c)->Clear();
+    table->GetCells(0, c)->AddNL(c ? u"Own red" : u"Table yellow", 0, 0);
+  }
+  table->SetColor(rvtcColor, clYellow);
+  table->GetCells(0, 1)->SetColor(clRed);
+  doc.AddItem(u"", std::move(table));
+  doc.AddNL(u"After", 0, 0);
+  const std::string file = Dir + "/heading.rtf";
+  ASSERT_TRUE(doc.SaveRTF(AsciiToUnicode(file.c_str()), false, nullptr, clWindow));
+
+  const std::map<std::string, std::string> read = Read(file);
+  ASSERT_TRUE(read.count("Quarterly")) << (read.empty() ? "nothing read" : read.begin()->first);
+  const std::string title = read.at("Quarterly");
+  EXPECT_EQ(Field(title, "style"), "Heading 1") << title;
+  EXPECT_EQ(Field(title, "b"), "bold") << title;
+  EXPECT_EQ(Field(title, "sz"), "16pt") << title;
+  ASSERT_TRUE(read.count("Plain words"));
+  EXPECT_NE(Field(read.at("Plain words"), "b"), "bold");
+  ASSERT_TRUE(read.count("Table yellow"));
+  ASSERT_TRUE(read.count("Own red"));
+  EXPECT_EQ(Field(read.at("Table yellow"), "bg"), "#ffff00") << read.at("Table yellow");
+  EXPECT_EQ(Field(read.at("Own red"), "bg"), "#ff0000") << read.at("Own red");
+}
