@@ -195,7 +195,7 @@ TEST_F(TPdfFormFixture, ListsPicturesNotesAndLinksLookAsOnThePage) {
   for (const char16_t* item : {u"First bulleted item", u"Second bulleted item"}) {
     doc->AddNL(item, 0, 0);
     doc->SetListMarkerInfo(doc->ItemCount() - 1, list->GetIndex(), /*AListLevel=*/0, /*AStartFrom=*/1, /*AParaNo=*/0,
-                          /*AUseStartFrom=*/false);
+                           /*AUseStartFrom=*/false);
   }
   auto bmp = std::make_unique<TBitmap>();
   bmp->SetPixelFormat(pf24bit);
