@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "engine/document/CustomRVData.h"
 #include "engine/document/RVDocParams.h"
 #include "engine/foundation/RVError.h"
 #include "engine/print/RVReportHelper.h"
@@ -31,6 +32,19 @@ const char16_t* const kPageSizeNames[] = {u"Letter",      u"A4",           u"A3"
 
 // The narrowest text area the export accepts: 50 pixels of a 96 pixels-an-inch screen.
 constexpr int kMinTextExtent = 50 * TfPDF::kRecordingPpi / 96;
+
+// A target the PDF can open as a URI: one that begins with a scheme ("https:", "mailto:"...), not
+// a bookmark of the document or a drive letter.
+bool IsLinkAddress(const std::string& Target) {
+  const std::size_t colon = Target.find(':');
+  if (colon == std::string::npos || colon < 2) return false;
+  for (std::size_t i = 0; i < colon; ++i) {
+    const char c = Target[i];
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (!letter && (i == 0 || !((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'))) return false;
+  }
+  return colon + 1 < Target.size();
+}
 
 TDlgEdit* MarginBox(TDlgForm* Form, TDlgGroupBox* Group, int Row, int Column, TDlgLabel*& Label) {
   auto* label = Label = new TDlgLabel(Form, UnicodeString());
@@ -290,7 +304,19 @@ void TfPDF::Export() {
   while (rvrh->FormatNextPage(maxHeight)) {
   }
   const int pages = rvrh->GetPagesCount();
+  // Links become link annotations over the rectangles the renderer draws them in.
+  int page = 0;
+  rvrh->OnDrawHyperlink = [&](TObject*, TCustomRVData* Data, int ItemNo, const TRect& R) {
+    const std::string target = UnicodeToUtf8(Trim(Data->GetItemTag(ItemNo)));
+    if (!IsLinkAddress(target)) return;
+    pdf->GetPage(page)->SetUrl(TRect(R.Left + L, R.Top + T, R.Right + L, R.Bottom + T), target);
+  };
+  struct TDropHandler {
+    TRVReportHelper* H;
+    ~TDropHandler() { H->OnDrawHyperlink = nullptr; }
+  } drop{rvrh.get()};
   for (int i = 0; i < pages; ++i) {
+    page = i;
     if (i > 0) {
       pdf->NewPage();
       pdf->GetPage(i)->SetSize(size);

@@ -47,19 +47,6 @@ bool IsSide(const TCustomRVItemInfo* I) {
   return I && (I->StyleNo == ItemKindSidenote || I->StyleNo == ItemKindTextBox);
 }
 
-// Gives the references of a note's text (the marks that show the note's own number) the number
-// the note has now: they keep the one they were made or read with, and a note is numbered only
-// once it is in its document. True when one of them changed.
-bool ShowNoteNumber(TCustomRVData* Data, const TRVUnicodeString& Number) {
-  bool changed = false;
-  for (int i = 0; Data && i < Data->ItemCount(); ++i)
-    if (auto* ref = dynamic_cast<TRVNoteReferenceItemInfo*>(Data->GetItem(i)); ref && ref->GetText() != Number) {
-      ref->SetText(Number);
-      changed = true;
-    }
-  return changed;
-}
-
 }  // namespace srvnotes_detail
 
 // ---- records ------------------------------------------------------------------------------------------

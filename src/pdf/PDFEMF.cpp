@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 
+#include "engine/foundation/RVSymbolFonts.h"
 #include "pdf/PDFForms.h"
 #include "pdf/PDFImage.h"
 #include "pdf/PDFMisc.h"
-#include "platform/base/NLS.h"
 #include "pdf/PDFTrueType.h"
+#include "platform/base/NLS.h"
+#include "platform/graphics/FontData.h"
 #include "platform/graphics/MetafileRecords.h"
 #include "platform/graphics/Pictures.h"
 
@@ -423,6 +426,8 @@ class TEMWParserImpl {
   void Text(DWORD type, R r);
   void SmallText(R r);
   void SendFont();
+  // Glyph indexes of the font realised on the reference context as the characters they show.
+  std::u16string GlyphsToText(const std::u16string& Glyphs) const;
   void DrawText(double x, double y, UINT options, const std::u16string& text, const std::vector<double>& dx,
                 bool haveDx, bool glyphs, const std::array<LONG, 4>* rect, double advance);
   void Bitmap(DWORD type, R r);
@@ -453,6 +458,11 @@ class TEMWParserImpl {
   std::vector<TDibPattern> Dibs;
   std::vector<THatchPattern> Hatches;
   bool InText = false, InPath = false, ClipOpen = false, FCha = true;
+  // The glyph indexes of the font realised on the reference context are those of the PDF font
+  // the canvas draws with (its face, installed as TrueType); else glyphs go back to characters.
+  bool GlyphsFit = true;
+  // Whether a face is installed as TrueType, asked once a page per face.
+  std::map<std::u16string, bool> TrueTypeFaces;
   int PathStart = -1;  // content line where the open path bracket began
   COLORREF CurFill = 0, CurStroke = 0;
   bool HaveFill = false, HaveStroke = false;
@@ -1192,6 +1202,9 @@ void TEMWParserImpl::SendFont() {
     name = u"Arial";
   }
   if (name.empty()) name = u"Arial";
+  auto trueType = TrueTypeFaces.find(name);
+  if (trueType == TrueTypeFaces.end()) trueType = TrueTypeFaces.emplace(name, !EnumTrueTypeFaces(name).empty()).first;
+  GlyphsFit = !realised.empty() && Upper(name) == Upper(realised) && trueType->second;
   Canvas.SetActiveFont(name, style, std::max(pts, 0.5), cs);
   double scale = 100;
   if (lf.lfWidth != 0 && S.FontHandle) {
@@ -1210,6 +1223,32 @@ void TEMWParserImpl::SendFont() {
   Canvas.SetHorizontalScaling(scale);
   const double sx = std::hypot(S.World.m11, S.World.m12) * LX(), sy = std::hypot(S.World.m21, S.World.m22) * LY();
   Canvas.SetFontWidthScale(sy > 0 ? std::min(1.0, sx / sy) : 1.0);
+}
+
+std::u16string TEMWParserImpl::GlyphsToText(const std::u16string& Glyphs) const {
+  std::vector<WORD> g(Glyphs.begin(), Glyphs.end());
+  std::vector<WCHAR> c(g.size(), 0xFFFF);
+  if (!S.FontHandle || GetGlyphCharactersW(DC, g.data(), static_cast<int>(g.size()), c.data()) == GDI_ERROR)
+    std::fill(c.begin(), c.end(), 0xFFFF);
+  // A symbol face's own codes (U+F020..U+F0FF, or the bytes themselves) become the characters
+  // they show; a glyph without a character keeps its place as a space.
+  TRVSymbolFontKind kind;
+  const bool symbol = GetSymbolFontKind(UnicodeString(FaceOf(S.Font)), kind);
+  std::u16string text;
+  text.reserve(c.size());
+  for (WCHAR u : c) {
+    if (u == 0xFFFF) {
+      text += u' ';
+      continue;
+    }
+    const int code = u >= 0xF020 && u <= 0xF0FF ? u - 0xF000 : u;
+    if (symbol && code >= 32 && code <= 255 && RVSymbolFontCodePoints[kind][code - 32] != 0 &&
+        RVSymbolFontCodePoints[kind][code - 32] <= 0xFFFF)
+      text += static_cast<char16_t>(RVSymbolFontCodePoints[kind][code - 32]);
+    else
+      text += static_cast<char16_t>(u);
+  }
+  return text;
 }
 
 void TEMWParserImpl::DrawText(double x, double y, UINT options, const std::u16string& text, const std::vector<double>& dx,
@@ -1286,7 +1325,13 @@ void TEMWParserImpl::DrawText(double x, double y, UINT options, const std::u16st
     cdx.reserve(dx.size());
     for (double d : dx) cdx.push_back(static_cast<float>(d * k));
   }
-  if (glyphs) {
+  if (glyphs && !GlyphsFit) {
+    const std::u16string chars = GlyphsToText(text);
+    if (haveDx)
+      Canvas.ExtWideTextOut(p.x, p.y, angle, UnicodeString(chars), cdx.data());
+    else
+      Canvas.WideTextOut(p.x, p.y, angle, UnicodeString(chars));
+  } else if (glyphs) {
     std::vector<WORD> g(text.begin(), text.end());
     Canvas.ExtGlyphTextOut(p.x, p.y, angle, g.data(), static_cast<int>(g.size()), haveDx ? cdx.data() : nullptr);
   } else if (haveDx) {

@@ -10,23 +10,29 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
 
 #include "app/frmPDF.h"
 #include "engine/document/RVDocParams.h"
+#include "engine/document/RVGraphicItem.h"
+#include "engine/document/RVNoteItems.h"
 #include "engine/print/RVReportHelper.h"
 #include "engine/styles/FontInfo.h"
+#include "engine/styles/ListInfo.h"
 #include "engine/styles/ParaInfo.h"
 #include "engine/styles/RVStyle.h"
 #include "platform/base/Classes.h"
 #include "platform/base/SysUtils.h"
+#include "platform/graphics/Pictures.h"
 #include "platform/ui/DesktopOpen.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/GuiSession.h"
 #include "support/Patience.h"
 #include "support/X11TestUtil.h"
+#include "ui/actions/RVAListActions.h"
 #include "ui/texts/RVAProgramTexts.h"
 
 namespace {
@@ -172,6 +178,84 @@ TEST_F(TPdfFormFixture, PagesHaveTheChosenBoxAndTheDocumentsText) {
   }
   EXPECT_TRUE(Errors.empty());
   EXPECT_EQ(StrayFiles({"A4.pdf", "Letter.pdf", "Envelope #11.pdf"}), 0);
+}
+
+// The PDF shows what the page shows: the program's own bullets (a symbol face the writer cannot
+// embed) as bullets, a 240 x 120 picture at the screen's size (2.5 x 1.25 inches), a footnote's
+// text with its number, and a link as a link annotation over its words.
+TEST_F(TPdfFormFixture, ListsPicturesNotesAndLinksLookAsOnThePage) {
+  TReportViroZere* rv = Source.GetViroZere();
+  rv->Clear();
+  TCustomRVData* doc = rv->GetRVData();
+  // The editor saves its styles with the document.
+  TRVFOptions options = rv->GetRVFOptions();
+  rv->SetRVFOptions(options.Include(rvfoSaveTextStyles).Include(rvfoSaveParaStyles));
+  TRVListInfo* list = Sheet.ListStyles()->Add();
+  FillDefaultBulletLevels(list->Levels(), 24);
+  for (const char16_t* item : {u"First bulleted item", u"Second bulleted item"}) {
+    doc->AddNL(item, 0, 0);
+    doc->SetListMarkerInfo(doc->ItemCount() - 1, list->GetIndex(), /*AListLevel=*/0, /*AStartFrom=*/1, /*AParaNo=*/0,
+                           /*AUseStartFrom=*/false);
+  }
+  auto bmp = std::make_unique<TBitmap>();
+  bmp->SetPixelFormat(pf24bit);
+  bmp->SetSize(240, 120);
+  bmp->GetCanvas()->Brush().SetColor(clRed);
+  bmp->GetCanvas()->FillRect(TRect(0, 0, 240, 120));
+  auto* picture = new TRVGraphicItemInfo(doc, std::move(bmp), rvvaBaseline);
+  picture->ParaNo = 0;
+  doc->AddItem(u"", picture);
+  doc->AddNL(u"Text with a note", 0, 0);
+  auto* note = new TRVFootnoteItemInfo(doc);
+  note->ParaNo = -1;
+  doc->AddItem(u"", note);
+  note->GetDocument()->AddItem(u"", new TRVNoteReferenceItemInfo(note->GetDocument()));
+  note->GetDocument()->AddNL(u" Footnote words.", 0, -1);
+  while (Sheet.TextStyles()->Count() < 2) Sheet.TextStyles()->Add();
+  Sheet.TextStyles()->Items(1)->Jump = true;
+  doc->AddNL(u"Read ", 0, 0);
+  doc->AddNL(u"Linkword", 1, -1);
+  doc->SetItemTag(doc->ItemCount() - 1, u"https://example.org/a?b=1");
+  doc->AddNL(u" and the bookmark ", 0, -1);
+  doc->AddNL(u"Anchorword", 1, -1);
+  doc->SetItemTag(doc->ItemCount() - 1, u"#inside");
+  TMemoryStream rvf;
+  ASSERT_TRUE(rv->SaveRVFToStream(&rvf, false));
+  TfPDF form(nullptr);
+  const fs::path target = Dir / "look.pdf";
+  ASSERT_EQ(Export(form, rvf, target, [](TfPDF& f) { f.btnSave->Click(); }), mrOk) << UnicodeToUtf8(form.LastError());
+  const std::string file = "'" + target.string() + "'";
+
+  // Bullets, each before its item, and the note's number before its words.
+  const std::string text = PdfRun("pdftotext -layout " + file + " -");
+  for (const char* want : {"\u2022 +First bulleted item", "\u2022 +Second bulleted item", "1 Footnote words\\."})
+    EXPECT_TRUE(std::regex_search(text, std::regex(want))) << want << "\n" << text;
+  EXPECT_EQ(text.find("\xC2\xB6"), std::string::npos) << text;  // no pilcrow for a bullet
+
+  // The picture: its own 240 x 120 pixels, shown at 96 pixels an inch.
+  const std::string images = PdfRun("pdfimages -list " + file);
+  EXPECT_TRUE(std::regex_search(images, std::regex("image +240 +120 .* 96 +96 "))) << images;
+
+  // One link annotation, with the address, over the link's word; the bookmark gets none.
+  const std::string json = PdfRun("qpdf --json " + file);
+  EXPECT_NE(json.find("\"/Subtype\": \"/Link\""), std::string::npos) << json;
+  const auto uri = json.find("\"/URI\": ");
+  ASSERT_NE(uri, std::string::npos) << json;
+  EXPECT_NE(json.substr(uri, 50).find("https://example.org/a?b=1"), std::string::npos) << json.substr(uri, 50);
+  EXPECT_EQ(json.find("\"/URI\": ", uri + 1), std::string::npos) << "one address only";
+  EXPECT_EQ(json.find("#inside"), std::string::npos);
+  std::smatch m;
+  ASSERT_TRUE(
+      std::regex_search(json, m, std::regex("\"/Rect\": \\[\\s*([0-9.]+),\\s*([0-9.]+),\\s*([0-9.]+),\\s*([0-9.]+)")));
+  const double rect[4] = {std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4])};
+  const std::string words = PdfRun("pdftotext -bbox " + file + " -");
+  ASSERT_TRUE(std::regex_search(
+      words, m, std::regex("xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">Linkword<")))
+      << words;
+  const double pageHeight = 842;
+  const double word[4] = {std::stod(m[1]), pageHeight - std::stod(m[4]), std::stod(m[3]), pageHeight - std::stod(m[2])};
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(rect[i], word[i], 3.0) << "edge " << i;
+  EXPECT_TRUE(Errors.empty());
 }
 
 // The default margins (20 mm) leave the text 40 mm narrower than the page: the first words start

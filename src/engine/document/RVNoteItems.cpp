@@ -371,6 +371,16 @@ bool TRVNoteReferenceItemInfo::ReadRVFLine(const TRVRawByteString& s, TCustomRVD
   }
 }
 
+bool ShowNoteNumber(TCustomRVData* Data, const TRVUnicodeString& Number) {
+  bool changed = false;
+  for (int i = 0; Data && i < Data->ItemCount(); ++i)
+    if (auto* ref = dynamic_cast<TRVNoteReferenceItemInfo*>(Data->GetItem(i)); ref && ref->GetText() != Number) {
+      ref->SetText(Number);
+      changed = true;
+    }
+  return changed;
+}
+
 TRVUnicodeString TRVNoteReferenceItemInfo::AsText(TCustomRVData*, int, const TRVUnicodeString&, TObject*) {
   TCustomRVNoteItemInfo* note = FindOwnerNote();
   return note ? note->GetNoteText() : TRVUnicodeString();

@@ -228,6 +228,11 @@ class TRVTextBoxItemInfo : public TRVSidenoteItemInfo {
   const char16_t* PlainTextOpening() const override { return u"["; }
 };
 
+// Gives the references in Data (the marks in a note's text that show the note's own number) the
+// number Number: they keep the one they were made or read with, and a note is numbered only once
+// it is in its document. True when one of them changed.
+bool ShowNoteNumber(TCustomRVData* Data, const TRVUnicodeString& Number);
+
 // The first note accepted by IsOfClass after AfterNote (from the start for none) in the
 // document's sequence list; hidden notes are skipped unless AllowHidden.
 TCustomRVNoteItemInfo* FindNoteIf(TCustomRVData* RVData, TCustomRVNoteItemInfo* AfterNote, bool AllowHidden,

@@ -23,6 +23,7 @@
 #include "engine/styles/ParaInfo.h"
 #include "engine/styles/RVBorder.h"
 #include "engine/styles/RVStyle.h"
+#include "platform/graphics/Pictures.h"
 #include "platform/graphics/ScriptString.h"
 
 TRVPaintedSpecialCharacters PaintedSpecialCharacters =
@@ -363,15 +364,35 @@ void TRVDocPainter::PaintTextDrawItem(int i) {
 
 // On a printed page an item that prints directly prints itself at the device's size and with
 // the page's values (page numbers, counts); the screen painting would draw its screen-sized
-// measure and its placeholder text.
+// measure and its placeholder text. An item that prints through a bitmap renders itself into
+// one of its screen size, which goes on the page scaled to the device's size.
 void TRVDocPainter::PaintOrPrint(TCustomRVItemInfo* Item, int X, int Y, const TRVItemDrawStates& States,
                                  TRVDrawLineInfo* d) {
   const TCustomRVFormattedData::TRVPrintedPage* page = PrintMode ? D->PrintedPage : nullptr;
-  if (page && page->SaD && !Item->GetBoolValueEx(rvbpPrintToBMP, St))
+  if (page && page->SaD && !Item->GetBoolValueEx(rvbpPrintToBMP, St)) {
     Item->Print(Canvas, X, Y, 0, page->Printing, page->Preview, page->Correction, *page->SaD, nullptr, ColorMode, D,
                 d, page->PageNo, ForMetafile);
-  else
-    Item->Paint(X, Y, Canvas, States, d, D, ForMetafile);
+    return;
+  }
+  if (page && page->SaD) {
+    const TRVScreenAndDevice& sad = *page->SaD;
+    const int w = Item->GetImageWidth(St), h = Item->GetImageHeight(St);
+    if (w > 0 && h > 0) {
+      TBitmap bmp;
+      bmp.SetPixelFormat(pf32bit);
+      bmp.SetSize(w, h);
+      bmp.GetCanvas()->Brush().SetColor(clWhite);
+      bmp.GetCanvas()->FillRect(TRect(0, 0, w, h));
+      if (Item->PrintToBitmap(&bmp, page->Preview, D, d ? d->ItemNo : -1, nullptr, ColorMode)) {
+        const int bx = St->GetAsDevicePixelsX(Item->GetBorderWidth(), &sad);
+        const int by = St->GetAsDevicePixelsY(Item->GetBorderHeight(), &sad);
+        const int dw = Item->GetImageWidthEx(St, &sad), dh = Item->GetImageHeightEx(St, &sad);
+        Canvas->StretchDraw(TRect(X + bx, Y + by, X + bx + dw, Y + by + dh), &bmp);
+        return;
+      }
+    }
+  }
+  Item->Paint(X, Y, Canvas, States, d, D, ForMetafile);
 }
 
 void TRVDocPainter::PaintNonTextDrawItem(int i, bool ConnectionLine) {

@@ -184,6 +184,7 @@ void TCustomRVPrint::PrepareFootnotes() {
                                  ScreenToDeviceX(rv->GetLeftMargin() + rv->GetRightMargin(), main->PrnSad),
                              0);
   for (; f; f = FindNoteOfClass<TRVFootnoteItemInfo>(src, f, true)) {
+    ShowNoteNumber(f->GetDocument(), f->GetNoteText());
     auto note = std::make_unique<TRVFootnotePtblRVData>(rv, main, f->GetDocument());
     note->Footnote = f;
     note->ParentDrawsBack = true;
@@ -249,6 +250,7 @@ int TCustomRVPrint::FormatEndnotes() {
   auto pending = std::make_unique<TRVEndnotePage>(0, 1);
   for (; e; e = FindNoteOfClass<TRVEndnoteItemInfo>(src, e, hidden)) {
     auto note = std::make_unique<TRVEndnotePtblRVData>(rv);
+    ShowNoteNumber(e->GetDocument(), e->GetNoteText());
     note->ShareItemsFrom(e->GetDocument());
     note->Endnote = e;
     note->Format(false);

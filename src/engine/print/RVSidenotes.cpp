@@ -192,6 +192,7 @@ void RVPrepareSidenotes(TCustomMultiPagePtblRVData* Self, TCustomMainPtblRVData*
       const int P = page + k;
       const bool odd = P % 2 == 1;
       const TPageFrame f(PrintData, P);
+      ShowNoteNumber(s->GetDocument(), s->GetNoteText());
       auto note = std::make_unique<TRVSidenotePtblRVData>(viewer, Self, s->GetDocument());
       note->ParentDrawsBack = true;
       note->Transparent = box.Background.Color == clNone || box.Background.Opacity < 100000;

@@ -553,6 +553,10 @@ BOOL GetTextExtentExPointW(HDC dc, LPCWSTR str, int count, int maxExtent, INT* f
                            SIZE* size);
 BOOL GetCharWidth32W(HDC dc, UINT first, UINT last, INT* widths);
 DWORD GetGlyphIndicesW(HDC dc, LPCWSTR str, int count, WORD* glyphs, DWORD flags);
+// The other way: the character of each glyph of the font selected into dc (its first face), one
+// outside the private use area first, 0xFFFF for a glyph no character maps to; the count, or
+// GDI_ERROR without a font.
+DWORD GetGlyphCharactersW(HDC dc, const WORD* glyphs, int count, WCHAR* chars);
 BOOL TextOutW(HDC dc, int x, int y, LPCWSTR str, int count);
 BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR str, UINT count,
                  const INT* dx);

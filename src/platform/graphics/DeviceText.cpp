@@ -168,6 +168,17 @@ DWORD GetGlyphIndicesW(HDC dc, LPCWSTR str, int count, WORD* glyphs, DWORD flags
   return static_cast<DWORD>(count);
 }
 
+DWORD GetGlyphCharactersW(HDC dc, const WORD* glyphs, int count, WCHAR* chars) {
+  TDeviceContext* c;
+  const TFontInstance* f = FontOf(dc, c);
+  if (!f || count < 0 || (count > 0 && (!glyphs || !chars))) return GDI_ERROR;
+  for (int i = 0; i < count; ++i) {
+    const char32_t u = f->Face(0).CharOf(glyphs[i]);
+    chars[i] = static_cast<WCHAR>(u == 0 || u > 0xFFFF ? 0xFFFF : u);
+  }
+  return static_cast<DWORD>(count);
+}
+
 void PlaceTextRun(const TDeviceContext& dc, double width, TTextRequest& req) {
   const UINT align = dc.S.TextAlign;
   const TEXTMETRICW& tm = req.Font->TM;

@@ -297,6 +297,9 @@ struct TFontFaceImpl {
   hb_font_t* Hb = nullptr;
   bool OwnEncoding = false;  // Hb looks symbols up through OwnEncodingFuncs
   mutable std::unordered_map<UINT, QPainterPath> Paths;
+  // Glyph to character, made on the first question (see TFontFace::CharOf).
+  mutable std::unordered_map<UINT, char32_t> Chars;
+  mutable bool CharsMade = false;
   ~TFontFaceImpl() {
     if (Hb) hb_font_destroy(Hb);
     if (Ft) FT_Done_Face(Ft);
@@ -445,8 +448,27 @@ UINT TFontFace::GlyphOf(char32_t c) const {
     return g;
   return 0;
 }
-
-
+char32_t TFontFace::CharOf(UINT glyph) const {
+  std::lock_guard lock(FontLock());
+  if (!FImpl->CharsMade) {
+    FImpl->CharsMade = true;
+    hb_set_t* set = hb_set_create();
+    hb_face_collect_unicodes(hb_font_get_face(FImpl->Hb), set);
+    hb_codepoint_t c = HB_SET_VALUE_INVALID;
+    hb_codepoint_t g = 0;
+    // A character outside the private use area wins over one inside it, the first one met over
+    // the later ones.
+    const auto privateUse = [](char32_t u) { return u >= 0xE000 && u <= 0xF8FF; };
+    while (hb_set_next(set, &c)) {
+      if (!hb_font_get_nominal_glyph(FImpl->Hb, c, &g) || g == 0) continue;
+      auto [at, added] = FImpl->Chars.emplace(g, c);
+      if (!added && privateUse(at->second) && !privateUse(c)) at->second = c;
+    }
+    hb_set_destroy(set);
+  }
+  const auto it = FImpl->Chars.find(glyph);
+  return it == FImpl->Chars.end() ? 0 : it->second;
+}
 
 int TFontFace::GlyphAdvance(UINT glyph) const {
   return hb_font_get_glyph_h_advance(FImpl->Hb, glyph);

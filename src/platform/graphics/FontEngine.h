@@ -38,6 +38,9 @@ class TFontFace {
     return GlyphOf(c) != 0;
   }
   UINT GlyphOf(char32_t c) const;  // 0 when missing
+  // The character the face's character map gives the glyph, one outside the private use area
+  // first; 0 when none does.
+  char32_t CharOf(UINT glyph) const;
   // Outline in font units, y up.
   const QPainterPath& GlyphPath(UINT glyph) const;
   int GlyphAdvance(UINT glyph) const;  // font units

@@ -760,6 +760,17 @@ const QRawFont* RawFontOf(const TFontFace& face) {
       const QVector<quint32> g = raw.glyphIndexesForString(QString(QChar(c)));
       if (g.size() != 1 || g[0] != face.GlyphOf(c)) same = false;
     }
+    // The faces of one family share the glyphs of those letters, not those of the rest: the same
+    // file is known by its header table (its checksum and dates).
+    const DWORD head = (DWORD('h') << 24) | (DWORD('e') << 16) | (DWORD('a') << 8) | DWORD('d');
+    const DWORD size = face.GetTable(head, 0, nullptr, 0);
+    const QByteArray theirs = raw.fontTable("head");
+    if (size == GDI_ERROR || theirs.size() != static_cast<qsizetype>(size)) {
+      same = false;
+    } else if (same) {
+      QByteArray ours(static_cast<qsizetype>(size), '\0');
+      same = face.GetTable(head, 0, ours.data(), size) == size && ours == theirs;
+    }
     if (same) kept = std::make_unique<QRawFont>(raw);
   }
   fonts.emplace_back(face.File, std::move(kept));

@@ -426,6 +426,21 @@ TEST(FontMetrics, SymbolFacesKeepPrivateUseCodePoints) {
   }
 }
 
+// Glyphs go back to the characters that give them: a text face's glyphs to its characters, a
+// glyph no character gives to 0xFFFF.
+TEST(FontMetrics, GlyphsGoBackToTheirCharacters) {
+  TSurface s(60, 30);
+  const std::u16string text = u"Ab\u00E9\u0416\u2022";
+  std::vector<WORD> glyphs(text.size());
+  TFontScope f(s.DC, MakeLogFont(u"DejaVu Sans", -20));
+  ASSERT_EQ(GetGlyphIndicesW(s.DC, text.c_str(), static_cast<int>(text.size()), glyphs.data(), 1), text.size());
+  std::vector<WCHAR> back(text.size() + 1);
+  glyphs.push_back(0);
+  ASSERT_EQ(GetGlyphCharactersW(s.DC, glyphs.data(), static_cast<int>(glyphs.size()), back.data()), glyphs.size());
+  for (std::size_t i = 0; i < text.size(); ++i) EXPECT_EQ(back[i], text[i]) << i;
+  EXPECT_EQ(back.back(), 0xFFFF);
+}
+
 TEST(TextDrawing, AdvanceArraysAndGlyphIndexes) {
   const std::u16string text = u"Hxl";
   TSurface plain(120, 40), glyphs(120, 40), spaced(120, 40);
