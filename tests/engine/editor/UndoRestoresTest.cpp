@@ -101,4 +101,62 @@ TEST_F(UndoRestores, ListOnAnEmptyParagraphWithAPageBreak) {
   }
 }
 
+// Native-format text pasted on a line that a line break began stays in that line's paragraph:
+// every item of a paragraph has its paragraph's style, and the document read back from its RVF is
+// the same document.
+TEST_F(UndoRestores, NativePasteAfterALineBreak) {
+  struct Case {
+    const char* Name;
+    std::vector<const char16_t*> Copied;  // paragraphs of style 1; "/" first: a line of the one before
+    bool EmptyLine;                       // the line after the break is empty (else "def")
+    int ItemNo, Offs;                     // the caret
+  } const Cases[] = {
+      {"a word into an empty line", {u"xy"}, true, 1, 1},
+      {"a word at the line's start", {u"xy"}, false, 1, 1},
+      {"a word inside the line", {u"xy"}, false, 1, 2},
+      {"two paragraphs into an empty line", {u"xy", u"zw"}, true, 1, 1},
+      {"two paragraphs at the line's start", {u"xy", u"zw"}, false, 1, 1},
+      {"two paragraphs before the break", {u"xy", u"zw"}, false, 0, 4},
+      {"two paragraphs before the break to an empty line", {u"xy", u"zw"}, true, 0, 4},
+      {"two paragraphs inside the first line", {u"xy", u"zw"}, false, 0, 2},
+      {"two lines inside a line", {u"xy", u"/zw"}, false, 0, 2},
+      {"two lines into an empty line", {u"xy", u"/zw"}, true, 1, 1},
+      {"two lines and a paragraph inside a line", {u"xy", u"/zw", u"uv"}, false, 1, 2},
+  };
+  for (const Case& c : Cases) {
+    SCOPED_TRACE(c.Name);
+    TViroZereEdit Source(nullptr);
+    Source.SetStyle(&Sheet);
+    for (const char16_t* Text : c.Copied) {
+      const bool Line = Text[0] == u'/';
+      Source.GetEditRVData()->AddNL(Text + (Line ? 1 : 0), 0, 1);
+      if (Line) Source.GetEditRVData()->GetItem(Source.GetEditRVData()->ItemCount() - 1)->SetBR(true);
+    }
+    TMemoryStream Copied;
+    ASSERT_TRUE(Source.SaveRVFToStream(&Copied, false));
+    Data->Clear();
+    Data->UndoList->Clear();
+    Data->RedoList->Clear();
+    Add(u"abc", 0, 0);
+    Add(c.EmptyLine ? u"" : u"def", 0, 0, '/');
+    Add(u"ghi", 0, 2);
+    Format();
+    Caret(c.ItemNo, c.Offs);
+    RunAndTakeBack({{"paste", [&] {
+                       Copied.SetPosition(0);
+                       ASSERT_TRUE(Data->InsertRVFFromStreamEd_(&Copied));
+                     }}});
+    for (int i = 1; i < Data->ItemCount(); ++i)
+      if (!Data->IsParaStart(i)) EXPECT_EQ(Data->GetItem(i)->ParaNo, Data->GetItem(i - 1)->ParaNo) << Snap();
+    const std::string Saved = Rvf(*Editor);
+    TViroZereEdit Reader(nullptr);
+    Reader.SetStyle(&Sheet);
+    TMemoryStream Stream;
+    Stream.WriteBuffer(Saved.data(), static_cast<std::int64_t>(Saved.size()));
+    Stream.SetPosition(0);
+    ASSERT_TRUE(Reader.LoadRVFFromStream(&Stream));
+    EXPECT_TRUE(Rvf(Reader) == Saved) << "read back";
+  }
+}
+
 }  // namespace
