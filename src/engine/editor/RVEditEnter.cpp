@@ -298,7 +298,18 @@ int TRVEditRVData::GetNextStyleNo(int StyleNo, int ParaNo, bool NewLine) {
   TRVDataRootProperties* rp = GetRootProperties();
   if (!rp || !rp->UseStyleTemplates) {
     if (StyleNo != FCurTextStyleNo) return FCurTextStyleNo;
-    return font->NextStyleNo >= 0 ? font->NextStyleNo : FCurTextStyleNo;
+    if (font->NextStyleNo >= 0) return font->NextStyleNo;
+    if (!font->Jump) return FCurTextStyleNo;
+    // Text after a link, or a new paragraph, is no link: the link's style without the link flag.
+    std::unique_ptr<TFontInfo> plain(static_cast<TFontInfo*>(st->GetTextStyleClass()(nullptr)));
+    plain->Assign(font);
+    plain->Jump = false;
+    return GetOrAddTextStyle(plain.get());
+  }
+  // A style the person chose at the end of the paragraph (bold switched off) stays chosen.
+  if (NewLine && StyleNo != FCurTextStyleNo && FCurTextStyleNo >= 0 && FCurTextStyleNo < st->TextStyles()->Count()) {
+    StyleNo = FCurTextStyleNo;
+    font = st->TextStyles()->Items(StyleNo);
   }
   if (!font->Jump && !NewLine) return StyleNo;
   TRVStyleTemplateCollection* templates = st->StyleTemplates();

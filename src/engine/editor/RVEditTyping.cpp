@@ -213,6 +213,12 @@ void TRVEditRVData::InsertTextTyping(const TRVUnicodeString& Text) {
     Beep();
     return;
   }
+  // Keys right after a link (the caret at its end, the link's style current) type plain text.
+  if (TCustomRVItemInfo* It = GetItem(ItemNo); It->StyleNo >= 0 && GetActualStyle(It) == GetActualCurStyleNo() &&
+                                               St->TextStyles()->Items(GetActualStyle(It))->Jump &&
+                                               !GetItemTextW(ItemNo).empty() &&
+                                               CharEndsItemOffs(CaretOffs) >= GetOffsAfterItem(ItemNo))
+    SetCurTextStyleNo(GetNextStyleNo(FCurTextStyleNo, GetItemPara(ItemNo), false));
   const int CurStyle = GetActualCurStyleNo();
   auto HasCurrentStyle = [&](int No) { return GetItem(No)->StyleNo >= 0 && GetActualStyle(GetItem(No)) == CurStyle; };
 
