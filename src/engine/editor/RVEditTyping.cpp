@@ -214,11 +214,13 @@ void TRVEditRVData::InsertTextTyping(const TRVUnicodeString& Text) {
     return;
   }
   // Keys right after a link (the caret at its end, the link's style current) type plain text.
-  if (TCustomRVItemInfo* It = GetItem(ItemNo); It->StyleNo >= 0 && GetActualStyle(It) == GetActualCurStyleNo() &&
-                                               St->TextStyles()->Items(GetActualStyle(It))->Jump &&
-                                               !GetItemTextW(ItemNo).empty() &&
-                                               CharEndsItemOffs(CaretOffs) >= GetOffsAfterItem(ItemNo))
-    SetCurTextStyleNo(GetNextStyleNo(FCurTextStyleNo, GetItemPara(ItemNo), false));
+  auto RightAfterLink = [&] {
+    TCustomRVItemInfo* It = GetItem(ItemNo);
+    const int Style = It->StyleNo >= 0 ? GetActualStyle(It) : -1;
+    return St && Style >= 0 && Style == GetActualCurStyleNo() && St->TextStyles()->Items(Style)->Jump &&
+           !GetItemTextW(ItemNo).empty() && CharEndsItemOffs(CaretOffs) >= GetOffsAfterItem(ItemNo);
+  };
+  if (RightAfterLink()) SetCurTextStyleNo(GetNextStyleNo(FCurTextStyleNo, GetItemPara(ItemNo), false));
   const int CurStyle = GetActualCurStyleNo();
   auto HasCurrentStyle = [&](int No) { return GetItem(No)->StyleNo >= 0 && GetActualStyle(GetItem(No)) == CurStyle; };
 
