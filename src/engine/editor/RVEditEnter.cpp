@@ -158,8 +158,8 @@ bool EnterAtSectionBoundary(TRVEditRVData& D, bool Shift, bool Recursive, int It
       // The paragraph's page break stays on its start, the new empty first line; the old first
       // item becomes a line of it (a line break and a page break exclude each other).
       if (!IsMarker(D, first - 1) && D.GetItem(first)->GetPageBreakBefore()) {
-        D.Do_PageBreak(first, false);
-        added->SetPageBreakBefore(true);
+        D.Do_PageBreak(first, /*PageBreak=*/false);
+        added->SetPageBreakBefore(/*Value=*/true);
       }
       D.Do_BR(first, true, fr);
     }

@@ -716,7 +716,7 @@ void TRVEditRVData::ApplyListStyle_(int AListNo, int AListLevel, int AStartFrom,
     bool fr = false;
     // The page break goes over to the marker: taken off the text here, so that the undo of the
     // join below gives it back.
-    if (!hadMarker && pageBreak) Do_PageBreak(i, false);
+    if (!hadMarker && pageBreak) Do_PageBreak(i, /*PageBreak=*/false);
     TRVMarkerItemInfo* made =
         HandOver(std::move(marker), [&](TRVMarkerItemInfo* p) { Do_InsertItem(i, text, p, false, fr); });
     if (const int place = markerPlace(made); place >= 0 && LastVWMarkerIndex >= place) ++LastVWMarkerIndex;

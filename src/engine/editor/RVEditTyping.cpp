@@ -220,7 +220,7 @@ void TRVEditRVData::InsertTextTyping(const TRVUnicodeString& Text) {
     return St && Style >= 0 && Style == GetActualCurStyleNo() && St->TextStyles()->Items(Style)->Jump &&
            !GetItemTextW(ItemNo).empty() && CharEndsItemOffs(CaretOffs) >= GetOffsAfterItem(ItemNo);
   };
-  if (RightAfterLink()) SetCurTextStyleNo(GetNextStyleNo(FCurTextStyleNo, GetItemPara(ItemNo), false));
+  if (RightAfterLink()) SetCurTextStyleNo(GetNextStyleNo(FCurTextStyleNo, GetItemPara(ItemNo), /*NewLine=*/false));
   const int CurStyle = GetActualCurStyleNo();
   auto HasCurrentStyle = [&](int No) { return GetItem(No)->StyleNo >= 0 && GetActualStyle(GetItem(No)) == CurStyle; };
 

@@ -75,7 +75,7 @@ TEST_F(UndoRestores, PageBreakLineBreakAndBackspaceAtTheDocumentStart) {
   RunAndTakeBack({
       {"page break", [&] { Editor->InsertPageBreak(); }},
       {"Shift+Enter", [&] { ASSERT_TRUE(Data->OnEnterPress_(true, false)); }},
-      {"Backspace", [&] { Data->OnBackSpacePress_(false, false, false, 0); }},
+      {"Backspace", [&] { Data->OnBackSpacePress_(/*Ctrl=*/false, /*MultiDelete=*/false, /*FromNextLine=*/false, 0); }},
   });
 }
 
@@ -95,7 +95,8 @@ TEST_F(UndoRestores, ListOnAnEmptyParagraphWithAPageBreak) {
     Caret(1, 1);
     std::vector<std::pair<const char*, std::function<void()>>> Commands;
     if (BreakByCommand) Commands.emplace_back("page break", [&] { Editor->InsertPageBreak(); });
-    Commands.emplace_back("list", [&] { Editor->ApplyListStyle(ListNo, 0, 1, false, false); });
+    Commands.emplace_back("list",
+                          [&] { Editor->ApplyListStyle(ListNo, 0, 1, /*AUseStartFrom=*/false, /*ARecursive=*/false); });
     RunAndTakeBack(Commands);
     EXPECT_TRUE(Data->GetItem(1)->GetPageBreakBefore()) << "on the marker: " << Snap();
   }
@@ -130,7 +131,7 @@ TEST_F(UndoRestores, NativePasteAfterALineBreak) {
     for (const char16_t* Text : c.Copied) {
       const bool Line = Text[0] == u'/';
       Source.GetEditRVData()->AddNL(Text + (Line ? 1 : 0), 0, 1);
-      if (Line) Source.GetEditRVData()->GetItem(Source.GetEditRVData()->ItemCount() - 1)->SetBR(true);
+      if (Line) Source.GetEditRVData()->GetItem(Source.GetEditRVData()->ItemCount() - 1)->SetBR(/*Value=*/true);
     }
     TMemoryStream Copied;
     ASSERT_TRUE(Source.SaveRVFToStream(&Copied, false));

@@ -143,7 +143,7 @@ TEST_F(FormatX11, TheBoldToggleFollowsTheCaret) {
 // With the program's style templates on: "bold2" typed with Ctrl+B on at the end of the text,
 // Ctrl+B off, Enter and more typing: the new paragraph's text stays plain, as chosen.
 TEST_F(FormatX11, BoldSwitchedOffBeforeEnterStaysOffInTheNewParagraph) {
-  Editor->SetUseStyleTemplates(true);
+  Editor->SetUseStyleTemplates(/*Value=*/true);
   Keys("ctrl+End");
   Keys("ctrl+b");
   Type("bold2");
