@@ -155,6 +155,12 @@ bool EnterAtSectionBoundary(TRVEditRVData& D, bool Shift, bool Recursive, int It
       added->SetBR(!item->GetBoolValue(rvbpFullWidth));
     } else {
       added->SetBR(item->GetBR() && !(ItemNo > 0 && D.GetItem(ItemNo - 1)->GetBoolValue(rvbpFullWidth)));
+      // The paragraph's page break stays on its start, the new empty first line; the old first
+      // item becomes a line of it (a line break and a page break exclude each other).
+      if (!IsMarker(D, first - 1) && D.GetItem(first)->GetPageBreakBefore()) {
+        D.Do_PageBreak(first, /*PageBreak=*/false);
+        added->SetPageBreakBefore(/*Value=*/true);
+      }
       D.Do_BR(first, true, fr);
     }
   }
@@ -292,7 +298,18 @@ int TRVEditRVData::GetNextStyleNo(int StyleNo, int ParaNo, bool NewLine) {
   TRVDataRootProperties* rp = GetRootProperties();
   if (!rp || !rp->UseStyleTemplates) {
     if (StyleNo != FCurTextStyleNo) return FCurTextStyleNo;
-    return font->NextStyleNo >= 0 ? font->NextStyleNo : FCurTextStyleNo;
+    if (font->NextStyleNo >= 0) return font->NextStyleNo;
+    if (!font->Jump) return FCurTextStyleNo;
+    // Text after a link, or a new paragraph, is no link: the link's style without the link flag.
+    std::unique_ptr<TFontInfo> plain(static_cast<TFontInfo*>(st->GetTextStyleClass()(nullptr)));
+    plain->Assign(font);
+    plain->Jump = false;
+    return GetOrAddTextStyle(plain.get());
+  }
+  // A style the person chose at the end of the paragraph (bold switched off) stays chosen.
+  if (NewLine && StyleNo != FCurTextStyleNo && FCurTextStyleNo >= 0 && FCurTextStyleNo < st->TextStyles()->Count()) {
+    StyleNo = FCurTextStyleNo;
+    font = st->TextStyles()->Items(StyleNo);
   }
   if (!font->Jump && !NewLine) return StyleNo;
   TRVStyleTemplateCollection* templates = st->StyleTemplates();

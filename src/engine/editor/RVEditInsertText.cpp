@@ -443,6 +443,10 @@ bool TRVEditRVData::InsertRTFFromStreamEd_(TStream* Stream) {
 void TRVEditRVData::FinishStreamInsertion(int Index, int NewCount, int ItemsAdded, bool Full, int ParaStartDItem,
                                           int ParaEndDItem) {
   int LastInserted = std::min(Index + NewCount - 1, ItemCount() - 1);
+  // An inserted item that continues a paragraph (or begins a line of it) is of that paragraph's
+  // style, which the first item may have taken from the paragraph it went into.
+  for (int i = std::max(Index + 1, 1); i <= LastInserted; ++i)
+    if (TCustomRVItemInfo* It = GetItem(i); It->GetSameAsPrev() || It->GetBR()) It->ParaNo = GetItem(i - 1)->ParaNo;
   if (NewCount > 1) {
     bool InsFull = false;
     TRVUndoInsertItemsInfo* Info = Do_InsertItems_1(Index + 1, NewCount - 1);

@@ -714,11 +714,13 @@ void TRVEditRVData::ApplyListStyle_(int AListNo, int AListLevel, int AStartFrom,
     const int paraNo = marker->ParaNo;
     TRVUnicodeString text;
     bool fr = false;
+    // The page break goes over to the marker: taken off the text here, so that the undo of the
+    // join below gives it back.
+    if (!hadMarker && pageBreak) Do_PageBreak(i, /*PageBreak=*/false);
     TRVMarkerItemInfo* made =
         HandOver(std::move(marker), [&](TRVMarkerItemInfo* p) { Do_InsertItem(i, text, p, false, fr); });
     if (const int place = markerPlace(made); place >= 0 && LastVWMarkerIndex >= place) ++LastVWMarkerIndex;
     Do_NewLine(i + 1, true, paraNo, fr);
-    // Joining the text to the marker took the paragraph's page break off the marker.
     if (pageBreak) Do_PageBreak(i, true);
     ++ItemsAdded;
     itemInserted(i);

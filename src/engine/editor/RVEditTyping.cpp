@@ -213,6 +213,14 @@ void TRVEditRVData::InsertTextTyping(const TRVUnicodeString& Text) {
     Beep();
     return;
   }
+  // Keys right after a link (the caret at its end, the link's style current) type plain text.
+  auto RightAfterLink = [&] {
+    TCustomRVItemInfo* It = GetItem(ItemNo);
+    const int Style = It->StyleNo >= 0 ? GetActualStyle(It) : -1;
+    return St && Style >= 0 && Style == GetActualCurStyleNo() && St->TextStyles()->Items(Style)->Jump &&
+           !GetItemTextW(ItemNo).empty() && CharEndsItemOffs(CaretOffs) >= GetOffsAfterItem(ItemNo);
+  };
+  if (RightAfterLink()) SetCurTextStyleNo(GetNextStyleNo(FCurTextStyleNo, GetItemPara(ItemNo), /*NewLine=*/false));
   const int CurStyle = GetActualCurStyleNo();
   auto HasCurrentStyle = [&](int No) { return GetItem(No)->StyleNo >= 0 && GetActualStyle(GetItem(No)) == CurStyle; };
 

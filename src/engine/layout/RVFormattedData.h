@@ -868,6 +868,10 @@ class TCustomRVFormattedData : public TCustomRVData, public IRVAnimationView {
   // Whether the text width stays where it is whatever the document's width (set by the options,
   // or a maximal text width within the room); Room is the width between the margins.
   bool TextWidthIsFixed(int Room, int MinText);
+  // The width between the margins that a formatting of the whole document gives it: the window's,
+  // but for a document shown on pages with one text width there, that text width (the window
+  // holding it may be wider than the page).
+  int FormattingRoom(int LeftMargin, int RightMargin);
   // PrepareTransform without resetting OldState (a nested level of a recursive transform).
   void PrepareTransformLevel(TCanvas* Canvas, TRVStoreDocTransform& OldState, int ExtraX, int ExtraY,
                              TRVTransformBase Base, int DocHeight, int Depth);

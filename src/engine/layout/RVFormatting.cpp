@@ -303,7 +303,7 @@ bool TCustomRVFormattedData::Format_(bool OnlyResized, bool ForceFormat, bool No
     const int oldTextWidth = TextWidth, oldDocWidth = DocumentWidth;
     const int minText = GetMinTextWidth();
     // Only a minimal width wider than the room matters: pieces that cannot pass it are not measured.
-    const int room = GetWidthRot() - lm - rm;
+    const int room = FormattingRoom(lm, rm);
     // A run that stops at StopY measures the minimal widths as its lines go (and the rest as the
     // rest is laid out, FormatNextPart) when its text width does not follow the document's width;
     // should they need a wider document than its lines were made for, they are made again with
@@ -555,13 +555,20 @@ bool TCustomRVFormattedData::TextWidthIsFixed(int Room, int MinText) {
          (GetMaxTextWidth() >= 1 && GetMaxTextWidth() <= std::max(std::max(Room, 0), MinText));
 }
 
+int TCustomRVFormattedData::FormattingRoom(int LeftMargin, int RightMargin) {
+  const int room = GetWidthRot() - LeftMargin - RightMargin;
+  const int text = GetMaxTextWidth();
+  if (text < 1 || text != GetMinTextWidth() || room <= text || !GetFlags().Contains(rvflRoot)) return room;
+  return GetScaleViroZereInterface() ? text : room;
+}
+
 bool TCustomRVFormattedData::DocumentWidthLaysOutLines() {
   TRVStyle* st = GetRVStyle();
   if (!st || !GetFlags().Contains(rvflRoot) || !GetWordWrap() || State.Contains(rvstFormatting) || FPendingFormat)
     return true;
   TRVScreenAndDevice sad;
   InitScreenAndDevice(GetFormatCanvas(), sad);
-  if (!TextWidthIsFixed(GetWidthRot() - GetDevLeftMargin(&sad) - GetDevRightMargin(&sad), GetMinTextWidth()))
+  if (!TextWidthIsFixed(FormattingRoom(GetDevLeftMargin(&sad), GetDevRightMargin(&sad)), GetMinTextWidth()))
     return true;
   TParaInfos* paras = st->ParaStyles();
   for (int i = 0; i < paras->Count(); ++i)

@@ -10,12 +10,16 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/editor/EditorX11Fixture.h"
 #include "engine/editor/RVEdit.h"
+#include "engine/editor/RVEditRVData.h"
+#include "engine/editor/RVUndo.h"
 #include "engine/foundation/RVFixedGrIn.h"
 #include "engine/foundation/RVFuncs.h"
 #include "engine/styles/RVStyle.h"
+#include "platform/base/Classes.h"
 #include "platform/base/SysUtils.h"
 #include "platform/ui/GuiSession.h"
 #include "support/GdiFixture.h"
@@ -139,6 +143,36 @@ TEST_F(EditorX11, TypingAtTheEndOfALongDocument) {
   Step("key ctrl+z", Doc + "abc|");
   Step("key ctrl+shift+z", Doc + "abc");
   EXPECT_EQ(Editor->GetVScrollPos(), Editor->GetVScrollMax());
+}
+
+// A page break at the document's start, then Shift+Enter and Backspace with the keys; Ctrl+Z three
+// times gives back the document as it was before each, and Ctrl+Shift+Z three times the one after
+// each, byte for byte.
+TEST_F(EditorX11, PageBreakLineBreakAndBackspaceAreUndoneAndRedoneExactly) {
+  Open(2);
+  auto Rvf = [this] {
+    TMemoryStream Stream;
+    EXPECT_TRUE(Editor->SaveRVFToStream(&Stream, false));
+    return std::string(static_cast<const char*>(Stream.Memory()), static_cast<std::size_t>(Stream.GetSize()));
+  };
+  std::vector<std::string> Docs{Rvf()};
+  Editor->InsertPageBreak();
+  Docs.push_back(Rvf());
+  for (const char* Keys : {"key shift+Return", "key BackSpace"}) {
+    TRVUndoList* Undo = Editor->GetEditRVData()->UndoList.get();
+    const int Before = Undo->Count();
+    ASSERT_TRUE(RunCommand(std::string("xdotool ") + Keys));
+    ASSERT_TRUE(WaitUntil([&] { return Undo->Count() > Before; })) << Keys;
+    Docs.push_back(Rvf());
+  }
+  for (std::size_t i = Docs.size() - 1; i > 0; --i) {
+    ASSERT_TRUE(RunCommand("xdotool key ctrl+z"));
+    EXPECT_TRUE(WaitUntil([&] { return Rvf() == Docs[i - 1]; })) << "undo " << Docs.size() - i;
+  }
+  for (std::size_t i = 1; i < Docs.size(); ++i) {
+    ASSERT_TRUE(RunCommand("xdotool key ctrl+shift+z"));
+    EXPECT_TRUE(WaitUntil([&] { return Rvf() == Docs[i]; })) << "redo " << i;
+  }
 }
 
 }  // namespace editor_x11_test

@@ -521,6 +521,42 @@ TEST_F(EnterKey, NextStylesFollowStyleTemplates) {
   EXPECT_EQ(Sheet.TextStyles()->Items(Data->GetItem(1)->StyleNo)->ParaStyleTemplateId, body->GetId());
 }
 
+// The style of a new paragraph after a link is no link; a style the person chose at the end of a
+// paragraph (bold switched off) stays chosen, with and without style templates.
+TEST_F(EnterKey, NewParagraphAfterALinkOrAChangedStyle) {
+  Sheet.TextStyles()->Items(1)->Style = TFontStyles{fsBold};
+  Sheet.TextStyles()->Items(4)->Style = {};
+  Sheet.TextStyles()->Items(4)->Jump = true;
+  struct Case {
+    const char* Name;
+    bool Templates;
+    int ItemStyle, CurStyle;  // the style of the paragraph's text, and the current one at its end
+    bool Link, Bold;          // the new paragraph's style
+  } const Cases[] = {
+      {"after a link", false, 4, 4, false, false},
+      {"after a link, with templates", true, 4, 4, false, false},
+      {"after bold text", false, 1, 1, false, true},
+      {"after bold text, with templates", true, 1, 1, false, true},
+      {"bold switched off at the end", false, 1, 0, false, false},
+      {"bold switched off at the end, with templates", true, 1, 0, false, false},
+  };
+  for (const Case& c : Cases) {
+    SCOPED_TRACE(c.Name);
+    Data->Clear();
+    Data->UndoList->Clear();
+    Editor->SetUseStyleTemplates(c.Templates);
+    Build({{u"text", c.ItemStyle, 0}});
+    Data->SetCaretAtItem(0, 5);
+    Data->ChangeCaret();
+    Editor->SetCurTextStyleNo(c.CurStyle);
+    ASSERT_TRUE(Data->OnEnterPress_(false, false));
+    TFontInfo* next = Sheet.TextStyles()->Items(Data->FCurTextStyleNo);
+    EXPECT_EQ(next->Jump, c.Link);
+    EXPECT_EQ(next->Style.Contains(fsBold), c.Bold);
+    EXPECT_EQ(Data->GetItem(1)->StyleNo, Data->FCurTextStyleNo);
+  }
+}
+
 // The copy of a list marker: recorded or put straight into the item list, without the flags
 // that belong to the original only.
 TEST_F(EnterKey, MarkerCopy) {

@@ -127,6 +127,40 @@ TEST_F(TypingEditor, KeysAtTheEndOfAnotherStyleGoIntoTheNextItem) {
   EXPECT_EQ(Doc(), "ab@1/0 xcd@0/0S");
 }
 
+// Keys typed right after a link are plain text of the link's look; inside a link they are part
+// of it.
+TEST_F(TypingEditor, KeysRightAfterALinkAreNoPartOfIt) {
+  Sheet.TextStyles()->Items(2)->Jump = true;
+  struct Case {
+    const char* Name;
+    bool TextFollows;  // plain text after the link in its paragraph
+    int Offs;          // the caret in the link "link"
+    bool InLink;       // the keys are part of the link
+  } const Cases[] = {
+      {"at the paragraph's end", false, 5, false},
+      {"before plain text", true, 5, false},
+      {"inside the link", true, 3, true},
+      {"inside the link at the paragraph's end", false, 2, true},
+  };
+  for (const Case& c : Cases) {
+    SCOPED_TRACE(c.Name);
+    Data->Clear();
+    Data->UndoList->Clear();
+    Add(u"see ", 0, 0);
+    Add(u"link", 2, 0, '+');
+    if (c.TextFollows) Add(u" more", 0, 0, '+');
+    FormatAndPlace(1, c.Offs);
+    ASSERT_EQ(Data->FCurTextStyleNo, 2);
+    Type(u"xy");
+    EXPECT_EQ(Data->GetItemTextW(1) == u"link", !c.InLink) << Doc();
+    for (int i = 0; i < Data->ItemCount(); ++i) {
+      const TRVUnicodeString Text = Data->GetItemTextW(i);
+      if (Text.find(u"xy") != TRVUnicodeString::npos)
+        EXPECT_EQ(Sheet.TextStyles()->Items(Data->GetItem(i)->StyleNo)->Jump, c.InLink) << Doc();
+    }
+  }
+}
+
 // An empty paragraph typed into takes the paragraph style chosen for the caret.
 TEST_F(TypingEditor, TypingIntoAnEmptyItemGivesItTheCurrentParagraphStyle) {
   Add(u"", 0, 0);

@@ -1,8 +1,9 @@
 // The character and alignment commands in a real window under an X server: Ctrl+B, Ctrl+I and
 // Ctrl+U from the keyboard format the selection and the screen shows more ink; Ctrl+E and Ctrl+R
 // move the text right on the screen and Ctrl+L back; the bold toggle's checked state (what a tool
-// button shows) follows the caret as the arrow keys move it through bold and plain text. CTest
-// runs these as test_ui_actions_x11; elsewhere they are skipped.
+// button shows) follows the caret as the arrow keys move it through bold and plain text, and bold
+// switched off before Enter stays off in the new paragraph. CTest runs these as
+// test_ui_actions_x11; elsewhere they are skipped.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -137,6 +138,24 @@ TEST_F(FormatX11, TheBoldToggleFollowsTheCaret) {
   Keys("Right");
   ASSERT_TRUE(IdleUntil([&] { return Bold->NativeChecked(); }));
   EXPECT_FALSE(Italic->NativeChecked());
+}
+
+// With the program's style templates on: "bold2" typed with Ctrl+B on at the end of the text,
+// Ctrl+B off, Enter and more typing: the new paragraph's text stays plain, as chosen.
+TEST_F(FormatX11, BoldSwitchedOffBeforeEnterStaysOffInTheNewParagraph) {
+  Editor->SetUseStyleTemplates(/*Value=*/true);
+  Keys("ctrl+End");
+  Keys("ctrl+b");
+  Type("bold2");
+  ASSERT_TRUE(WaitUntil([&] { return Editor->GetRVData()->GetItemTextW(Editor->GetItemCount() - 1) == u"bold2"; }));
+  Keys("ctrl+b");
+  ASSERT_TRUE(IdleUntil([&] { return !Bold->NativeChecked(); }));
+  Keys("Return");
+  Type("next");
+  TCustomRVData* Data = Editor->GetRVData();
+  ASSERT_TRUE(WaitUntil([&] { return Data->GetItemTextW(Data->ItemCount() - 1) == u"next"; }));
+  EXPECT_TRUE(Sheet.TextStyles()->Items(Data->GetItemStyle(Data->ItemCount() - 2))->Style.Contains(fsBold));
+  EXPECT_FALSE(Sheet.TextStyles()->Items(Data->GetItemStyle(Data->ItemCount() - 1))->Style.Contains(fsBold));
 }
 
 }  // namespace format_x11_test
