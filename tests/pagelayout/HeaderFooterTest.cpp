@@ -480,8 +480,13 @@ TEST_F(HeaderFooter, PlaceholdersAndOwnersReachTheRealStep) {
 // runs), and a placeholder whose note editor was freed forgets that editor.
 TEST_F(HeaderFooter, APlaceholderWithoutItsStepUndoesNothingElse) {
   SRV->SetFloatPropertyEd(srvfpPPRightMargin, 30, true);
-  TCustomViroZereEdit* header = SRV->GetRVHeader();
-  AddUndoRedirect(Main->GetEditRVData(), header, udUndo);
+  // A note editor without a step of its own answers Undo from the editor holding the note.
+  TCustomViroZereEdit* note = SRV->GetInternalNoteEditor();
+  note->OnGetScaleViroZereInterface = [this](TObject*, std::shared_ptr<IRVScaleViroZereInterface>& R) {
+    R = SRV->GetSRVInterface();
+  };
+  SRV->SetNoteParent(Main);
+  AddUndoRedirect(Main->GetEditRVData(), note, udUndo);
   ASSERT_EQ(Main->UndoAction(), rvutModifyItem);
   Main->Undo();
   EXPECT_EQ(Main->UndoAction(), rvutLayout) << "the page step is still there";
@@ -489,11 +494,11 @@ TEST_F(HeaderFooter, APlaceholderWithoutItsStepUndoesNothingElse) {
   Main->Undo();
   EXPECT_NEAR(static_cast<double>(PP->GetRightMargin()), 15, 1e-12);
 
-  TCustomViroZereEdit* note = SRV->GetInternalNoteEditor();
   AddUndoRedirect(Main->GetEditRVData(), note, udUndo);
   auto* redirect = dynamic_cast<TSRVUndoRedirect*>(Main->GetEditRVData()->UndoList->LastStep()->Items(0));
   ASSERT_NE(redirect, nullptr);
   EXPECT_EQ(redirect->OtherEditor, note);
+  SRV->SetNoteParent(nullptr);
   SRV->ReleaseNoteEditor();
   EXPECT_EQ(redirect->OtherEditor, nullptr);
   Main->Undo();
