@@ -562,9 +562,11 @@ TEST(NotesOnPages, ANotesTextTakesNoNote) {
       t.SRV->ReturnToNote();
     }
     t.Paginate();
-    for (int i = 0; i < t.Doc()->ItemCount(); ++i)
-      if (auto* note = dynamic_cast<TCustomRVNoteItemInfo*>(t.Doc()->GetItem(i)))
+    for (int i = 0; i < t.Doc()->ItemCount(); ++i) {
+      if (auto* note = dynamic_cast<TCustomRVNoteItemInfo*>(t.Doc()->GetItem(i))) {
         EXPECT_TRUE(NoNoteIn(note->GetDocument()));
+      }
+    }
     TRVSeqList* seq = t.Doc()->GetSeqList(false);
     EXPECT_EQ(seq ? seq->Count() : 0, 1);
     t.Main->Clear();
