@@ -312,7 +312,10 @@ int TRVEndnoteItemInfo::GetNumberType() const {
 
 bool RVIsInNoteText(TCustomRVData* Data) {
   if (!Data) return false;
-  if (dynamic_cast<TRVNoteData*>(Data->GetNoteText())) return true;
+  // A footnote's or an endnote's text; a text box or a sidenote may hold notes in files.
+  if (auto* text = dynamic_cast<TRVNoteData*>(Data->GetNoteText()))
+    if (dynamic_cast<TRVFootnoteItemInfo*>(text->GetOwner()) || dynamic_cast<TRVEndnoteItemInfo*>(text->GetOwner()))
+      return true;
   TRVDataRootProperties* rp = Data->GetRootProperties();
   return rp && rp->HoldsNoteText;
 }

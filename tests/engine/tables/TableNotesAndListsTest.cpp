@@ -357,19 +357,26 @@ TEST_F(TableNotesAndLists, WhatFollowsATableInsertedBeforeANoteStartsAParagraph)
 TEST_F(TableNotesAndLists, ATableInsertedAtAListItemsStartIsAParagraphOfItsOwn) {
   const struct {
     const char* Name;
-    bool AfterMarker;
-  } Cases[] = {{"the caret after the marker", true}, {"the caret before the text", false}};
+    int Way;  // 0: after the marker, 1: before the text, 2: Home, 3: Left
+  } Cases[] = {{"the caret after the marker", 0},
+               {"the caret before the text", 1},
+               {"Home from inside the text", 2},
+               {"Left from after the first letter", 3}};
   for (const auto& c : Cases) {
     SCOPED_TRACE(c.Name);
     TearDown();
     SetUp();
     const int TextNo = D().ItemCount() - 1;  // "M", after its marker
     ASSERT_EQ(D().GetItem(TextNo - 1)->StyleNo, ItemKindListMarker);
-    if (c.AfterMarker)
+    if (c.Way == 0)
       D().SetSelectionBounds(TextNo - 1, 1, TextNo - 1, 1);
-    else
+    else if (c.Way == 1)
       D().SetSelectionBounds(TextNo, D().GetOffsBeforeItem(TextNo), TextNo, D().GetOffsBeforeItem(TextNo));
+    else
+      D().SetSelectionBounds(TextNo, 2, TextNo, 2);
     D().ChangeCaret();
+    if (c.Way == 2) Key(VK_HOME);
+    if (c.Way == 3) Key(VK_LEFT);
     ASSERT_TRUE(Editor->InsertItem(u"", TRVTableItemInfo::CreateEx(1, 2, &D()).release()));
     int TableNo = -1;
     for (int i = 0; i < D().ItemCount(); ++i)
