@@ -479,7 +479,7 @@ TEST_F(HeaderFooter, PlaceholdersAndOwnersReachTheRealStep) {
 // performing it (which would perform the placeholder again inside itself and free it while it
 // runs), and a placeholder whose note editor was freed forgets that editor.
 TEST_F(HeaderFooter, APlaceholderWithoutItsStepUndoesNothingElse) {
-  SRV->SetFloatPropertyEd(srvfpPPRightMargin, 30, true);
+  SRV->SetFloatPropertyEd(srvfpPPRightMargin, 30, /*AutoReformat=*/true);
   // A note editor without a step of its own answers Undo from the editor holding the note.
   TCustomViroZereEdit* note = SRV->GetInternalNoteEditor();
   note->OnGetScaleViroZereInterface = [this](TObject*, std::shared_ptr<IRVScaleViroZereInterface>& R) {

@@ -6,13 +6,13 @@
 #include <functional>
 #include <utility>
 
+#include "NotesTestUtil.h"
 #include "engine/foundation/RVClasses.h"
 #include "engine/tables/RVTable.h"
 #include "pagelayout/SRVInterface.h"
 #include "platform/base/SysUtils.h"
 #include "platform/graphics/Pictures.h"
 #include "platform/graphics/Png.h"
-#include "NotesTestUtil.h"
 
 namespace {
 
@@ -498,9 +498,9 @@ TEST(NotesOnPages, ANotesTextTakesNoNote) {
   src.Para(u"x");
   auto* outer = src.Note<TRVFootnoteItemInfo>(1, u"outer");
   TRVNoteData* outerText = outer->GetDocument();
-  auto* inner = new TRVFootnoteItemInfo(outerText, 0, 1, false);
+  auto* inner = new TRVFootnoteItemInfo(outerText, 0, 1, /*AReset=*/false);
   inner->GetDocument()->AddNL(u"inner", 0, 0);
-  inner->SetSameAsPrev(true);
+  inner->SetSameAsPrev(/*Value=*/true);
   outerText->AddItem(u"", inner);
   src.Paginate();
   TRVMemoryStream whole, selection;
@@ -519,12 +519,12 @@ TEST(NotesOnPages, ANotesTextTakesNoNote) {
   } Cases[] = {
       {"a note inserted by the note editor's call",
        [](TNotesDoc&, TCustomViroZereEdit* n) {
-         EXPECT_FALSE(n->InsertItem(u"", new TRVFootnoteItemInfo(n->GetRVData(), 0, 1, false)));
+         EXPECT_FALSE(n->InsertItem(u"", new TRVFootnoteItemInfo(n->GetRVData(), 0, 1, /*AReset=*/false)));
        }},
       {"a table holding a note inserted by the note editor's call",
        [](TNotesDoc&, TCustomViroZereEdit* n) {
          auto table = TRVTableItemInfo::CreateEx(1, 1, n->GetRVData());
-         table->GetCells(0, 0)->AddItem(u"", new TRVEndnoteItemInfo(table->GetCells(0, 0), 0, 1, false));
+         table->GetCells(0, 0)->AddItem(u"", new TRVEndnoteItemInfo(table->GetCells(0, 0), 0, 1, /*AReset=*/false));
          EXPECT_FALSE(n->InsertItem(u"", table.release()));
        }},
       {"a paste in the native format",
@@ -553,7 +553,7 @@ TEST(NotesOnPages, ANotesTextTakesNoNote) {
     t.Para(u"text");
     auto* f = t.Note<TRVFootnoteItemInfo>(1, u"one");
     t.Paginate();
-    TCustomViroZereEdit* n = t.SRV->StartEditNote(t.Doc(), t.Doc()->GetItemNo(f), false);
+    TCustomViroZereEdit* n = t.SRV->StartEditNote(t.Doc(), t.Doc()->GetItemNo(f), /*ScrollToNote=*/false);
     ASSERT_NE(n, nullptr);
     n->SetSelectionBounds(0, 1, 0, 1);
     c.Do(t, n);
@@ -567,7 +567,7 @@ TEST(NotesOnPages, ANotesTextTakesNoNote) {
         EXPECT_TRUE(NoNoteIn(note->GetDocument()));
       }
     }
-    TRVSeqList* seq = t.Doc()->GetSeqList(false);
+    TRVSeqList* seq = t.Doc()->GetSeqList(/*AllowCreate=*/false);
     EXPECT_EQ(seq ? seq->Count() : 0, 1);
     t.Main->Clear();
   }

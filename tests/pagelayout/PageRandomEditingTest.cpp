@@ -31,8 +31,8 @@ int PositiveFromEnvironment(const char* Name, int Default) {
   return n > 0 ? n : Default;
 }
 
-const char* const OperationNames[] = {"typing",      "Enter",        "Backspace",      "Ctrl+Z",
-                                      "Ctrl+Shift+Z", "a footnote",   "a note opened",  "the header",
+const char* const OperationNames[] = {"typing",       "Enter",         "Backspace",      "Ctrl+Z",
+                                      "Ctrl+Shift+Z", "a footnote",    "a note opened",  "the header",
                                       "the footer",   "the main text", "a native paste", "the caret moved"};
 constexpr int OperationCount = static_cast<int>(std::size(OperationNames));
 
@@ -79,7 +79,7 @@ void Step(TNotesDoc& t, TGenRandom& r, int Op) {
     case 3:
     case 4: Key(e, 'Z', /*Ctrl=*/true, /*Shift=*/Op == 4); break;
     case 5: {
-      auto* note = new TRVFootnoteItemInfo(e->GetRVData(), 0, 1, false);
+      auto* note = new TRVFootnoteItemInfo(e->GetRVData(), 0, 1, /*AReset=*/false);
       note->GetDocument()->AddNL(u"a note", 0, 0);
       const bool inNote = e == t.SRV->GetRVNote();
       const bool done = e->InsertItem(u"", note);
@@ -94,7 +94,8 @@ void Step(TNotesDoc& t, TGenRandom& r, int Op) {
         if (dynamic_cast<TCustomRVNoteItemInfo*>(t.Doc()->GetItem(i))) notes.push_back(i);
       if (notes.empty()) return;
       if (TCustomViroZereEdit* n = t.SRV->StartEditNote(
-              t.Doc(), notes[static_cast<std::size_t>(r.Range(0, static_cast<int>(notes.size()) - 1))], false))
+              t.Doc(), notes[static_cast<std::size_t>(r.Range(0, static_cast<int>(notes.size()) - 1))],
+              /*ScrollToNote=*/false))
         PlaceCaretAtRandom(n, r);
       break;
     }
@@ -180,5 +181,3 @@ TEST(PageRandomEditing, DISABLED_EditsInTheMainTextNotesHeaderAndFooterKeepTheDo
 }
 
 }  // namespace
-
-

@@ -4,16 +4,16 @@
 #include <memory>
 #include <new>
 
+#include "engine/document/DLines.h"
 #include "engine/document/RVGraphicItem.h"
 #include "engine/document/RVNoteItems.h"
 #include "engine/document/RVTextItems.h"
-#include "engine/document/DLines.h"
-#include "engine/layout/DrawLines.h"
 #include "engine/editor/RVEdit.h"
 #include "engine/editor/RVEditRunProtected.h"
 #include "engine/foundation/RVError.h"
 #include "engine/foundation/RVGrHandler.h"
 #include "engine/foundation/RVUni.h"
+#include "engine/layout/DrawLines.h"
 #include "engine/styles/FontInfo.h"
 #include "engine/styles/ParaInfo.h"
 #include "engine/styles/RVStyle.h"
