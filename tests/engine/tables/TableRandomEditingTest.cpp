@@ -1,10 +1,13 @@
 // Random editing of a document with tables, notes, lists and line breaks: each step places the
-// caret in the document or in a cell and makes one of the edits a person makes (keys, styles,
-// lists, a table, a note or a picture inserted, a table command, cut and paste, undo, redo). After
-// every step the layout the editor's reformatting left (the document's lines, every table's
-// columns and rows, every cell's lines, the cell editor's place) must be that of a full formatting
-// of the same document, what follows a table must start a paragraph, and the list markers are
-// numbered in the order of the document.
+// caret in the document, in a cell or in a cell of a table nested in a cell and makes one of the
+// edits a person makes (keys, Ctrl+Home, Ctrl+End, Ctrl+Z and Ctrl+Shift+Z among them, styles,
+// lists, a table, a note, a picture or a page break inserted, a table command, Delete Columns or
+// Rows, cut and paste, a native-format paste, undo, redo). After every step nothing was raised,
+// the layout the editor's reformatting left (the document's lines, every table's columns and rows,
+// every cell's lines, the cell editor's place) must be that of a full formatting of the same
+// document, a table starts and ends its paragraph, and the list markers are numbered in the order
+// of the document. At the end, undoing every step gives the document the run started from byte for
+// byte, redoing them the one it ended with, and that one reads into an editor that held another.
 //
 // TAVRELO_RANDOM_EDITING_STEPS sets the number of steps of each run of the search,
 // TAVRELO_RANDOM_EDITING_SEEDS its number of runs and TAVRELO_RANDOM_EDITING_FIRST_SEED the seed
