@@ -668,6 +668,30 @@ TEST_F(TableCellEditor, KeysInANestedCellThatCloseItsEditorTouchNothingOfIt) {
   }
 }
 
+// A cell's line laid out for a longer text than its item holds now (an undo that took text away,
+// the line not yet formatted again): placing the caret measures the line on the text there is, and
+// reads nothing past it.
+TEST_F(TableCellEditor, TheCaretLineOfALineLaidOutForALongerTextReadsOnlyTheText) {
+  Open(1, 2);
+  Table->EditCell(0, 0);
+  ASSERT_TRUE(Cell());
+  CaretInCell(/*AtEnd=*/true);
+  Type(Cell(), "abcdefghijklmnopqrst");
+  TRVEditRVData* Data = Cell()->GetEditRVData();
+  ASSERT_EQ(Data->DrawItems->Count(), 1);
+  ASSERT_EQ(Data->DrawItems->Get(0)->TextLength, 22);
+  // The text shorter than the line, in a buffer of its own size.
+  Data->SetItemTextW(0, std::u16string(u"00abcdefghij"));
+  Data->GetItem(0)->ItemText.shrink_to_fit();
+  for (int Offs : {1, 13}) {
+    Data->SetSelectionBounds(0, Offs, 0, Offs);
+    Data->ChangeCaret();
+    EXPECT_LE(Data->CharEnds.Count(), 13);
+  }
+  Cell()->Format();
+  EXPECT_EQ(Data->DrawItems->Get(0)->TextLength, 12);
+}
+
 // A click inside the cell editor places its caret and leaves the editor open, with no cell
 // selection left behind once the button is up.
 TEST_F(TableCellEditor, AClickInTheCellEditorKeepsItOpen) {
