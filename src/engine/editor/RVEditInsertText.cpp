@@ -485,7 +485,8 @@ void TRVEditRVData::ConcateAfterAdding(int& InsertPoint, int& LastInserted, int&
       --ItemsAdded;
     } else if (GetItem(LastInserted)->GetBoolValue(rvbpFullWidth) && !IsParaStart(LastInserted + 1)) {
       // What follows a full-width item starts a paragraph: a line break there is not enough.
-      if (!IsFromNewLine(LastInserted + 1)) Do_NewLine(LastInserted + 1, /*SameAsPrev=*/false, GetItem(LastInserted + 1)->ParaNo, Fr);
+      if (!IsFromNewLine(LastInserted + 1))
+        Do_NewLine(LastInserted + 1, /*SameAsPrev=*/false, GetItem(LastInserted + 1)->ParaNo, Fr);
       if (GetItem(LastInserted + 1)->GetBR()) Do_BR(LastInserted + 1, /*BR=*/false, Fr);
     }
   }
