@@ -484,8 +484,9 @@ std::map<const void*, std::size_t> NoteDigits(TRandomDoc& t) {
 
 // Tolerated while it is mended on another branch: a note's mark keeps its old width after the
 // notes are renumbered (a mark two digits wide whose number now has one), in the text as in cells,
-// and the columns of a table holding it follow that width; a list marker numbered again by a table
-// command (Delete Columns or Rows dropping a list item) keeps its old width the same way. A step
+// and the columns of a table holding it follow that width. A list marker numbered again by a table
+// command (Delete Columns or Rows dropping a list item) keeps its old width the same way, which is
+// not mended yet: the command lays out the table alone, not the paragraphs after it. A step
 // after which a mark or marker kept in the document shows a number of another length is not
 // compared; the full formatting made for the comparison lays everything out right for the next
 // step.
