@@ -280,6 +280,8 @@ void TSViroZereEdit::SetRVNote(TCustomViroZereEdit* Value) {
   HookNoteEditorControls(Value);
   if (!Value || Value == FInternalRVN) FExternalRVN = nullptr;
   if (!Value) return;
+  // It edits a note's text: no note goes into it.
+  if (TRVDataRootProperties* rp = Value->GetRVData()->GetRootProperties()) rp->HoldsNoteText = true;
   const TSRVStateOff noPainting(FState);
   Value->SetWheelStep(FViewProperty->GetWheelStep());
   Value->SetReadOnly(GetReadOnly());

@@ -5,6 +5,7 @@
 
 #include "engine/document/RVScaleViroZere.h"
 #include "pagelayout/SclRView.h"
+#include "platform/base/FreeNotify.h"
 #include "platform/base/Ownership.h"
 
 namespace srvundo_detail {
@@ -69,6 +70,16 @@ void TSRVUndoIntProp::Undo(TCustomRVData* RVData) {
   if (TSViroZereEdit* srv = srvundo_detail::HostOf(RVData)) srv->SetIntPropertyUndoable(Prop, OldValue);
 }
 
+TSRVUndoRedirect::~TSRVUndoRedirect() {
+  if (OtherEditor) RemoveFreeNotifyHandler(OtherEditor, this);
+}
+
+void TSRVUndoRedirect::SetOtherEditor(TCustomViroZereEdit* Editor) {
+  if (OtherEditor) RemoveFreeNotifyHandler(OtherEditor, this);
+  OtherEditor = Editor;
+  if (Editor) AddFreeNotifyHandler(Editor, this, [this](TComponent*) { OtherEditor = nullptr; });
+}
+
 void TSRVUndoRedirect::Undo(TCustomRVData* RVData) {
   auto* data = dynamic_cast<TRVEditRVData*>(RVData);
   if (!data || !OtherEditor) return;
@@ -113,7 +124,7 @@ void AddUndoRedirect(TRVEditRVData* RVData, TCustomViroZereEdit* OtherEditor, TR
   TRVUndoList* list = RVData->GetUndoList();
   if (!list) return;
   auto info = std::make_unique<TSRVUndoRedirect>();
-  info->OtherEditor = OtherEditor;
+  info->SetOtherEditor(OtherEditor);
   HandOver(std::move(info), [&](TSRVUndoRedirect* i) { list->AddInfo(i, RVData->GetEditor()); });
 }
 
@@ -128,6 +139,9 @@ void TSRVSubDocViroZereEdit::DoUndo(bool AllowMessages) {
   if (!srv) return;
   TCustomViroZereEdit* owner = srvundo_detail::OwnerEditorOf(this);
   if (!owner || owner == this || owner->UndoAction() == rvutNone) return;
+  // Reached from a placeholder the owner is performing: handing the undo back would perform that
+  // step again inside itself, and free it while it runs.
+  if (srv->State().Contains(srvs_NoUndoRedirect)) return;
   SetModified(false);
   srv->StartEditing(srv->GetEditorType(owner));
   owner->Undo();

@@ -58,9 +58,16 @@ class TSRVUndoIntProp : public TRVUndoInfo {
 // Stands in the active editor's history for a step another inner editor holds.
 class TSRVUndoRedirect : public TRVUndoInfo {
  public:
+  TSRVUndoRedirect() = default;
+  TSRVUndoRedirect(const TSRVUndoRedirect&) = delete;
+  TSRVUndoRedirect& operator=(const TSRVUndoRedirect&) = delete;
+  ~TSRVUndoRedirect() override;
   bool RequiresFormat() override { return false; }
   void Undo(TCustomRVData* RVData) override;
-  TCustomViroZereEdit* OtherEditor = nullptr;  // not owned
+  // The editor holding the real step, followed until it is freed (a note editor goes when its
+  // note closes, and a later one may be made at the same address): nil from then on.
+  void SetOtherEditor(TCustomViroZereEdit* Editor);
+  TCustomViroZereEdit* OtherEditor = nullptr;  // not owned; set through SetOtherEditor
 };
 
 // Puts a placeholder for a step of OtherEditor into RVData's current list (Destination: where

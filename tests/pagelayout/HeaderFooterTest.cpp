@@ -475,6 +475,36 @@ TEST_F(HeaderFooter, PlaceholdersAndOwnersReachTheRealStep) {
   EXPECT_NEAR(static_cast<double>(PP->GetRightMargin()), 15, 1e-12);
 }
 
+// A placeholder whose editor has no step left: undoing it hands nothing back to the editor
+// performing it (which would perform the placeholder again inside itself and free it while it
+// runs), and a placeholder whose note editor was freed forgets that editor.
+TEST_F(HeaderFooter, APlaceholderWithoutItsStepUndoesNothingElse) {
+  SRV->SetFloatPropertyEd(srvfpPPRightMargin, 30, /*AutoReformat=*/true);
+  // A note editor without a step of its own answers Undo from the editor holding the note.
+  TCustomViroZereEdit* note = SRV->GetInternalNoteEditor();
+  note->OnGetScaleViroZereInterface = [this](TObject*, std::shared_ptr<IRVScaleViroZereInterface>& R) {
+    R = SRV->GetSRVInterface();
+  };
+  SRV->SetNoteParent(Main);
+  AddUndoRedirect(Main->GetEditRVData(), note, udUndo);
+  ASSERT_EQ(Main->UndoAction(), rvutModifyItem);
+  Main->Undo();
+  EXPECT_EQ(Main->UndoAction(), rvutLayout) << "the page step is still there";
+  EXPECT_NEAR(static_cast<double>(PP->GetRightMargin()), 30, 1e-12);
+  Main->Undo();
+  EXPECT_NEAR(static_cast<double>(PP->GetRightMargin()), 15, 1e-12);
+
+  AddUndoRedirect(Main->GetEditRVData(), note, udUndo);
+  auto* redirect = dynamic_cast<TSRVUndoRedirect*>(Main->GetEditRVData()->UndoList->LastStep()->Items(0));
+  ASSERT_NE(redirect, nullptr);
+  EXPECT_EQ(redirect->OtherEditor, note);
+  SRV->SetNoteParent(nullptr);
+  SRV->ReleaseNoteEditor();
+  EXPECT_EQ(redirect->OtherEditor, nullptr);
+  Main->Undo();
+  EXPECT_EQ(Main->UndoAction(), rvutNone);
+}
+
 TEST_F(HeaderFooter, TheEditorUnderAPointIsActivatedByADoubleClick) {
   SRV->SetBounds(0, 0, 800, 600);
   for (int i = 0; i < 5; ++i) Main->AddNL(u"Body text", 0, 0);

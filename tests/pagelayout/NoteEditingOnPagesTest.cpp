@@ -5,6 +5,7 @@
 // exists, and clicks on the page reach the editor under the mouse.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "pagelayout/SRVStartUp.h"
 #include "pagelayout/SclRView.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/Input.h"
 #include "platform/ui/Messages.h"
 #include "support/PixelCompare.h"
 
@@ -151,6 +153,25 @@ TEST_P(NoteEditingOnPages, LeavingTheNoteTellsOfTheChangeWhileTheNoteEditorStill
   EXPECT_EQ(followed, Editor);
   EXPECT_TRUE(gone.empty()) << gone.front();
   SRV->UnregisterSRVChangeActiveEditorHandler(&follower);
+}
+
+// Ctrl+Z in a new note's editor, which has no step of its own, undoes the note's insertion in the
+// main text: the note and its editor go while the key is handled, and the key touches nothing of
+// the editor after; typing goes on in the main text.
+TEST_P(NoteEditingOnPages, CtrlZInTheNoteUndoingItsInsertionLeavesTheFreedEditorAlone) {
+  TCustomViroZereEdit* n = InsertNote();
+  ASSERT_NE(n, nullptr);
+  ASSERT_EQ(Editor->GetItemCount(), 2);
+  std::array<BYTE, 256> State{};
+  State[VK_CONTROL] = 0x80;
+  SetKeyboardState(State.data());
+  n->Perform(WM_KEYDOWN, 'Z', 0);
+  State = {};
+  SetKeyboardState(State.data());
+  ProcessMessages(20);
+  EXPECT_EQ(Editor->GetItemCount(), 1) << "the note is gone";
+  EXPECT_EQ(SRV->GetActiveEditor(), Editor);
+  EXPECT_EQ(SRV->GetCurrentNote(), nullptr);
 }
 
 // Clicks on the page go to the editor under the mouse: a click on a note's text on the page opens

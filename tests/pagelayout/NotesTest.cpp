@@ -3,14 +3,16 @@
 // painting with the separator, hit tests and the note editor.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <utility>
 
+#include "NotesTestUtil.h"
 #include "engine/foundation/RVClasses.h"
+#include "engine/tables/RVTable.h"
 #include "pagelayout/SRVInterface.h"
 #include "platform/base/SysUtils.h"
 #include "platform/graphics/Pictures.h"
 #include "platform/graphics/Png.h"
-#include "NotesTestUtil.h"
 
 namespace {
 
@@ -484,5 +486,89 @@ TEST(NotesOnPages, ANotesMarkShowsItsNumberInTheNotesText) {
     ASSERT_GT(without.Count, 0);
     EXPECT_GT(with.Count, without.Count);
     EXPECT_GT(with.Right, without.Right + 2);
+  }
+}
+
+// A note's text takes no note, whichever way one comes: the note editor's own call (a note, or a
+// table holding one in a cell), a paste in the native format, a document read whose note holds a
+// note. What else comes that way goes in; the numbering lists hold only the notes of the main text.
+TEST(NotesOnPages, ANotesTextTakesNoNote) {
+  // A document whose note holds a note in its text, as no command of the program makes it.
+  TNotesDoc src;
+  src.Para(u"x");
+  auto* outer = src.Note<TRVFootnoteItemInfo>(1, u"outer");
+  TRVNoteData* outerText = outer->GetDocument();
+  auto* inner = new TRVFootnoteItemInfo(outerText, 0, 1, /*AReset=*/false);
+  inner->GetDocument()->AddNL(u"inner", 0, 0);
+  inner->SetSameAsPrev(/*Value=*/true);
+  outerText->AddItem(u"", inner);
+  src.Paginate();
+  TRVMemoryStream whole, selection;
+  ASSERT_TRUE(src.Main->SaveRVFToStream(&whole, /*SelectionOnly=*/false));
+  src.Main->SelectAll();
+  ASSERT_TRUE(src.Main->SaveRVFToStream(&selection, /*SelectionOnly=*/true));
+
+  const auto NoNoteIn = [](TCustomRVData* D) {
+    for (int i = 0; i < D->ItemCount(); ++i)
+      if (RVItemHoldsNote(D->GetItem(i))) return false;
+    return true;
+  };
+  const struct {
+    const char* Name;
+    std::function<void(TNotesDoc&, TCustomViroZereEdit*)> Do;
+  } Cases[] = {
+      {"a note inserted by the note editor's call",
+       [](TNotesDoc&, TCustomViroZereEdit* n) {
+         EXPECT_FALSE(n->InsertItem(u"", new TRVFootnoteItemInfo(n->GetRVData(), 0, 1, /*AReset=*/false)));
+       }},
+      {"a table holding a note inserted by the note editor's call",
+       [](TNotesDoc&, TCustomViroZereEdit* n) {
+         auto table = TRVTableItemInfo::CreateEx(1, 1, n->GetRVData());
+         table->GetCells(0, 0)->AddItem(u"", new TRVEndnoteItemInfo(table->GetCells(0, 0), 0, 1, /*AReset=*/false));
+         EXPECT_FALSE(n->InsertItem(u"", table.release()));
+       }},
+      {"a paste in the native format",
+       [&](TNotesDoc&, TCustomViroZereEdit* n) {
+         selection.SetPosition(0);
+         n->InsertRVFFromStreamEd(&selection);
+         std::u16string text;
+         for (int i = 0; i < n->GetItemCount(); ++i) text += n->GetRVData()->GetItemTextW(i);
+         EXPECT_EQ(text, u"xone") << "the text is pasted";
+       }},
+      {"a document read whose note holds a note",
+       [&](TNotesDoc& t, TCustomViroZereEdit*) {
+         t.SRV->ReturnToNote();
+         whole.SetPosition(0);
+         ASSERT_TRUE(t.Main->LoadRVFFromStream(&whole));
+         t.Paginate();
+         auto* read = dynamic_cast<TRVFootnoteItemInfo*>(t.Doc()->GetItem(1));
+         ASSERT_NE(read, nullptr);
+         EXPECT_EQ(read->GetDocument()->GetItemTextW(0), u"outer");
+         EXPECT_TRUE(NoNoteIn(read->GetDocument()));
+       }},
+  };
+  for (const auto& c : Cases) {
+    SCOPED_TRACE(c.Name);
+    TNotesDoc t;
+    t.Para(u"text");
+    auto* f = t.Note<TRVFootnoteItemInfo>(1, u"one");
+    t.Paginate();
+    TCustomViroZereEdit* n = t.SRV->StartEditNote(t.Doc(), t.Doc()->GetItemNo(f), /*ScrollToNote=*/false);
+    ASSERT_NE(n, nullptr);
+    n->SetSelectionBounds(0, 1, 0, 1);
+    c.Do(t, n);
+    if (t.SRV->GetRVNote() == n) {
+      EXPECT_TRUE(NoNoteIn(n->GetRVData()));
+      t.SRV->ReturnToNote();
+    }
+    t.Paginate();
+    for (int i = 0; i < t.Doc()->ItemCount(); ++i) {
+      if (auto* note = dynamic_cast<TCustomRVNoteItemInfo*>(t.Doc()->GetItem(i))) {
+        EXPECT_TRUE(NoNoteIn(note->GetDocument()));
+      }
+    }
+    TRVSeqList* seq = t.Doc()->GetSeqList(/*AllowCreate=*/false);
+    EXPECT_EQ(seq ? seq->Count() : 0, 1);
+    t.Main->Clear();
   }
 }

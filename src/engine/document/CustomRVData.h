@@ -178,6 +178,9 @@ class TRVDataRootProperties : public TCustomRVDataProperties {
   bool UseVCLThemes = false;
   // What a note reference shows when it has no number.
   TRVUnicodeString NoteText = u"?";
+  // The document is a note's text edited on its own (the page-layout editor's note editor): no
+  // note goes into it.
+  bool HoldsNoteText = false;
   // The characters that separate words for word selection and search.
   TRVUnicodeString Delimiters =
       u" .;,:(){}\"/\\<>!?[]\u2018\u2019\u201C\u201D-+*=\u00A0\u201E\u00AB\u00BB\u2026\u200B\u2002\u2003\u2005";

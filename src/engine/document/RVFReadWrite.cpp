@@ -15,6 +15,7 @@
 #include "engine/document/RVDocParams.h"
 #include "engine/document/RVLayoutInfo.h"
 #include "engine/document/RVMarkerItem.h"
+#include "engine/document/RVNoteItems.h"
 #include "engine/document/RVTextItems.h"
 #include "engine/foundation/RVCollectionBuilder.h"
 #include "engine/foundation/RVError.h"
@@ -779,6 +780,8 @@ class TRVFReader {
   bool InsertItem(TCustomRVItemInfo* NewItem, TRVUnicodeString Text) {
     std::unique_ptr<TCustomRVItemInfo> item(NewItem);
     if (!item->GetBoolValue(rvbpValid)) return true;
+    // A note read into a note's text is left out, as an editor refuses it there.
+    if (item->GetBoolValue(rvbpIsNote) && RVIsInNoteText(Doc)) return true;
     if (item->StyleNo < 0) {
       // Only the item's own lengths: the documents it holds were read by readers of their own,
       // which converted their items.

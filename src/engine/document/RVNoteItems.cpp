@@ -1,6 +1,7 @@
 #include "engine/document/RVNoteItems.h"
 
 #include <cstring>
+#include <memory>
 
 #include "engine/document/RVLayoutInfo.h"
 #include "engine/document/RVMarkerItem.h"
@@ -305,6 +306,30 @@ TRVEndnoteItemInfo::TRVEndnoteItemInfo(TCustomRVData* ARVData, int ATextStyleNo,
 int TRVEndnoteItemInfo::GetNumberType() const {
   TRVStyle* st = GetRVStyle();
   return st ? st->EndnoteNumbering : rvseqLowerRoman;
+}
+
+// ---- where notes may go -----------------------------------------------------------------------------
+
+bool RVIsInNoteText(TCustomRVData* Data) {
+  if (!Data) return false;
+  // A footnote's or an endnote's text; a text box or a sidenote may hold notes in files.
+  if (auto* text = dynamic_cast<TRVNoteData*>(Data->GetNoteText()))
+    if (dynamic_cast<TRVFootnoteItemInfo*>(text->GetOwner()) || dynamic_cast<TRVEndnoteItemInfo*>(text->GetOwner()))
+      return true;
+  TRVDataRootProperties* rp = Data->GetRootProperties();
+  return rp && rp->HoldsNoteText;
+}
+
+bool RVItemHoldsNote(TCustomRVItemInfo* Item) {
+  if (!Item) return false;
+  if (Item->GetBoolValue(rvbpIsNote)) return true;
+  std::unique_ptr<TRVStoreSubRVData> State;
+  for (TCustomRVData* Sub = Item->GetSubRVData(State, rvdFirst); Sub; Sub = Item->GetSubRVData(State, rvdNext, Sub)) {
+    TCustomRVData* Doc = Sub->GetRVData();
+    for (int i = 0; i < Doc->ItemCount(); ++i)
+      if (RVItemHoldsNote(Doc->GetItem(i))) return true;
+  }
+  return false;
 }
 
 // ---- note references -------------------------------------------------------------------------------

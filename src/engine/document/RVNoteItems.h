@@ -125,6 +125,14 @@ class TCustomRVNoteItemInfo : public TRVSeqItemInfo {
   std::unique_ptr<TRVNoteData> FDocument;
 };
 
+// Whether Data is a footnote's or an endnote's text or lies inside one (a cell of a table in it),
+// or is the document of an editor that edits a note's text on its own. A note never goes there:
+// notes are numbered in the main text, and a note's text is no place the program's commands put
+// one. (The text of a text box or a sidenote read from a file may hold notes.)
+bool RVIsInNoteText(TCustomRVData* Data);
+// Whether Item is a note or holds one in a document of its own (a cell of a table).
+bool RVItemHoldsNote(TCustomRVItemInfo* Item);
+
 class TRVFootnoteItemInfo : public TCustomRVNoteItemInfo {
   TAVRELO_ITEM_CLASS(TRVFootnoteItemInfo)
  public:

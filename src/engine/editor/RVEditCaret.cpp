@@ -49,6 +49,7 @@ void TRVEditRVData::OnChangeCaretLine(int DLOffs) {
   std::vector<int> pos;
   for (int i = first; i <= last; ++i) {
     TRVDrawLineInfo* d = D[i];
+    if (d->ItemNo < 0 || d->ItemNo >= ItemCount()) continue;
     TCustomRVItemInfo* item = GetItem(d->ItemNo);
     const bool isFirst = i == first, caretHere = i == CaretDrawItemNo, caretNext = i + 1 == CaretDrawItemNo;
     const bool rtl = GetItemBiDiMode(d->ItemNo) == rvbdRightToLeft;
@@ -62,7 +63,10 @@ void TRVEditRVData::OnChangeCaretLine(int DLOffs) {
               (caretNext && DLOffs < 0) || (caretHere && DLOffs >= (wideEmpty ? 0 : -1)));
       continue;
     }
-    const int len = d->TextLength;
+    // A draw item made for the text before an edit whose formatting is still to come is read no
+    // further than the text the item has now.
+    const int len =
+        d->Offs < 1 ? 0 : std::min(d->TextLength, std::max(0, static_cast<int>(item->ItemText.size()) - (d->Offs - 1)));
     if (len <= 0) {
       addStop(d->Left, i, GetOffsAfterDrawItem(i), (caretNext && DLOffs < 0) || (caretHere && DLOffs >= -1));
       continue;

@@ -487,8 +487,11 @@ void TRVEditRVData::ConcateAfterAdding(int& InsertPoint, int& LastInserted, int&
       if (LastWasEmpty) Offs = GetOffsBeforeItem(LastInserted);
       if (IsText(*this, LastInserted)) GetItem(LastInserted)->ClearWordPainters(0);
       --ItemsAdded;
-    } else if (GetItem(LastInserted)->GetBoolValue(rvbpFullWidth) && !IsFromNewLine(LastInserted + 1)) {
-      Do_NewLine(LastInserted + 1, false, GetItem(LastInserted + 1)->ParaNo, Fr);
+    } else if (GetItem(LastInserted)->GetBoolValue(rvbpFullWidth) && !IsParaStart(LastInserted + 1)) {
+      // What follows a full-width item starts a paragraph: a line break there is not enough.
+      if (!IsFromNewLine(LastInserted + 1))
+        Do_NewLine(LastInserted + 1, /*SameAsPrev=*/false, GetItem(LastInserted + 1)->ParaNo, Fr);
+      if (GetItem(LastInserted + 1)->GetBR()) Do_BR(LastInserted + 1, /*BR=*/false, Fr);
     }
   }
   // Inside the inserted run, from its end back; the caret follows the text growing in front of it

@@ -5,6 +5,7 @@
 #include "engine/editor/RVEdit.h"
 
 #include "engine/foundation/RVUni.h"
+#include "platform/base/FreeNotify.h"
 
 namespace edit_keys {
 
@@ -67,7 +68,16 @@ void TCustomViroZereEdit::KeyDown(WORD& Key, TShiftState Shift) { ProcessKeyDown
 void TCustomViroZereEdit::ProcessKeyDown(WORD& Key, TShiftState Shift) {
   TRVEditRVData* Data = GetEditRVData();
   Data->PrepareForEdit();
-  TCustomViroZere::KeyDown(Key, Shift);
+  {
+    // A shortcut's command may free this editor (an undo that removes the table or the note it
+    // edits): the key is then done with, and nothing of the editor is touched again.
+    const TFreeWatch Watch(this);
+    TCustomViroZere::KeyDown(Key, Shift);
+    if (Watch.Freed()) {
+      Key = 0;
+      return;
+    }
+  }
   if (SmartPopupShortcut(Key, Shift)) Key = 0;
   const bool S = Shift.Contains(ssShift), C = Shift.Contains(ssCtrl), A = Shift.Contains(ssAlt);
 

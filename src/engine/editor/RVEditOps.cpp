@@ -4,15 +4,16 @@
 #include <memory>
 #include <new>
 
-#include "engine/document/RVGraphicItem.h"
-#include "engine/document/RVTextItems.h"
 #include "engine/document/DLines.h"
-#include "engine/layout/DrawLines.h"
+#include "engine/document/RVGraphicItem.h"
+#include "engine/document/RVNoteItems.h"
+#include "engine/document/RVTextItems.h"
 #include "engine/editor/RVEdit.h"
 #include "engine/editor/RVEditRunProtected.h"
 #include "engine/foundation/RVError.h"
 #include "engine/foundation/RVGrHandler.h"
 #include "engine/foundation/RVUni.h"
+#include "engine/layout/DrawLines.h"
 #include "engine/styles/FontInfo.h"
 #include "engine/styles/ParaInfo.h"
 #include "engine/styles/RVStyle.h"
@@ -71,7 +72,8 @@ void TCustomViroZereEdit::AfterInserting() {
 bool TCustomViroZereEdit::InsertItem(const TRVUnicodeString& AName, TCustomRVItemInfo* Item) {
   std::unique_ptr<TCustomRVItemInfo> Owned(Item);
   if (TCustomViroZereEdit* Top = GetTopLevelEditor(); Top != this) return Top->InsertItem(AName, Owned.release());
-  if (!Owned || !BeforeInserting()) return false;
+  // A note's text takes no note.
+  if (!Owned || (RVItemHoldsNote(Owned.get()) && RVIsInNoteText(GetEditRVData())) || !BeforeInserting()) return false;
   TRVUnicodeString Text = AName, SplitText;
   bool Inserted = false;
   edit_ops::RunProtected(

@@ -532,17 +532,25 @@ bool RVMeasureCaretData(TCustomRVFormattedData* Data, int DrawItemNo, std::vecto
   if (Rights) Rights->clear();
   if (DrawItemNo < 0 || DrawItemNo >= DrawItems->Count()) return false;
   TRVDrawLineInfo* d = (*DrawItems)[DrawItemNo];
+  if (d->ItemNo < 0 || d->ItemNo >= self->ItemCount()) return false;
   TCustomRVItemInfo* item = self->GetItem(d->ItemNo);
   if (item->StyleNo < 0) return false;
   const int len = d->TextLength;
   Positions.assign(static_cast<std::size_t>(len) + 1, 0);
   TRVStyle* st = self->GetRVStyle();
   if (len <= 0 || !st) return true;
+  const TRVUnicodeString& src = item->ItemText;
+  if (d->Offs < 1 || d->Offs - 1 + len > static_cast<int>(src.size())) {
+    // A draw item made for the text before an edit whose formatting is still to come: nothing is
+    // read past the text; its characters share its width until the line is formatted again.
+    for (int i = 0; i <= len; ++i)
+      Positions[static_cast<std::size_t>(i)] = static_cast<int>(static_cast<long long>(d->Width) * i / len);
+    return true;
+  }
   const int style = self->GetActualStyle(item);
   TFontInfo* fi = st->TextStyles()->Items(style);
   const bool showSpecial = self->ShowsSpecialCharacters();
   // The display text as formatting measured it.
-  const TRVUnicodeString& src = item->ItemText;
   TRVUnicodeString display;
   const WideChar* text = src.data() + d->Offs - 1;
   bool transform = fi->StyleEx.Contains(rvfsAllCaps);

@@ -137,6 +137,9 @@ void TRVTableInplaceEdit::MoveEditorMessage(TRVCellDirection Dir) {
   if (Dir == TRVTableItemInfo::rvcdDocTop || Dir == TRVTableItemInfo::rvcdDocBottom) {
     TCustomRVData* Root = Doc->GetAbsoluteRootData();
     TCustomRVFormattedData* RootF = Root ? Root->AsFormattedData() : nullptr;
+    // The caret goes to the root document, whose control takes the focus: in a table nested in a
+    // cell, the parent window is the outer cell's editor, which the root's selection frees too.
+    auto* RootControl = RootF ? dynamic_cast<TRVScroller*>(RootF->GetParentControl()) : nullptr;
     if (RootF && RootF->ItemCount() > 0) {
       if (Dir == TRVTableItemInfo::rvcdDocTop)
         RootF->SetSelectionBounds(0, RootF->GetOffsBeforeItem(0), 0, RootF->GetOffsBeforeItem(0));
@@ -145,7 +148,7 @@ void TRVTableInplaceEdit::MoveEditorMessage(TRVCellDirection Dir) {
         RootF->SetSelectionBounds(Last, RootF->GetOffsAfterItem(Last), Last, RootF->GetOffsAfterItem(Last));
       }
     }
-    FocusParent();
+    if (RootControl && RootControl->CanFocus()) RootControl->SetFocusSilent();
     return;
   }
   const int Row = FRow, Col = FCol;

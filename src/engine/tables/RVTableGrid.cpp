@@ -1,4 +1,5 @@
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/document/RVTextItems.h"
@@ -566,21 +567,23 @@ void TRVTableRows::Do_RestoreCols(int Col, int Count, std::vector<TRVTableCellDa
     U->Col = Col;
     U->Count = Count;
   }
+  // Every row gets its cells back before any cell's items come back: a note or a list marker
+  // entering its list walks the whole grid to find its place.
+  std::vector<TRVTableCellData*> Restored;
   std::size_t k = 0;
   for (int r = 0; r < this->Count(); ++r) {
     TRVTableRow* R = GetRow(r);
-    for (int i = 0; i < Count; ++i) {
-      TRVTableCellData* Cell = k < Cells.size() ? Cells[k] : nullptr;
-      if (k < Cells.size()) Cells[k] = nullptr;
-      ++k;
+    for (int i = 0; i < Count; ++i, ++k) {
+      TRVTableCellData* Cell = k < Cells.size() ? std::exchange(Cells[k], nullptr) : nullptr;
       R->InsertCell(Col, Cell);
-      if (Cell) {
-        Cell->MovingFromUndoList();
-        Cell->Inserted(Cell);
-      }
+      if (Cell) Restored.push_back(Cell);
     }
   }
   Cells.clear();
+  for (TRVTableCellData* Cell : Restored) {
+    Cell->MovingFromUndoList();
+    Cell->Inserted(Cell);
+  }
 }
 
 void TRVTableRows::Do_SetCellBestWidth(int Row, int Col, TRVHTMLLength Value) {

@@ -17,3 +17,21 @@ void RemoveFreeNotifyHandler(TComponent* Subject, const void* Key);
 void RemoveFreeNotifyHandlers(const void* Key);
 // Runs and forgets the handlers on Subject (called by the component's destructor).
 void RunFreeNotifyHandlers(TComponent* Subject);
+
+// Tells whether a component was freed while a stretch of code that may free it ran (a key
+// handler whose command closes the control the key came to). Lives on that code's stack.
+class TFreeWatch {
+ public:
+  explicit TFreeWatch(TComponent* Subject) : FSubject(Subject) {
+    AddFreeNotifyHandler(Subject, this, [this](TComponent*) { FSubject = nullptr; });
+  }
+  ~TFreeWatch() {
+    if (FSubject) RemoveFreeNotifyHandler(FSubject, this);
+  }
+  TFreeWatch(const TFreeWatch&) = delete;
+  TFreeWatch& operator=(const TFreeWatch&) = delete;
+  bool Freed() const { return !FSubject; }
+
+ private:
+  TComponent* FSubject;
+};

@@ -635,6 +635,63 @@ TEST_F(TableCellEditor, NestedTableCellIsEditedAndUndoneThroughBothEditors) {
   EXPECT_TRUE(CheckTableInvariants(*Inner));
 }
 
+// Keys in the cell of a table nested in a cell that close both cell editors: Ctrl+Home and
+// Ctrl+End take the caret to the document, and Ctrl+Z removes the inner table the key is in.
+// The editors are freed while the key is handled; nothing of them is touched after.
+TEST_F(TableCellEditor, KeysInANestedCellThatCloseItsEditorTouchNothingOfIt) {
+  const struct {
+    const char* Name;
+    WORD Key;
+    std::string Caret;  // the owner's caret after the key
+  } Cases[] = {{"Ctrl+Home", VK_HOME, "0:1"}, {"Ctrl+End", VK_END, "2:6"}, {"Ctrl+Z", 'Z', ""}};
+  for (const auto& c : Cases) {
+    SCOPED_TRACE(c.Name);
+    Open(1, 1);
+    Table->EditCell(0, 0);
+    ASSERT_TRUE(Cell());
+    CaretInCell(/*AtEnd=*/true);
+    ASSERT_TRUE(Cell()->InsertItem(u"", TRVTableItemInfo::CreateEx(1, 1, Cell()->GetEditRVData()).release()));
+    Key(Cell(), VK_LEFT);
+    TCustomViroZereEdit* Inner = Editor->GetTopLevelEditor();
+    ASSERT_NE(Inner, Cell()) << "Left goes into the inner table's cell";
+    ASSERT_EQ(Inner->GetParent(), Cell());
+    Key(Inner, c.Key, /*Shift=*/false, /*Ctrl=*/true);
+    if (c.Key == 'Z') {
+      ASSERT_TRUE(Cell()) << "the outer cell stays edited";
+      EXPECT_EQ(Cell()->GetEditRVData()->ItemCount(), 1) << "the inner table is gone";
+      EXPECT_EQ(Editor->GetTopLevelEditor(), Cell());
+    } else {
+      EXPECT_EQ(Edited(), "-");
+      EXPECT_EQ(OwnerCaret(), c.Caret);
+    }
+    EXPECT_TRUE(CheckTableInvariants(*Table));
+  }
+}
+
+// A cell's line laid out for a longer text than its item holds now (an undo that took text away,
+// the line not yet formatted again): placing the caret measures the line on the text there is, and
+// reads nothing past it.
+TEST_F(TableCellEditor, TheCaretLineOfALineLaidOutForALongerTextReadsOnlyTheText) {
+  Open(1, 2);
+  Table->EditCell(0, 0);
+  ASSERT_TRUE(Cell());
+  CaretInCell(/*AtEnd=*/true);
+  Type(Cell(), "abcdefghijklmnopqrst");
+  TRVEditRVData* Data = Cell()->GetEditRVData();
+  ASSERT_EQ(Data->DrawItems->Count(), 1);
+  ASSERT_EQ(Data->DrawItems->Get(0)->TextLength, 22);
+  // The text shorter than the line, in a buffer of its own size.
+  Data->SetItemTextW(0, std::u16string(u"00abcdefghij"));
+  Data->GetItem(0)->ItemText.shrink_to_fit();
+  for (int Offs : {1, 13}) {
+    Data->SetSelectionBounds(0, Offs, 0, Offs);
+    Data->ChangeCaret();
+    EXPECT_LE(Data->CharEnds.Count(), 13);
+  }
+  Cell()->Format();
+  EXPECT_EQ(Data->DrawItems->Get(0)->TextLength, 12);
+}
+
 // A click inside the cell editor places its caret and leaves the editor open, with no cell
 // selection left behind once the button is up.
 TEST_F(TableCellEditor, AClickInTheCellEditorKeepsItOpen) {

@@ -213,6 +213,42 @@ TEST_F(TableNotesAndLists, UndoingADeletedRowOrTableListsItsItemsAgain) {
   }
 }
 
+// A column deleted, then Ctrl+Z and Ctrl+Shift+Z: the notes and numbered paragraphs of its cells
+// are listed again in the order of the document, whatever the upper cell holds.
+TEST_F(TableNotesAndLists, UndoingDeletedColumnsListsTheirItemsAgain) {
+  const struct {
+    const char* Name;
+    bool ListItemAbove;
+  } Cases[] = {{"a note above a list item", false}, {"list items above and below", true}};
+  for (const auto& c : Cases) {
+    SCOPED_TRACE(c.Name);
+    TearDown();
+    SetUp();
+    if (c.ListItemAbove) {
+      AddListItem(Table->GetCells(0, 0), u"K");
+      Table->Changed();
+      Editor->Format();
+    }
+    Table->EditCell(0, 0);
+    Table->InsertColsRight(1);
+    Table->CloseInplace(/*Unchoose=*/true);
+    ASSERT_EQ(Table->ColCount(), 2);
+    const std::string Before = SavedRVF();
+    Table->DeleteCols(0, 1, /*DecreaseWidth=*/false, /*EditCellAfter=*/false);
+    EXPECT_EQ(SequenceTexts(&D()), "1 2");
+    Key('Z', /*Ctrl=*/true);
+    EXPECT_TRUE(ListsHoldOnlyLiveItems(&D()));
+    EXPECT_EQ(SequenceTexts(&D()), "1 2 3 4");
+    auto* Last = dynamic_cast<TRVMarkerItemInfo*>(D().GetItem(D().ItemCount() - 2));
+    ASSERT_TRUE(Last);
+    EXPECT_EQ(Last->DisplayString(), c.ListItemAbove ? u"3." : u"2.");
+    EXPECT_EQ(SavedRVF(), Before);
+    Key('Z', /*Ctrl=*/true, /*Shift=*/true);
+    EXPECT_TRUE(ListsHoldOnlyLiveItems(&D()));
+    EXPECT_EQ(SequenceTexts(&D()), "1 2");
+  }
+}
+
 // A note deleted or inserted in a cell, the cell left, then every step undone and redone: the note
 // comes back into (or leaves) a cell editor opened anew, long after the one it was taken from is
 // gone, and the document is as it was each way.
@@ -306,6 +342,56 @@ TEST_F(TableNotesAndLists, WhatFollowsATableInsertedBeforeANoteStartsAParagraph)
     EXPECT_TRUE(D().IsParaStart(NoteNo + 1));
     EXPECT_EQ(SequenceTexts(&D()), "1 2 3 4 5");
     const std::string Saved = SavedRVF();
+    TMemoryStream s;
+    s.WriteBuffer(Saved.data(), static_cast<std::int64_t>(Saved.size()));
+    s.SetPosition(0);
+    ASSERT_TRUE(Editor->LoadRVFFromStream(&s));
+    Editor->Format();
+    EXPECT_EQ(SavedRVF(), Saved);
+  }
+}
+
+// A table inserted where a list item's text starts (the caret after the marker or before the
+// text) is a paragraph of its own before the text; the document saved reads back into an editor
+// that held another document.
+TEST_F(TableNotesAndLists, ATableInsertedAtAListItemsStartIsAParagraphOfItsOwn) {
+  const struct {
+    const char* Name;
+    int Way;  // 0: after the marker, 1: before the text, 2: Home, 3: Left
+  } Cases[] = {{"the caret after the marker", 0},
+               {"the caret before the text", 1},
+               {"Home from inside the text", 2},
+               {"Left from after the first letter", 3}};
+  for (const auto& c : Cases) {
+    SCOPED_TRACE(c.Name);
+    TearDown();
+    SetUp();
+    const int TextNo = D().ItemCount() - 1;  // "M", after its marker
+    ASSERT_EQ(D().GetItem(TextNo - 1)->StyleNo, ItemKindListMarker);
+    if (c.Way == 0)
+      D().SetSelectionBounds(TextNo - 1, 1, TextNo - 1, 1);
+    else if (c.Way == 1)
+      D().SetSelectionBounds(TextNo, D().GetOffsBeforeItem(TextNo), TextNo, D().GetOffsBeforeItem(TextNo));
+    else
+      D().SetSelectionBounds(TextNo, 2, TextNo, 2);
+    D().ChangeCaret();
+    if (c.Way == 2) Key(VK_HOME);
+    if (c.Way == 3) Key(VK_LEFT);
+    ASSERT_TRUE(Editor->InsertItem(u"", TRVTableItemInfo::CreateEx(1, 2, &D()).release()));
+    int TableNo = -1;
+    for (int i = 0; i < D().ItemCount(); ++i)
+      if (D().GetItem(i)->GetBoolValue(rvbpFullWidth) && D().GetItem(i) != Table) TableNo = i;
+    ASSERT_GE(TableNo, 0);
+    EXPECT_TRUE(D().IsParaStart(TableNo)) << "a table starts its paragraph";
+    EXPECT_EQ(D().GetItemTextW(D().ItemCount() - 1), u"M");
+    EXPECT_TRUE(ListsHoldOnlyLiveItems(&D()));
+    const std::string Saved = SavedRVF();
+    // Another document, the caret at its end, then the saved one read over it.
+    for (int i = 0; i < 12; ++i) D().AddNL(u"another paragraph", 0, 0);
+    Editor->Format();
+    const int Last = D().ItemCount() - 1;
+    D().SetSelectionBounds(Last, D().GetOffsAfterItem(Last), Last, D().GetOffsAfterItem(Last));
+    D().ChangeCaret();
     TMemoryStream s;
     s.WriteBuffer(Saved.data(), static_cast<std::int64_t>(Saved.size()));
     s.SetPosition(0);
