@@ -458,9 +458,6 @@ void RandomStep(TRandomDoc& t, TGenRandom& r, int Op) {
       TMemoryStream s;
       if (!e->SaveRVFToStream(&s, /*SelectionOnly=*/true)) return;
       if (!PlaceCaretAtRandom(d, r)) return;
-      // Skipped while it is mended on another branch: text pasted into an empty paragraph is not
-      // laid out until a full formatting.
-      if (IsEmptyTextItem(d, d.GetCurItemNo())) return;
       s.SetPosition(0);
       e->InsertRVFFromStreamEd(&s);
     }
@@ -513,38 +510,6 @@ std::string RVFDifference(const std::string& A, const std::string& B) {
   };
   return "byte " + std::to_string(i) + " of " + std::to_string(A.size()) + " and " + std::to_string(B.size()) + ": \"" +
          Around(A) + "\" | \"" + Around(B) + "\"";
-}
-
-// Every item of D and of the documents its items hold that starts a line of a paragraph (a line
-// break) takes its paragraph's style.
-void GiveLineBreaksTheirParagraphsStyle(TCustomRVData* D) {
-  for (int i = 0; i < D->ItemCount(); ++i) {
-    TCustomRVItemInfo* item = D->GetItem(i);
-    if (item->GetBR()) item->ParaNo = D->GetItem(D->GetFirstParaItem(i))->ParaNo;
-    std::unique_ptr<TRVStoreSubRVData> state;
-    for (TCustomRVData* sub = item->GetSubRVData(state, rvdFirst); sub; sub = item->GetSubRVData(state, rvdNext, sub))
-      GiveLineBreaksTheirParagraphsStyle(sub->GetRVData());
-  }
-}
-
-// Tolerated while it is mended on another branch: after undo and redo, an item that starts a line
-// of a paragraph (a line break) may keep another paragraph style than its paragraph's, the fault of
-// a native-format paste after a line break and of the line breaks' undo. Two saved documents that
-// differ are read again, their line breaks given their paragraphs' styles, and compared again.
-std::string RVFDifferenceButLineBreakStyles(const std::string& A, const std::string& B) {
-  if (RVFDifference(A, B).empty()) return "";
-  const auto Mended = [](const std::string& Saved) {
-    TRandomDoc scratch;
-    TMemoryStream s;
-    s.WriteBuffer(Saved.data(), static_cast<std::int64_t>(Saved.size()));
-    s.SetPosition(0);
-    if (!scratch.Editor->LoadRVFFromStream(&s)) return std::string("unreadable");
-    GiveLineBreaksTheirParagraphsStyle(&scratch.D());
-    TMemoryStream out;
-    if (!scratch.Editor->SaveRVFToStream(&out, /*SelectionOnly=*/false)) return std::string("unwritable");
-    return std::string(static_cast<const char*>(out.Memory()), static_cast<std::size_t>(out.GetSize()));
-  };
-  return RVFDifference(Mended(A), Mended(B));
 }
 
 // The document in the native format, with no cell being edited.
@@ -605,10 +570,10 @@ void RandomEditingMatchesAFullFormat(std::uint32_t Seed, int Steps) {
     UndoOrRedoAll(t, /*Undo=*/false);
     end = SavedRVF(t);
     UndoOrRedoAll(t, /*Undo=*/true);
-    EXPECT_EQ(RVFDifferenceButLineBreakStyles(SavedRVF(t), start), "") << "every step undone";
+    EXPECT_EQ(RVFDifference(SavedRVF(t), start), "") << "every step undone";
     EXPECT_EQ(FirstDifference(t.Snapshot(), t.FullSnapshot()), "") << "every step undone";
     UndoOrRedoAll(t, /*Undo=*/false);
-    EXPECT_EQ(RVFDifferenceButLineBreakStyles(SavedRVF(t), end), "") << "every step redone";
+    EXPECT_EQ(RVFDifference(SavedRVF(t), end), "") << "every step redone";
     EXPECT_EQ(FirstDifference(t.Snapshot(), t.FullSnapshot()), "") << "every step redone";
   } catch (const std::exception& x) {
     FAIL() << "undoing or redoing every step raised " << x.what();
