@@ -57,6 +57,37 @@ TEST_F(PageLayoutOnPages, HorizontalBarIsOffInPageWidthZoom) {
   EXPECT_TRUE(SRV->ScrollBarH->GetEnabled());
 }
 
+// Page width and whole page follow every resize of the view (a window maximised and restored, a
+// strip shown beside the view); a zoom of the user's own stays.
+TEST_F(PageLayoutOnPages, PageWidthAndWholePageFollowTheViewsSize) {
+  Build(2);
+  TSRVViewProperty* VP = SRV->GetViewProperty();
+  // The new size, and the window system's notice of it (which a window never shown does not get).
+  auto resize = [&](int W, int H) {
+    SRV->SetBounds(0, 0, W, H);
+    SRV->Perform(WM_SIZE, 0, MakeLParam(SRV->GetClientWidth(), SRV->GetClientHeight()));
+  };
+  for (const TRVZoomMode mode : {rvzmPageWidth, rvzmFullPage}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    resize(500, 600);
+    VP->SetZoomMode(mode);
+    const float small = VP->GetZoomPercent();
+    for (const TRect r : {TRect(0, 0, 1200, 900), TRect(0, 0, 700, 900), TRect(0, 0, 500, 600)}) {
+      resize(r.Right, r.Bottom);
+      EXPECT_EQ(VP->GetZoomMode(), mode);
+      EXPECT_FLOAT_EQ(VP->GetZoomPercent(), SRV->CalcZoomPercent(mode, 0)) << r.Right << " x " << r.Bottom;
+      EXPECT_FLOAT_EQ(SRV->Pages.ZoomPercent, VP->GetZoomPercent());
+    }
+    EXPECT_FLOAT_EQ(VP->GetZoomPercent(), small);
+    resize(1200, 900);
+    EXPECT_GT(VP->GetZoomPercent(), small);
+  }
+  VP->SetZoomPercent(70);
+  resize(800, 700);
+  EXPECT_EQ(VP->GetZoomMode(), rvzmCustom);
+  EXPECT_FLOAT_EQ(VP->GetZoomPercent(), 70);
+}
+
 TEST_F(PageLayoutOnPages, ScrollingShowsAnotherPageAndKeepsTheMainEditorOnIt) {
   Build(3);
   int vScrolled = 0, pageScrolled = 0;
