@@ -32,6 +32,7 @@
 #include "ui/actions/RVAInsertTable.h"
 #include "ui/actions/RVAPopupMenu.h"
 #include "ui/actions/SRVActions.h"
+#include "ui/actions/dialogs/RVStyleTemplateCombo.h"
 #include "ui/companions/SRVBrowse.h"
 #include "ui/companions/SRVPageScroll.h"
 #include "ui/companions/SRVToolBar.h"

@@ -84,7 +84,8 @@ void NeighboursAt(TCustomRVData* D, int ItemNo, int Offs, bool Sentence, std::ve
   TRVUnicodeString gap;
   auto takeBefore = [&](const TRVUnicodeString& Text, const TPlacedWord& W) {
     const int end = W.Pos - 1 + static_cast<int>(W.Word.size());
-    if (Sentence && EndsSentence(Text.substr(static_cast<std::size_t>(end), static_cast<std::size_t>(right - end)) + gap))
+    if (Sentence &&
+        EndsSentence(Text.substr(static_cast<std::size_t>(end), static_cast<std::size_t>(right - end)) + gap))
       return false;
     Before.push_back(W.Word);
     right = W.Pos - 1;
@@ -106,7 +107,8 @@ void NeighboursAt(TCustomRVData* D, int ItemNo, int Offs, bool Sentence, std::ve
   stop = false;
   int left = std::max(Offs - 1, 0);
   for (const TPlacedWord& w : own)
-    if (w.Pos <= Offs && w.Pos + static_cast<int>(w.Word.size()) > Offs) left = w.Pos - 1 + static_cast<int>(w.Word.size());
+    if (w.Pos <= Offs && w.Pos + static_cast<int>(w.Word.size()) > Offs)
+      left = w.Pos - 1 + static_cast<int>(w.Word.size());
   gap.clear();
   auto takeAfter = [&](const TRVUnicodeString& Text, const TPlacedWord& W) {
     if (Sentence &&

@@ -585,7 +585,8 @@ TEST_F(HeaderFooter, BandsFollowAChangeOfTheMarginsAndOfTheOrientation) {
     TBitmap page(SRV->GetPageWidth100Pix(), SRV->GetPageHeight100Pix());
     page.GetCanvas()->Brush().SetColor(clWhite);
     page.GetCanvas()->FillRect(TRect(0, 0, page.GetWidth(), page.GetHeight()));
-    SRV->DrawPageHeaderFooter(1, page.GetCanvas(), false, false, false);
+    SRV->DrawPageHeaderFooter(1, page.GetCanvas(), /*ForMetafile=*/false, /*Printing=*/false,
+                              /*UseWordPainters=*/false);
     page.Flush();
     int left = -1;
     for (int y = 0; y < page.GetHeight(); ++y)

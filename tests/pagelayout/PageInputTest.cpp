@@ -88,6 +88,31 @@ TEST_F(PageLayoutOnPages, PageWidthAndWholePageFollowTheViewsSize) {
   EXPECT_FLOAT_EQ(VP->GetZoomPercent(), 70);
 }
 
+// Editing the header starts with the header in view: a view scrolled down into a page goes up to
+// that page's header; a view that shows the header stays where it is.
+TEST_F(PageLayoutOnPages, EditingTheHeaderBringsItIntoView) {
+  Build(3);
+  ShowPage(2);
+  SRV->SetVScrollPos(SRV->GetVScrollPos() + 40);
+  const int page = SRV->GetCurrentPage();
+  ASSERT_GE(page, 1);
+  auto band = [&] {
+    const TRect r = SRV->Pages.GetPageClientRect(page);
+    const double z = SRV->Pages.GetZoomPercent(page) / 100.0;
+    return TRect(r.Left, r.Top + static_cast<int>(SRV->GetHeaderY100Pix() * z), r.Right,
+                 r.Top + static_cast<int>(SRV->GetHeaderOffs(page) * z));
+  };
+  ASSERT_LT(band().Bottom, 0) << "the header is in view before";
+  ASSERT_TRUE(SRV->StartEditing(srvrveHeader));
+  EXPECT_GE(band().Top, 0);
+  EXPECT_LE(band().Bottom, SRV->Pages.ClientHeight());
+  ASSERT_TRUE(SRV->StartEditing(srvrveMain));
+  const int at = SRV->GetVScrollPos();
+  ASSERT_TRUE(SRV->StartEditing(srvrveHeader));
+  EXPECT_EQ(SRV->GetVScrollPos(), at);
+  SRV->StartEditing(srvrveMain);
+}
+
 TEST_F(PageLayoutOnPages, ScrollingShowsAnotherPageAndKeepsTheMainEditorOnIt) {
   Build(3);
   int vScrolled = 0, pageScrolled = 0;

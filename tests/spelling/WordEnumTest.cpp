@@ -166,7 +166,9 @@ TEST_F(WordEnumTest, TheContextOfAWordIsItsOwnSentence) {
       {{u"Wir freuen uns auf Ihre Antwort. This sentense is wrong."}, 0, u"sentense", {u"This", u"is", u"wrong"}},
       {{u"This sentense is wrong! Wir freuen uns."}, 0, u"sentense", {u"This", u"is", u"wrong"}},
       // A point inside a number ends no sentence; a sentence goes on over items.
-      {{u"Das ist 3.5 mal ein", u" Fehlre mit Punkten. Next"}, 1, u"Fehlre",
+      {{u"Das ist 3.5 mal ein", u" Fehlre mit Punkten. Next"},
+       1,
+       u"Fehlre",
        {u"ein", u"mal", u"5", u"3", u"ist", u"Das", u"mit", u"Punkten"}},
       {{u"Ende. ", u"Anfang Fehlre"}, 1, u"Fehlre", {u"Anfang"}},
       // Another paragraph is another sentence.
