@@ -319,8 +319,8 @@ void TSViroZereEdit::ShowBand(int PageNo, bool Header) {
       Header ? page.Top + SRVRound(GetHeaderY100Pix() * z) : page.Bottom - SRVRound(GetFooterOffs(PageNo) * z);
   const int bottom =
       Header ? page.Top + SRVRound(GetHeaderOffs(PageNo) * z) : page.Bottom - SRVRound(GetFooterY100Pix() * z);
-  // Already in view: the view stays where it is.
-  if (top >= 0 && bottom <= Pages.ClientHeight()) return;
+  // In view, if only in part: the view stays where it is.
+  if (bottom > 0 && top < Pages.ClientHeight()) return;
   // The band a little below the view's top (a footer: a little above its bottom).
   const int room = std::max(0, std::min(20, Pages.ClientHeight() - (bottom - top)));
   const int y = Header ? top - room : bottom + room - Pages.ClientHeight();
