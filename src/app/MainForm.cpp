@@ -188,6 +188,8 @@ TMainForm::TMainForm(TComponent* AOwner) : TMainWindowForm(AOwner) {
     // A document read through a converter that has no export twin has no format to be saved in
     // under its name: Save asks for a name and a format (Save As).
     if (info && info->Defined && info->FileFormat == ffeCustom && info->CustomFilterIndex <= 0) info->Defined = false;
+    // The boxes show the caret's font and style in the document read.
+    if (ActiveEditor && ActiveEditor->MainEditor() == Editor) UpdateFontBoxes();
   };
   SRVTabSet1->OnChange = [this](TObject* Sender) { SRVTabSet1Change(Sender); };
   SRVTabSet1->OnCloseTab = [this](TSRVTabSet* Sender, int TabIndex, bool& CanClose) {
@@ -525,7 +527,11 @@ void TMainForm::SRVTabSet1TabMove(TSRVTabSet*, int NewTabIndex, int OldTabIndex)
 }
 
 void TMainForm::SViroZereEdit1Change(TObject* Sender) {
-  if (TSViroZereEdit* e = SRVOfControl(Sender)) UpdateTabImage(e);
+  TSViroZereEdit* e = SRVOfControl(Sender);
+  if (!e) return;
+  UpdateTabImage(e);
+  // An undo may change the caret's font without moving the caret.
+  if (e == ActiveEditor) UpdateFontBoxes();
 }
 
 void TMainForm::SetPrintTitle(const UnicodeString& FileName) {

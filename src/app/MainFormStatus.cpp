@@ -32,6 +32,7 @@
 #include "ui/actions/RVAInsertTable.h"
 #include "ui/actions/RVAPopupMenu.h"
 #include "ui/actions/SRVActions.h"
+#include "ui/actions/dialogs/RVStyleTemplateCombo.h"
 #include "ui/companions/SRVBrowse.h"
 #include "ui/companions/SRVPageScroll.h"
 #include "ui/companions/SRVToolBar.h"
@@ -230,8 +231,11 @@ void TMainForm::UpdateFontBoxes() {
   TRVStyle* style = edit->GetStyle();
   if (!style || styleNo < 0 || styleNo >= style->TextStyles()->Count()) return;
   TFontInfo* fi = style->TextStyles()->Items(styleNo);
-  cmbFont->SetText(fi->FontName);
-  cmbFontSize->SetText(TRVFontSizeText(fi));
+  if (cmbFont->GetText() != fi->FontName) cmbFont->SetText(fi->FontName);
+  if (const UnicodeString size = TRVFontSizeText(fi); cmbFontSize->GetText() != size) cmbFontSize->SetText(size);
+  // The style box follows its editor's style changes itself, but not a document read anew
+  // whose caret keeps the numbers of the styles it had.
+  if (cmbStyles && !cmbStyles->Focused() && !cmbStyles->GetDroppedDown()) cmbStyles->UpdateSelection();
 }
 
 UnicodeString TMainForm::TRVFontSizeText(TFontInfo* FontInfo) {
@@ -483,9 +487,10 @@ void TMainForm::srvActionThumbnails1Executed(TObject*) {
 
 // ---- spelling -----------------------------------------------------------------------------------
 
+// From the caret to the end, then from the start up to the caret, as a person expects.
 void TMainForm::SpellCheck1Click(TObject*) {
   if (RVHunSpell1 && ActiveEditor && ActiveEditor->GetActiveEditor())
-    RVHunSpell1->Check(ActiveEditor->GetActiveEditor(), rvesFromStart);
+    RVHunSpell1->Check(ActiveEditor->GetActiveEditor(), rvesFromCursorAround);
 }
 
 void TMainForm::SViroZereEdit1SpellingCheck(TObject*, const TRVUnicodeString& AWord, int, bool& Misspelled) {

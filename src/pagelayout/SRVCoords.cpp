@@ -48,7 +48,11 @@ TPoint TSRVPages::ConvertSRVtoRVEx(int X, int Y, bool ClampToText, int PageNo, b
     CY -= FTopMargin100Pix;
     PY -= FTopMargin100Pix;
   }
+  // Below the end of the document (the last page, under its last line) the point stays below it:
+  // a click there goes to the end of the document, not into its last line.
+  const bool belowEnd = ClampToText && PageNo == FPageCount && PY > tr.Bottom;
   if (ClampToText) CY = Clamp<int>(CY, tr.Top + 5, std::max<int>(tr.Top + 5, tr.Bottom - 5));
+  if (belowEnd) CY = tr.Bottom + 1;
   if (PageNo > PageColCount() && CY == tr.Top) CY = std::max<int>(CY, RectRich(PageNo - PageColCount()).Bottom);
   InText = InPage && !InLeft && tr.Left <= PX && PX <= tr.Right && tr.Top <= PY && PY <= tr.Bottom;
   return {CX, CY};

@@ -249,6 +249,7 @@ void TSViroZereEdit::SetMarginUnit(TRVLength MarginLeft, TRVLength MarginTop, TR
                        E->GetRightMargin() != FRightMargin100Pix || E->GetBottomMargin() != FBottomMargin100Pix;
   E->SetModified(E->GetModified() || (FState.Contains(srvs_CanCallOnChange) && differs));
   const bool noteActive = FRVNote && FActiveEditor == FRVNote && FCurrentNote;
+  const bool sidesChanged = (L != -1 && E->GetLeftMargin() != L) || (R != -1 && E->GetRightMargin() != R);
   auto sides = [&](int Value, const auto& Set, const auto& Get) {
     if (Value == -1 || Get(E) == Value) return;
     TCustomViroZereEdit* const editors[] = {E, FRVHeader, FRVFooter, RVHFPaint};
@@ -267,10 +268,22 @@ void TSViroZereEdit::SetMarginUnit(TRVLength MarginLeft, TRVLength MarginTop, TR
   if (T != -1 && T != E->GetTopMargin()) E->SetTopMargin(T);
   if (B != -1 && B != E->GetBottomMargin()) E->SetBottomMargin(B);
   const int W = TextWidth(FPageWidth100Pix, E->GetLeftMargin(), E->GetRightMargin());
+  const bool widthChanged = E->GetMaxTextWidth() != W;
   for (TCustomViroZereEdit* e : {E, FRVHeader, FRVFooter})
     if (e) e->SetMinTextWidth(W), e->SetMaxTextWidth(W);
+  if (widthChanged || sidesChanged) LayOutBandsAndNotesAgain();
   FormatMainEditor(false);
   if (noteActive) FRVNote->SetMinTextWidth(W), FRVNote->SetMaxTextWidth(W);
+}
+
+void TSViroZereEdit::LayOutBandsAndNotesAgain() {
+  // The notes are laid out anew when the pages are made.
+  UpdateNotes();
+  if (!IsReady()) return;
+  GetSubDocuments()->InvalidateFormattingStreams();
+  for (TCustomViroZereEdit* e : {FRVHeader, FRVFooter})
+    if (e && e->GetRVData() && e->GetRVData()->ItemCount() > 0)
+      SetRVHVSize(e, /*HF=*/true, /*UseFormat=*/true, /*FullFormat=*/false);
 }
 
 // ---- formatting from the document parameters ----------------------------------------------------
@@ -542,8 +555,12 @@ void TSViroZereEdit::UpdatePageWidth() {
     VP->PageWidth = PP->GetPageWidth();
     t = TextWidth(FPageWidth100Pix, FLeftMargin100Pix, FRightMargin100Pix);
   }
+  // Another page width (another orientation) lays the header, footer and notes out in the new
+  // text width.
+  const bool widthChanged = E->GetMaxTextWidth() != t;
   for (TCustomViroZereEdit* e : {E, FRVHeader, FRVFooter})
     if (e) e->SetMinTextWidth(t), e->SetMaxTextWidth(t);
+  if (widthChanged) LayOutBandsAndNotesAgain();
   FormatMainEditor(false);
 }
 

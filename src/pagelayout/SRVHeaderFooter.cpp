@@ -306,7 +306,27 @@ bool TSViroZereEdit::StartEditing(TSRVViroZereEditType Editor) {
   ChangeActiveEditor(true, FActiveEditor);
   ReleaseNoteEditor();
   if (FActiveEditor) FActiveEditor->CurTextStyleChange();
+  // The header comes into view (a view scrolled down showed none of it).
+  if (target == FRVHeader) ShowBand(FPageNoEditor, /*Header=*/true);
   return true;
+}
+
+void TSViroZereEdit::ShowBand(int PageNo, bool Header) {
+  if (PageNo < 1 || PageNo > Pages.PageCount() || !FViroZereEdit) return;
+  const TRect page = Pages.GetPageClientRect(PageNo);
+  const double z = Pages.GetZoomPercent(PageNo) / 100.0;
+  const int top =
+      Header ? page.Top + SRVRound(GetHeaderY100Pix() * z) : page.Bottom - SRVRound(GetFooterOffs(PageNo) * z);
+  const int bottom =
+      Header ? page.Top + SRVRound(GetHeaderOffs(PageNo) * z) : page.Bottom - SRVRound(GetFooterY100Pix() * z);
+  // In view, if only in part: the view stays where it is.
+  if (bottom > 0 && top < Pages.ClientHeight()) return;
+  // The band a little below the view's top (a footer: a little above its bottom).
+  const int room = std::max(0, std::min(20, Pages.ClientHeight() - (bottom - top)));
+  const int y = Header ? top - room : bottom + room - Pages.ClientHeight();
+  const int step = std::max(1, FViroZereEdit->GetVSmallStep());
+  SetViewScrollPos(static_cast<int>(Pages.OffsetDocX),
+                   std::max(0, (static_cast<int>(Pages.OffsetDocY) + y) / step * step));
 }
 
 void TSViroZereEdit::ActivateHeader(int PageNo) {

@@ -4,6 +4,7 @@
 // messages the control handles itself and the placement of the input method's composition window
 // at the page caret, although the inner editors are hidden.
 #include <algorithm>
+#include <cmath>
 
 #include "engine/editor/RVEditRVData.h"
 #include "engine/styles/FontInfo.h"
@@ -339,6 +340,20 @@ void TSViroZereEdit::Resize() {
   if (FPageProperty && FPageProperty->AutoWidth && Pages.ZoomPercent > 0 &&
       SRVRound(GetClientWidth() * 100.0 / Pages.ZoomPercent) - 2 * FPageProperty->BoundLeftRight != FPageWidth100Pix)
     UpdatePageWidth();
+  // Page width and whole page follow the view's size: a wider window shows the page larger.
+  if (FViewProperty && FViewProperty->GetZoomMode() != rvzmCustom && !(FPageProperty && FPageProperty->AutoWidth)) {
+    const float now = FViewProperty->GetZoomPercent(), wanted = CalcZoomPercent(FViewProperty->GetZoomMode(), now);
+    if (wanted > 0 && std::abs(wanted - now) >= 0.01f) {
+      bool couldPaint = false;
+      {
+        const TSRVStateOff noPainting(FState);
+        couldPaint = noPainting.WasOn();
+        ApplyZoomMode();
+      }
+      if (couldPaint) ShowNewZoom();
+      return;
+    }
+  }
   if (Pages.FreePosPage || Pages.MaxPageColCount != 1)
     Pages.PlaceAllPages();
   else

@@ -996,6 +996,11 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   bool UpdateNoteEx(TCustomRVItemInfo* Note);
   void UpdateNote(TCustomRVData* RVData, int ItemNo);
   void UpdateNotes();
+  // The header and footer editors laid out again and the notes' and variants' stored layouts
+  // dropped: after a change of the margins or the text width they would stand where they were.
+  void LayOutBandsAndNotesAgain();
+  // Scrolls page PageNo's header (or footer) band into view when none of it is in view.
+  void ShowBand(int PageNo, bool Header);
   void MarkNoteStale(TCustomRVData* RVData, int ItemNo);
   // A note whose text changed: measured again at the next pagination, its cached formatting gone.
   static void MarkNoteChanged(TCustomRVItemInfo* Note);

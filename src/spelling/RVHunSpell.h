@@ -47,8 +47,9 @@ using TRVHunSpellFormEvent = std::function<void(TObject* Sender, TfrmRVCustomSpe
 
 // ==== interactive check (RVHunSpellCheck.cpp) ====
 
-// Where the interactive check starts: at the caret or at the start of the document.
-enum TRVEnumScope { rvesFromCursor, rvesFromStart };
+// Where the interactive check starts: at the caret, at the start of the document, or at the caret
+// and then on from the start up to where it began.
+enum TRVEnumScope { rvesFromCursor, rvesFromStart, rvesFromCursorAround };
 
 // What the text around a misspelled word tells of the word's language: the words beside it, and
 // the language the document gives for its text (empty when it gives none).

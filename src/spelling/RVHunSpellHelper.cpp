@@ -51,26 +51,101 @@ std::vector<TPlacedWord> WordsOfItem(TCustomRVData* D, int ItemNo) {
   return words;
 }
 
+// Whether the text between two words ends a sentence: a full stop, a question or an exclamation
+// mark with white space after it ("z.B." and "3.5" end none), or an ideographic one.
+bool EndsSentence(const TRVUnicodeString& Gap) {
+  bool mark = false;
+  for (const char16_t c : Gap) {
+    if (c == u'\u3002' || c == u'\uFF01' || c == u'\uFF1F') return true;
+    if (c == u'.' || c == u'!' || c == u'?' || c == u'\u2026')
+      mark = true;
+    else if (mark && (c == u' ' || c == u'\t' || c == u'\u00A0' || c == u'\r' || c == u'\n'))
+      return true;
+  }
+  return false;
+}
+
+// The text of item ItemNo of D when it is a text item, else nothing.
+TRVUnicodeString TextOfItem(TCustomRVData* D, int ItemNo) {
+  return D->GetItemStyle(ItemNo) >= 0 ? D->GetItemTextW(ItemNo) : TRVUnicodeString();
+}
+
+// The words beside the word at Offs of item ItemNo, the nearest first on each side. Sentence:
+// only those of the word's own sentence (within its paragraph); otherwise any, across
+// paragraphs.
+void NeighboursAt(TCustomRVData* D, int ItemNo, int Offs, bool Sentence, std::vector<TRVUnicodeString>& Before,
+                  std::vector<TRVUnicodeString>& After) {
+  const TRVUnicodeString ownText = TextOfItem(D, ItemNo);
+  const std::vector<TPlacedWord> own = WordsOfItem(D, ItemNo);
+  // Before: Gap is the text between the word looked at and the nearest word taken (or the
+  // misspelled one), growing over item boundaries.
+  bool stop = false;
+  int right = std::max(Offs - 1, 0);
+  TRVUnicodeString gap;
+  auto takeBefore = [&](const TRVUnicodeString& Text, const TPlacedWord& W) {
+    const int end = W.Pos - 1 + static_cast<int>(W.Word.size());
+    if (Sentence &&
+        EndsSentence(Text.substr(static_cast<std::size_t>(end), static_cast<std::size_t>(right - end)) + gap))
+      return false;
+    Before.push_back(W.Word);
+    right = W.Pos - 1;
+    gap.clear();
+    return true;
+  };
+  for (auto w = own.rbegin(); w != own.rend() && !stop; ++w)
+    if (w->Pos + static_cast<int>(w->Word.size()) < Offs) stop = !takeBefore(ownText, *w);
+  if (!stop) gap = ownText.substr(0, static_cast<std::size_t>(std::min<int>(right, static_cast<int>(ownText.size()))));
+  for (int i = ItemNo - 1; !stop && i >= 0 && i >= ItemNo - kItemsLooked && Before.size() < kNeighbourWords; --i) {
+    if (Sentence && D->IsParaStart(i + 1)) break;
+    const TRVUnicodeString text = TextOfItem(D, i);
+    const std::vector<TPlacedWord> words = WordsOfItem(D, i);
+    right = static_cast<int>(text.size());
+    for (auto w = words.rbegin(); w != words.rend() && !stop; ++w) stop = !takeBefore(text, *w);
+    if (!stop) gap = text.substr(0, static_cast<std::size_t>(right)) + gap;
+  }
+  // After: from the end of the misspelled word on.
+  stop = false;
+  int left = std::max(Offs - 1, 0);
+  for (const TPlacedWord& w : own)
+    if (w.Pos <= Offs && w.Pos + static_cast<int>(w.Word.size()) > Offs)
+      left = w.Pos - 1 + static_cast<int>(w.Word.size());
+  gap.clear();
+  auto takeAfter = [&](const TRVUnicodeString& Text, const TPlacedWord& W) {
+    if (Sentence &&
+        EndsSentence(gap + Text.substr(static_cast<std::size_t>(left), static_cast<std::size_t>(W.Pos - 1 - left))))
+      return false;
+    After.push_back(W.Word);
+    left = W.Pos - 1 + static_cast<int>(W.Word.size());
+    gap.clear();
+    return true;
+  };
+  for (const TPlacedWord& w : own)
+    if (w.Pos > Offs && !stop) stop = !takeAfter(ownText, w);
+  if (!stop && left < static_cast<int>(ownText.size())) gap = ownText.substr(static_cast<std::size_t>(left));
+  for (int i = ItemNo + 1; !stop && i < D->ItemCount() && i <= ItemNo + kItemsLooked && After.size() < kNeighbourWords;
+       ++i) {
+    if (Sentence && D->IsParaStart(i)) break;
+    const TRVUnicodeString text = TextOfItem(D, i);
+    left = 0;
+    for (const TPlacedWord& w : WordsOfItem(D, i))
+      if (!stop) stop = !takeAfter(text, w);
+    if (!stop) gap += text.substr(static_cast<std::size_t>(std::min<int>(left, static_cast<int>(text.size()))));
+  }
+  Before.resize(std::min(Before.size(), kNeighbourWords));
+  After.resize(std::min(After.size(), kNeighbourWords));
+}
+
 }  // namespace rvhunspellhelper_detail
 
 TRVSpellContext RVSpellContextAt(TCustomRVData* RVData, int ItemNo, int Offs) {
   using namespace rvhunspellhelper_detail;
   TRVSpellContext context;
   if (!RVData || ItemNo < 0 || ItemNo >= RVData->ItemCount()) return context;
-  std::vector<TRVUnicodeString> before, after;  // the nearest first
-  const std::vector<TPlacedWord> own = WordsOfItem(RVData, ItemNo);
-  for (auto w = own.rbegin(); w != own.rend(); ++w)
-    if (w->Pos + static_cast<int>(w->Word.size()) < Offs) before.push_back(w->Word);
-  for (const TPlacedWord& w : own)
-    if (w.Pos > Offs) after.push_back(w.Word);
-  for (int i = ItemNo - 1; i >= 0 && i >= ItemNo - kItemsLooked && before.size() < kNeighbourWords; --i) {
-    const std::vector<TPlacedWord> words = WordsOfItem(RVData, i);
-    for (auto w = words.rbegin(); w != words.rend(); ++w) before.push_back(w->Word);
-  }
-  for (int i = ItemNo + 1; i < RVData->ItemCount() && i <= ItemNo + kItemsLooked && after.size() < kNeighbourWords; ++i)
-    for (TPlacedWord& w : WordsOfItem(RVData, i)) after.push_back(std::move(w.Word));
-  before.resize(std::min(before.size(), kNeighbourWords));
-  after.resize(std::min(after.size(), kNeighbourWords));
+  // A paragraph may hold sentences of several languages: the word's own sentence tells its
+  // language; a sentence of that word alone leaves it to the text around.
+  std::vector<TRVUnicodeString> before, after;
+  NeighboursAt(RVData, ItemNo, Offs, /*Sentence=*/true, before, after);
+  if (before.empty() && after.empty()) NeighboursAt(RVData, ItemNo, Offs, /*Sentence=*/false, before, after);
   context.Neighbours = std::move(before);
   context.Neighbours.insert(context.Neighbours.end(), after.begin(), after.end());
   return context;

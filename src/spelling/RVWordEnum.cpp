@@ -77,6 +77,7 @@ void TRVWordEnumerator::Run(TCustomViroZereEdit* Editor, TRVEnumScope Scope) {
     }
   } fin{this};
 
+  FStopData = nullptr;
   TCustomRVData* d = Editor->GetRVData();
   int itemNo = 0, pos = 0;
   bool fromStart = Scope == rvesFromStart;
@@ -105,8 +106,27 @@ void TRVWordEnumerator::Run(TCustomViroZereEdit* Editor, TRVEnumScope Scope) {
     itemNo = 0;
     if (d->ItemCount() == 0) return;
     pos = rvwordenum_detail::FirstPos(d, 0);
+    Walk(d, itemNo, pos);
+    return;
   }
-  Walk(d, itemNo, pos);
+  // The word the walk begins with ends the second round.
+  int stopPos = pos;
+  if (rvwordenum_detail::IsText(d->GetRVData(), itemNo) && pos < d->GetRVData()->GetOffsAfterItem(itemNo))
+    stopPos = rvwordenum_detail::WordStartAt(d->GetRVData(), d->GetRVData()->GetItemTextW(itemNo), pos);
+  if (!Walk(d, itemNo, pos) || Scope != rvesFromCursorAround || !FEditor) return;
+  TCustomRVData* root = Editor->GetRVData();
+  if (root->ItemCount() == 0) return;
+  FStopData = d->GetSourceRVData();
+  FStopItemNo = itemNo;
+  FStopPos = stopPos;
+  Walk(root, 0, rvwordenum_detail::FirstPos(root, 0));
+  FStopData = nullptr;
+}
+
+bool TRVWordEnumerator::ReachedStop(TCustomRVData* D, int ItemNo, int Pos) const {
+  if (!FStopData || D->GetSourceRVData() != FStopData) return false;
+  if (ItemNo != FStopItemNo) return ItemNo > FStopItemNo;
+  return !rvwordenum_detail::IsText(rvwordenum_detail::Live(D), ItemNo) || Pos >= FStopPos;
 }
 
 bool TRVWordEnumerator::Walk(TCustomRVData* D, int ItemNo, int Pos) {
@@ -157,6 +177,7 @@ bool TRVWordEnumerator::CanDescendInto(TCustomRVData* D, int ItemNo) {
 bool TRVWordEnumerator::VisitItems(TCustomRVData* D, int FromItemNo) {
   using rvwordenum_detail::Live;
   for (int i = FromItemNo; i < Live(D)->ItemCount(); ++i) {
+    if (ReachedStop(D, i, rvwordenum_detail::FirstPos(Live(D), i))) return false;
     if (rvwordenum_detail::IsText(Live(D), i)) {
       if (!VisitWords(D, i, 1)) return false;
     } else if (CanDescendInto(D, i)) {
@@ -199,6 +220,7 @@ bool TRVWordEnumerator::VisitWords(TCustomRVData* D, int& ItemNo, int Pos) {
     }
     // Process the word wordStart..p.
     const int s = static_cast<int>(wordStart) + 1, e = static_cast<int>(p) + 1;
+    if (ReachedStop(D, ItemNo, s)) return false;
     wordStart = TRVUnicodeString::npos;
     FRVData = D;
     FItemNo = ItemNo;
@@ -241,7 +263,13 @@ bool TRVWordEnumerator::VisitWords(TCustomRVData* D, int& ItemNo, int Pos) {
     } else {
       next = e;
     }
-    if (changed) text = ItemNo < L->ItemCount() ? L->GetItemTextW(ItemNo) : TRVUnicodeString();
+    if (changed) {
+      const TRVUnicodeString now = ItemNo < L->ItemCount() ? L->GetItemTextW(ItemNo) : TRVUnicodeString();
+      // A change before the end of the walk around moves that end with the text behind it.
+      if (FStopData && D->GetSourceRVData() == FStopData && ItemNo == FStopItemNo)
+        FStopPos += static_cast<int>(now.size()) - static_cast<int>(text.size());
+      text = now;
+    }
     p = static_cast<std::size_t>(std::clamp(next, 1, static_cast<int>(text.size()) + 1) - 1);
 
     if (--FCounter <= 0) {

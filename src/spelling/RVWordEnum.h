@@ -24,7 +24,8 @@ class TRVWordEnumerator : public TPersistent {
   TRVWordEnumerator();
   ~TRVWordEnumerator() override;
 
-  // Walks the words of Editor's document, from its caret or from its start.
+  // Walks the words of Editor's document, from its caret or from its start (around: from the
+  // caret to the end, then from the start up to the caret's word).
   void Run(TCustomViroZereEdit* Editor, TRVEnumScope Scope);
   // Selects the current word in the editor (opening the document that holds it for editing) and
   // shows it.
@@ -59,6 +60,10 @@ class TRVWordEnumerator : public TPersistent {
   bool FWordChanged = false;
   bool FTextChanged = false;
   int FCounterMax = 500;
+  // Where the walk around the document ends: the word at FStopPos of item FStopItemNo of
+  // FStopData (the document itself, null: no such end).
+  TCustomRVData* FStopData = nullptr;
+  int FStopItemNo = 0, FStopPos = 0;
 
  private:
   // Each answers false when the walk stops.
@@ -71,4 +76,6 @@ class TRVWordEnumerator : public TPersistent {
   // false when the editor could not make the change there.
   bool ReplaceInEditor(TCustomRVData* D, int ItemNo, int From, int To, const TRVUnicodeString& Text);
   bool CanDescendInto(TCustomRVData* D, int ItemNo);
+  // Whether position Pos of item ItemNo of D lies at or behind the end of the walk around.
+  bool ReachedStop(TCustomRVData* D, int ItemNo, int Pos) const;
 };

@@ -50,6 +50,7 @@
 #include "ui/actions/RVAPopupMenu.h"
 #include "ui/actions/dialogs/RVInsertSymbolDlg.h"
 #include "ui/actions/dialogs/RVStyleTemplateCombo.h"
+#include "ui/spelling/RVCustomSpellFrm.h"
 
 namespace commands_session_x11_test {
 
@@ -509,6 +510,103 @@ TEST_P(CommandsSessionX11, X11_TablesFieldsStylesNotesSpellingSymbolsAndTheHeade
   EXPECT_GT(fade.Ink, 50) << "no text was compared";
   EXPECT_EQ(fade.Moved, 0) << "the faded text is not drawn where the text was";
   Screenshot("header");
+  edit->SetModified(/*Value=*/false);
+}
+
+// A German working afternoon: "Oben", a table, a click in the empty page below the table and
+// "UNTEN" typed there land after the table; the spelling dialog from the Tools menu, Change
+// pressed by its accelerator, corrects the English word of a paragraph that also holds a German
+// sentence with an English suggestion; a bigger window shows the page at page width larger.
+TEST_P(CommandsSessionX11, X11_BelowTheTableSpellingInTwoLanguagesAndPageWidth) {
+  if (std::string(GetParam()) != "de") GTEST_SKIP() << "a German session";
+  std::unique_ptr<TMainForm> form = ShowMain();
+  TSViroZereEdit* srv = form->ActiveEditor;
+  TCustomViroZereEdit* edit = form->ActiveInnerEditor();
+  ASSERT_TRUE(FocusEditor(*form));
+
+  // "Oben", then a table from the Table menu (the dialog's default size by Enter).
+  ASSERT_TRUE(Type("Oben"));
+  ASSERT_TRUE(Keys("Return"));
+  ASSERT_TRUE(IdleUntil([&] { return ItemWith(edit, u"Oben") >= 0 && edit->GetItemCount() == 2; }));
+  AnswerNextDialog("Return");
+  ChooseFromMenu(*form, u"mitTable", form->FindCommand(u"TrvActionInsertTable"));
+  ASSERT_FALSE(HasFatalFailure());
+  int tableNo = -1;
+  ASSERT_TRUE(IdleUntil([&] { return FindItem<TRVTableItemInfo>(edit, tableNo) != nullptr; })) << "no table came";
+  auto* table = FindItem<TRVTableItemInfo>(edit, tableNo);
+  RunEventLoopFor(100);
+  // A click in the empty page well below the table, then the typing.
+  {
+    int l = 0, t = 0;
+    edit->GetRVData()->GetItemClientCoords(tableNo, l, t);
+    TPoint below = PagePointOf(srv, TPoint(l + 40, t + table->GetTableHeight() + 60));
+    ClientToScreen(srv->GetHandle(), &below);
+    ASSERT_TRUE(Click(TRect(below.X, below.Y, below.X + 1, below.Y + 1)));
+  }
+  ASSERT_TRUE(IdleUntil([&] { return !table->GetInplaceEdit(); })) << "the click left the caret in the table";
+  ASSERT_TRUE(Type("UNTEN"));
+  ASSERT_TRUE(IdleUntil([&] { return ItemWith(edit, u"UNTEN") >= 0; })) << "the typing went nowhere";
+  Screenshot("below-table");
+  EXPECT_EQ(ItemWith(edit, u"Oben"), 0);
+  EXPECT_GT(ItemWith(edit, u"UNTEN"), tableNo) << "the text landed before the table";
+  {
+    // Drawn below the table.
+    const TPixelImage view = ViewPicture(srv);
+    int l = 0, t = 0;
+    edit->GetRVData()->GetItemClientCoords(ItemWith(edit, u"UNTEN"), l, t);
+    int tl = 0, tt = 0;
+    edit->GetRVData()->GetItemClientCoords(tableNo, tl, tt);
+    EXPECT_GT(t, tt + table->GetTableHeight() - 1);
+    const TPoint at = PagePointOf(srv, TPoint(l, t));
+    const TRect client = srv->Pages.ClientRect;
+    EXPECT_GT(
+        InkIn(view, TRect(at.X - client.Left, at.Y - client.Top, at.X - client.Left + 60, at.Y - client.Top + 20)), 20)
+        << "UNTEN is not drawn below the table";
+  }
+
+  // The spelling dialog over a German and an English sentence: Change takes an English word.
+  ASSERT_TRUE(IdleUntil([&] { return form->DictionariesLoaded(); })) << "the dictionaries did not load";
+  if (!form->RVHunSpell1->Spell(u"sentence") || !form->RVHunSpell1->Spell(u"freuen")) {
+    std::printf("the English or German dictionary is not installed: the spelling step was skipped\n");
+  } else {
+    ASSERT_TRUE(Keys("End Return"));
+    ASSERT_TRUE(Type("Wir freuen uns auf Ihre Antwort. This sentense is wrong."));
+    ASSERT_TRUE(IdleUntil([&] { return ItemWith(edit, u"is wrong.") >= 0; }));
+    int changes = 0;
+    Driver->Answer = [&](TDlgForm& F) {
+      auto* spell = dynamic_cast<TfrmRVCustomSpell*>(&F);
+      if (!spell) return false;
+      bool focused = false;
+      for (TDlgControl* c : F.Controls()) focused = focused || c->Focused();
+      if (!focused) return false;
+      Screenshot("spelling-dialog");
+      ++changes;
+      return Keys("alt+" + AcceleratorKey(spell->btnChange->GetCaption()));
+    };
+    ChooseFromMenu(*form, u"mitTools", nullptr, u"SpellCheck1");
+    ASSERT_FALSE(HasFatalFailure());
+    const bool corrected = IdleUntil([&] { return ItemWith(edit, u"This sentence is wrong.") >= 0; });
+    Screenshot("spelling");
+    EXPECT_TRUE(corrected) << "the paragraph reads \""
+                           << UnicodeToUtf8(edit->GetItemText(std::max(0, ItemWith(edit, u"is wrong")))) << "\"";
+    EXPECT_GE(changes, 1);
+    Driver->Answer = nullptr;
+    ASSERT_TRUE(IdleUntil([&] { return !Driver->Form; })) << "the spelling dialog did not close";
+  }
+
+  // Page width follows the window: a bigger window shows the page larger.
+  ASSERT_TRUE(FocusEditor(*form));
+  srv->GetViewProperty()->SetZoomMode(rvzmPageWidth);
+  RunEventLoopFor(100);
+  const float before = srv->GetViewProperty()->GetZoomPercent();
+  const int pageBefore = srv->Pages.GetPageClientRect(1).Width();
+  form->SetBounds(form->GetLeft(), form->GetTop(), form->GetWidth() + 200, form->GetHeight());
+  EXPECT_TRUE(IdleUntil([&] { return srv->GetViewProperty()->GetZoomPercent() > before; }))
+      << "the zoom stayed at " << before << " %";
+  EXPECT_EQ(srv->GetViewProperty()->GetZoomMode(), rvzmPageWidth);
+  EXPECT_FLOAT_EQ(srv->GetViewProperty()->GetZoomPercent(), srv->CalcZoomPercent(rvzmPageWidth, 0));
+  EXPECT_GT(srv->Pages.GetPageClientRect(1).Width(), pageBefore + 100);
+  Screenshot("page-width");
   edit->SetModified(/*Value=*/false);
 }
 

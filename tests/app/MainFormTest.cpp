@@ -32,6 +32,7 @@
 #include "engine/foundation/RVClasses.h"
 #include "engine/foundation/RVUni.h"
 #include "engine/foundation/RVWordPainter.h"
+#include "engine/styles/FontInfo.h"
 #include "engine/styles/RVStyle.h"
 #include "engine/styles/StyleTemplate.h"
 #include "engine/viewer/RVWordEnumThread.h"
@@ -224,6 +225,55 @@ TEST_F(MainFormFixture, ANewDocumentIsStyledWithTheStandardTemplates) {
     box->ChooseItem(entry);
     EXPECT_EQ(e->GetStyle()->ParaStyles()->Items(e->GetCurParaStyleNo())->StyleTemplateId, heading->GetId());
   }
+}
+
+// The style and font boxes show the caret's style, font and size once a document opens, after a
+// change of tab and after an undo, with no move of the caret.
+TEST_F(MainFormFixture, TheStyleAndFontBoxesShowTheCaretsValuesAfterOpenTabSwitchAndUndo) {
+  const fs::path dir = Fresh("boxes");
+  Write(dir / "heading.rtf",
+        "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f1 Liberation Serif;}}"
+        "{\\stylesheet{\\s0\\f0\\fs20 Normal;}{\\s1\\f1\\fs36\\b heading 1;}}"
+        "\\pard\\s1\\f1\\fs36\\b Title\\par\\pard\\s0\\f0\\fs20\\b0 Body text\\par}");
+  // The caret's values as the boxes should read them.
+  auto expected = [&] {
+    TCustomViroZereEdit* e = Form->ActiveInnerEditor();
+    TRVStyle* st = e->GetStyle();
+    TFontInfo* fi = st->TextStyles()->Items(e->GetCurTextStyleNo());
+    TRVStyleTemplateId id = fi->StyleTemplateId;
+    if (id < 0) id = st->ParaStyles()->Items(e->GetCurParaStyleNo())->StyleTemplateId;
+    TRVStyleTemplate* t = id < 0 ? nullptr : st->StyleTemplates()->FindItemById(id);
+    return UnicodeToUtf8(fi->FontName) + " " + std::to_string(fi->SizeDouble / 2) + " " +
+           (t ? UnicodeToUtf8(t->GetName()) : std::string("-"));
+  };
+  auto shown = [&] {
+    TRVStyleTemplateComboBox* box = Form->cmbStyles;
+    const int i = box->GetItemIndex();
+    auto* t = i < 0 ? nullptr : dynamic_cast<TRVStyleTemplate*>(box->ItemObject(i));
+    return UnicodeToUtf8(Form->cmbFont->GetText()) + " " + UnicodeToUtf8(Form->cmbFontSize->GetText()) + " " +
+           (t ? UnicodeToUtf8(t->GetName()) : std::string("-"));
+  };
+  ASSERT_TRUE(Form->OpenPaths({U(dir / "heading.rtf")}, /*FirstIntoCurrentTab=*/true));
+  ASSERT_EQ(Form->ActiveInnerEditor()->GetCurItemNo(), 0);
+  EXPECT_EQ(expected().substr(0, 20), "Liberation Serif 18 ");
+  EXPECT_EQ(shown(), expected()) << "after the open";
+  // A new document in a tab of its own, then back.
+  Form->NewDocument(Form.get());
+  EXPECT_EQ(shown(), expected()) << "in the new tab";
+  Form->ActivateEditorTab(0);
+  EXPECT_EQ(shown(), expected()) << "back in the first tab";
+  // Another size for the first paragraph, taken back.
+  TCustomViroZereEdit* e = Form->ActiveInnerEditor();
+  e->SetSelectionBounds(0, 1, 0, 6);
+  Form->cmbFontSize->SetText(u"24");
+  Form->cmbFontSizeClick();
+  e->SetSelectionBounds(0, 3, 0, 3);
+  ASSERT_EQ(expected().substr(0, 20), "Liberation Serif 24 ");
+  EXPECT_EQ(shown(), expected()) << "after the change";
+  e->Undo();
+  ASSERT_EQ(expected().substr(0, 20), "Liberation Serif 18 ");
+  EXPECT_EQ(shown(), expected()) << "after the undo";
+  e->SetModified(/*Value=*/false);
 }
 
 // A shown window shows what it holds: every visible part has its window (the parts nobody asked a

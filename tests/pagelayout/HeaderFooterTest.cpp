@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -598,6 +599,53 @@ TEST_F(HeaderFooter, BandsAreDrawnInsideTheirRoomOnThePage) {
   SRV->DrawPageHeaderFooter(2, page.GetCanvas(), false, false, false);
   EXPECT_TRUE(DarkRows(page, 0, even).empty());
   EXPECT_FALSE(DarkRows(page, even, even + 40).empty());
+}
+
+// A change of the left margin or of the orientation lays the header and the footer out again in
+// the new margin and text width: drawn, they start at the new margin.
+TEST_F(HeaderFooter, BandsFollowAChangeOfTheMarginsAndOfTheOrientation) {
+  SRV->SetBounds(0, 0, 800, 600);
+  SRV->SetUnitsProgram(rvuCentimeters);
+  Fill(srvhftNormalHeader, u"Head");
+  Fill(srvhftNormalFooter, u"Foot");
+  SRV->Format();
+  SRV->LoadHeaderFooterEditors();
+  auto firstLeft = [](TCustomViroZereEdit* E) { return E->GetRVData()->DrawItems->Get(0)->Left; };
+  auto drawnLeft = [&] {
+    TBitmap page(SRV->GetPageWidth100Pix(), SRV->GetPageHeight100Pix());
+    page.GetCanvas()->Brush().SetColor(clWhite);
+    page.GetCanvas()->FillRect(TRect(0, 0, page.GetWidth(), page.GetHeight()));
+    SRV->DrawPageHeaderFooter(1, page.GetCanvas(), /*ForMetafile=*/false, /*Printing=*/false,
+                              /*UseWordPainters=*/false);
+    page.Flush();
+    int left = -1;
+    for (int y = 0; y < page.GetHeight(); ++y)
+      for (int x = 0; x < (left < 0 ? page.GetWidth() : left); ++x)
+        if ((page.GetPixel(x, y) & 0xFFFFFF) != 0xFFFFFF) left = x;
+    return left;
+  };
+  const int before = drawnLeft();
+  ASSERT_GE(before, SRV->GetLeftMargin100Pix());
+  struct Step {
+    const char* Name;
+    std::function<void()> Change;
+  } const steps[] = {
+      {"left margin 2 cm", [&] { PP->SetLeftMargin(2); }},
+      {"landscape", [&] { PP->SetOrientation(poLandscape); }},
+      {"left margin 4 cm", [&] { PP->SetLeftMargin(4); }},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.Name);
+    const int width = SRV->GetRVHeader()->GetMaxTextWidth();
+    s.Change();
+    const int margin = SRV->GetLeftMargin100Pix();
+    for (TCustomViroZereEdit* e : {SRV->GetRVHeader(), SRV->GetRVFooter()}) {
+      EXPECT_EQ(e->GetLeftMargin(), margin);
+      EXPECT_EQ(firstLeft(e), margin);
+    }
+    EXPECT_NE(SRV->GetRVHeader()->GetMaxTextWidth(), width);
+    EXPECT_EQ(drawnLeft() - margin, before - 132) << "drawn from " << drawnLeft() << ", the margin at " << margin;
+  }
 }
 
 // The RTF that LibreOffice writes for a document with a title page: page 1 shows the first-page

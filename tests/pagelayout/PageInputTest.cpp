@@ -57,6 +57,62 @@ TEST_F(PageLayoutOnPages, HorizontalBarIsOffInPageWidthZoom) {
   EXPECT_TRUE(SRV->ScrollBarH->GetEnabled());
 }
 
+// Page width and whole page follow every resize of the view (a window maximised and restored, a
+// strip shown beside the view); a zoom of the user's own stays.
+TEST_F(PageLayoutOnPages, PageWidthAndWholePageFollowTheViewsSize) {
+  Build(2);
+  TSRVViewProperty* VP = SRV->GetViewProperty();
+  // The new size, and the window system's notice of it (which a window never shown does not get).
+  auto resize = [&](int W, int H) {
+    SRV->SetBounds(0, 0, W, H);
+    SRV->Perform(WM_SIZE, 0, MakeLParam(SRV->GetClientWidth(), SRV->GetClientHeight()));
+  };
+  for (const TRVZoomMode mode : {rvzmPageWidth, rvzmFullPage}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    resize(500, 600);
+    VP->SetZoomMode(mode);
+    const float small = VP->GetZoomPercent();
+    for (const TRect r : {TRect(0, 0, 1200, 900), TRect(0, 0, 700, 900), TRect(0, 0, 500, 600)}) {
+      resize(r.Right, r.Bottom);
+      EXPECT_EQ(VP->GetZoomMode(), mode);
+      EXPECT_FLOAT_EQ(VP->GetZoomPercent(), SRV->CalcZoomPercent(mode, 0)) << r.Right << " x " << r.Bottom;
+      EXPECT_FLOAT_EQ(SRV->Pages.ZoomPercent, VP->GetZoomPercent());
+    }
+    EXPECT_FLOAT_EQ(VP->GetZoomPercent(), small);
+    resize(1200, 900);
+    EXPECT_GT(VP->GetZoomPercent(), small);
+  }
+  VP->SetZoomPercent(70);
+  resize(800, 700);
+  EXPECT_EQ(VP->GetZoomMode(), rvzmCustom);
+  EXPECT_FLOAT_EQ(VP->GetZoomPercent(), 70);
+}
+
+// Editing the header starts with the header in view: a view scrolled down into a page goes up to
+// that page's header; a view that shows the header stays where it is.
+TEST_F(PageLayoutOnPages, EditingTheHeaderBringsItIntoView) {
+  Build(3);
+  ShowPage(2);
+  SRV->SetVScrollPos(SRV->GetVScrollPos() + 40);
+  const int page = SRV->GetCurrentPage();
+  ASSERT_GE(page, 1);
+  auto band = [&] {
+    const TRect r = SRV->Pages.GetPageClientRect(page);
+    const double z = SRV->Pages.GetZoomPercent(page) / 100.0;
+    return TRect(r.Left, r.Top + static_cast<int>(SRV->GetHeaderY100Pix() * z), r.Right,
+                 r.Top + static_cast<int>(SRV->GetHeaderOffs(page) * z));
+  };
+  ASSERT_LT(band().Bottom, 0) << "the header is in view before";
+  ASSERT_TRUE(SRV->StartEditing(srvrveHeader));
+  EXPECT_GE(band().Top, 0);
+  EXPECT_LE(band().Bottom, SRV->Pages.ClientHeight());
+  ASSERT_TRUE(SRV->StartEditing(srvrveMain));
+  const int at = SRV->GetVScrollPos();
+  ASSERT_TRUE(SRV->StartEditing(srvrveHeader));
+  EXPECT_EQ(SRV->GetVScrollPos(), at);
+  SRV->StartEditing(srvrveMain);
+}
+
 TEST_F(PageLayoutOnPages, ScrollingShowsAnotherPageAndKeepsTheMainEditorOnIt) {
   Build(3);
   int vScrolled = 0, pageScrolled = 0;

@@ -123,6 +123,74 @@ TEST_F(WordEnumTest, FromTheCaretStartsAtTheCaretWordAndFromTheVeryEndStartsOver
   EXPECT_FALSE(Enum.GetWorking());
 }
 
+TEST_F(WordEnumTest, AroundGoesFromTheCaretToTheEndThenFromTheStartUpToTheCaretWord) {
+  struct Case {
+    int Item, Pos;
+    Words Expected;
+  } const cases[] = {
+      // Inside "delta": its word first, then round to it, not again.
+      {1, 9, {u"delta", u"alpha", u"beta", u"gamma"}},
+      {0, 1, {u"alpha", u"beta", u"gamma", u"delta"}},
+      {0, 7, {u"beta", u"gamma", u"delta", u"alpha"}},
+      // The very end: once from the start.
+      {1, 12, {u"alpha", u"beta", u"gamma", u"delta"}},
+  };
+  Add(u"alpha beta");
+  Add(u"gamma delta");
+  Format();
+  for (const Case& c : cases) {
+    Editor->SetSelectionBounds(c.Item, c.Pos, c.Item, c.Pos);
+    EXPECT_EQ(RunFrom(rvesFromCursorAround), c.Expected) << c.Item << ":" << c.Pos;
+  }
+  // Words replaced in the second round before the caret's word move the round's end with it.
+  Editor->SetSelectionBounds(0, 7, 0, 7);
+  Enum.Answer = [](TRecordingEnumerator& e) {
+    if (e.Word() == u"alpha") e.ChangeWord(u"al");
+    return true;
+  };
+  EXPECT_EQ(RunFrom(rvesFromCursorAround), (Words{u"beta", u"gamma", u"delta", u"alpha"}));
+  EXPECT_EQ(Texts(), "al beta|gamma delta");
+  // A walk stopped in the first round does not go round.
+  Editor->SetSelectionBounds(0, 7, 0, 7);
+  Enum.Answer = [](TRecordingEnumerator& e) { return e.Word() != u"gamma"; };
+  EXPECT_EQ(RunFrom(rvesFromCursorAround), (Words{u"beta", u"gamma"}));
+}
+
+TEST_F(WordEnumTest, TheContextOfAWordIsItsOwnSentence) {
+  struct Case {
+    std::vector<const char16_t*> Paragraph;  // the items of one paragraph ("|" starts another)
+    int Item;
+    const char16_t* Word;
+    Words Expected;  // the nearest first before the word, then those after it
+  } const cases[] = {
+      {{u"Wir freuen uns auf Ihre Antwort. This sentense is wrong."}, 0, u"sentense", {u"This", u"is", u"wrong"}},
+      {{u"This sentense is wrong! Wir freuen uns."}, 0, u"sentense", {u"This", u"is", u"wrong"}},
+      // A point inside a number ends no sentence; a sentence goes on over items.
+      {{u"Das ist 3.5 mal ein", u" Fehlre mit Punkten. Next"},
+       1,
+       u"Fehlre",
+       {u"ein", u"mal", u"5", u"3", u"ist", u"Das", u"mit", u"Punkten"}},
+      {{u"Ende. ", u"Anfang Fehlre"}, 1, u"Fehlre", {u"Anfang"}},
+      // Another paragraph is another sentence.
+      {{u"one two", u"|drei Fehlre"}, 1, u"Fehlre", {u"drei"}},
+      // A word that is a sentence alone: the text around it tells.
+      {{u"Gut. Fehlre. Sehr gut."}, 0, u"Fehlre", {u"Gut", u"Sehr", u"gut"}},
+  };
+  for (const Case& c : cases) {
+    Data->Clear();
+    for (std::size_t i = 0; i < c.Paragraph.size(); ++i) {
+      std::u16string t = c.Paragraph[i];
+      const bool newPara = i == 0 || t[0] == u'|';
+      if (t[0] == u'|') t.erase(0, 1);
+      Add(t, 0, !newPara);
+    }
+    Format();
+    const std::u16string text = Data->GetItemTextW(c.Item);
+    const int offs = static_cast<int>(text.find(c.Word)) + 1;
+    EXPECT_EQ(RVSpellContextAt(Data, c.Item, offs).Neighbours, c.Expected) << ToUtf8(text);
+  }
+}
+
 TEST_F(WordEnumTest, ReplacedWordsGoIntoTheDocumentAsOneUndoableStepEachAndTheWalkGoesOnBehindThem) {
   Add(u"Teh cat sat on teh mat");
   Add(u"and lenghty tails");

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "engine/document/RVMarkerItem.h"
 #include "engine/document/RVScaleViroZere.h"
@@ -439,6 +440,41 @@ void TRVUndoList::PerformGroup(TRVEditRVData* RVData, bool Redo) {
     Other->EndItem(RVData->GetEditor());
     if (depth == 0) break;
     PerformNestedEditors(RVData, Redo);
+  }
+}
+
+void TRVUndoList::PerformNestedEditors(TRVEditRVData* RVData, bool Redo) {
+  auto ownList = [Redo](TRVEditRVData* D) {
+    return Redo ? static_cast<TRVUndoList*>(D->RedoList.get()) : D->UndoList.get();
+  };
+  // Each round looks at the chain of open cell editors anew (performing a step may open or close
+  // one) and performs a step of the innermost that has one.
+  for (int round = 0; round < 100000; ++round) {
+    std::vector<TCustomViroZereEdit*> chain;
+    for (TRVEditRVData* d = RVData; d && chain.size() < 64;) {
+      auto* e = dynamic_cast<TCustomViroZereEdit*>(d->GetInplaceEditor());
+      if (!e) break;
+      chain.push_back(e);
+      d = e->GetEditRVData();
+    }
+    TCustomViroZereEdit* e = nullptr;
+    for (std::size_t i = chain.size(); i-- > 0 && !e;)
+      if (TRVUndoList* own = ownList(chain[i]->GetEditRVData()); own && own->Count() > 0) e = chain[i];
+    if (!e) return;
+    TRVUndoList* own = ownList(e->GetEditRVData());
+    const int before = own->Count();
+    // The step the cell editor was sent to perform later is performed here, with the others.
+    e->RemoveUndoMessagesFromQueue();
+    Redo ? e->Redo() : e->Undo();
+    // An editor still open that performed nothing would be asked forever.
+    bool open = false;
+    for (TRVEditRVData* d = RVData; d && !open;) {
+      auto* x = dynamic_cast<TCustomViroZereEdit*>(d->GetInplaceEditor());
+      if (!x) break;
+      open = x == e;
+      d = x->GetEditRVData();
+    }
+    if (open && own->Count() >= before) return;
   }
 }
 

@@ -228,9 +228,9 @@ class TRVUndoList : public TRVList {
 
  protected:
   // Between the steps of a group, every cell editor nested inside the editor of RVData (the
-  // innermost active one first) is undone (redone) completely. Tables come later: nothing to do
-  // until they do.
-  virtual void PerformNestedEditors(TRVEditRVData* /*RVData*/, bool /*Redo*/) {}
+  // innermost active one first) is undone (redone) completely: a step of the group that opened a
+  // cell gave that cell's editor its steps, and they belong to the group.
+  virtual void PerformNestedEditors(TRVEditRVData* RVData, bool Redo);
 
  private:
   void PerformGroup(TRVEditRVData* RVData, bool Redo);

@@ -396,6 +396,10 @@ void TCustomRVFormattedData::FindDrawItemForSel(int X, int Y, int& No, int& Offs
   if (item->StyleNo < 0) {
     const bool rightHalf = X > d->Left + d->Width / 2;
     Offs = (rightHalf != rtlItem) ? 1 : 0;
+    // Below the end of the document an object alone on the last line (a table) leaves the
+    // position after it wherever the point is: what is typed there follows it.
+    const int bottom = (tops ? tops->Get(chosen) : d->Top) + d->Height;
+    if (!FStrict && first == last && last == n - 1 && Y >= bottom) Offs = 1;
   } else if (d->TextLength == 0) {
     Offs = 1;
     if (GetOffsAfterDrawItem(chosen) == 2) {

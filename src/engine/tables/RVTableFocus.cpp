@@ -276,10 +276,14 @@ TCustomRVData* TRVTableItemInfo::GetSubRVData(std::unique_ptr<TRVStoreSubRVData>
         TRVTableCellData* Cell = Position == rvdChosenUp
                                      ? FRows->GetMainCell(TopRow + RowSpan - 1, LeftCol + ColSpan - 1, MRow, MCol)
                                      : FRows->GetMainCell(TopRow, LeftCol, MRow, MCol);
+        // The walk goes on from this cell to the next (rvdNext, rvdPrev).
+        if (Cell) StoreState = std::make_unique<TRVTableStoreSubRVData>(MRow, MCol);
         return Cell ? Cell->GetRVData() : nullptr;
       }
       CheckChosenCell();
-      return ChosenCellRow >= 0 ? GetCells(ChosenCellRow, ChosenCellCol)->GetRVData() : nullptr;
+      if (ChosenCellRow < 0) return nullptr;
+      StoreState = std::make_unique<TRVTableStoreSubRVData>(ChosenCellRow, ChosenCellCol);
+      return GetCells(ChosenCellRow, ChosenCellCol)->GetRVData();
     }
     case rvdNext:
     case rvdPrev: {

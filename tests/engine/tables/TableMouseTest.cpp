@@ -261,3 +261,22 @@ TEST(TableMouse, AKeyboardSelectionBackOnItsStartCellReturnsToTheCellEditor) {
   E.Table->GetInplaceEdit()->GetEditRVData()->GetSelectionBounds(StartNo, StartOffs, EndNo, EndOffs, false);
   EXPECT_EQ((std::tuple{0, 1, 0, 1}), (std::tuple{StartNo, StartOffs, EndNo, EndOffs}));
 }
+
+TEST(TableMouse, AClickBelowATableThatEndsTheDocumentTypesAfterIt) {
+  // Left of the middle, right of it, and at the left edge: the caret goes after the table, and
+  // the typing into a paragraph of its own after it.
+  for (const int x : {5, 100, 400}) {
+    TMouseTable E(2, 1);
+    const TPoint below = E.At(x, E.Table->GetTableHeight() + 40);
+    E.F().MouseDown(mbLeft, TShiftState{ssLeft}, below.X, below.Y);
+    E.F().MouseUp(mbLeft, {}, below.X, below.Y);
+    EXPECT_EQ(E.Editor->GetCurItemNo(), 1) << x;
+    EXPECT_EQ(E.Editor->GetOffsetInCurItem(), 1) << x;
+    E.Editor->InsertText(u"UNTEN");
+    ASSERT_EQ(E.D().ItemCount(), 3) << x;
+    EXPECT_EQ(E.D().GetItemTextW(0), u"before");
+    EXPECT_NE(dynamic_cast<TRVTableItemInfo*>(E.D().GetItem(1)), nullptr);
+    EXPECT_EQ(E.D().GetItemTextW(2), u"UNTEN");
+    EXPECT_TRUE(E.D().IsParaStart(2));
+  }
+}

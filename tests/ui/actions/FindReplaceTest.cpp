@@ -1,9 +1,11 @@
 // Find, find next and replace through their dialogs: the wrap question and the not-found report,
 // replace all as one undo step whose second pass stops where the first began, single replacement
 // with and without match case, the partner dialogs closing each other, and the dialog's own
-// texts in the panel's language; a replace all that finds nothing leaves no undo step.
+// texts in the panel's language; a replace all that finds nothing leaves no undo step; replace all
+// reaches every table cell, nested ones too, as one undo step.
 #include <gtest/gtest.h>
 
+#include "engine/tables/RVTable.h"
 #include "support/EditorTestFixture.h"
 #include "ui/actions/RVAFindActions.h"
 #include "ui/texts/RVAProgramTexts.h"
@@ -80,6 +82,79 @@ TEST_F(FindReplace, ReplaceAllsSecondPassStopsWhereTheFirstBegan) {
     Editor.Undo();
     EXPECT_EQ(Text(), c.Text) << Name;
     EXPECT_EQ(Editor.UndoAction(), rvutNone) << Name;
+  }
+}
+
+TEST_F(FindReplace, ReplaceAllReachesEveryCellAndIsOneUndoStep) {
+  // "Text", a table of two cells side by side (the second holding a table of its own), "after".
+  auto CellsText = [](TRVTableItemInfo* T) {
+    std::u16string s;
+    for (int c = 0; c < T->ColCount(); ++c) {
+      // The items wherever they are: a cell being edited has lent them to its editor.
+      TCustomRVData* D = T->GetCells(0, c)->GetRVData();
+      for (int i = 0; i < D->ItemCount(); ++i)
+        if (D->GetItemStyle(i) >= 0) s += D->GetItemTextW(i) + u"|";
+    }
+    return s;
+  };
+  auto Build = [&](bool Nested) {
+    Editor.Clear();
+    Editor.AddNL(u"Text", 0, 0);
+    auto T = TRVTableItemInfo::CreateEx(1, 2, Editor.GetRVData());
+    T->GetCells(0, 0)->Clear();
+    T->GetCells(0, 0)->AddNL(u"Zelle eins", 0, 0);
+    T->GetCells(0, 1)->Clear();
+    T->GetCells(0, 1)->AddNL(u"Zelle zwei", 0, 0);
+    TRVTableItemInfo* Inner = nullptr;
+    if (Nested) {
+      auto I = TRVTableItemInfo::CreateEx(1, 2, T->GetCells(0, 1));
+      I->GetCells(0, 0)->Clear();
+      I->GetCells(0, 0)->AddNL(u"innen eins", 0, 0);
+      I->GetCells(0, 1)->Clear();
+      I->GetCells(0, 1)->AddNL(u"innen zwei", 0, 0);
+      Inner = I.get();
+      T->GetCells(0, 1)->AddItem(u"", std::move(I));
+      T->GetCells(0, 1)->AddNL(u"Ende", 0, 0);
+    }
+    TRVTableItemInfo* Outer = T.get();
+    Editor.GetRVData()->AddItem(u"", std::move(T));
+    Editor.AddNL(u"after", 0, 0);
+    Editor.Format();
+    Editor.ClearUndo();
+    return std::make_pair(Outer, Inner);
+  };
+  struct Case {
+    bool Nested;
+    int Caret;  // the caret's item in the main text
+    int Count;
+    std::u16string Outer, Inner;
+  } Cases[] = {
+      // From the start, and from the paragraph after the table (the second pass then runs
+      // through the cells).
+      {false, 0, 8, u"ZEllE Eins|ZEllE zwEi|", u""},
+      {false, 2, 8, u"ZEllE Eins|ZEllE zwEi|", u""},
+      {true, 0, 13, u"ZEllE Eins|ZEllE zwEi|EndE|", u"innEn Eins|innEn zwEi|"},
+  };
+  for (const Case& c : Cases) {
+    auto [Outer, Inner] = Build(c.Nested);
+    const std::u16string OuterBefore = CellsText(Outer), InnerBefore = Inner ? CellsText(Inner) : u"";
+    Editor.SetSelectionBounds(c.Caret, 1, c.Caret, 1);
+    Boxes.clear();
+    OpenReplace(u"e", u"E", {frDown, frMatchCase})->PressReplaceAll();
+    SCOPED_TRACE(testing::Message() << "nested " << c.Nested << ", caret in item " << c.Caret);
+    ASSERT_FALSE(Boxes.empty());
+    EXPECT_EQ(Boxes.back(), RVAFormat(u"%d strings replaced.", {c.Count}));
+    EXPECT_EQ(Text(), u"TExt||aftEr");
+    EXPECT_EQ(CellsText(Outer), c.Outer);
+    if (Inner) EXPECT_EQ(CellsText(Inner), c.Inner);
+    // One undo step takes all of it back, in the cells too (a cell's part of it may come as a
+    // message to the cell's editor).
+    Editor.Undo();
+    ProcessMessages();
+    EXPECT_EQ(Text(), u"Text||after");
+    EXPECT_EQ(CellsText(Outer), OuterBefore);
+    if (Inner) EXPECT_EQ(CellsText(Inner), InnerBefore);
+    EXPECT_EQ(Editor.UndoAction(), rvutNone);
   }
 }
 

@@ -239,6 +239,19 @@ TEST_F(SpellCheckLanguages, ChangeTakesASuggestionOfTheTextsLanguage) {
     EXPECT_NE(first, u"Hisst");
     EXPECT_NE(text.find(u" is a sentence about spelling."), TRVUnicodeString::npos) << ToUtf8(text);
   }
+  // A paragraph of a German sentence and an English one: the English word's own sentence tells
+  // its language, whichever the paragraph holds more of; from the caret round to it again.
+  for (const int caret : {1, 40, 57}) {
+    SCOPED_TRACE(caret);
+    Editor->Clear();
+    Add(u"Wir freuen uns auf Ihre Antwort. This sentense is wrong.");
+    Format();
+    Editor->SetSelectionBounds(0, caret, 0, caret);
+    TDlgForm::ShowModalHook = [](TDlgForm& F) { dynamic_cast<TfrmRVCustomSpell&>(F).btnChange->Click(); };
+    speller.Check(Editor.get(), rvesFromCursorAround);
+    TDlgForm::ShowModalHook = nullptr;
+    EXPECT_EQ(ToUtf8(Data->GetItemTextW(0)), "Wir freuen uns auf Ihre Antwort. This sentence is wrong.");
+  }
 }
 
 TEST_F(SpellDialogs, TheWordInContextDialogHighlightsTheWordInItsHostedEditor) {
