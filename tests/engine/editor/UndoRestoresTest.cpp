@@ -147,8 +147,11 @@ TEST_F(UndoRestores, NativePasteAfterALineBreak) {
                        Copied.SetPosition(0);
                        ASSERT_TRUE(Data->InsertRVFFromStreamEd_(&Copied));
                      }}});
-    for (int i = 1; i < Data->ItemCount(); ++i)
-      if (!Data->IsParaStart(i)) EXPECT_EQ(Data->GetItem(i)->ParaNo, Data->GetItem(i - 1)->ParaNo) << Snap();
+    for (int i = 1; i < Data->ItemCount(); ++i) {
+      if (!Data->IsParaStart(i)) {
+        EXPECT_EQ(Data->GetItem(i)->ParaNo, Data->GetItem(i - 1)->ParaNo) << Snap();
+      }
+    }
     const std::string Saved = Rvf(*Editor);
     TViroZereEdit Reader(nullptr);
     Reader.SetStyle(&Sheet);
