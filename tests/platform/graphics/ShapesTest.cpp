@@ -158,7 +158,7 @@ TEST(Shapes, OnePixelLinesHaveThePainterPixelsOnEverySurface) {
   for (const Case& c : cases) {
     // Written straight in; drawn by the painter upside down; by the painter with a clip of two
     // rectangles (a corner pixel nothing reaches left out).
-    TSurface direct(36, 12), bottomUp(36, 12, false), twoRects(36, 12);
+    TSurface direct(36, 12), bottomUp(36, 12, /*topDown=*/false), twoRects(36, 12);
     for (TSurface* s : {&direct, &bottomUp, &twoRects}) {
       HPEN pen = CreatePen(c.style, 1, RGB(200, 30, 40));
       HGDIOBJ old = SelectObject(s->DC, pen);
