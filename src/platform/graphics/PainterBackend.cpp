@@ -384,11 +384,27 @@ void TPainterBackend::PlotPixels(QPainter& p, const TDCState& dc, const TGdiOutl
   SetTransform(p, FBase);
   p.setCompositionMode(ModeOfRop2(dc.Rop2));
   if (dc.Rop2 == R2_NOP) return;
+  // Straight into the surface where the painter would only replace the pixels with an opaque
+  // colour: a wavy line is a run a pixel, and the painter's set-up for each run costs many times
+  // the pixel.
+  TDirectSurface direct;
+  const bool toSurface = DirectSurface(p, dc, FBase, direct);
+  const int shiftX = static_cast<int>(FBase.dx()), shiftY = static_cast<int>(FBase.dy());
+  const std::uint32_t onPixel = on.rgba(), gapPixel = gap.rgba();  // opaque: the same in both formats
   // Runs of pixels on one row with one colour are filled together.
   int runY = 0, runX0 = 0, runX1 = -1;
   bool runOn = true;
   auto flush = [&] {
-    if (runX1 >= runX0) p.fillRect(QRect(runX0, runY, runX1 - runX0 + 1, 1), runOn ? on : gap);
+    if (runX1 < runX0) return;
+    if (!toSurface) {
+      p.fillRect(QRect(runX0, runY, runX1 - runX0 + 1, 1), runOn ? on : gap);
+    } else if (const int y = runY + shiftY; y >= direct.Clip.top() && y <= direct.Clip.bottom()) {
+      const int left = std::max(runX0 + shiftX, direct.Clip.left());
+      const int right = std::min(runX1 + shiftX, direct.Clip.right());
+      if (left <= right)
+        std::fill_n(direct.Bits + static_cast<qsizetype>(y) * direct.Stride + left, right - left + 1,
+                    runOn ? onPixel : gapPixel);
+    }
     runX1 = runX0 - 1;
   };
   auto plot = [&](int x, int y, bool isOn) {

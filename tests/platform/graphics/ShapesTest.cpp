@@ -127,3 +127,59 @@ TEST(Shapes, LinesReachingFarBeyondTheDeviceDrawTheirVisiblePart) {
     EXPECT_NE(rows[1].find('#'), std::string::npos) << c.name;
   }
 }
+
+// One-pixel lines written straight into a plain 32-bit surface have the pixels the painter draws
+// where it draws them itself (a bottom-up surface, a clip of more than one rectangle): a wavy
+// underline, dashes with their gaps in an opaque background, a clip and a moved origin.
+TEST(Shapes, OnePixelLinesHaveThePainterPixelsOnEverySurface) {
+  // The zigzag of a wavy underline: period 4 between rows 5 and 7, from x 2 to 31.
+  std::vector<POINT> wave;
+  for (int x = 2, up = 1; x < 31; x += 2, up = !up) wave.push_back({x, up ? 5 : 7});
+  wave.push_back({31, wave.size() % 2 ? 7 : 5});
+  struct Case {
+    const char* name;
+    int style, rop2;
+    RECT clip;  // none when empty
+    POINT origin;
+  };
+  const Case cases[] = {
+      {"wave", PS_SOLID, R2_COPYPEN, {}, {0, 0}},
+      {"wave clipped", PS_SOLID, R2_COPYPEN, {7, 0, 20, 6}, {0, 0}},
+      {"wave moved", PS_SOLID, R2_COPYPEN, {}, {-3, 2}},
+      {"wave in black by the raster operation", PS_SOLID, R2_BLACK, {}, {0, 0}},
+      {"dotted with opaque gaps", PS_DOT, R2_COPYPEN, {}, {0, 0}},
+  };
+  auto colours = [](const TSurface& s) {
+    std::string all;
+    for (int y = 0; y < s.H; ++y)
+      for (int x = 0; x < s.W; ++x) all += std::to_string(s.At(x, y)) + (x + 1 < s.W ? " " : "\n");
+    return all;
+  };
+  for (const Case& c : cases) {
+    // Written straight in; drawn by the painter upside down; by the painter with a clip of two
+    // rectangles (a corner pixel nothing reaches left out).
+    TSurface direct(36, 12), bottomUp(36, 12, /*topDown=*/false), twoRects(36, 12);
+    for (TSurface* s : {&direct, &bottomUp, &twoRects}) {
+      HPEN pen = CreatePen(c.style, 1, RGB(200, 30, 40));
+      HGDIOBJ old = SelectObject(s->DC, pen);
+      SetROP2(s->DC, c.rop2);
+      SetBkMode(s->DC, OPAQUE);
+      SetBkColor(s->DC, RGB(10, 200, 90));
+      SetViewportOrgEx(s->DC, c.origin.X, c.origin.Y, nullptr);
+      if (c.clip.Right > c.clip.Left) IntersectClipRect(s->DC, c.clip.Left, c.clip.Top, c.clip.Right, c.clip.Bottom);
+      if (s == &twoRects) ExcludeClipRect(s->DC, 35 - c.origin.X, 11 - c.origin.Y, 36 - c.origin.X, 12 - c.origin.Y);
+      Polyline(s->DC, wave.data(), static_cast<int>(wave.size()));
+      SelectObject(s->DC, old);
+      DeleteObject(pen);
+    }
+    const std::string pixels = colours(direct);
+    EXPECT_EQ(pixels, colours(bottomUp)) << c.name;
+    EXPECT_EQ(pixels, colours(twoRects)) << c.name;
+    if (c.style == PS_SOLID && c.clip.Right == c.clip.Left && c.origin.X == 0) {
+      // The wave itself: a pixel a column, rows 5, 6, 7, 6 over and over, the end point left out.
+      EXPECT_EQ(direct.Row(5, 0, 36), "..#...#...#...#...#...#...#...#.....") << c.name;
+      EXPECT_EQ(direct.Row(6, 0, 36), "...#.#.#.#.#.#.#.#.#.#.#.#.#.#.#....") << c.name;
+      EXPECT_EQ(direct.Row(7, 0, 36), "....#...#...#...#...#...#...#.......") << c.name;
+    }
+  }
+}
