@@ -82,9 +82,9 @@ int LineTopAt(const TRVDrawLines& D, int Index) {
 struct TCustomRVFormattedData::TPartialFormat {
   TRVStyle* St = nullptr;
   int ItemsInserted = 0;
-  int N = 0;          // the draw item count
-  int ItemCount = 0;  // the item count
-  int Start = 0, End = -1;  // the range's draw items (the old ones until they are replaced)
+  int N = 0;                 // the draw item count
+  int ItemCount = 0;         // the item count
+  int Start = 0, End = -1;   // the range's draw items (the old ones until they are replaced)
   int First = 0, Last = -1;  // the range's items
   int CountBefore = 0;       // the draw item count before the last run replaced its draw items
   int OldNextTop = -1;       // where the line after the range stood (-1: none)
@@ -116,7 +116,7 @@ void TCustomRVFormattedData::FormatParasExact(int StartDrawItemNo, int EndDrawIt
   try {
     FindPartialRange(P, StartDrawItemNo, EndDrawItemNo);
     TRVFormattingState S;
-    InitFormattingState(S, GetFormatCanvas(), NoCaching, false, ThisLevelOnly);
+    InitFormattingState(S, GetFormatCanvas(), NoCaching, /*Reformatting=*/false, ThisLevelOnly);
     struct TGuard {
       TCustomRVFormattedData* D;
       TRVFormattingState& S;
@@ -292,7 +292,7 @@ void TCustomRVFormattedData::FinishPartialRun(TPartialFormat& P, TRVFormattingSt
   // 8. The last line.
   FinishTabSection(S);
   int extraBelow = 0;
-  FinishLine(&S.SaD, true, extraBelow, S);
+  FinishLine(&S.SaD, /*LastLineOfParagraph=*/true, extraBelow, S);
   S.BaseLineY += extraBelow;
   P.FloatBottom = TRVFloatingDrawItems::GetFloatBottom(S.Floats.get());
   DoneFormattingState(S);
@@ -442,9 +442,9 @@ void TCustomRVFormattedData::SetHeightAfterPartialFormat(TPartialFormat& P, TRVF
     const int v = GetVOffs();
     AlreadyFormatted = true;
     if (IsVerticalText())
-      SetDocumentAreaSize(DocumentHeight, GetAreaHeight(), true, true);
+      SetDocumentAreaSize(DocumentHeight, GetAreaHeight(), /*UpdateH=*/true, /*AllowEvents=*/true);
     else
-      SetDocumentAreaSize(GetAreaWidth(), DocumentHeight, true, true);
+      SetDocumentAreaSize(GetAreaWidth(), DocumentHeight, /*UpdateH=*/true, /*AllowEvents=*/true);
     AlreadyFormatted = false;
     if (GetVOffs() != v) inval = TRect(0, 0, GetWidth(), GetHeight());
   }
@@ -563,6 +563,32 @@ TRVDrawLineInfo* DrawItemOfRecord(TRVDrawLines& D, const TCustomRVItemInfo* Item
   return dNo >= 0 && dNo < D.Count() ? D.Get(dNo) : nullptr;
 }
 
+// The level record of a marker and whether its text is measured, found once for each list and
+// level met (a marker is asked for them several times).
+class TMarkerLevels {
+ public:
+  struct TLevelOf {
+    int ListNo = -1, Level = -1;
+    TRVListLevel* Record = nullptr;
+    bool Measures = false;
+  };
+  explicit TMarkerLevels(TRVStyle* St) : FStyle(St) {}
+  const TLevelOf& Of(const TRVMarkerItemInfo* m) {
+    TLevelOf& l = FLevels[static_cast<unsigned>(m->Level) % std::size(FLevels)];
+    if (l.ListNo != m->ListNo || l.Level != m->Level || l.ListNo < 0) {
+      l.ListNo = m->ListNo;
+      l.Level = m->Level;
+      l.Record = m->GetLevelInfo(FStyle);
+      l.Measures = m->MeasuresDisplayString(FStyle);
+    }
+    return l;
+  }
+
+ private:
+  TRVStyle* FStyle;
+  TLevelOf FLevels[8];
+};
+
 }  // namespace
 
 // The markers of a renumbered range that have draw items, with their present texts, and what
@@ -629,7 +655,7 @@ void TCustomRVFormattedData::FormatItemsAgain(int First, int Last) {
   int firstD = -1, lastD = -1;
   for (int i = First; i <= Last && firstD < 0; ++i) firstD = Item2FirstDrawItem(i);
   for (int i = Last; i >= First && lastD < 0; --i) lastD = Item2LastDrawItem(i);
-  if (firstD >= 0 && lastD >= firstD) FormatParasExact(firstD, lastD, 0, false, true);
+  if (firstD >= 0 && lastD >= firstD) FormatParasExact(firstD, lastD, 0, /*NoCaching=*/false, /*ThisLevelOnly=*/true);
 }
 
 // Finds the markers of items FirstItemNo..LastItemNo that have draw items, in document order,
@@ -641,7 +667,7 @@ void TCustomRVFormattedData::CollectRenumberedMarkers(TRenumberedMarkers& R, int
   // are told apart by their draw items (a marker of this document is the item its draw item
   // names); the text items between them are not visited.
   std::vector<int>& markers = R.Markers;
-  TRVMarkerList* list = R.List = GetMarkers(false);
+  TRVMarkerList* list = R.List = GetMarkers(/*AllowCreate=*/false);
   int firstMarker = FirstItemNo;
   // A table before the first marker of this document holds markers listed before that one, which
   // the walk below does not reach.
@@ -716,35 +742,18 @@ void TCustomRVFormattedData::MeasureRenumberedMarkers(TRenumberedMarkers& R, TRV
   std::vector<int>& reformat = R.Reformat;
   TRVMarkerList* list = R.List;
   auto markerAt = [this](int ItemNo) { return static_cast<TRVMarkerItemInfo*>(GetItem(ItemNo)); };
-  // The level record of a marker and whether its text is measured, found once for each list and
-  // level met (a marker is asked for them several times).
-  struct TLevelOf {
-    int ListNo = -1, Level = -1;
-    TRVListLevel* Record = nullptr;
-    bool Measures = false;
-  };
-  TLevelOf levels[8];
-  auto levelOf = [st, &levels](const TRVMarkerItemInfo* m) -> const TLevelOf& {
-    TLevelOf& l = levels[static_cast<unsigned>(m->Level) % std::size(levels)];
-    if (l.ListNo != m->ListNo || l.Level != m->Level || l.ListNo < 0) {
-      l.ListNo = m->ListNo;
-      l.Level = m->Level;
-      l.Record = m->GetLevelInfo(st);
-      l.Measures = m->MeasuresDisplayString(st);
-    }
-    return l;
-  };
+  TMarkerLevels levels(st);
   // 1. The texts measured so far, by level (kept since the last full formatting), joined at the
   // first text not found there by those the renumbered markers were measured with: a renumbered
   // marker mostly shows a text that another marker of its level near it showed before (each
   // number moves on by one).
   bool seeded = false;
-  auto seedKnown = [this, &markers, &markerAt, &levelOf, &seeded] {
+  auto seedKnown = [this, &markers, &markerAt, &levels, &seeded] {
     if (seeded) return;
     seeded = true;
     for (int i : markers) {
       TRVMarkerItemInfo* m = markerAt(i);
-      if (!m->MeasuredText.empty()) FMarkerTextSizes.Add(levelOf(m).Record, m->MeasuredText, m->MeasuredTextSize);
+      if (!m->MeasuredText.empty()) FMarkerTextSizes.Add(levels.Of(m).Record, m->MeasuredText, m->MeasuredTextSize);
     }
   };
   // 2. Each marker's size with its present text, against the size its draw item was laid out
@@ -762,7 +771,7 @@ void TCustomRVFormattedData::MeasureRenumberedMarkers(TRenumberedMarkers& R, TRV
   constexpr std::size_t kNearAhead = 8;
   auto addNear = [&](std::size_t k) {
     const TRVMarkerItemInfo* m = markerAt(markers[k]);
-    if (!m->MeasuredText.empty()) near.Add(levelOf(m).Record, m->MeasuredText, m->MeasuredTextSize);
+    if (!m->MeasuredText.empty()) near.Add(levels.Of(m).Record, m->MeasuredText, m->MeasuredTextSize);
   };
   for (std::size_t k = 0; k < std::min(kNearAhead, markers.size()); ++k) addNear(k);
   for (std::size_t k = 0; k < markers.size(); ++k) {
@@ -777,10 +786,10 @@ void TCustomRVFormattedData::MeasureRenumberedMarkers(TRenumberedMarkers& R, TRV
     if (k + kSlotAhead < markers.size()) {
       TRVMarkerItemInfo* ahead = markerAt(markers[k + kSlotAhead]);
       if (R.TextOf(k + kSlotAhead) != ahead->MeasuredText)
-        FMarkerTextSizes.Prefetch(levelOf(ahead).Record, R.TextOf(k + kSlotAhead));
+        FMarkerTextSizes.Prefetch(levels.Of(ahead).Record, R.TextOf(k + kSlotAhead));
     }
     const std::u16string_view text = R.TextOf(k);
-    const TLevelOf& levelInfo = levelOf(m);
+    const TMarkerLevels::TLevelOf& levelInfo = levels.Of(m);
     TRVListLevel* level = levelInfo.Record;
     if (!levelInfo.Measures) {
       noteRepaint(i);  // a bullet or a picture: the number changes no size
