@@ -848,6 +848,22 @@ class TCustomRVFormattedData : public TCustomRVData, public IRVAnimationView {
     std::size_t FCount = 0;
   };
   TMarkerTextSizes FMarkerTextSizes;
+  // The steps of FormatParasExact, on the state of one partial formatting (RVPartialFormatting.cpp).
+  struct TPartialFormat;
+  void FindPartialRange(TPartialFormat& P, int StartDrawItemNo, int EndDrawItemNo);
+  void StartPartialRun(TPartialFormat& P, TRVFormattingState& S);
+  void FormatPartialRuns(TPartialFormat& P, TRVFormattingState& S);
+  void FinishPartialRun(TPartialFormat& P, TRVFormattingState& S);
+  void TakeGapToNextPara(TPartialFormat& P, TRVFormattingState& S);
+  int ShiftDrawItemsBelow(TPartialFormat& P, TRVFormattingState& S);
+  void SetHeightAfterPartialFormat(TPartialFormat& P, TRVFormattingState& S, int Bottom);
+  // The steps of FormatRenumberedParas, on the markers of the renumbered range.
+  struct TRenumberedMarkers;
+  void FormatItemsAgain(int First, int Last);
+  void CollectRenumberedMarkers(TRenumberedMarkers& R, int FirstItemNo, int LastItemNo);
+  void MeasureRenumberedMarkers(TRenumberedMarkers& R, TRVStyle* st);
+  void FormatParasOfResizedMarkers(const TRenumberedMarkers& R);
+  void RepaintRenumberedMarkers(const TRenumberedMarkers& R);
   // The layout made in parts: the state of the run, the next item to lay out and the screen
   // values the run started with.
   std::unique_ptr<TRVPendingFormat> FPendingFormat;

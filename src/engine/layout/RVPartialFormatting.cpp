@@ -77,6 +77,29 @@ int LineTopAt(const TRVDrawLines& D, int Index) {
 
 }  // namespace
 
+// One partial formatting as it goes: the range of draw items and items, the draw item count and
+// what the steps below hand on to each other.
+struct TCustomRVFormattedData::TPartialFormat {
+  TRVStyle* St = nullptr;
+  int ItemsInserted = 0;
+  int N = 0;                 // the draw item count
+  int ItemCount = 0;         // the item count
+  int Start = 0, End = -1;   // the range's draw items (the old ones until they are replaced)
+  int First = 0, Last = -1;  // the range's items
+  int CountBefore = 0;       // the draw item count before the last run replaced its draw items
+  int OldNextTop = -1;       // where the line after the range stood (-1: none)
+  bool Shared = false;       // whether the document shares its item list
+  int FloatBottom = 0;
+  // What the range's end hands on to the lines below.
+  int Gap = 0;  // the spacing between the range's last paragraph and the next one, whole pixels
+  int CarryShift = 0;
+  int NewNextTop = 0;
+  TRVDrawLineInfo* NextLine = nullptr;
+  // The strip to repaint and the items formatted.
+  TRect Inval{0, 0, 0, 0};
+  int FirstFormatted = 0, LastFormatted = -1;
+};
+
 void TCustomRVFormattedData::FormatParasExact(int StartDrawItemNo, int EndDrawItemNo, int ItemsInserted, bool NoCaching,
                                               bool ThisLevelOnly) {
   TRVStyle* st = GetRVStyle();
@@ -87,278 +110,344 @@ void TCustomRVFormattedData::FormatParasExact(int StartDrawItemNo, int EndDrawIt
   TCustomRVData* absRoot = GetAbsoluteRootData();
   const bool hadPart = absRoot->State.Contains(rvstFormattingPart);
   absRoot->State.Include(rvstFormattingPart);
-  int firstFormatted = 0, lastFormatted = -1;
-  TRect inval(0, 0, 0, 0);
+  TPartialFormat P;
+  P.St = st;
+  P.ItemsInserted = ItemsInserted;
   try {
-    int Start = StartDrawItemNo, End = EndDrawItemNo;
-    int n = DrawItems->Count();
-    Start = std::clamp(Start, 0, n);
-    End = std::clamp(End, Start - 1, n - 1);
-    // 0. The range holds whole paragraphs. A line break starts a line but no paragraph: the lines
-    // after it take their indents from the paragraph's first item (a list item's from its
-    // marker), and an item that continues a line must be laid out after what stands before it on
-    // that line. Draw items before the range show items that have not changed; those after it
-    // show items ItemsInserted places further on.
-    {
-      const int first = Start == 0 ? 0 : (*DrawItems)[Start - 1]->ItemNo + 1;
-      int v = first;
-      while (v < ItemCount() && IsInvisibleItem(v)) ++v;
-      if (first > 0 && v < ItemCount() && !IsDisplayedParaStart(v)) {
-        const int paraFirst = GetParaFirstItemNo(v);
-        while (Start > 0 && (*DrawItems)[Start - 1]->ItemNo >= paraFirst) --Start;
-      }
-    }
-    auto toParaEnd = [this, n, ItemsInserted](int From, int& To) {
-      while (To + 1 < n) {
-        const TRVDrawLineInfo* next = (*DrawItems)[To + 1];
-        const int item = next->ItemNo + ItemsInserted;
-        if (item < 0 || item >= ItemCount()) break;
-        const bool itemStart = To < 0 || (*DrawItems)[To]->ItemNo != next->ItemNo;
-        if (itemStart && IsDisplayedParaStart(item)) break;
-        ++To;
-      }
-      To = std::max(To, From - 1);
-    };
-    toParaEnd(Start, End);
-    // 1. Lines below laid out under floating boxes join the range. The mark is kept by a line's
-    // first draw item, so the rest of such a line joins with it.
-    int wEnd = End;
-    while (wEnd + 1 < n && (!(*DrawItems)[wEnd + 1]->FromNewLine || (*DrawItems)[wEnd + 1]->FloatingAboveUsed)) ++wEnd;
-    if (wEnd != End) {
-      int s2 = Start;
-      AdjustDrawItemsForFormatParas(s2, wEnd, ItemsInserted);
-      toParaEnd(Start, wEnd);
-    }
-    // 2. Items of the range.
-    const int itemCount = ItemCount();
-    int First = Start == 0 ? 0 : (*DrawItems)[Start - 1]->ItemNo + 1;
-    int Last = End >= n - 1 ? itemCount - 1 : (*DrawItems)[End + 1]->ItemNo + ItemsInserted - 1;
-    if (wEnd != End) {
-      const int lastW = wEnd >= n - 1 ? itemCount - 1 : (*DrawItems)[wEnd + 1]->ItemNo + ItemsInserted - 1;
-      if (lastW > Last) {
-        Last = lastW;
-        End = wEnd;
-      }
-    }
-    // Past the last item (the range's items were all removed from the document's end) there is
-    // nothing to format: the draw items before the range already show every item.
-    if (First < itemCount) AdjustInItemsRange(First);
-    Last = std::max(Last, -1);
-    firstFormatted = First;
-    // Everything from the line before the range on may move or change (the lines below shift).
-    {
-      int mark = std::max(0, Start - 1);
-      while (mark > 0 && mark < n && !(*DrawItems)[mark]->FromNewLine) --mark;
-      DrawItems->LowerChangeMark(mark);
-    }
-    // 3. Where the range starts and where the next line stood.
+    FindPartialRange(P, StartDrawItemNo, EndDrawItemNo);
     TRVFormattingState S;
-    InitFormattingState(S, GetFormatCanvas(), NoCaching, false, ThisLevelOnly);
+    InitFormattingState(S, GetFormatCanvas(), NoCaching, /*Reformatting=*/false, ThisLevelOnly);
     struct TGuard {
       TCustomRVFormattedData* D;
       TRVFormattingState& S;
       ~TGuard() { D->DoneFormattingState(S); }
     } guard{this, S};
-    int topY = GetDevTopMargin(&S.SaD);
-    if (Start > 0) {
-      int ls = Start - 1;
-      while (ls > 0 && !(*DrawItems)[ls]->FromNewLine) --ls;
-      for (int i = ls; i < Start; ++i) {
-        TRVDrawLineInfo* d = (*DrawItems)[i];
-        topY = std::max(topY, d->Top + d->Height + d->GetExtraSpaceBelow());
-      }
-    }
-    int oldNextTop = End + 1 < n ? LineTopAt(*DrawItems, End + 1) : -1;
-    // 4. The strip to repaint.
-    inval = TRect(0, topY - GetVOffs() - 10, GetWidth(), 0);
-    // 5. The state of a run that starts at the line below topY, with the fraction of a pixel the
-    // lines above left there (kept by the range's first line).
-    S.BaseLineY = topY;
-    if (Start > 0 && Start < n) S.Carry = S.TopCarry = (*DrawItems)[Start]->TopCarry;
-    S.DrawItemCount = Start;
-    if (Start < n && (*DrawItems)[Start]->FloatingAboveUsed) {
-      S.Floats = std::make_unique<TRVFloatingDrawItems>();
-      S.Floats->FillFloatingCrossingY(topY, Start, *DrawItems);
-    }
-    // 6. The old draw items of the range go (their entries stay as a gap for the new ones).
-    DrawItems->MarkForDelete(Start, End);
-    int countBefore = n;
-    const bool shared = SharesItemList();
-    // 7. Format, continuing while floating boxes reach further.
-    while (true) {
-      FormatItemRun(First, Last, S.FormatCanvas, S);
-      lastFormatted = Last;
-      if (Last >= itemCount - 1) break;
-      if (!(S.Floats && S.Floats->Count() > 0) && !S.LineHasFloat) break;
-      DrawItems->DeleteMarked();
-      n = DrawItems->Count();
-      if (ItemsInserted != 0) {
-        for (int i = S.DrawItemCount; i < n; ++i) (*DrawItems)[i]->ItemNo += ItemsInserted;
-        ItemsInserted = 0;
-      }
-      if (n != countBefore && !shared) {
-        const int delta = n - countBefore;
-        for (int i = Last + 1; i < itemCount; ++i) {
-          TCustomRVItemInfo* it = GetItem(i);
-          if (it->DrawItemNo >= 0) it->DrawItemNo += delta;
-        }
-      }
-      countBefore = n;
-      First = Last + 1;
-      int f2, l2;
-      ExpandToParaSection(First, First, f2, l2);
-      Last = l2;
-      Start = S.DrawItemCount;
-      End = Start - 1;
-      while (End + 1 < n && (*DrawItems)[End + 1]->ItemNo <= Last) ++End;
-      oldNextTop = End + 1 < n ? LineTopAt(*DrawItems, End + 1) : -1;
-      DrawItems->MarkForDelete(Start, End);
-    }
-    // 8. The last line.
-    FinishTabSection(S);
-    int extraBelow = 0;
-    FinishLine(&S.SaD, true, extraBelow, S);
-    S.BaseLineY += extraBelow;
-    const int floatBottom = TRVFloatingDrawItems::GetFloatBottom(S.Floats.get());
-    DoneFormattingState(S);
-    DrawItems->DeleteMarked();
-    n = DrawItems->Count();
-    // 9. The gap to the next paragraph.
-    int gap = 0, gapFrac = 0;
-    int next = Last + 1;
-    while (next < itemCount && IsInvisibleItem(next)) ++next;
-    const bool nextExists = next < itemCount;
-    const bool nextParaStart = nextExists && IsDisplayedParaStart(next);
-    if (Last >= 0 && (!nextExists || nextParaStart)) {
-      int lv = Last;
-      while (lv >= 0 && IsInvisibleItem(lv)) --lv;
-      if (lv >= 0) {
-        const TRVStyleLength after = st->ParaStyles()->Items(GetDisplayedParaNo(lv))->GetSpaceAfter();
-        const int whole = st->GetAsPixels(after);
-        gap += whole;
-        gapFrac += RVSubUnitsY(st, after, &S.SaD) - whole * RVSubUnits;
-      }
-    }
-    if (nextParaStart) {
-      TCustomRVItemInfo* ni = GetItem(next);
-      const int p = ni->GetBoolValue(rvbpIgnorePara) ? 0 : GetDisplayedParaNo(next);
-      const TRVStyleLength before = st->ParaStyles()->Items(p)->GetSpaceBefore();
-      const int whole = st->GetAsPixels(before);
-      gap += whole;
-      gapFrac += RVSubUnitsY(st, before, &S.SaD) - whole * RVSubUnits;
-    }
-    // The next line takes the whole pixels of what the range's lines leave below their last
-    // bottom, with its spacing and the part of its own height above the text that is not whole
-    // pixels, as a whole run would; it keeps the new fraction for a reformatting from it.
-    // carryShift: how much more the carry holds below the next line than it did, which moves the
-    // lines further down by the whole pixels it makes them take (a full-line item takes none: its
-    // line passes the change on; its spacing's fraction is taken to be the same as before).
-    int carry = S.Carry + gapFrac;
-    int carryShift = 0;
-    bool takes = true;
-    int oldRest = 0;
-    TRVDrawLineInfo* nextLine = S.DrawItemCount < n ? (*DrawItems)[S.DrawItemCount] : nullptr;
-    if (nextLine) {
-      takes = nextLine->AboveSub != RVNoTake;
-      if (takes)
-        carry += nextLine->AboveSub;
-      else
-        carryShift = S.Carry - nextLine->TopCarry;
-      oldRest = nextLine->TakenRest - RVTakenRestBias;
-      nextLine->TopCarry = static_cast<std::int16_t>(std::clamp(S.Carry, -32767, 32767));
-    }
-    const int newNextTop = S.BaseLineY + S.PendingGap + gap + (takes ? RVTakeWholePixels(carry) : 0);
-    if (nextLine && takes) {
-      carryShift = carry - oldRest;
-      nextLine->TakenRest = static_cast<std::uint8_t>(carry + RVTakenRestBias);
-    }
-    inval.Bottom = newNextTop - GetVOffs() + 10;
+    StartPartialRun(P, S);
+    FormatPartialRuns(P, S);
+    FinishPartialRun(P, S);
+    TakeGapToNextPara(P, S);
     // 10. Everything below moves.
-    const bool countChanged = n != countBefore;
-    if (ItemsInserted != 0 || countChanged || newNextTop != oldNextTop || carryShift != 0) {
-      int delta = oldNextTop >= 0 ? newNextTop - oldNextTop : 0;
-      // Without a line below, the range's last line ends the document: its bottom with the whole
-      // pixels of the carry left below it, and the spacing after it in whole pixels, as a full
-      // formatting gives the height (not the next line's top, which would take the spacing's
-      // fraction too). With lines below, the carry at the end changes by what the last of them
-      // passed on.
-      int bottom = newNextTop;
-      if (!nextLine) {
-        EndCarry = S.Carry;
-        int c = S.Carry;
-        bottom = S.BaseLineY + S.PendingGap + RVTakeWholePixels(c) + gap;
-      }
-      bool any = false;
-      // The draw items and the item records lie apart in memory: the draw item kAhead places on is
-      // asked for, and the record of the one half as far on, whose draw item is at hand by then.
-      constexpr int kAhead = 16;
-      void* const* items = shared ? nullptr : GetItems()->Data();
-      for (int i = S.DrawItemCount; i < n; ++i) {
-        if (i + kAhead < n) __builtin_prefetch((*DrawItems)[i + kAhead], 1);
-        if (!shared && i + kAhead / 2 < n) {
-          const int ahead = (*DrawItems)[i + kAhead / 2]->ItemNo + ItemsInserted;
-          if (ahead >= 0 && ahead < itemCount)
-            __builtin_prefetch(&static_cast<TCustomRVItemInfo*>(items[ahead])->DrawItemNo, 1);
-        }
-        TRVDrawLineInfo* d = (*DrawItems)[i];
-        if (carryShift != 0 && d->FromNewLine && i > S.DrawItemCount) {
-          d->TopCarry = static_cast<std::int16_t>(std::clamp(d->TopCarry + carryShift, -32767, 32767));
-          if (d->AboveSub != RVNoTake) {
-            const int rest = d->TakenRest - RVTakenRestBias;
-            int c = rest + carryShift;
-            delta += RVTakeWholePixels(c);
-            d->TakenRest = static_cast<std::uint8_t>(c + RVTakenRestBias);
-            carryShift = c - rest;
-          }
-        }
-        d->Top += delta;
-        d->BaseLine += delta;
-        d->ItemNo += ItemsInserted;
-        if (TRVFloatingDrawLineInfo* f = AsFloatingDrawItem(d)) {
-          f->FloatTop += delta;
-          bottom = std::max(bottom, f->GetFloatBottom());
-        }
-        if (!shared && (i == 0 || (*DrawItems)[i - 1]->ItemNo != d->ItemNo))
-          static_cast<TCustomRVItemInfo*>(items[d->ItemNo])->DrawItemNo = i;
-        bottom = std::max(bottom, d->Top + d->Height + d->GetExtraSpaceBelow());
-        any = true;
-      }
-      if (any) {
-        EndCarry += carryShift;
-        int c = EndCarry;
-        bottom += RVTakeWholePixels(c);
-        int lv = itemCount - 1;
-        while (lv >= 0 && IsInvisibleItem(lv)) --lv;
-        if (lv >= 0) bottom += st->GetAsPixels(st->ParaStyles()->Items(GetDisplayedParaNo(lv))->GetSpaceAfter());
-      }
-      bottom = std::max(bottom, floatBottom);
-      const int bm = GetDevBottomMargin(&S.SaD);
-      inval.Bottom = std::max(bottom - GetVOffs() + 10, DocumentHeight - bm + 10);
-      inval.Bottom = std::min(inval.Bottom, GetHeight());
-      if (bm + bottom != DocumentHeight) {
-        DocumentHeight = bm + bottom;
-        AdjustVScrollUnits();
-        const int v = GetVOffs();
-        AlreadyFormatted = true;
-        if (IsVerticalText())
-          SetDocumentAreaSize(DocumentHeight, GetAreaHeight(), true, true);
-        else
-          SetDocumentAreaSize(GetAreaWidth(), DocumentHeight, true, true);
-        AlreadyFormatted = false;
-        if (GetVOffs() != v) inval = TRect(0, 0, GetWidth(), GetHeight());
-      }
+    const bool countChanged = P.N != P.CountBefore;
+    if (P.ItemsInserted != 0 || countChanged || P.NewNextTop != P.OldNextTop || P.CarryShift != 0) {
+      const int bottom = ShiftDrawItemsBelow(P, S);
+      SetHeightAfterPartialFormat(P, S, bottom);
     }
     // 11.
     AdjustChildrenCoords();
-    LastItemFormatted = itemCount - 1;
+    LastItemFormatted = P.ItemCount - 1;
   } catch (...) {
     AlreadyFormatted = false;
     if (!hadPart) absRoot->State.Exclude(rvstFormattingPart);
     throw;
   }
   if (!hadPart) absRoot->State.Exclude(rvstFormattingPart);
-  InvalidateRect(inval, false);
-  EnsureEmptyParagraph(firstFormatted, lastFormatted, true);
+  InvalidateRect(P.Inval, false);
+  EnsureEmptyParagraph(P.FirstFormatted, P.LastFormatted, true);
+}
+
+// Finds the draw items and the items to format again: whole paragraphs around the given draw
+// items, with the lines below laid out under floating boxes; lowers the change mark over them.
+void TCustomRVFormattedData::FindPartialRange(TPartialFormat& P, int StartDrawItemNo, int EndDrawItemNo) {
+  const int ItemsInserted = P.ItemsInserted;
+  int Start = StartDrawItemNo, End = EndDrawItemNo;
+  int n = DrawItems->Count();
+  Start = std::clamp(Start, 0, n);
+  End = std::clamp(End, Start - 1, n - 1);
+  // 0. The range holds whole paragraphs. A line break starts a line but no paragraph: the lines
+  // after it take their indents from the paragraph's first item (a list item's from its
+  // marker), and an item that continues a line must be laid out after what stands before it on
+  // that line. Draw items before the range show items that have not changed; those after it
+  // show items ItemsInserted places further on.
+  {
+    const int first = Start == 0 ? 0 : (*DrawItems)[Start - 1]->ItemNo + 1;
+    int v = first;
+    while (v < ItemCount() && IsInvisibleItem(v)) ++v;
+    if (first > 0 && v < ItemCount() && !IsDisplayedParaStart(v)) {
+      const int paraFirst = GetParaFirstItemNo(v);
+      while (Start > 0 && (*DrawItems)[Start - 1]->ItemNo >= paraFirst) --Start;
+    }
+  }
+  auto toParaEnd = [this, n, ItemsInserted](int From, int& To) {
+    while (To + 1 < n) {
+      const TRVDrawLineInfo* next = (*DrawItems)[To + 1];
+      const int item = next->ItemNo + ItemsInserted;
+      if (item < 0 || item >= ItemCount()) break;
+      const bool itemStart = To < 0 || (*DrawItems)[To]->ItemNo != next->ItemNo;
+      if (itemStart && IsDisplayedParaStart(item)) break;
+      ++To;
+    }
+    To = std::max(To, From - 1);
+  };
+  toParaEnd(Start, End);
+  // 1. Lines below laid out under floating boxes join the range. The mark is kept by a line's
+  // first draw item, so the rest of such a line joins with it.
+  int wEnd = End;
+  while (wEnd + 1 < n && (!(*DrawItems)[wEnd + 1]->FromNewLine || (*DrawItems)[wEnd + 1]->FloatingAboveUsed)) ++wEnd;
+  if (wEnd != End) {
+    int s2 = Start;
+    AdjustDrawItemsForFormatParas(s2, wEnd, ItemsInserted);
+    toParaEnd(Start, wEnd);
+  }
+  // 2. Items of the range.
+  const int itemCount = ItemCount();
+  int First = Start == 0 ? 0 : (*DrawItems)[Start - 1]->ItemNo + 1;
+  int Last = End >= n - 1 ? itemCount - 1 : (*DrawItems)[End + 1]->ItemNo + ItemsInserted - 1;
+  if (wEnd != End) {
+    const int lastW = wEnd >= n - 1 ? itemCount - 1 : (*DrawItems)[wEnd + 1]->ItemNo + ItemsInserted - 1;
+    if (lastW > Last) {
+      Last = lastW;
+      End = wEnd;
+    }
+  }
+  // Past the last item (the range's items were all removed from the document's end) there is
+  // nothing to format: the draw items before the range already show every item.
+  if (First < itemCount) AdjustInItemsRange(First);
+  Last = std::max(Last, -1);
+  P.FirstFormatted = First;
+  // Everything from the line before the range on may move or change (the lines below shift).
+  {
+    int mark = std::max(0, Start - 1);
+    while (mark > 0 && mark < n && !(*DrawItems)[mark]->FromNewLine) --mark;
+    DrawItems->LowerChangeMark(mark);
+  }
+  P.N = n;
+  P.ItemCount = itemCount;
+  P.Start = Start;
+  P.End = End;
+  P.First = First;
+  P.Last = Last;
+}
+
+// Sets S to start the run at the range's top, notes where the next line stood and the top of the
+// strip to repaint, and marks the range's old draw items to go.
+void TCustomRVFormattedData::StartPartialRun(TPartialFormat& P, TRVFormattingState& S) {
+  const int n = P.N, Start = P.Start, End = P.End;
+  // 3. Where the range starts and where the next line stood.
+  int topY = GetDevTopMargin(&S.SaD);
+  if (Start > 0) {
+    int ls = Start - 1;
+    while (ls > 0 && !(*DrawItems)[ls]->FromNewLine) --ls;
+    for (int i = ls; i < Start; ++i) {
+      TRVDrawLineInfo* d = (*DrawItems)[i];
+      topY = std::max(topY, d->Top + d->Height + d->GetExtraSpaceBelow());
+    }
+  }
+  P.OldNextTop = End + 1 < n ? LineTopAt(*DrawItems, End + 1) : -1;
+  // 4. The strip to repaint.
+  P.Inval = TRect(0, topY - GetVOffs() - 10, GetWidth(), 0);
+  // 5. The state of a run that starts at the line below topY, with the fraction of a pixel the
+  // lines above left there (kept by the range's first line).
+  S.BaseLineY = topY;
+  if (Start > 0 && Start < n) S.Carry = S.TopCarry = (*DrawItems)[Start]->TopCarry;
+  S.DrawItemCount = Start;
+  if (Start < n && (*DrawItems)[Start]->FloatingAboveUsed) {
+    S.Floats = std::make_unique<TRVFloatingDrawItems>();
+    S.Floats->FillFloatingCrossingY(topY, Start, *DrawItems);
+  }
+  // 6. The old draw items of the range go (their entries stay as a gap for the new ones).
+  DrawItems->MarkForDelete(Start, End);
+  P.CountBefore = n;
+  P.Shared = SharesItemList();
+}
+
+// Formats the range's items into new draw items, continuing paragraph by paragraph while
+// floating boxes reach further.
+void TCustomRVFormattedData::FormatPartialRuns(TPartialFormat& P, TRVFormattingState& S) {
+  const int itemCount = P.ItemCount;
+  // 7. Format, continuing while floating boxes reach further.
+  while (true) {
+    FormatItemRun(P.First, P.Last, S.FormatCanvas, S);
+    P.LastFormatted = P.Last;
+    if (P.Last >= itemCount - 1) break;
+    if (!(S.Floats && S.Floats->Count() > 0) && !S.LineHasFloat) break;
+    DrawItems->DeleteMarked();
+    const int n = P.N = DrawItems->Count();
+    if (P.ItemsInserted != 0) {
+      const int inserted = P.ItemsInserted;
+      for (int i = S.DrawItemCount; i < n; ++i) (*DrawItems)[i]->ItemNo += inserted;
+      P.ItemsInserted = 0;
+    }
+    if (n != P.CountBefore && !P.Shared) {
+      const int delta = n - P.CountBefore;
+      for (int i = P.Last + 1; i < itemCount; ++i) {
+        TCustomRVItemInfo* it = GetItem(i);
+        if (it->DrawItemNo >= 0) it->DrawItemNo += delta;
+      }
+    }
+    P.CountBefore = n;
+    P.First = P.Last + 1;
+    int f2, l2;
+    ExpandToParaSection(P.First, P.First, f2, l2);
+    P.Last = l2;
+    P.Start = S.DrawItemCount;
+    P.End = P.Start - 1;
+    while (P.End + 1 < n && (*DrawItems)[P.End + 1]->ItemNo <= P.Last) ++P.End;
+    P.OldNextTop = P.End + 1 < n ? LineTopAt(*DrawItems, P.End + 1) : -1;
+    DrawItems->MarkForDelete(P.Start, P.End);
+  }
+}
+
+// Finishes the run's last line, ends the run and drops the old draw items left marked.
+void TCustomRVFormattedData::FinishPartialRun(TPartialFormat& P, TRVFormattingState& S) {
+  // 8. The last line.
+  FinishTabSection(S);
+  int extraBelow = 0;
+  FinishLine(&S.SaD, /*LastLineOfParagraph=*/true, extraBelow, S);
+  S.BaseLineY += extraBelow;
+  P.FloatBottom = TRVFloatingDrawItems::GetFloatBottom(S.Floats.get());
+  DoneFormattingState(S);
+  DrawItems->DeleteMarked();
+  P.N = DrawItems->Count();
+}
+
+// Finds the spacing to the next paragraph, where the next line now starts and how the fraction of
+// a pixel carried below the range changed; the strip to repaint ends there.
+void TCustomRVFormattedData::TakeGapToNextPara(TPartialFormat& P, TRVFormattingState& S) {
+  TRVStyle* st = P.St;
+  const int itemCount = P.ItemCount, Last = P.Last, n = P.N;
+  // 9. The gap to the next paragraph.
+  int gap = 0, gapFrac = 0;
+  int next = Last + 1;
+  while (next < itemCount && IsInvisibleItem(next)) ++next;
+  const bool nextExists = next < itemCount;
+  const bool nextParaStart = nextExists && IsDisplayedParaStart(next);
+  if (Last >= 0 && (!nextExists || nextParaStart)) {
+    int lv = Last;
+    while (lv >= 0 && IsInvisibleItem(lv)) --lv;
+    if (lv >= 0) {
+      const TRVStyleLength after = st->ParaStyles()->Items(GetDisplayedParaNo(lv))->GetSpaceAfter();
+      const int whole = st->GetAsPixels(after);
+      gap += whole;
+      gapFrac += RVSubUnitsY(st, after, &S.SaD) - whole * RVSubUnits;
+    }
+  }
+  if (nextParaStart) {
+    TCustomRVItemInfo* ni = GetItem(next);
+    const int p = ni->GetBoolValue(rvbpIgnorePara) ? 0 : GetDisplayedParaNo(next);
+    const TRVStyleLength before = st->ParaStyles()->Items(p)->GetSpaceBefore();
+    const int whole = st->GetAsPixels(before);
+    gap += whole;
+    gapFrac += RVSubUnitsY(st, before, &S.SaD) - whole * RVSubUnits;
+  }
+  // The next line takes the whole pixels of what the range's lines leave below their last
+  // bottom, with its spacing and the part of its own height above the text that is not whole
+  // pixels, as a whole run would; it keeps the new fraction for a reformatting from it.
+  // carryShift: how much more the carry holds below the next line than it did, which moves the
+  // lines further down by the whole pixels it makes them take (a full-line item takes none: its
+  // line passes the change on; its spacing's fraction is taken to be the same as before).
+  int carry = S.Carry + gapFrac;
+  int carryShift = 0;
+  bool takes = true;
+  int oldRest = 0;
+  TRVDrawLineInfo* nextLine = S.DrawItemCount < n ? (*DrawItems)[S.DrawItemCount] : nullptr;
+  if (nextLine) {
+    takes = nextLine->AboveSub != RVNoTake;
+    if (takes)
+      carry += nextLine->AboveSub;
+    else
+      carryShift = S.Carry - nextLine->TopCarry;
+    oldRest = nextLine->TakenRest - RVTakenRestBias;
+    nextLine->TopCarry = static_cast<std::int16_t>(std::clamp(S.Carry, -32767, 32767));
+  }
+  const int newNextTop = S.BaseLineY + S.PendingGap + gap + (takes ? RVTakeWholePixels(carry) : 0);
+  if (nextLine && takes) {
+    carryShift = carry - oldRest;
+    nextLine->TakenRest = static_cast<std::uint8_t>(carry + RVTakenRestBias);
+  }
+  P.Inval.Bottom = newNextTop - GetVOffs() + 10;
+  P.Gap = gap;
+  P.CarryShift = carryShift;
+  P.NewNextTop = newNextTop;
+  P.NextLine = nextLine;
+}
+
+// Moves the draw items below the range by the change in height, gives them their items' new
+// numbers and their items their new draw item numbers; returns the bottom of the content.
+// (The values the loop reads are locals: stores through the draw items could otherwise alias
+// them and make the loop read them again.)
+int TCustomRVFormattedData::ShiftDrawItemsBelow(TPartialFormat& P, TRVFormattingState& S) {
+  TRVStyle* st = P.St;
+  const int n = P.N, itemCount = P.ItemCount, ItemsInserted = P.ItemsInserted, newNextTop = P.NewNextTop;
+  const bool shared = P.Shared;
+  int carryShift = P.CarryShift;
+  int delta = P.OldNextTop >= 0 ? newNextTop - P.OldNextTop : 0;
+  // Without a line below, the range's last line ends the document: its bottom with the whole
+  // pixels of the carry left below it, and the spacing after it in whole pixels, as a full
+  // formatting gives the height (not the next line's top, which would take the spacing's
+  // fraction too). With lines below, the carry at the end changes by what the last of them
+  // passed on.
+  int bottom = newNextTop;
+  if (!P.NextLine) {
+    EndCarry = S.Carry;
+    int c = S.Carry;
+    bottom = S.BaseLineY + S.PendingGap + RVTakeWholePixels(c) + P.Gap;
+  }
+  bool any = false;
+  // The draw items and the item records lie apart in memory: the draw item kAhead places on is
+  // asked for, and the record of the one half as far on, whose draw item is at hand by then.
+  constexpr int kAhead = 16;
+  void* const* items = shared ? nullptr : GetItems()->Data();
+  for (int i = S.DrawItemCount; i < n; ++i) {
+    if (i + kAhead < n) __builtin_prefetch((*DrawItems)[i + kAhead], 1);
+    if (!shared && i + kAhead / 2 < n) {
+      const int ahead = (*DrawItems)[i + kAhead / 2]->ItemNo + ItemsInserted;
+      if (ahead >= 0 && ahead < itemCount)
+        __builtin_prefetch(&static_cast<TCustomRVItemInfo*>(items[ahead])->DrawItemNo, 1);
+    }
+    TRVDrawLineInfo* d = (*DrawItems)[i];
+    if (carryShift != 0 && d->FromNewLine && i > S.DrawItemCount) {
+      d->TopCarry = static_cast<std::int16_t>(std::clamp(d->TopCarry + carryShift, -32767, 32767));
+      if (d->AboveSub != RVNoTake) {
+        const int rest = d->TakenRest - RVTakenRestBias;
+        int c = rest + carryShift;
+        delta += RVTakeWholePixels(c);
+        d->TakenRest = static_cast<std::uint8_t>(c + RVTakenRestBias);
+        carryShift = c - rest;
+      }
+    }
+    d->Top += delta;
+    d->BaseLine += delta;
+    d->ItemNo += ItemsInserted;
+    if (TRVFloatingDrawLineInfo* f = AsFloatingDrawItem(d)) {
+      f->FloatTop += delta;
+      bottom = std::max(bottom, f->GetFloatBottom());
+    }
+    if (!shared && (i == 0 || (*DrawItems)[i - 1]->ItemNo != d->ItemNo))
+      static_cast<TCustomRVItemInfo*>(items[d->ItemNo])->DrawItemNo = i;
+    bottom = std::max(bottom, d->Top + d->Height + d->GetExtraSpaceBelow());
+    any = true;
+  }
+  if (any) {
+    EndCarry += carryShift;
+    int c = EndCarry;
+    bottom += RVTakeWholePixels(c);
+    int lv = itemCount - 1;
+    while (lv >= 0 && IsInvisibleItem(lv)) --lv;
+    if (lv >= 0) bottom += st->GetAsPixels(st->ParaStyles()->Items(GetDisplayedParaNo(lv))->GetSpaceAfter());
+  }
+  P.CarryShift = carryShift;
+  return std::max(bottom, P.FloatBottom);
+}
+
+// Gives the document the height of content ending at Bottom (the area and scroll units follow)
+// and widens the strip to repaint to what changed below.
+void TCustomRVFormattedData::SetHeightAfterPartialFormat(TPartialFormat& P, TRVFormattingState& S, int Bottom) {
+  const int bm = GetDevBottomMargin(&S.SaD);
+  TRect& inval = P.Inval;
+  inval.Bottom = std::max(Bottom - GetVOffs() + 10, DocumentHeight - bm + 10);
+  inval.Bottom = std::min(inval.Bottom, GetHeight());
+  if (bm + Bottom != DocumentHeight) {
+    DocumentHeight = bm + Bottom;
+    AdjustVScrollUnits();
+    const int v = GetVOffs();
+    AlreadyFormatted = true;
+    if (IsVerticalText())
+      SetDocumentAreaSize(DocumentHeight, GetAreaHeight(), /*UpdateH=*/true, /*AllowEvents=*/true);
+    else
+      SetDocumentAreaSize(GetAreaWidth(), DocumentHeight, /*UpdateH=*/true, /*AllowEvents=*/true);
+    AlreadyFormatted = false;
+    if (GetVOffs() != v) inval = TRect(0, 0, GetWidth(), GetHeight());
+  }
 }
 
 namespace {
@@ -466,43 +555,119 @@ std::vector<int> TCustomRVFormattedData::MarkItemsWithNumbersChangedInside(int F
   return r;
 }
 
+namespace {
+
+// The draw item an item record names, nil when it names none.
+TRVDrawLineInfo* DrawItemOfRecord(TRVDrawLines& D, const TCustomRVItemInfo* Item) {
+  const int dNo = Item->DrawItemNo;
+  return dNo >= 0 && dNo < D.Count() ? D.Get(dNo) : nullptr;
+}
+
+// The level record of a marker and whether its text is measured, found once for each list and
+// level met (a marker is asked for them several times).
+class TMarkerLevels {
+ public:
+  struct TLevelOf {
+    int ListNo = -1, Level = -1;
+    TRVListLevel* Record = nullptr;
+    bool Measures = false;
+  };
+  explicit TMarkerLevels(TRVStyle* St) : FStyle(St) {}
+  const TLevelOf& Of(const TRVMarkerItemInfo* m) {
+    TLevelOf& l = FLevels[static_cast<unsigned>(m->Level) % std::size(FLevels)];
+    if (l.ListNo != m->ListNo || l.Level != m->Level || l.ListNo < 0) {
+      l.ListNo = m->ListNo;
+      l.Level = m->Level;
+      l.Record = m->GetLevelInfo(FStyle);
+      l.Measures = m->MeasuresDisplayString(FStyle);
+    }
+    return l;
+  }
+
+ private:
+  TRVStyle* FStyle;
+  TLevelOf FLevels[8];
+};
+
+}  // namespace
+
+// The markers of a renumbered range that have draw items, with their present texts, and what
+// becomes of each: its paragraph formatted again, or its draw item only painted again.
+struct TCustomRVFormattedData::TRenumberedMarkers {
+  struct TText {
+    std::uint32_t Start, Length;
+    int Index;
+  };
+  TRVMarkerList* List = nullptr;
+  std::vector<int> Markers;
+  // The markers' present texts, one after the other (Markers[k]'s from Texts[k]): the texts the
+  // numbering left to make are made here only to look up their sizes and stay left to make, so
+  // that only those read later (painted, saved) are made for good.
+  // Each marker's place in the marker list is kept too (-1: not known).
+  std::u16string TextChars;
+  std::vector<TText> Texts;
+  // Whether markers of the documents inside this one were met (all may have been renumbered
+  // when the range's own markers are not in the list).
+  bool Nested = false;
+  std::vector<int> Reformat, Repaint;
+
+  void KeepText(std::u16string_view Text, int Index) {
+    Texts.push_back({static_cast<std::uint32_t>(TextChars.size()), static_cast<std::uint32_t>(Text.size()), Index});
+    TextChars += Text;
+  }
+  std::u16string_view TextOf(std::size_t k) const {
+    return std::u16string_view(TextChars).substr(Texts[k].Start, Texts[k].Length);
+  }
+};
+
 void TCustomRVFormattedData::FormatRenumberedParas(int FirstItemNo, int LastItemNo) {
   TRVStyle* st = GetRVStyle();
   const int itemCount = ItemCount();
   FirstItemNo = std::max(FirstItemNo, 0);
   LastItemNo = std::min(LastItemNo, itemCount - 1);
   if (!st || FirstItemNo > LastItemNo || DrawItems->Count() == 0) return;
-  auto formatItems = [this](int First, int Last) {
-    int firstD = -1, lastD = -1;
-    for (int i = First; i <= Last && firstD < 0; ++i) firstD = Item2FirstDrawItem(i);
-    for (int i = Last; i >= First && lastD < 0; --i) lastD = Item2LastDrawItem(i);
-    if (firstD >= 0 && lastD >= firstD) FormatParasExact(firstD, lastD, 0, false, true);
-  };
   // A printing layout keeps no marker sizes of its own: everything is formatted again.
   if (GetFlags().Contains(rvflPrinting)) {
-    formatItems(FirstItemNo, LastItemNo);
+    FormatItemsAgain(FirstItemNo, LastItemNo);
     return;
   }
+  TRenumberedMarkers R;
+  CollectRenumberedMarkers(R, FirstItemNo, LastItemNo);
+  MeasureRenumberedMarkers(R, st);
+  // The items holding documents whose markers now show other numbers (a list continued in a
+  // table's cells) are laid out again with their paragraphs.
+  if (R.Nested) {
+    const std::vector<int> holders = MarkItemsWithNumbersChangedInside(FirstItemNo, LastItemNo);
+    if (!holders.empty()) {
+      std::vector<int> all;
+      all.reserve(R.Reformat.size() + holders.size());
+      std::merge(R.Reformat.begin(), R.Reformat.end(), holders.begin(), holders.end(), std::back_inserter(all));
+      all.erase(std::unique(all.begin(), all.end()), all.end());
+      R.Reformat = std::move(all);
+    }
+  }
+  FormatParasOfResizedMarkers(R);
+  RepaintRenumberedMarkers(R);
+}
+
+// Formats again the paragraphs' draw items of items First..Last (this document's level only).
+void TCustomRVFormattedData::FormatItemsAgain(int First, int Last) {
+  int firstD = -1, lastD = -1;
+  for (int i = First; i <= Last && firstD < 0; ++i) firstD = Item2FirstDrawItem(i);
+  for (int i = Last; i >= First && lastD < 0; --i) lastD = Item2LastDrawItem(i);
+  if (firstD >= 0 && lastD >= firstD) FormatParasExact(firstD, lastD, 0, /*NoCaching=*/false, /*ThisLevelOnly=*/true);
+}
+
+// Finds the markers of items FirstItemNo..LastItemNo that have draw items, in document order,
+// with their present texts.
+void TCustomRVFormattedData::CollectRenumberedMarkers(TRenumberedMarkers& R, int FirstItemNo, int LastItemNo) {
+  const int itemCount = ItemCount();
   // The markers of the range with draw items: from the first marker of the range on, the marker
   // list holds them in document order, among the markers of the documents inside this one, which
   // are told apart by their draw items (a marker of this document is the item its draw item
   // names); the text items between them are not visited.
-  std::vector<int> markers;
-  // The markers' present texts, one after the other (markers[k]'s from texts[k]): the texts the
-  // numbering left to make are made here only to look up their sizes and stay left to make, so
-  // that only those read later (painted, saved) are made for good.
-  // Each marker's place in the marker list is kept too (-1: not known).
-  struct TText {
-    std::uint32_t Start, Length;
-    int Index;
-  };
-  std::u16string textChars;
-  std::vector<TText> texts;
-  auto keepText = [&](std::u16string_view Text, int Index) {
-    texts.push_back({static_cast<std::uint32_t>(textChars.size()), static_cast<std::uint32_t>(Text.size()), Index});
-    textChars += Text;
-  };
-  TRVMarkerList* list = GetMarkers(false);
+  std::vector<int>& markers = R.Markers;
+  TRVMarkerList* list = R.List = GetMarkers(/*AllowCreate=*/false);
   int firstMarker = FirstItemNo;
   // A table before the first marker of this document holds markers listed before that one, which
   // the walk below does not reach.
@@ -519,9 +684,7 @@ void TCustomRVFormattedData::FormatRenumberedParas(int FirstItemNo, int LastItem
     for (int k = std::max(held - 4, 0); held >= 0 && k <= held + 4 && k < list->Count() && from < 0; ++k)
       if (list->Items(k) == first) from = k;
   }
-  // Whether markers of the documents inside this one were met (all may have been renumbered
-  // when the range's own markers are not in the list).
-  bool nested = from < 0 || tableBefore;
+  R.Nested = from < 0 || tableBefore;
   if (from >= 0) {
     const int drawCount = DrawItems->Count();
     // A marker of this document mostly stands a few items after the one before it: it is looked
@@ -546,7 +709,7 @@ void TCustomRVFormattedData::FormatRenumberedParas(int FirstItemNo, int LastItem
         // Not a marker of this document: one of a document inside it (a cell).
         if (dNo < 0 || dNo >= drawCount || DrawItems->Get(dNo)->ItemNo < 0 ||
             DrawItems->Get(dNo)->ItemNo >= itemCount || GetItem(DrawItems->Get(dNo)->ItemNo) != m) {
-          nested = true;
+          R.Nested = true;
           continue;
         }
         itemNo = DrawItems->Get(dNo)->ItemNo;
@@ -558,7 +721,7 @@ void TCustomRVFormattedData::FormatRenumberedParas(int FirstItemNo, int LastItem
       after = itemNo + 1;
       if (itemNo >= FirstItemNo) {
         markers.push_back(itemNo);
-        keepText(walk.Text(), k);
+        R.KeepText(walk.Text(), k);
       }
     }
   } else {
@@ -566,41 +729,31 @@ void TCustomRVFormattedData::FormatRenumberedParas(int FirstItemNo, int LastItem
       TCustomRVItemInfo* item = GetItem(i);
       if (item->StyleNo == ItemKindListMarker && item->DrawItemNo >= 0) {
         markers.push_back(i);
-        keepText(static_cast<TRVMarkerItemInfo*>(item)->DisplayString(), -1);
+        R.KeepText(static_cast<TRVMarkerItemInfo*>(item)->DisplayString(), -1);
       }
     }
   }
-  auto textOf = [&](std::size_t k) { return std::u16string_view(textChars).substr(texts[k].Start, texts[k].Length); };
+}
+
+// Measures each collected marker with its present text, against the size its draw item was laid
+// out with: one of another size goes to R.Reformat, one of the same size to R.Repaint.
+void TCustomRVFormattedData::MeasureRenumberedMarkers(TRenumberedMarkers& R, TRVStyle* st) {
+  const std::vector<int>& markers = R.Markers;
+  std::vector<int>& reformat = R.Reformat;
+  TRVMarkerList* list = R.List;
   auto markerAt = [this](int ItemNo) { return static_cast<TRVMarkerItemInfo*>(GetItem(ItemNo)); };
-  // The level record of a marker and whether its text is measured, found once for each list and
-  // level met (a marker is asked for them several times).
-  struct TLevelOf {
-    int ListNo = -1, Level = -1;
-    TRVListLevel* Record = nullptr;
-    bool Measures = false;
-  };
-  TLevelOf levels[8];
-  auto levelOf = [st, &levels](const TRVMarkerItemInfo* m) -> const TLevelOf& {
-    TLevelOf& l = levels[static_cast<unsigned>(m->Level) % std::size(levels)];
-    if (l.ListNo != m->ListNo || l.Level != m->Level || l.ListNo < 0) {
-      l.ListNo = m->ListNo;
-      l.Level = m->Level;
-      l.Record = m->GetLevelInfo(st);
-      l.Measures = m->MeasuresDisplayString(st);
-    }
-    return l;
-  };
+  TMarkerLevels levels(st);
   // 1. The texts measured so far, by level (kept since the last full formatting), joined at the
   // first text not found there by those the renumbered markers were measured with: a renumbered
   // marker mostly shows a text that another marker of its level near it showed before (each
   // number moves on by one).
   bool seeded = false;
-  auto seedKnown = [this, &markers, &markerAt, &levelOf, &seeded] {
+  auto seedKnown = [this, &markers, &markerAt, &levels, &seeded] {
     if (seeded) return;
     seeded = true;
     for (int i : markers) {
       TRVMarkerItemInfo* m = markerAt(i);
-      if (!m->MeasuredText.empty()) FMarkerTextSizes.Add(levelOf(m).Record, m->MeasuredText, m->MeasuredTextSize);
+      if (!m->MeasuredText.empty()) FMarkerTextSizes.Add(levels.Of(m).Record, m->MeasuredText, m->MeasuredTextSize);
     }
   };
   // 2. Each marker's size with its present text, against the size its draw item was laid out
@@ -608,22 +761,17 @@ void TCustomRVFormattedData::FormatRenumberedParas(int FirstItemNo, int LastItem
   TCanvas* canvas = GetFormatCanvas();
   TRVScreenAndDevice sad;
   InitScreenAndDevice(canvas, sad);
-  std::vector<int> reformat, repaint;
   // The markers to repaint. Their draw items are read only for the strip to repaint, at the end:
   // the markers of this document stand on lines of their own, one below the other in the order
   // of their items, so the strip runs from the first one's top to the last one's bottom.
-  auto noteRepaint = [&repaint](int ItemNo) { repaint.push_back(ItemNo); };
-  auto drawItemOf = [this](const TCustomRVItemInfo* Item) -> TRVDrawLineInfo* {
-    const int dNo = Item->DrawItemNo;
-    return dNo >= 0 && dNo < DrawItems->Count() ? DrawItems->Get(dNo) : nullptr;
-  };
+  auto noteRepaint = [&R](int ItemNo) { R.Repaint.push_back(ItemNo); };
   // The texts the markers were measured with, kNearAhead markers ahead of the one looked at and
   // as many again behind it.
   TNearMarkerTexts near;
   constexpr std::size_t kNearAhead = 8;
   auto addNear = [&](std::size_t k) {
     const TRVMarkerItemInfo* m = markerAt(markers[k]);
-    if (!m->MeasuredText.empty()) near.Add(levelOf(m).Record, m->MeasuredText, m->MeasuredTextSize);
+    if (!m->MeasuredText.empty()) near.Add(levels.Of(m).Record, m->MeasuredText, m->MeasuredTextSize);
   };
   for (std::size_t k = 0; k < std::min(kNearAhead, markers.size()); ++k) addNear(k);
   for (std::size_t k = 0; k < markers.size(); ++k) {
@@ -637,11 +785,11 @@ void TCustomRVFormattedData::FormatRenumberedParas(int FirstItemNo, int LastItem
     if (k + kTextsAhead < markers.size()) __builtin_prefetch(markerAt(markers[k + kTextsAhead])->MeasuredText.data());
     if (k + kSlotAhead < markers.size()) {
       TRVMarkerItemInfo* ahead = markerAt(markers[k + kSlotAhead]);
-      if (textOf(k + kSlotAhead) != ahead->MeasuredText)
-        FMarkerTextSizes.Prefetch(levelOf(ahead).Record, textOf(k + kSlotAhead));
+      if (R.TextOf(k + kSlotAhead) != ahead->MeasuredText)
+        FMarkerTextSizes.Prefetch(levels.Of(ahead).Record, R.TextOf(k + kSlotAhead));
     }
-    const std::u16string_view text = textOf(k);
-    const TLevelOf& levelInfo = levelOf(m);
+    const std::u16string_view text = R.TextOf(k);
+    const TMarkerLevels::TLevelOf& levelInfo = levels.Of(m);
     TRVListLevel* level = levelInfo.Record;
     if (!levelInfo.Measures) {
       noteRepaint(i);  // a bullet or a picture: the number changes no size
@@ -669,12 +817,12 @@ void TCustomRVFormattedData::FormatRenumberedParas(int FirstItemNo, int LastItem
       continue;
     }
     // Measured or formatted again, the marker shows its own text: that one is made now.
-    if (texts[k].Index >= 0) list->MakeText(texts[k].Index);
+    if (R.Texts[k].Index >= 0) list->MakeText(R.Texts[k].Index);
     int w = 0, h = 0, d = 0, o = 0, offset = 0, minW = 0;
     TSize textSize(0, 0);
     m->MeasureMarker(canvas, this, &sad, /*ForMinWidth=*/false, w, h, d, o, offset, minW, known, &textSize);
     if (!known) FMarkerTextSizes.Add(level, text, textSize);
-    TRVDrawLineInfo* item = drawItemOf(m);
+    TRVDrawLineInfo* item = DrawItemOfRecord(*DrawItems, m);
     TRVJustifyDrawLineInfo* j = AsJustifyDrawItem(item);
     // The marker's minimal width follows from these with the level's indents, so it stands too.
     if (!j || w != m->FWidth || h != m->FHeight || d != m->FDescent || o != m->FOverhang ||
@@ -686,36 +834,34 @@ void TCustomRVFormattedData::FormatRenumberedParas(int FirstItemNo, int LastItem
     m->MeasuredTextSize = textSize;
     noteRepaint(i);
   }
-  // The items holding documents whose markers now show other numbers (a list continued in a
-  // table's cells) are laid out again with their paragraphs.
-  if (nested) {
-    const std::vector<int> holders = MarkItemsWithNumbersChangedInside(FirstItemNo, LastItemNo);
-    if (!holders.empty()) {
-      std::vector<int> all;
-      all.reserve(reformat.size() + holders.size());
-      std::merge(reformat.begin(), reformat.end(), holders.begin(), holders.end(), std::back_inserter(all));
-      all.erase(std::unique(all.begin(), all.end()), all.end());
-      reformat = std::move(all);
-    }
-  }
+}
+
+// Formats again the paragraphs of R.Reformat.
+void TCustomRVFormattedData::FormatParasOfResizedMarkers(const TRenumberedMarkers& R) {
+  const std::vector<int>& reformat = R.Reformat;
   // 3. The paragraphs whose markers changed size, the last first (the draw items before a
   // formatted paragraph keep their numbers).
   if (reformat.size() > kMaxSeparateRuns) {
     int first = 0, last = -1;
     ExpandToPara(reformat.front(), reformat.back(), first, last);
-    formatItems(first, last);
+    FormatItemsAgain(first, last);
   } else {
     for (auto r = reformat.rbegin(); r != reformat.rend(); ++r) {
       int first = *r, last = *r;
       ExpandToPara(first, first, first, last);
-      formatItems(first, last);
+      FormatItemsAgain(first, last);
     }
   }
+}
+
+// Paints again the strip from the first to the last marker of R.Repaint.
+void TCustomRVFormattedData::RepaintRenumberedMarkers(const TRenumberedMarkers& R) {
+  const std::vector<int>& repaint = R.Repaint;
   // 4. The markers that kept their size show their new texts (their draw items read after the
   // paragraphs were formatted, which may have moved them).
   int top = INT_MAX, bottom = INT_MIN;
   auto noteStrip = [&](int ItemNo) {
-    const TRVDrawLineInfo* d = drawItemOf(GetItem(ItemNo));
+    const TRVDrawLineInfo* d = DrawItemOfRecord(*DrawItems, GetItem(ItemNo));
     if (!d) return false;
     top = std::min(top, d->Top);
     bottom = std::max(bottom, d->Top + d->Height);
