@@ -14,7 +14,7 @@
 
 namespace {
 
-bool StartsWithNoCase(std::string_view Text, std::string_view Prefix) {
+bool BytesStartWithNoCase(std::string_view Text, std::string_view Prefix) {
   if (Text.size() < Prefix.size()) return false;
   for (std::size_t i = 0; i < Prefix.size(); ++i) {
     char c = Text[i];
@@ -28,7 +28,7 @@ bool EndsElementName(char c) { return c == '>' || c == '/' || c == ' ' || c == '
 
 // Whether Head starts with the element Name: "<name" followed by a blank, "/" or ">".
 bool StartsWithElement(std::string_view Head, std::string_view Name) {
-  if (Head.size() < Name.size() + 2 || Head[0] != '<' || !StartsWithNoCase(Head.substr(1), Name)) return false;
+  if (Head.size() < Name.size() + 2 || Head[0] != '<' || !BytesStartWithNoCase(Head.substr(1), Name)) return false;
   return EndsElementName(Head[Name.size() + 1]);
 }
 
@@ -70,14 +70,14 @@ bool IsPageName(const UnicodeString& FileName) {
 // page, also any element of a page first, or a closing tag of one anywhere in the head.
 bool DetectHtml(std::string_view Head, const UnicodeString& FileName) {
   const std::string_view body = SkipProlog(Head);
-  if (StartsWithNoCase(body, "<!doctype html") || StartsWithElement(body, "html")) return true;
+  if (BytesStartWithNoCase(body, "<!doctype html") || StartsWithElement(body, "html")) return true;
   if (!IsPageName(FileName)) return false;
   for (std::string_view name : PageElements)
     if (StartsWithElement(body, name)) return true;
   for (std::size_t at = Head.find("</"); at != std::string_view::npos; at = Head.find("</", at + 2)) {
     const std::string_view tag = Head.substr(at + 2);
     for (std::string_view name : PageElements)
-      if (tag.size() > name.size() && StartsWithNoCase(tag, name) && tag[name.size()] == '>') return true;
+      if (tag.size() > name.size() && BytesStartWithNoCase(tag, name) && tag[name.size()] == '>') return true;
   }
   return false;
 }
