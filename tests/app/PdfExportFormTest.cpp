@@ -30,6 +30,7 @@
 #include "platform/ui/DesktopOpen.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/GuiSession.h"
+#include "support/NoteSamples.h"
 #include "support/Patience.h"
 #include "support/X11TestUtil.h"
 #include "ui/actions/RVAListActions.h"
@@ -206,11 +207,7 @@ TEST_F(TPdfFormFixture, ListsPicturesNotesAndLinksLookAsOnThePage) {
   picture->ParaNo = 0;
   doc->AddItem(u"", picture);
   doc->AddNL(u"Text with a note", 0, 0);
-  auto* note = new TRVFootnoteItemInfo(doc);
-  note->ParaNo = -1;
-  doc->AddItem(u"", note);
-  note->GetDocument()->AddItem(u"", new TRVNoteReferenceItemInfo(note->GetDocument()));
-  note->GetDocument()->AddNL(u" Footnote words.", 0, -1);
+  AddFootnote(*doc, u" Footnote words.");
   while (Sheet.TextStyles()->Count() < 2) Sheet.TextStyles()->Add();
   Sheet.TextStyles()->Items(1)->Jump = true;
   doc->AddNL(u"Read ", 0, 0);

@@ -20,6 +20,7 @@
 #include "engine/tables/RVTableCellData.h"
 #include "platform/graphics/Pictures.h"
 #include "support/GeneratedDocument.h"
+#include "support/NoteSamples.h"
 
 // Text styles: 0 Arial 10; 1 bold; 2 italic 14 pt; 3 red Times New Roman 12.
 // Paragraph styles: 0 left; 1 centred. List 0: decimal "%0:s." at two levels.
@@ -93,12 +94,7 @@ struct TRTFSampleDocument {
     Doc.AddItem(u"", std::move(pic));
 
     Doc.AddNL(u"Text with a note", 0, 0);
-    auto* note = new TRVFootnoteItemInfo(&Doc);
-    note->ParaNo = -1;
-    Doc.AddItem(u"", note);
-    TRVNoteData* nd = note->GetDocument();
-    nd->AddItem(u"", new TRVNoteReferenceItemInfo(nd));
-    nd->AddNL(u" The footnote text.", 0, -1);
+    AddFootnote(Doc, u" The footnote text.");
     Doc.AddNL(u"Last paragraph.", 0, 0);
 
     Header.AddNL(u"Header text", 0, 0);

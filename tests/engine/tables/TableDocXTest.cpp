@@ -15,6 +15,7 @@
 #include "engine/tables/RVTable.h"
 #include "engine/tables/RVTableCellData.h"
 #include "engine/viewer/RVViroZere.h"
+#include "support/NoteSamples.h"
 
 namespace {
 
@@ -164,11 +165,7 @@ TEST(TableDocX, SampleDocumentForReaders) {
   picture->ParaNo = -1;
   doc->AddItem(u"", picture);
   doc->AddNL(u"Text with a note", 0, 0);
-  auto* note = new TRVFootnoteItemInfo(doc);
-  note->ParaNo = -1;
-  doc->AddItem(u"", note);
-  note->GetDocument()->AddItem(u"", new TRVNoteReferenceItemInfo(note->GetDocument()));
-  note->GetDocument()->AddNL(u" The footnote text.", 0, -1);
+  AddFootnote(*doc, u" The footnote text.");
   doc->AddNL(u"Last paragraph.", 0, 0);
   TViroZere header(nullptr);
   header.SetStyle(&sheet);
