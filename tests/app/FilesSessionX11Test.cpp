@@ -497,11 +497,14 @@ TEST_F(FilesSessionX11, X11_ALargeTextFileKeepsTheWindowAnsweringAndEscapeStopsI
   first->InsertText(u"kept", /*CaretBefore=*/false);
   ASSERT_TRUE(FocusEditor(*form));
 
-  // The longest wait between two ticks of a 50 ms timer, and whether the progress showed.
+  // The longest wait between two ticks of a 50 ms timer, and whether the progress showed; Escape
+  // is typed once the progress shows in the phase named.
+  enum TPhase { None, Reading, Layout };
   using Clock = std::chrono::steady_clock;
   Clock::duration longest{};
   Clock::time_point before = Clock::now();
-  bool progress = false, escaped = false, escape = false;
+  bool progress = false, escaped = false;
+  TPhase escape = None;
   TTicker ticker(nullptr);
   ticker.Start();
   ticker.OnTick = [&] {
@@ -510,7 +513,8 @@ TEST_F(FilesSessionX11, X11_ALargeTextFileKeepsTheWindowAnsweringAndEscapeStopsI
     before = now;
     if (!form->ProgressBar1->GetVisible()) return;
     progress = true;
-    if (escape && !escaped) {
+    const TPhase phase = form->ActiveEditor->IsLayoutPending() ? Layout : Reading;
+    if (escape == phase && !escaped) {
       escaped = true;
       std::system("(xdotool key Escape) > /dev/null 2>&1 &");
     }
@@ -519,19 +523,22 @@ TEST_F(FilesSessionX11, X11_ALargeTextFileKeepsTheWindowAnsweringAndEscapeStopsI
     return !form->ActiveEditor->IsLayoutPending() && !form->ActiveEditor->PaginationInSlices();
   };
 
-  // Stopped with Escape.
-  escape = true;
-  before = Clock::now();
-  form->WMCopyData({u"prog", Utf8ToUnicode(file.string())});
-  ASSERT_TRUE(IdleUntil([&] { return !form->ProgressBar1->GetVisible() && layoutDone(); }));
-  EXPECT_TRUE(escaped) << "no progress was shown to stop";
-  EXPECT_EQ(form->TabCount(), 1);
-  EXPECT_EQ(form->ActiveInnerEditor(), first);
-  EXPECT_EQ(DocText(first), "kept");
-  EXPECT_TRUE(Boxes.empty()) << LastBox();
+  // Stopped with Escape while the text is read, and while it is laid out.
+  for (const TPhase phase : {Reading, Layout}) {
+    SCOPED_TRACE(phase == Reading ? "reading" : "layout");
+    escape = phase;
+    escaped = false;
+    form->WMCopyData({u"prog", Utf8ToUnicode(file.string())});
+    ASSERT_TRUE(IdleUntil([&] { return !form->ProgressBar1->GetVisible() && layoutDone(); }));
+    EXPECT_TRUE(escaped) << "no progress was shown to stop";
+    EXPECT_EQ(form->TabCount(), 1);
+    EXPECT_EQ(form->ActiveInnerEditor(), first);
+    EXPECT_EQ(DocText(first), "kept");
+    EXPECT_TRUE(Boxes.empty()) << LastBox();
+  }
 
   // Opened whole.
-  escape = false;
+  escape = None;
   progress = false;
   longest = {};
   before = Clock::now();
