@@ -615,9 +615,18 @@ bool TMainForm::LoadPathIntoActiveTab(const UnicodeString& Path) {
   const TRVADocumentFormat* format = FindDocumentFormat(type);
   const bool own = format && format->OpenFormat != ffiCustom && type != dftText;
   FDetectedType = own ? dftNone : type;
-  const bool ok = rvActionOpen1->LoadFile(ActiveInnerEditor(), Path, 0, own ? format->OpenFormat : ffiCustom);
+  FLargeTextAdded = false;
+  bool ok = rvActionOpen1->LoadFile(ActiveInnerEditor(), Path, 0, own ? format->OpenFormat : ffiCustom);
   FDetectedType = dftNone;
   FFileContext.clear();
+  // A large text file is laid out and paginated after it is read; stopped meanwhile, nothing of
+  // it stays: its tab starts a new document again (and goes, when it was made for it).
+  if (ok && FLargeTextAdded && !FollowTextLayout(Path)) {
+    rvActionNew1->ExecuteTarget(ActiveInnerEditor());
+    ActiveInnerEditor()->SetModified(/*Value=*/false);
+    ok = false;
+  }
+  FLargeTextAdded = false;
   return ok;
 }
 

@@ -156,6 +156,10 @@ class TMainForm : public TMainWindowForm {
   // answer is false.
   bool AddTextInPieces(TCustomViroZereEdit* Edit, const UnicodeString& Text, int StyleNo, int ParaNo,
                        const UnicodeString& FileName);
+  // Waits, as AddTextInPieces does, until the current tab's document is laid out and paginated
+  // from the layout's timer, the progress bar showing the share laid out; false when Escape (or a
+  // request to close the window) stopped it.
+  bool FollowTextLayout(const UnicodeString& FileName);
   // The memory the next text file may take, in bytes (the machine's available memory unless a
   // test says otherwise); a text file whose reading would need more (RVATextMemoryFactor times
   // its size) is refused.
@@ -448,6 +452,8 @@ class TMainForm : public TMainWindowForm {
   // reading (the open says no error).
   bool FReadingText = false;
   bool FReadingStopped = false;
+  // The last custom file operation added a large text file in pieces.
+  bool FLargeTextAdded = false;
   // The file of the load or save under way (for the error messages), and the message box the
   // window's own wraps.
   UnicodeString FFileContext;

@@ -16,6 +16,8 @@
 #include "platform/base/NLS.h"
 #include "platform/base/SafeSave.h"
 #include "platform/base/SysUtils.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/GuiSession.h"
 #include "platform/ui/HeldInput.h"
 #include "ui/actions/RVADocumentFormats.h"
 #include "ui/actions/RVAFuncs.h"
@@ -91,6 +93,31 @@ bool TMainForm::AddTextInPieces(TCustomViroZereEdit* Edit, const UnicodeString& 
   // A stopped reading leaves nothing of the file behind.
   if (!whole) Edit->Clear();
   return whole;
+}
+
+bool TMainForm::FollowTextLayout(const UnicodeString& FileName) {
+  TSViroZereEdit* pages = ActiveEditor;
+  const auto pending = [pages] { return pages->IsLayoutPending() || pages->PaginationInSlices(); };
+  if (!pages || !GuiSessionRunning() || !pending()) return true;
+  TInputHold hold;
+  FReadingText = true;
+  const TFinally reading([this] {
+    FReadingText = false;
+    ProgressEnd();
+    SetApplicationHint(UnicodeString());
+  });
+  ProgressStart();
+  SetApplicationHint(RVAFormat(GetRVAProgramMessage(rvpm_file_Reading, RVAControlPanel1), {FileNameOf(FileName)}));
+  // The layout's timer lays the lines out, then the pages, in short slices; the window paints
+  // between them. The share of the items laid out is the progress, the pages its last step.
+  TCustomRVFormattedData* data = pages->MainEditor()->GetRVData();
+  const int items = std::max(data->ItemCount(), 1);
+  while (pending()) {
+    ProgressSet(pages->IsLayoutPending() ? std::clamp(data->LastItemFormatted * 100 / items, 0, 99) : 99);
+    WaitMessage();
+    if (hold.StopAsked()) return false;
+  }
+  return true;
 }
 
 void RegisterProgramDocumentFormats() {
@@ -238,6 +265,7 @@ bool TMainForm::OpenText(TCustomViroZereEdit* Edit, const UnicodeString& FileNam
       LargeTextBytes);
   // Stopped by the person: no error to tell.
   if (large) FReadingStopped = !ok;
+  FLargeTextAdded = large && ok;
   // Saved again in the encoding and code page it was read in (UTF-8 as UTF-8).
   SaveFormat = text.SaveFormat();
   FOpenedCodePage = ok ? text.SaveCodePage() : 0;

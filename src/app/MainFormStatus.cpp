@@ -124,6 +124,9 @@ void TMainForm::ProgressEnd() {
 
 void TMainForm::SViroZereEdit1Progress(TObject*, TRVLongOperation Operation, TRVProgressStage Stage,
                                        std::uint8_t PercentDone) {
+  // A text file read in pieces shows its own progress, which the editor's steps between the
+  // pieces do not end.
+  if (FReadingText) return;
   switch (Stage) {
     case rvpstgStarting:
       ProgressStart();

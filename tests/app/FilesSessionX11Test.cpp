@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -473,6 +474,89 @@ TEST_F(FilesSessionX11, X11_TextHtmlXmlExportConverterAndBinaryFilesInTwoLanguag
     Boxes.clear();
     Asked.clear();
   }
+}
+
+// A large text file handed to the running window (the size of a few megabytes here; the lines
+// TAVRELO_LARGE_TEXT_LINES names for a longer run): the window answers all the way (its timer
+// never waits a second) while the status bar shows the progress; Escape typed while it shows stops
+// the opening, no error told, the tab made for it gone and the document open before untouched.
+// Opened again without Escape, the file is there whole, laid out and paginated.
+TEST_F(FilesSessionX11, X11_ALargeTextFileKeepsTheWindowAnsweringAndEscapeStopsIt) {
+  const char* linesVar = std::getenv("TAVRELO_LARGE_TEXT_LINES");
+  const int lines = linesVar ? std::atoi(linesVar) : 60000;
+  const fs::path file = Dir / "large.txt";
+  {
+    std::ofstream out(file, std::ios::binary);
+    for (int i = 0; i < lines; ++i)
+      out << "line " << i << " of a large text file, with words enough to fill most of a line\n";
+  }
+  ASSERT_GE(fs::file_size(file), std::size_t{4} << 20) << "read at once, not in pieces";
+  const std::string last = "line " + std::to_string(lines - 1) + " of a large text file";
+  std::unique_ptr<TMainForm> form = ShowMain();
+  TCustomViroZereEdit* first = form->ActiveInnerEditor();
+  first->InsertText(u"kept", /*CaretBefore=*/false);
+  ASSERT_TRUE(FocusEditor(*form));
+
+  // The longest wait between two ticks of a 50 ms timer, and whether the progress showed; Escape
+  // is typed once the progress shows in the phase named.
+  enum TPhase { None, Reading, Layout };
+  using Clock = std::chrono::steady_clock;
+  Clock::duration longest{};
+  Clock::time_point before = Clock::now();
+  bool progress = false, escaped = false;
+  TPhase escape = None;
+  TTicker ticker(nullptr);
+  ticker.Start();
+  ticker.OnTick = [&] {
+    const Clock::time_point now = Clock::now();
+    longest = std::max(longest, now - before);
+    before = now;
+    if (!form->ProgressBar1->GetVisible()) return;
+    progress = true;
+    const TPhase phase = form->ActiveEditor->IsLayoutPending() ? Layout : Reading;
+    if (escape == phase && !escaped) {
+      escaped = true;
+      std::system("(xdotool key Escape) > /dev/null 2>&1 &");
+    }
+  };
+  const auto layoutDone = [&] {
+    return !form->ActiveEditor->IsLayoutPending() && !form->ActiveEditor->PaginationInSlices();
+  };
+
+  // Stopped with Escape while the text is read, and while it is laid out.
+  for (const TPhase phase : {Reading, Layout}) {
+    SCOPED_TRACE(phase == Reading ? "reading" : "layout");
+    escape = phase;
+    escaped = false;
+    form->WMCopyData({u"prog", Utf8ToUnicode(file.string())});
+    ASSERT_TRUE(IdleUntil([&] { return !form->ProgressBar1->GetVisible() && layoutDone(); }));
+    EXPECT_TRUE(escaped) << "no progress was shown to stop";
+    EXPECT_EQ(form->TabCount(), 1);
+    EXPECT_EQ(form->ActiveInnerEditor(), first);
+    EXPECT_EQ(DocText(first), "kept");
+    EXPECT_TRUE(Boxes.empty()) << LastBox();
+  }
+
+  // Opened whole.
+  escape = None;
+  progress = false;
+  longest = {};
+  before = Clock::now();
+  form->WMCopyData({u"prog", Utf8ToUnicode(file.string())});
+  ASSERT_TRUE(IdleUntil([&] { return !form->ProgressBar1->GetVisible() && layoutDone(); }));
+  ticker.Stop();
+  EXPECT_TRUE(progress);
+  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(longest).count(), 1000)
+      << "the window did not answer for so long";
+  ASSERT_EQ(form->TabCount(), 2);
+  TCustomViroZereEdit* opened = form->ActiveInnerEditor();
+  ASSERT_NE(opened, first);
+  // A paragraph a line, and the empty one after the last line break.
+  ASSERT_EQ(opened->GetItemCount(), lines + 1);
+  EXPECT_NE(UnicodeToUtf8(opened->GetItemText(lines - 1)).find(last), std::string::npos);
+  EXPECT_GT(form->ActiveEditor->GetPageCount(), lines / 60);
+  EXPECT_TRUE(Boxes.empty()) << LastBox();
+  EXPECT_EQ(DocText(first), "kept");
 }
 
 }  // namespace files_session_x11_test
