@@ -281,4 +281,3 @@ TAVRELO_CELL_ACTION(TrvActionTableCellBottomBorder, TrvActionTableCellBorder)
 TAVRELO_CELL_ACTION(TrvActionTableCellAllBorders, TrvActionTableCellBorder)
 TAVRELO_CELL_ACTION(TrvActionTableCellNoBorders, TrvActionTableCellBorder)
 #undef TAVRELO_CELL_ACTION
-
