@@ -72,6 +72,9 @@ class ProgramX11 : public testing::Test {
            "QT_QPA_PLATFORM=xcb"};
     // A light window manager, as on a desktop, when one is installed.
     if (std::system("command -v openbox > /dev/null") == 0) {
+      // The mark a manager of an earlier test left on the root window goes first: read before the
+      // new manager had taken the screen, it let a window be mapped too early.
+      Shell("xprop -root -remove _NET_SUPPORTING_WM_CHECK 2>/dev/null");
       Wm = Start({Shell("command -v openbox").substr(0, Shell("command -v openbox").find('\n')), "--sm-disable"}, {});
       // The program starts once the window manager has taken the screen (it names its check
       // window on the root window then): a window mapped while the manager was still starting
