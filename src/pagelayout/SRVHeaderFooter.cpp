@@ -457,9 +457,13 @@ TCustomViroZereEdit* TSViroZereEdit::PrepareHeaderFooterPaintEditor(int PageNo, 
   const TSRVPageProperty* pp = FPageProperty.get();
   if (!pp || !(Header ? pp->HeaderVisible : pp->FooterVisible)) return nullptr;
   TSRVSubDocumentRVData* doc = Header ? GetHeaderSubDoc(PageNo) : GetFooterSubDoc(PageNo);
+  TCustomViroZereEdit* editor = Header ? FRVHeader : FRVFooter;
+  const bool inEditor = editor && doc == (Header ? GetCurHeader() : GetCurFooter());
+  // While the band is edited, what is typed is in its editor until the editing ends: a variant
+  // that was empty shows the editor's text at once too.
+  if (inEditor && (Header ? IsHeaderEditing() : IsFooterEditing())) return editor;
   if (doc->IsEmpty()) return nullptr;
-  if (doc == (Header ? GetCurHeader() : GetCurFooter()) && (Header ? FRVHeader : FRVFooter))
-    return Header ? FRVHeader : FRVFooter;
+  if (inEditor) return editor;
   if (!RVHFPaint) return nullptr;
   // The band of every page drawn passes through this editor: its document goes, the runs kept
   // for painting the pages stay.
