@@ -741,22 +741,22 @@ TEST_F(HeaderFooter, PageCountFieldsAreSavedWithThePageCount) {
   footer->SRVDocumentHeight = 20;
   for (const char* text : {"Two", "Three"}) {
     Main->AddNL(Utf8ToUnicode(text), 0, 0);
-    Main->GetRVData()->GetItem(Main->GetItemCount() - 1)->SetPageBreakBefore(true);
+    Main->GetRVData()->GetItem(Main->GetItemCount() - 1)->SetPageBreakBefore(/*Value=*/true);
   }
   Main->Format();
   SRV->Format();
   SRV->FinishPagination();
   ASSERT_EQ(SRV->GetPageCount(), 3);
   TMemoryStream ms;
-  ASSERT_TRUE(Main->SaveRTFToStream(&ms, false));
+  ASSERT_TRUE(Main->SaveRTFToStream(&ms, /*SelectionOnly=*/false));
   const std::string rtf(static_cast<const char*>(ms.Memory()), static_cast<std::size_t>(ms.GetSize()));
   const std::size_t field = rtf.find("NUMPAGES");
   ASSERT_NE(field, std::string::npos) << rtf;
   EXPECT_EQ(rtf.find("{\\fldrslt {", field), rtf.find("{\\fldrslt {3}}", field)) << rtf;
-  const std::string path = (std::filesystem::temp_directory_path() /
-                            ("tavrelo_plhf_numpages_" + std::to_string(::getpid()) + ".docx"))
-                               .string();
-  ASSERT_TRUE(Main->SaveDocX(Utf8ToUnicode(path), false));
+  const std::string path =
+      (std::filesystem::temp_directory_path() / ("tavrelo_plhf_numpages_" + std::to_string(::getpid()) + ".docx"))
+          .string();
+  ASSERT_TRUE(Main->SaveDocX(Utf8ToUnicode(path), /*SelectionOnly=*/false));
   const std::string xml = RunForOutput("unzip -p '" + path + "' word/footer.xml 2>/dev/null");
   std::remove(path.c_str());
   EXPECT_NE(xml.find("NUMPAGES"), std::string::npos) << xml;

@@ -120,8 +120,8 @@ TRVUnicodeString TRVPageNumberItemInfo::GetTextForPrinting(TCustomRVData*, TRVDr
 
 TRVUnicodeString TRVPageNumberItemInfo::GetDisplayText(TCustomRVData*) { return GetNumberText(14); }
 
-void TRVPageNumberItemInfo::SaveRTF(TStream* Stream, TCustomRVData* ARVData, int, int, TRVRTFSavingData*,
-                                    TRVRTFDocType, bool HiddenParent) {
+void TRVPageNumberItemInfo::SaveRTF(TStream* Stream, TCustomRVData* ARVData, int, int, TRVRTFSavingData*, TRVRTFDocType,
+                                    bool HiddenParent) {
   TRVStyle* st = ARVData ? ARVData->GetRVStyle() : GetRVStyle();
   WriteRTFField(Stream, HiddenOr(this, HiddenParent), "PAGE", FieldSwitch("\\\\"),
                 RTFEncodeText(GetNumberText(1), st ? st->DefCodePage : 0, false));
@@ -162,7 +162,8 @@ void TRVPageCountItemInfo::SaveRTF(TStream* Stream, TCustomRVData* ARVData, int,
                                    TRVRTFDocType, bool HiddenParent) {
   TRVStyle* st = ARVData ? ARVData->GetRVStyle() : GetRVStyle();
   WriteRTFField(Stream, HiddenOr(this, HiddenParent), "NUMPAGES", FieldSwitch("\\\\"),
-                RTFEncodeText(GetNumberText(SavingData ? SavingData->PageCount : 1), st ? st->DefCodePage : 0, false));
+                RTFEncodeText(GetNumberText(SavingData ? SavingData->PageCount : 1), st ? st->DefCodePage : 0,
+                              /*DuplicateUnicode=*/false));
 }
 
 void TRVPageCountItemInfo::SaveOOXMLBeforeRun(TStream* Stream, TCustomRVData*, int, TRVDocXSavingData*, bool) {
