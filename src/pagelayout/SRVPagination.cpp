@@ -1113,6 +1113,9 @@ void TSViroZereEdit::ReportPages() {
   const TClearOnExit restore(FReportingPages);
   const int count = Pages.MadePageCount();
   const int from = FUnreportedFrom, to = std::min(FUnreportedTo, count);
+  // The document's saves give its page-count fields this count.
+  if (TCustomViroZereEdit* main = MainEditor(); main && count > 0)
+    if (TRVDataRootProperties* props = main->GetRVData()->GetRootProperties()) props->PageCount = count;
   FUnreportedFrom = 0;
   FUnreportedTo = 0;
   if (FCurrentPage > count) SetCurrentPage(count);

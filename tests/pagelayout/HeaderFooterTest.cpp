@@ -14,6 +14,7 @@
 
 #include "engine/document/DLines.h"
 #include "engine/document/RVDocParams.h"
+#include "engine/document/RVFieldItems.h"
 #include "engine/editor/RVEdit.h"
 #include "engine/editor/RVEditRVData.h"
 #include "engine/layout/DrawLines.h"
@@ -729,6 +730,38 @@ TEST_F(HeaderFooter, DocxSavedAfterAHeaderEditCarriesIt) {
     EXPECT_EQ(text, "Plain and edited\n");
   }
   std::filesystem::remove(path);
+}
+
+// A page-count field in a footer is saved with the number of pages the editor made as its result.
+TEST_F(HeaderFooter, PageCountFieldsAreSavedWithThePageCount) {
+  TSRVSubDocumentRVData* footer = Variant(srvhftNormalFooter);
+  footer->Clear();
+  footer->AddNL(u"of ", 0, 0);
+  footer->AddItem(u"", std::make_unique<TRVPageCountItemInfo>(footer, rvpntDefault, 0));
+  footer->SRVDocumentHeight = 20;
+  for (const char* text : {"Two", "Three"}) {
+    Main->AddNL(Utf8ToUnicode(text), 0, 0);
+    Main->GetRVData()->GetItem(Main->GetItemCount() - 1)->SetPageBreakBefore(/*Value=*/true);
+  }
+  Main->Format();
+  SRV->Format();
+  SRV->FinishPagination();
+  ASSERT_EQ(SRV->GetPageCount(), 3);
+  TMemoryStream ms;
+  ASSERT_TRUE(Main->SaveRTFToStream(&ms, /*SelectionOnly=*/false));
+  const std::string rtf(static_cast<const char*>(ms.Memory()), static_cast<std::size_t>(ms.GetSize()));
+  const std::size_t field = rtf.find("NUMPAGES");
+  ASSERT_NE(field, std::string::npos) << rtf;
+  EXPECT_EQ(rtf.find("{\\fldrslt {", field), rtf.find("{\\fldrslt {3}}", field)) << rtf;
+  const std::string path =
+      (std::filesystem::temp_directory_path() / ("tavrelo_plhf_numpages_" + std::to_string(::getpid()) + ".docx"))
+          .string();
+  ASSERT_TRUE(Main->SaveDocX(Utf8ToUnicode(path), /*SelectionOnly=*/false));
+  const std::string xml = RunForOutput("unzip -p '" + path + "' word/footer.xml 2>/dev/null");
+  std::remove(path.c_str());
+  EXPECT_NE(xml.find("NUMPAGES"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<w:t>3</w:t>"), std::string::npos) << xml;
+  EXPECT_EQ(xml.find("<w:t>?</w:t>"), std::string::npos) << xml;
 }
 
 }  // namespace

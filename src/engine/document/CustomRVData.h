@@ -181,6 +181,9 @@ class TRVDataRootProperties : public TCustomRVDataProperties {
   // The document is a note's text edited on its own (the page-layout editor's note editor): no
   // note goes into it.
   bool HoldsNoteText = false;
+  // The number of pages the page-layout editor last made of the document (0 while no editor has
+  // made pages); saved page-count fields carry it as their result.
+  int PageCount = 0;
   // The characters that separate words for word selection and search.
   TRVUnicodeString Delimiters =
       u" .;,:(){}\"/\\<>!?[]\u2018\u2019\u201C\u201D-+*=\u00A0\u201E\u00AB\u00BB\u2026\u200B\u2002\u2003\u2005";

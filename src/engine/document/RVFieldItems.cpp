@@ -2,6 +2,7 @@
 
 #include "engine/document/CustomRVData.h"
 #include "engine/document/RVNumbering.h"
+#include "engine/document/RVSavingData.h"
 #include "engine/foundation/RVFMisc.h"
 #include "engine/foundation/RVOOXMLFuncs.h"
 #include "engine/foundation/RVRTFFuncs.h"
@@ -119,8 +120,8 @@ TRVUnicodeString TRVPageNumberItemInfo::GetTextForPrinting(TCustomRVData*, TRVDr
 
 TRVUnicodeString TRVPageNumberItemInfo::GetDisplayText(TCustomRVData*) { return GetNumberText(14); }
 
-void TRVPageNumberItemInfo::SaveRTF(TStream* Stream, TCustomRVData* ARVData, int, int, TRVRTFSavingData*,
-                                    TRVRTFDocType, bool HiddenParent) {
+void TRVPageNumberItemInfo::SaveRTF(TStream* Stream, TCustomRVData* ARVData, int, int, TRVRTFSavingData*, TRVRTFDocType,
+                                    bool HiddenParent) {
   TRVStyle* st = ARVData ? ARVData->GetRVStyle() : GetRVStyle();
   WriteRTFField(Stream, HiddenOr(this, HiddenParent), "PAGE", FieldSwitch("\\\\"),
                 RTFEncodeText(GetNumberText(1), st ? st->DefCodePage : 0, false));
@@ -157,17 +158,20 @@ TRVUnicodeString TRVPageCountItemInfo::GetTextForPrinting(TCustomRVData*, TRVDra
 
 TRVUnicodeString TRVPageCountItemInfo::GetDisplayText(TCustomRVData*) { return u"00"; }
 
-void TRVPageCountItemInfo::SaveRTF(TStream* Stream, TCustomRVData*, int, int, TRVRTFSavingData*, TRVRTFDocType,
-                                   bool HiddenParent) {
-  WriteRTFField(Stream, HiddenOr(this, HiddenParent), "NUMPAGES", FieldSwitch("\\\\"), "?");
+void TRVPageCountItemInfo::SaveRTF(TStream* Stream, TCustomRVData* ARVData, int, int, TRVRTFSavingData* SavingData,
+                                   TRVRTFDocType, bool HiddenParent) {
+  TRVStyle* st = ARVData ? ARVData->GetRVStyle() : GetRVStyle();
+  WriteRTFField(Stream, HiddenOr(this, HiddenParent), "NUMPAGES", FieldSwitch("\\\\"),
+                RTFEncodeText(GetNumberText(SavingData ? SavingData->PageCount : 1), st ? st->DefCodePage : 0,
+                              /*DuplicateUnicode=*/false));
 }
 
 void TRVPageCountItemInfo::SaveOOXMLBeforeRun(TStream* Stream, TCustomRVData*, int, TRVDocXSavingData*, bool) {
   WriteOOXMLFieldStart(Stream, "NUMPAGES", FieldSwitch("\\"));
 }
 
-void TRVPageCountItemInfo::SaveOOXML(TStream* Stream, TCustomRVData*, int, TRVDocXSavingData*, bool) {
-  WriteRVFAnsi(Stream, "<w:t>?</w:t>");
+void TRVPageCountItemInfo::SaveOOXML(TStream* Stream, TCustomRVData*, int, TRVDocXSavingData* SavingData, bool) {
+  WriteRVFAnsi(Stream, "<w:t>" + OOXMLEncodeText(GetNumberText(SavingData ? SavingData->PageCount : 1)) + "</w:t>");
 }
 
 void TRVPageCountItemInfo::SaveOOXMLAfterRun(TStream* Stream, TCustomRVData*, int, TRVDocXSavingData*, bool) {

@@ -138,6 +138,8 @@ class TRVDocXSavingData : public TObject {
   // Header and footer references of the final sectPr.
   TRVAnsiString SectProps;
   bool CallProgress = false;
+  // The result written for page-count fields (the document's page count where known).
+  int PageCount = 1;
 
  private:
   TRVZipPacker* FZip;
@@ -182,4 +184,6 @@ class TRVRTFSavingData : public TObject {
   std::vector<std::string> TextPropsInText[2];
   const void* TextPropsStyle = nullptr;
   int TextPropsSheet = -1;
+  // The result written for page-count fields (the document's page count where known).
+  int PageCount = 1;
 };

@@ -293,6 +293,8 @@ bool rvdocxwriter::SaveDocXToStream(TCustomViroZere& Viewer, TStream* Stream, bo
   TRVZipPacker zip;
   zip.CreateZipInStream(Stream);
   TRVDocXSavingData sd(&zip);
+  if (TRVDataRootProperties* props = Viewer.GetRVData()->GetRootProperties(); props && props->PageCount > 0)
+    sd.PageCount = props->PageCount;
   TRVStyle* st = Viewer.GetStyle();
   // Documents the header and footer step adds to the style sheet go again afterwards.
   const int textCount = st ? st->TextStyles()->Count() : 0;

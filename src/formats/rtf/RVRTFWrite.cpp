@@ -552,6 +552,8 @@ bool TRVRTFWriter::SaveRTFToStream(TCustomRVData& Data, TStream* Stream, bool Se
     ownTables = std::make_unique<TRVRTFTables>();
     ownData.emplace();
     ownData->Path = SavingData ? SavingData->Path : TRVUnicodeString();
+    if (TRVDataRootProperties* props = Data.GetRootProperties(); props && props->PageCount > 0)
+      ownData->PageCount = props->PageCount;
     ownData->RTFTables = ownTables.get();
     ownData->StyleToFont = std::make_unique<TRVIntegerList>();
     ownData->ListOverrideOffsetsList1 = std::make_unique<TRVIntegerList>();
