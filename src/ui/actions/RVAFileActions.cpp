@@ -16,6 +16,8 @@
 #include "engine/styles/FontInfo.h"
 #include "engine/styles/ParaInfo.h"
 #include "engine/styles/RVStyle.h"
+#include "formats/rtf/RVOfficeCnv.h"
+#include "pagelayout/SclRView.h"
 #include "platform/base/Classes.h"
 #include "platform/base/FreeNotify.h"
 #include "platform/base/NLS.h"
@@ -32,9 +34,6 @@
 #include "ui/actions/RVStandardStyles.h"
 #include "ui/texts/RVAProgramTexts.h"
 
-std::function<std::unique_ptr<TRVAOfficeConverter>(bool Import, bool ExcludeHTML, bool ExcludeDocX)>
-    RVAOfficeConverterFactory;
-std::function<bool(TCustomViroZereEdit* Editor)> RVAFormatDocumentHook;
 std::function<std::unique_ptr<TrvaDocumentInfo>()> DocumentInfoClass = [] {
   return std::make_unique<TrvaDocumentInfo>();
 };
@@ -225,13 +224,52 @@ bool SaveUTF8Text(const UnicodeString& FileName, TCustomViroZereEdit* Editor, in
 }
 
 void RVAFormatDocument(TCustomViroZereEdit* Editor) {
-  if (RVAFormatDocumentHook && RVAFormatDocumentHook(Editor)) return;
+  // A document replaced in an inner editor is laid out as pages again by its page-layout editor.
+  TCustomRVData* Data = Editor->GetRVData();
+  std::shared_ptr<IRVScaleViroZereInterface> Scale = Data ? Data->GetScaleViroZereInterface() : nullptr;
+  if (auto* Pages = Scale ? dynamic_cast<TSViroZereEdit*>(Scale->GetSViroZereEdit()) : nullptr) {
+    Pages->Format();
+    return;
+  }
   Editor->FormatAll();
 }
 
 // ---- helpers of the commands -------------------------------------------------------------------
 
 namespace {
+
+// The installed converters, made for one insert or export.
+class TInstalledOfficeConverter : public TRVAOfficeConverter {
+ public:
+  TInstalledOfficeConverter(bool Import, bool ExcludeHTML, bool ExcludeDocX) {
+    FConverter.ExtensionsInFilter = true;
+    if (Import) {
+      FConverter.SetExcludeHTMLImportConverter(ExcludeHTML);
+    } else {
+      FConverter.SetExcludeHTMLExportConverter(ExcludeHTML);
+      FConverter.SetExcludeDocXExportConverter(ExcludeDocX);
+    }
+  }
+  UnicodeString GetImportFilter() override { return FConverter.GetImportFilter(); }
+  UnicodeString GetExportFilter() override { return FConverter.GetExportFilter(); }
+  bool ImportRTF(const UnicodeString& FileName, int Index) override { return FConverter.ImportRTF(FileName, Index); }
+  TStream* Stream() override { return FConverter.Stream(); }
+  bool ExportRV(const UnicodeString& FileName, TCustomViroZere* Viewer, int Index) override {
+    return FConverter.ExportRV(FileName, Viewer, Index);
+  }
+  bool HasOnConverting() const override { return static_cast<bool>(FConverter.OnConverting) && !FOwnHandler; }
+  void SetOnConverting(std::function<void(int Percent)> Handler) override {
+    FOwnHandler = static_cast<bool>(Handler);
+    if (Handler)
+      FConverter.OnConverting = [Handler](TObject*, int Percent) { Handler(Percent); };
+    else
+      FConverter.OnConverting = nullptr;
+  }
+
+ private:
+  TRVOfficeConverter FConverter{nullptr};
+  bool FOwnHandler = false;
+};
 
 UnicodeString NameWithoutFolder(const UnicodeString& FileName) { return FileNameOf(FileName); }
 
@@ -831,8 +869,8 @@ void TrvActionInsertFile::ExecuteTarget(TObject* Target) {
   if (TextUI) Formats *= TrvFileImportFilterSet{ffiTextANSI, ffiTextUnicode, ffiTextAuto};
   if (Formats.Empty()) return;
   std::unique_ptr<TRVAOfficeConverter> Converter;
-  if (Formats.Contains(ffiOfficeConverters) && RVAOfficeConverterFactory)
-    Converter = RVAOfficeConverterFactory(
+  if (Formats.Contains(ffiOfficeConverters))
+    Converter = std::make_unique<TInstalledOfficeConverter>(
         true, Formats.Contains(ffiHTML) && ComponentCan(Panel->GetHTMLComponent(), rvffoInsert), false);
   std::vector<int> Mapping;
   TFileDialogRequest r;
@@ -1334,9 +1372,9 @@ void TrvActionExport::ExecuteTarget(TObject* Target) {
   if (!Editor) return;
   TRVAControlPanel* Panel = GetControlPanel();
   std::unique_ptr<TRVAOfficeConverter> Converter;
-  if (Filter.Contains(ffeOfficeConverters) && RVAOfficeConverterFactory)
-    Converter = RVAOfficeConverterFactory(false, Filter.Contains(ffeHTML) || Filter.Contains(ffeHTMLCSS),
-                                          Filter.Contains(ffeDocX));
+  if (Filter.Contains(ffeOfficeConverters))
+    Converter = std::make_unique<TInstalledOfficeConverter>(
+        false, Filter.Contains(ffeHTML) || Filter.Contains(ffeHTMLCSS), Filter.Contains(ffeDocX));
   std::vector<int> Mapping;
   TFileDialogRequest r;
   r.Kind = fdkSave;

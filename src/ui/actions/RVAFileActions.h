@@ -42,7 +42,7 @@ TrvFileSaveFilterSet AllFileSaveFilters();
 
 // The installed office text converters as the file commands use them: their filter lists, an
 // import into RTF (read from Stream afterwards) and an export of a document. Made for one insert
-// or export through RVAOfficeConverterFactory.
+// or export.
 class TRVAOfficeConverter {
  public:
   virtual ~TRVAOfficeConverter() = default;
@@ -59,10 +59,6 @@ class TRVAOfficeConverter {
   virtual bool HasOnConverting() const = 0;
   virtual void SetOnConverting(std::function<void(int Percent)> Handler) = 0;
 };
-// Makes the converter object of an insert (Import) or an export, leaving out its HTML and DOCX
-// converters as asked; null (or no factory) when the program has none.
-extern std::function<std::unique_ptr<TRVAOfficeConverter>(bool Import, bool ExcludeHTML, bool ExcludeDocX)>
-    RVAOfficeConverterFactory;
 
 // Number of occurrences of Ch in S.
 int CountChar(char16_t Ch, const UnicodeString& S);
@@ -93,9 +89,7 @@ bool InsertUTF8Text(const UnicodeString& FileName, TCustomViroZereEdit* Editor);
 bool SaveUTF8Text(const UnicodeString& FileName, TCustomViroZereEdit* Editor, int LineWidth);
 
 // Formats a document whose content was replaced: through the page-layout editor that holds it
-// when the hook knows one (answering true), else a full format of the editor and its headers and
-// footers. The page-layout editor's start-up sets the hook.
-extern std::function<bool(TCustomViroZereEdit* Editor)> RVAFormatDocumentHook;
+// when there is one, else a full format of the editor and its headers and footers.
 void RVAFormatDocument(TCustomViroZereEdit* Editor);
 
 // ---- the record of a document ----------------------------------------------------------------------

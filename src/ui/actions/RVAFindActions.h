@@ -70,36 +70,6 @@ class TrvaReplaceDialog : public TrvaFindDialog {
   bool IsReplace() const override { return true; }
 };
 
-// The dialog's form: labels in the program's own texts, in the dialog's language.
-class TrvaFindReplaceForm : public TDlgForm {
-  TAVRELO_PERSISTENT(TrvaFindReplaceForm, TDlgForm)
- public:
-  TrvaFindReplaceForm(TrvaFindDialog* Dialog, bool Replace);
-  void Localize(const TRVALanguageHolder* Language);
-  void UpdateButtons();
-
-  TDlgLabel* lblFind;
-  TDlgEdit* txtFind;
-  TDlgLabel* lblReplace = nullptr;
-  TDlgEdit* txtReplace = nullptr;
-  TDlgCheckBox* cbWholeWord;
-  TDlgCheckBox* cbMatchCase;
-  TDlgGroupBox* gbDirection;
-  TDlgRadioButton* rbUp;
-  TDlgRadioButton* rbDown;
-  TDlgButton* btnFindNext;
-  TDlgButton* btnReplace = nullptr;
-  TDlgButton* btnReplaceAll = nullptr;
-  TDlgButton* btnCancel;
-
- protected:
-  bool FormKeyDown(WORD& Key, TShiftState Shift) override;
-
- private:
-  TrvaFindDialog* FDialog;
-  bool FReplace;
-};
-
 class TrvActionFind : public TrvAction {
   TAVRELO_PERSISTENT(TrvActionFind, TrvAction)
  public:

@@ -6,7 +6,6 @@
 
 #include "ui/actions/RVAControlPanel.h"
 #include "ui/actions/RVAFuncs.h"
-#include "ui/actions/RVAPageLayout.h"
 #include "ui/actions/RVAStyleTemplateActions.h"
 #include "ui/actions/RVATableProps.h"
 #include "ui/actions/SRVActions.h"
@@ -32,7 +31,6 @@ void RegisterActions() {
   RegisterItemPropTablePages();
   RegisterClass(TrvActionTableProperties::StaticClassInfo());
   RegisterStyleTemplateActions();
-  RegisterPageLayoutFileCommands();
   InstallPageLayoutDocumentInfo();
   RegisterPageLayoutActions();
 }

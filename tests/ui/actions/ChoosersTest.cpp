@@ -11,6 +11,7 @@
 #include "platform/base/NLS.h"
 #include "ui/actions/RVAChoosers.h"
 #include "ui/actions/RVAStartUp.h"
+#include "ui/actions/dialogs/RVListDlg.h"
 
 namespace {
 

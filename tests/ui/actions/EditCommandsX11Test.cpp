@@ -28,6 +28,7 @@
 #include "ui/actions/RVAFindActions.h"
 #include "ui/actions/RVAFuncs.h"
 #include "ui/actions/RVAStartUp.h"
+#include "ui/actions/dialogs/RVFindReplaceDlg.h"
 
 namespace edit_commands_x11_test {
 

@@ -30,6 +30,7 @@
 #include "ui/actions/RVAPlugins.h"
 #include "ui/actions/RVAStartUp.h"
 #include "ui/actions/RVATextFiles.h"
+#include "ui/actions/dialogs/RVListDlg.h"
 #include "ui/texts/RVAProgramTexts.h"
 
 namespace {

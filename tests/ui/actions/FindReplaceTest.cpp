@@ -8,6 +8,7 @@
 #include "engine/tables/RVTable.h"
 #include "support/EditorTestFixture.h"
 #include "ui/actions/RVAFindActions.h"
+#include "ui/actions/dialogs/RVFindReplaceDlg.h"
 #include "ui/texts/RVAProgramTexts.h"
 
 namespace {

@@ -9,11 +9,11 @@
 
 #include "../../support/TableActionsTestUtil.h"
 #include "engine/tables/RVTableCellEditor.h"
-#include "ui/actions/RVAChoosers.h"
 #include "ui/actions/RVAControlPanel.h"
 #include "ui/actions/RVAFuncs.h"
 #include "ui/actions/RVATableActions.h"
 #include "ui/actions/dialogs/RVIntegerDlg.h"
+#include "ui/actions/dialogs/RVListDlg.h"
 #include "ui/actions/dialogs/RVSplitDlg.h"
 
 namespace {

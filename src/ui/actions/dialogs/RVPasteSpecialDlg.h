@@ -4,7 +4,7 @@
 // treated (the editor's style-template insert modes, in their order).
 #pragma once
 
-#include "ui/actions/RVAChoosers.h"
+#include "ui/actions/dialogs/RVListDlg.h"
 
 class TCustomViroZereEdit;
 
