@@ -546,7 +546,14 @@ TEST_F(FilesSessionX11, X11_ALargeTextFileKeepsTheWindowAnsweringAndEscapeStopsI
   ASSERT_TRUE(IdleUntil([&] { return !form->ProgressBar1->GetVisible() && layoutDone(); }));
   ticker.Stop();
   EXPECT_TRUE(progress);
-  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(longest).count(), 1000)
+  // A second in the build the program ships in; under the sanitizers, which run every step
+  // several times slower on a machine shared with other tests, the same answer may take longer.
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr long long answerMs = 2500;
+#else
+  constexpr long long answerMs = 1000;
+#endif
+  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(longest).count(), answerMs)
       << "the window did not answer for so long";
   ASSERT_EQ(form->TabCount(), 2);
   TCustomViroZereEdit* opened = form->ActiveInnerEditor();
