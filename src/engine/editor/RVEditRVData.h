@@ -222,6 +222,9 @@ class TRVEditRVData : public TViroZereRVData {
   void BeginItemModify(int ItemNo, int& ModifyData);
   void EndItemModify(int ItemNo, int ModifyData);
   void EndItemModifyEx(int ItemNo, int ModifyData, int SelStartNo, int SelStartOffs, int SelEndNo, int SelEndOffs);
+  // Lays out again the paragraphs after ItemNo whose notes or list markers show numbers of
+  // another length than their lines were laid out with.
+  void FormatStaleNumbersAfter(int ItemNo);
   void Change() { ChangeEx(true); }
   void ChangeEx(bool ClearRedo);
   void DoAfterFormatAndCaretPositioning(bool UpdateControl);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/document/RVLabelItem.h"
 #include "engine/document/RVMarkerItem.h"
 #include "engine/document/RVScaleViroZere.h"
 #include "engine/document/RVSeqItem.h"
@@ -125,6 +126,46 @@ void TRVEditRVData::EndItemModifyEx(int ItemNo, int ModifyData, int SelStartNo, 
                                     int SelEndOffs) {
   const bool Full = WidthRuleRequiresFull(ModifyData, CalculateMinItemWidthPlusEx(ItemNo));
   ReformatEx(Full, true, false, ItemNo, false, SelStartNo, SelStartOffs, SelEndNo, SelEndOffs, false);
+  if (!Full) FormatStaleNumbersAfter(ItemNo);
+}
+
+void TRVEditRVData::FormatStaleNumbersAfter(int ItemNo) {
+  // A change inside an item (a table command dropping cells) may take notes or list items out
+  // of the numbering, so that the notes and markers after it show numbers of another length than
+  // their lines were laid out with: their paragraphs are laid out again.
+  if (!GetSeqList(/*AllowCreate=*/false) && !GetMarkers(/*AllowCreate=*/false)) return;
+  TRVStyle* St = GetRVStyle();
+  if (!St) return;
+  const int Count = ItemCount(), DrawCount = DrawItems->Count();
+  int First = -1, Last = -1;
+  for (int i = std::max(ItemNo + 1, 0); i < Count; ++i) {
+    TCustomRVItemInfo* Item = GetItem(i);
+    if (Item->StyleNo >= 0) continue;
+    bool Stale = false;
+    if (Item->StyleNo == ItemKindListMarker) {
+      auto* Marker = static_cast<TRVMarkerItemInfo*>(Item);
+      Stale = Marker->MeasuresDisplayString(St) && Marker->DisplayString() != Marker->MeasuredText;
+    } else if (auto* Label = dynamic_cast<TRVLabelItemInfo*>(Item)) {
+      const int DNo = Item->DrawItemNo;
+      if (DNo >= 0 && DNo < DrawCount) {
+        const TRVDrawLineInfo* Dli = DrawItems->Get(DNo);
+        Stale = Dli->Width != Label->GetWidth(St) || Dli->Height != Label->GetHeight(St);
+      }
+    } else if (Item->StyleNo == ItemKindTable) {
+      Stale = Item->NumbersChangedInside();
+    }
+    if (!Stale) continue;
+    if (First < 0) First = i;
+    Last = i;
+  }
+  if (First < 0) return;
+  int FirstPara = 0, LastPara = -1;
+  ExpandToParaSection(First, Last, FirstPara, LastPara);
+  int FirstDItem = -1, LastDItem = -1;
+  for (int i = FirstPara; i <= LastPara && FirstDItem < 0; ++i) FirstDItem = Item2FirstDrawItem(i);
+  for (int i = LastPara; i >= FirstPara && LastDItem < 0; --i) LastDItem = Item2LastDrawItem(i);
+  if (FirstDItem >= 0 && LastDItem >= FirstDItem)
+    FormatParasExact(FirstDItem, LastDItem, 0, /*NoCaching=*/false, /*ThisLevelOnly=*/true);
 }
 
 void TRVEditRVData::ChangeEx(bool ClearRedo) {

@@ -210,6 +210,8 @@ void TRVUndoInfos::Perform(TRVEditRVData* RVData, bool Reformat) {
     else {
       D->FormatParas(firstDraw, lastDraw, added, false);
       if (renumbered) FormatRenumberedMarkers(D, firstItem);
+      // A step inside an item (a table command) may have renumbered the notes after it.
+      D->FormatStaleNumbersAfter(lastItem);
     }
   }
   // The caret goes where the step says, when that is still in the document.

@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <utility>
 
 #include "engine/document/RVBreakItem.h"
 #include "engine/document/RVMarkerItem.h"
@@ -16,6 +18,7 @@
 #include "engine/editor/RVEditRVData.h"
 #include "engine/editor/RVUndo.h"
 #include "engine/foundation/RVFixedGrIn.h"
+#include "engine/layout/DrawLines.h"
 #include "engine/tables/NumberingListsTestUtil.h"
 #include "engine/tables/RVTable.h"
 #include "engine/tables/RVTableCellEditor.h"
@@ -435,3 +438,58 @@ TEST_F(TableNotesAndLists, ADocumentLoadedOverTheTableIsListedAlone) {
 }
 
 }  // namespace
+
+// Rows or columns holding notes dropped by a table command, then the command undone and redone:
+// the last note after the table goes from "10" to a number of one digit and back, and its mark
+// is laid out as wide as a full formatting lays it out every time.
+TEST_F(TableNotesAndLists, ANoteRenumberedByATableCommandIsLaidOutWithItsNewWidth) {
+  const struct {
+    const char* Name;
+    bool Columns;
+  } Cases[] = {{"Delete Rows", false}, {"Delete Columns", true}};
+  for (const auto& c : Cases) {
+    SCOPED_TRACE(c.Name);
+    TearDown();
+    SetUp();
+    // Notes 5 to 10 at the end of the document.
+    for (int i = 0; i < 6; ++i) AddNote(&D(), u"n");
+    if (c.Columns) {
+      Table->EditCell(0, 0);
+      Table->InsertColsRight(1);
+      Table->CloseInplace(/*Unchoose=*/true);
+    }
+    Editor->Format();
+    auto* Last = dynamic_cast<TRVFootnoteItemInfo*>(D().GetItem(D().ItemCount() - 1));
+    ASSERT_TRUE(Last);
+    ASSERT_EQ(Last->Counter, 10);
+    // The mark's width as laid out, and as a full formatting lays it out.
+    const auto WidthAsLaidOutAndInFull = [&] {
+      const int Partial = D().DrawItems->Get(Last->DrawItemNo)->Width;
+      Editor->Format();
+      return std::make_pair(Partial, D().DrawItems->Get(Last->DrawItemNo)->Width);
+    };
+    const int Wide = WidthAsLaidOutAndInFull().second;
+    const int ItemNo = TableItemNo();
+    int ModifyData = 0;
+    Editor->BeginItemModify(ItemNo, ModifyData);
+    if (c.Columns)
+      Table->DeleteCols(0, 1, /*DecreaseWidth=*/false, /*EditCellAfter=*/false);
+    else
+      Table->DeleteRows(0, 1, /*DecreaseHeight=*/false, /*EditCellAfter=*/false);
+    Editor->EndItemModify(ItemNo, ModifyData);
+    Editor->Change();
+    ASSERT_LT(Last->Counter, 10);
+    auto [Partial, Full] = WidthAsLaidOutAndInFull();
+    EXPECT_LT(Full, Wide);
+    EXPECT_EQ(Partial, Full) << "after the command";
+    Key('Z', /*Ctrl=*/true);
+    ASSERT_EQ(Last->Counter, 10);
+    std::tie(Partial, Full) = WidthAsLaidOutAndInFull();
+    EXPECT_EQ(Full, Wide);
+    EXPECT_EQ(Partial, Full) << "after undo";
+    Key('Z', /*Ctrl=*/true, /*Shift=*/true);
+    ASSERT_LT(Last->Counter, 10);
+    std::tie(Partial, Full) = WidthAsLaidOutAndInFull();
+    EXPECT_EQ(Partial, Full) << "after redo";
+  }
+}

@@ -479,14 +479,12 @@ std::map<const void*, std::size_t> NoteDigits(TRandomDoc& t) {
   return r;
 }
 
-// Tolerated while it is mended on another branch: a note's mark keeps its old width after the
-// notes are renumbered (a mark two digits wide whose number now has one), in the text as in cells,
-// and the columns of a table holding it follow that width. A list marker numbered again by a table
-// command (Delete Columns or Rows dropping a list item) keeps its old width the same way, which is
-// not mended yet: the command lays out the table alone, not the paragraphs after it. A step
-// after which a mark or marker kept in the document shows a number of another length is not
-// compared; the full formatting made for the comparison lays everything out right for the next
-// step.
+// Tolerated while it is mended: a note or a copy of notes inserted (a footnote, a native-format
+// paste) may leave the notes after it with numbers of another length laid out with their old
+// widths (a mark one digit wide whose number now has two), in the text as in cells. A step that
+// inserts notes after which a mark or marker kept in the document shows a number of another length
+// is not compared; the full formatting made for the comparison lays everything out right for the
+// next step.
 bool ANoteChangedItsNumbersLength(const std::map<const void*, std::size_t>& Before,
                                   const std::map<const void*, std::size_t>& After) {
   for (const auto& [note, digits] : After) {
@@ -560,7 +558,8 @@ void RandomEditingMatchesAFullFormat(std::uint32_t Seed, int Steps) {
     ASSERT_EQ(t.FullWidthItemsEndTheirParagraphs(), "") << "step " << step << ": " << OperationNames[op];
     const std::string partial = t.Snapshot();
     const std::string difference = FirstDifference(partial, t.FullSnapshot());
-    if (ANoteChangedItsNumbersLength(digits, NoteDigits(t))) continue;
+    const bool insertsNotes = op == 13 || op == OperationCount - 1;
+    if (insertsNotes && ANoteChangedItsNumbersLength(digits, NoteDigits(t))) continue;
     ASSERT_EQ(difference, "") << "step " << step << ": " << OperationNames[op];
   }
   // Undoing every step gives back the document the run started from, byte for byte, and redoing
