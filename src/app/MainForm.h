@@ -160,6 +160,10 @@ class TMainForm : public TMainWindowForm {
   // from the layout's timer, the progress bar showing the share laid out; false when Escape (or a
   // request to close the window) stopped it.
   bool FollowTextLayout(const UnicodeString& FileName);
+  // The progress bar and the status bar's "reading" of FileName, shown from BeginReading to
+  // EndReading (the editor's own progress is not shown meanwhile).
+  void BeginReading(const UnicodeString& FileName);
+  void EndReading();
   // The memory the next text file may take, in bytes (the machine's available memory unless a
   // test says otherwise); a text file whose reading would need more (RVATextMemoryFactor times
   // its size) is refused.

@@ -59,19 +59,25 @@ bool BuiltInSaveMask(const UnicodeString& Mask) {
 
 }  // namespace main_form_files_detail
 
+void TMainForm::BeginReading(const UnicodeString& FileName) {
+  FReadingText = true;
+  ProgressStart();
+  SetApplicationHint(RVAFormat(GetRVAProgramMessage(rvpm_file_Reading, RVAControlPanel1), {FileNameOf(FileName)}));
+}
+
+void TMainForm::EndReading() {
+  FReadingText = false;
+  ProgressEnd();
+  SetApplicationHint(UnicodeString());
+}
+
 bool TMainForm::AddTextInPieces(TCustomViroZereEdit* Edit, const UnicodeString& Text, int StyleNo, int ParaNo,
                                 const UnicodeString& FileName) {
   // The window paints between the pieces; the person's input waits, but Escape stops the
   // reading (or a request to close the window).
   TInputHold hold;
-  FReadingText = true;
-  const TFinally reading([this] {
-    FReadingText = false;
-    ProgressEnd();
-    SetApplicationHint(UnicodeString());
-  });
-  ProgressStart();
-  SetApplicationHint(RVAFormat(GetRVAProgramMessage(rvpm_file_Reading, RVAControlPanel1), {FileNameOf(FileName)}));
+  BeginReading(FileName);
+  const TFinally reading([this] { EndReading(); });
   const std::size_t piece = std::max<std::size_t>(TextPieceChars, 1);
   std::size_t start = 0;
   while (start < Text.size()) {
@@ -100,14 +106,8 @@ bool TMainForm::FollowTextLayout(const UnicodeString& FileName) {
   const auto pending = [pages] { return pages->IsLayoutPending() || pages->PaginationInSlices(); };
   if (!pages || !GuiSessionRunning() || !pending()) return true;
   TInputHold hold;
-  FReadingText = true;
-  const TFinally reading([this] {
-    FReadingText = false;
-    ProgressEnd();
-    SetApplicationHint(UnicodeString());
-  });
-  ProgressStart();
-  SetApplicationHint(RVAFormat(GetRVAProgramMessage(rvpm_file_Reading, RVAControlPanel1), {FileNameOf(FileName)}));
+  BeginReading(FileName);
+  const TFinally reading([this] { EndReading(); });
   // The layout's timer lays the lines out, then the pages, in short slices; the window paints
   // between them. The share of the items laid out is the progress, the pages its last step.
   TCustomRVFormattedData* data = pages->MainEditor()->GetRVData();
