@@ -86,7 +86,9 @@ run() {  # run <build dir> <cmake options...>
   fi
   step_started
   local tested=0
-  ctest --test-dir "$dir" --output-on-failure -j "$JOBS" || tested=$?
+  # A test that hangs (a modal loop nobody answers, say) fails by name after 20 minutes instead of
+  # holding the whole run until CI's own limit ends it without a word on which one it was.
+  ctest --test-dir "$dir" --output-on-failure -j "$JOBS" --timeout 1200 || tested=$?
   step_ended "$dir tested"
   if [ "$tested" != 0 ]; then
     status=1

@@ -104,6 +104,19 @@ inline std::string RunServingClipboard(const std::string& Command) {
   return status == 0 ? out : "<failed>";
 }
 
+// Answers a dialog that the test is about to show modally: a command in the background waits for
+// the shown window of that title, gives it the keyboard (no window manager runs here to do so),
+// presses Key and looks again, until the window is gone or the wait runs out. A key sent once, to
+// whichever window had the keyboard at that moment, could miss the dialog and leave the test
+// waiting in its modal loop for good.
+inline bool AnswerDialogInBackground(const std::string& Title, const std::string& Key) {
+  const std::string shown = "xdotool search --onlyvisible --name '^" + Title + "$'";
+  // The shell is the plain one (no SECONDS): the wait counts its rounds of a tenth of a second.
+  return RunCommand("(for i in $(seq " + std::to_string(patience::Seconds * 10) + "); do " + "if " + shown +
+                    " windowfocus --sync; then xdotool key --clearmodifiers " + Key + "; sleep 0.5; " + shown +
+                    " || break; else sleep 0.1; fi; done) >/dev/null 2>&1 &");
+}
+
 // Offers Bytes under the MIME type through xclip, which serves them from the background until
 // another program owns the clipboard; true once the clipboard offers those bytes under the type.
 inline bool OfferWithXclip(const std::string& Mime, const std::string& Bytes) {

@@ -143,10 +143,9 @@ TEST_F(ActionsX11, TabMovesBetweenTheCellsOfATableInsertedFromTheMenu) {
   TrvActionInsertTable Insert(nullptr);
   Insert.SetRowCount(2);
   Insert.SetColCount(2);
-  // The dialog shown for real; Enter, once it is there, closes it with OK.
+  // The dialog shown for real; Enter, once it has the keyboard, closes it with OK.
   const std::string Title = UnicodeToUtf8(GetRVAMessage(rvam_it_Title));
-  ASSERT_TRUE(RunCommand("(for i in $(seq 600); do xdotool search --onlyvisible --name '" + Title +
-                         "' && break; sleep 0.1; done; xdotool key --clearmodifiers Return) >/dev/null 2>&1 &"));
+  ASSERT_TRUE(x11_test_util::AnswerDialogInBackground(Title, "Return"));
   Insert.ExecuteTarget(Main);
   TRVTableItemInfo* Table = nullptr;
   for (int i = 0; i < Main->GetItemCount() && !Table; ++i)
