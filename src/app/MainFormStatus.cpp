@@ -106,7 +106,7 @@ void TMainForm::SetApplicationHint(const UnicodeString& Hint) {
 void TMainForm::ProgressStart() {
   if (!ProgressBar1) return;
   ProgressBar1->SetPosition(0);
-  ProgressBar1->SetVisible(true);
+  ProgressBar1->SetVisible(/*v=*/true);
 }
 
 void TMainForm::ProgressSet(int Percent) {
@@ -119,7 +119,7 @@ void TMainForm::ProgressEnd() {
   if (!ProgressBar1) return;
   ProgressBar1->SetPosition(100);
   ProgressBar1->Repaint();
-  ProgressBar1->SetVisible(false);
+  ProgressBar1->SetVisible(/*v=*/false);
 }
 
 void TMainForm::SViroZereEdit1Progress(TObject*, TRVLongOperation Operation, TRVProgressStage Stage,
@@ -161,7 +161,11 @@ void TMainForm::SViroZereEdit1ZoomChanged(TObject* Sender) {
   UpdatingCombos = true;
   try {
     TSRVViewProperty* view = ActiveEditor->GetViewProperty();
-    cmbZoom->SetItemIndex(ZoomBoxIndexFor(view->GetZoomMode(), view->GetZoomPercent(), ItemsOf(cmbZoom)));
+    const int index = ZoomBoxIndexFor(view->GetZoomMode(), view->GetZoomPercent(), ItemsOf(cmbZoom));
+    // A zoom the list does not hold (the wheel's steps) is shown as its number, no entry chosen.
+    cmbZoom->SetPlaceholderText(index < 0 ? IntToStr(static_cast<int>(std::lround(view->GetZoomPercent())))
+                                          : UnicodeString());
+    cmbZoom->SetItemIndex(index);
   } catch (...) {
     UpdatingCombos = false;
     throw;
@@ -468,14 +472,14 @@ void TMainForm::ColorPickerShown(TObject* Sender) {
       if (TToolButton* b = bar->FindButton(a)) {
         const TRect br = b->ScreenRect();
         if (r.Right > r.Left && br == r) {
-          b->SetDown(true);
+          b->SetDown(/*v=*/true);
           FPickerButton = b;
         }
       }
 }
 
 void TMainForm::ColorPickerHidden(TObject*) {
-  if (FPickerButton) FPickerButton->SetDown(false);
+  if (FPickerButton) FPickerButton->SetDown(/*v=*/false);
   FPickerButton = nullptr;
 }
 

@@ -54,6 +54,8 @@ TPoint TSRVPages::CalcPagePosition(int PageNo, float Zoom) {
   const int h = SRVRound(FPageHeight100Pix * static_cast<double>(Zoom) / 100);
   int cols = std::max(1, (ClientWidth() - 2 * FBorderWidth - FWidthBetweenPage) / (w + FWidthBetweenPage));
   if (MaxPageColCount > 0) cols = std::min(cols, MaxPageColCount);
+  // A document of fewer pages than a row holds is one short row in the middle of the view.
+  cols = std::min(cols, std::max({1, FPageCount, PageNo}));
   FColPageCount = cols;
   const int f = std::max(BoundLeftRight, ClientWidth() - cols * (w + FWidthBetweenPage) - FBorderWidth);
   return {((PageNo - 1) % cols) * (w + FWidthBetweenPage) + f / 2 + FBorderWidth,
@@ -148,7 +150,7 @@ void TSViroZereEdit::ZoomChanged(bool Changed) {
   // A caller that holds painting back places the view itself once it is done; otherwise the view
   // shows the new zoom now, before anyone told of it reads the places of the pages.
   if (couldPaint) ShowNewZoom();
-  if (Changed) DoZoomChanged(false);
+  if (Changed) DoZoomChanged(/*Suppress=*/false);
 }
 
 void TSViroZereEdit::ShowNewZoom() {
@@ -271,7 +273,7 @@ int TSViroZereEdit::GetPageNoOfItem(int ItemNo, int Offs) const {
 int TSViroZereEdit::GetFirstPageNo() const {
   TCustomViroZereEdit* E = FViroZereEdit;
   const int count = E ? E->GetItemCount() : 0;
-  if (FMinPrintedItemNo >= count) return GetPageCount() + 1;
+  if (!E || FMinPrintedItemNo >= count) return GetPageCount() + 1;
   const TCustomRVItemInfo* it = E->GetRVData()->GetItem(std::max(0, FMinPrintedItemNo));
   return GetPageNoOfItem(std::max(0, FMinPrintedItemNo), it->StyleNo >= 0 ? 1 : 0);
 }

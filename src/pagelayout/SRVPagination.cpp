@@ -99,7 +99,7 @@ struct TTableRows {
   // The bottom of the block that starts at candidate row r (relative to the table top).
   int BlockBottom(int r) const {
     int e = r;
-    while (e + 1 < Rows() && !Candidate[static_cast<std::size_t>(e + 1)]) ++e;
+    while (e + 1 < Rows() && !Candidate[static_cast<std::size_t>(e) + 1]) ++e;
     return Bottom[static_cast<std::size_t>(e)];
   }
   int NextCandidate(int r) const {
@@ -822,10 +822,16 @@ void TSRVPages::EndPagination() {
 #endif
   int changedFrom = FPending->ChangedFrom(), changedTo = FPending->ChangedTo();
   FPending.reset();
+  const int oldColumns = FColPageCount;
   if (FreePosPage || MaxPageColCount != 1) PlaceAllPages();
   if (OldPageCount == 0 || FPageCount > OldPageCount) {
     if (changedFrom == 0) changedFrom = OldPageCount + 1;
     changedTo = std::max(changedTo, FPageCount);
+  }
+  // A short row stands in the middle: pages added to it or taken from it move every page.
+  if (!FreePosPage && MaxPageColCount != 1 && FColPageCount != oldColumns) {
+    changedFrom = 1;
+    changedTo = FPageCount;
   }
   if (changedFrom == 0) changedFrom = 1;
   ChangedFromPage = changedFrom;

@@ -222,13 +222,16 @@ TEST_F(MainCommands, ZoomBoxFollowsTheEditorAndSetsIt) {
   view->SetZoomPercent(99);
   view->SetZoomMode(rvzmCustom);
   form.SViroZereEdit1ZoomChanged(form.ActiveEditor);
+  // A zoom the list does not hold: no entry, the number shown in the closed box.
   EXPECT_EQ(form.cmbZoom->GetItemIndex(), -1);
+  EXPECT_EQ(form.cmbZoom->GetPlaceholderText(), u"99");
   form.cmbZoom->SetItemIndex(4);
   form.cmbZoomChange(form.cmbZoom);
   EXPECT_EQ(view->GetZoomMode(), rvzmCustom);
   EXPECT_EQ(view->GetZoomPercent(), 150);
   form.SViroZereEdit1ZoomChanged(form.ActiveEditor);
   EXPECT_EQ(form.cmbZoom->GetItemIndex(), 4);
+  EXPECT_EQ(form.cmbZoom->GetPlaceholderText(), u"");
   form.cmbZoom->SetItemIndex(form.cmbZoom->ItemCount() - 2);
   form.cmbZoomChange(form.cmbZoom);
   EXPECT_EQ(view->GetZoomMode(), rvzmPageWidth);

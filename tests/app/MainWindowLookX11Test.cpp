@@ -92,6 +92,9 @@ struct RulerReading {
   int Gap = 0;
   bool EdgeOnScreen = false;
   int RulerZoom = 0, ViewZoom = 0;
+  // How far the page's middle stands from the view's middle, where the page is narrower than the
+  // view (0 where it is not).
+  int OffCentre = 0;
 };
 
 RulerReading ReadRuler(TMainForm& F) {
@@ -108,6 +111,7 @@ RulerReading ReadRuler(TMainForm& F) {
   r.Gap = zero - text;
   r.RulerZoom = ruler->GetZoom();
   r.ViewZoom = static_cast<int>(std::lround(e->GetViewProperty()->GetZoomPercent()));
+  if (page.Width() + 4 < client.Width()) r.OffCentre = (page.Left + page.Right - client.Left - client.Right) / 2;
   // The screen: just inside the page's left edge is the page's colour, just outside it the
   // background's, at a row through the page.
   TPoint origin(0, 0);
@@ -201,7 +205,7 @@ TEST_F(WideScreenWindow, IconsAndTheTabStripFollowADarkDesktop) {
 // ---- the thumbnail strip and the zoom box ------------------------------------------------------------
 
 TEST_F(WideScreenWindow, TheThumbnailStripShowsItsThumbnailsWholeAndTheZoomBoxIsNeverEmpty) {
-  ProgramSettings().SetThumbnails(true);
+  ProgramSettings().SetThumbnails(/*Value=*/true);
   std::unique_ptr<TMainForm> form = ShowMain(1280, 800);
   TMainForm& f = *form;
   TSRVPageScroll* strip = f.SRVPageScroll1;
@@ -219,7 +223,7 @@ TEST_F(WideScreenWindow, TheThumbnailStripShowsItsThumbnailsWholeAndTheZoomBoxIs
 // ---- rulers and zoom ------------------------------------------------------------------------------
 
 TEST_F(WideScreenWindow, TheRulersZeroStandsOnTheTextStartAndTheZoomBoxShowsAtOnce) {
-  ProgramSettings().SetThumbnails(true);
+  ProgramSettings().SetThumbnails(/*Value=*/true);
   std::unique_ptr<TMainForm> form = ShowMain(1280, 800);
   TMainForm& f = *form;
   f.ActiveEditor->SetFocus();
@@ -260,6 +264,24 @@ TEST_F(WideScreenWindow, TheRulersZeroStandsOnTheTextStartAndTheZoomBoxShowsAtOn
     steps.push_back({"zoom box: " + UnicodeToUtf8(text), [&, i] { chooseZoom(i); }, want});
   }
   steps.push_back({"zoom box: 100 again", [&] { chooseZoom(3); }, 100});
+  // Ctrl with the wheel zooms by steps the box's list does not hold: the box shows the number.
+  steps.push_back({"ctrl+wheel", [&] {
+                     TPoint o(0, 0);
+                     ClientToScreen(f.ActiveEditor->GetHandle(), &o);
+                     ASSERT_TRUE(RunCommand("xdotool mousemove " + std::to_string(o.X + 200) + " " +
+                                            std::to_string(o.Y + 200) + " keydown ctrl click 4 keyup ctrl"));
+                     ASSERT_TRUE(IdleUntil([&] {
+                       const int zoom = static_cast<int>(std::lround(f.ActiveEditor->GetViewProperty()->GetZoomPercent()));
+                       return zoom != 100 && f.cmbZoom->GetItemIndex() < 0 &&
+                              f.cmbZoom->GetPlaceholderText() == IntToStr(zoom);
+                     }, 5)) << "the zoom box shows \"" << UnicodeToUtf8(f.cmbZoom->GetPlaceholderText()) << "\"";
+                   }});
+  // Where a row of the view holds several pages at this zoom, the one page stands in the middle.
+  steps.push_back({"full page in a wide window", [&] {
+                     f.SetBounds(f.GetLeft(), f.GetTop(), 1500, 760);
+                     ProcessMessages(200);
+                     chooseZoom(n - 1);
+                   }});
   for (const Step& s : steps) {
     SCOPED_TRACE(s.What);
     s.Do();
@@ -269,11 +291,12 @@ TEST_F(WideScreenWindow, TheRulersZeroStandsOnTheTextStartAndTheZoomBoxShowsAtOn
         [&] {
           r = ReadRuler(f);
           return std::abs(r.Gap) <= 1 && r.EdgeOnScreen && r.RulerZoom == r.ViewZoom &&
-                 (s.Zoom == 0 || r.ViewZoom == s.Zoom);
+                 (s.Zoom == 0 || r.ViewZoom == s.Zoom) && std::abs(r.OffCentre) <= 1;
         },
         5);
     EXPECT_TRUE(settled) << "ruler zero - text start: " << r.Gap << " px; page edge on the screen: " << r.EdgeOnScreen
-                         << "; ruler zoom " << r.RulerZoom << ", view zoom " << r.ViewZoom;
+                         << "; ruler zoom " << r.RulerZoom << ", view zoom " << r.ViewZoom
+                         << "; the page's middle right of the view's: " << r.OffCentre << " px";
   }
 
   // A drag of the right margin's grip moves the margin, not the zoom.

@@ -463,6 +463,15 @@ void TWidgetComboBox::SetDropDownCount(int Count) {
   if (QComboBox* c = ComboOf(*FData)) c->setMaxVisibleItems(std::max(Count, 1));
 }
 
+void TWidgetComboBox::SetPlaceholderText(const UnicodeString& Text) {
+  if (QComboBox* c = ComboOf(*FData)) c->setPlaceholderText(ToQ(Text));
+}
+
+UnicodeString TWidgetComboBox::GetPlaceholderText() const {
+  const QComboBox* c = ComboOf(*FData);
+  return c ? FromQ(c->placeholderText()) : UnicodeString();
+}
+
 bool TWidgetComboBox::GetDroppedDown() const {
   const QComboBox* c = ComboOf(*FData);
   return c && c->view() && c->view()->isVisible();

@@ -85,6 +85,9 @@ class TWidgetComboBox : public TWidgetEditBase {
   int GetItemIndex() const;
   void SetItemIndex(int Index);
   void SetDropDownCount(int Count);
+  // What the closed box shows while no entry is chosen (a value the list does not hold, say).
+  void SetPlaceholderText(const UnicodeString& Text);
+  UnicodeString GetPlaceholderText() const;
   bool GetDroppedDown() const;
   void SetDroppedDown(bool Value);
   // Drops the list down once the events waiting now are handled.
