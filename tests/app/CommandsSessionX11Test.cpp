@@ -43,11 +43,15 @@
 #include "platform/ui/GuiSession.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/StdDialogs.h"
 #include "support/PixelCompare.h"
 #include "support/ScopedEnv.h"
 #include "support/TableOnPage.h"
 #include "support/X11TestUtil.h"
+#include "ui/actions/RVAFindActions.h"
+#include "ui/actions/RVAFuncs.h"
 #include "ui/actions/RVAPopupMenu.h"
+#include "ui/actions/dialogs/RVFindReplaceDlg.h"
 #include "ui/actions/dialogs/RVInsertSymbolDlg.h"
 #include "ui/actions/dialogs/RVStyleTemplateCombo.h"
 #include "ui/spelling/RVCustomSpellFrm.h"
@@ -535,6 +539,12 @@ TEST_P(CommandsSessionX11, X11_BelowTheTableSpellingInTwoLanguagesAndPageWidth) 
   ASSERT_TRUE(IdleUntil([&] { return FindItem<TRVTableItemInfo>(edit, tableNo) != nullptr; })) << "no table came";
   auto* table = FindItem<TRVTableItemInfo>(edit, tableNo);
   RunEventLoopFor(100);
+  // Two cells of text; the keys go to the first cell, Tab on to the next.
+  ASSERT_TRUE(Type("Zelle eins"));
+  ASSERT_TRUE(Keys("Tab"));
+  ASSERT_TRUE(Type("Zelle zwei"));
+  ASSERT_TRUE(IdleUntil([&] { return CellText(table, 0, 1) == u"Zelle zwei"; }))
+      << "cell (0,1) holds \"" << UnicodeToUtf8(CellText(table, 0, 1)) << "\"";
   // A click in the empty page well below the table, then the typing.
   {
     int l = 0, t = 0;
@@ -562,6 +572,57 @@ TEST_P(CommandsSessionX11, X11_BelowTheTableSpellingInTwoLanguagesAndPageWidth) 
     EXPECT_GT(
         InkIn(view, TRect(at.X - client.Left, at.Y - client.Top, at.X - client.Left + 60, at.Y - client.Top + 20)), 20)
         << "UNTEN is not drawn below the table";
+  }
+
+  // Ctrl+H, "e" -> "E" with case matched, Replace All by its accelerator: the text and both cells
+  // change, and one Ctrl+Z takes every replacement back.
+  {
+    auto* replace = dynamic_cast<TrvActionReplace*>(form->FindCommand(u"TrvActionReplace"));
+    ASSERT_NE(replace, nullptr);
+    std::vector<UnicodeString> told;
+    const auto keptBox = RVAMessageBoxProc;
+    RVAMessageBoxProc = [&told](const UnicodeString& Text, const UnicodeString&, int Flags) {
+      told.push_back(Text);
+      return (Flags & MB_YESNO) == MB_YESNO ? IDYES : IDOK;
+    };
+    ASSERT_TRUE(Keys("ctrl+Home"));
+    ASSERT_TRUE(Keys("ctrl+h"));
+    ASSERT_TRUE(IdleUntil([&] { return replace->GetReplaceDialog() && replace->GetReplaceDialog()->IsShown(); }))
+        << "Ctrl+H showed no dialog";
+    TrvaFindReplaceForm* dialog = replace->GetReplaceDialog()->GetForm();
+    ASSERT_TRUE(RunCommand("timeout " + std::to_string(patience::Seconds) +
+                           " xdotool search --sync --onlyvisible --name '^" + UnicodeToUtf8(dialog->GetCaption()) +
+                           "$' windowfocus --sync"));
+    dialog->txtFind->SetFocus();
+    ASSERT_TRUE(IdleUntil([&] { return dialog->txtFind->Focused(); }));
+    ASSERT_TRUE(Keys("ctrl+a"));
+    ASSERT_TRUE(Type("e"));
+    ASSERT_TRUE(Keys("Tab"));
+    ASSERT_TRUE(IdleUntil([&] { return dialog->txtReplace->Focused(); }));
+    ASSERT_TRUE(Type("E"));
+    ASSERT_TRUE(IdleUntil([&] { return dialog->txtReplace->GetText() == u"E"; }));
+    ASSERT_TRUE(Keys("alt+" + AcceleratorKey(dialog->cbMatchCase->GetCaption())));
+    ASSERT_TRUE(IdleUntil([&] { return dialog->cbMatchCase->GetChecked(); })) << "match case was not chosen";
+    ASSERT_TRUE(Keys("alt+" + AcceleratorKey(dialog->btnReplaceAll->GetCaption())));
+    const bool replaced = IdleUntil([&] {
+      return CellText(table, 0, 1) == u"ZEllE zwEi" && CellText(table, 0, 0) == u"ZEllE Eins" &&
+             ItemWith(edit, u"ObEn") == 0;
+    });
+    Screenshot("replace-all");
+    EXPECT_TRUE(replaced) << "cells: \"" << UnicodeToUtf8(CellText(table, 0, 0)) << "\", \""
+                          << UnicodeToUtf8(CellText(table, 0, 1)) << "\"";
+    replace->GetReplaceDialog()->CloseDialog();
+    RVAMessageBoxProc = keptBox;
+    ASSERT_FALSE(told.empty()) << "no count of replacements was told";
+    EXPECT_NE(told.back().find(u"7"), UnicodeString::npos) << UnicodeToUtf8(told.back());
+    ASSERT_TRUE(FocusEditor(*form));
+    ASSERT_TRUE(Keys("ctrl+z"));
+    EXPECT_TRUE(IdleUntil([&] {
+      return CellText(table, 0, 0) == u"Zelle eins" && CellText(table, 0, 1) == u"Zelle zwei" &&
+             ItemWith(edit, u"Oben") == 0;
+    })) << "one Ctrl+Z left the cells \"" << UnicodeToUtf8(CellText(table, 0, 0)) << "\", \""
+        << UnicodeToUtf8(CellText(table, 0, 1)) << "\"";
+    ASSERT_TRUE(Keys("ctrl+End"));
   }
 
   // The spelling dialog over a German and an English sentence: Change takes an English word.
@@ -607,6 +668,50 @@ TEST_P(CommandsSessionX11, X11_BelowTheTableSpellingInTwoLanguagesAndPageWidth) 
   EXPECT_FLOAT_EQ(srv->GetViewProperty()->GetZoomPercent(), srv->CalcZoomPercent(rvzmPageWidth, 0));
   EXPECT_GT(srv->Pages.GetPageClientRect(1).Width(), pageBefore + 100);
   Screenshot("page-width");
+
+  // The letter scrolled down to its end, the Header button: the header comes into view, and a key
+  // typed there shows on the screen at once.
+  ASSERT_TRUE(FocusEditor(*form));
+  ASSERT_TRUE(Keys("ctrl+End"));
+  std::string returns;
+  for (int i = 0; i < 40; ++i) returns += " Return";
+  ASSERT_TRUE(Keys(returns));
+  // The header's first line in the view's client (its top and the text's left on page 1).
+  const auto headerAt = [&] {
+    const TRect page = srv->Pages.GetPageClientRect(1);
+    const double z = srv->Pages.GetZoomPercent(1) / 100.0;
+    return TPoint(page.Left + static_cast<int>(srv->Pages.GetLeftMargin100Pix(1) * z),
+                  page.Top + static_cast<int>(srv->Pages.GetHeaderOffs(1) * z));
+  };
+  const auto headerShown = [&] {
+    const TRect client = srv->Pages.ClientRect;
+    const int y = headerAt().Y;
+    return y >= client.Top && y + 20 <= client.Bottom;
+  };
+  ASSERT_TRUE(IdleUntil([&] { return !headerShown(); })) << "the text did not scroll the header out of view";
+  TToolButton* header = form->ToolBar6->FindButton(form->FindCommand(u"TsrvActionEditHeader"));
+  ASSERT_NE(header, nullptr);
+  ASSERT_TRUE(Click(header->ScreenRect()));
+  ASSERT_TRUE(IdleUntil([&] { return srv->GetActiveEditor() == srv->GetRVHeader(); })) << "Header did not open";
+  EXPECT_TRUE(IdleUntil(headerShown)) << "the header stays out of view";
+  RunEventLoopFor(200);
+  const auto screenInk = [&] {
+    TPoint at = headerAt();
+    ClientToScreen(srv->GetHandle(), &at);
+    int w = 0, h = 0;
+    const std::vector<std::uint32_t> px = GrabScreenPixels(at.X, at.Y, 120, 30, w, h);
+    int ink = 0;
+    for (std::uint32_t p : px) ink += (p & 0xFFFFFF) != 0xFFFFFF;
+    return ink;
+  };
+  const int inkBefore = screenInk();
+  ASSERT_TRUE(Type("KOPF"));
+  const auto typed = std::chrono::steady_clock::now();
+  ASSERT_TRUE(IdleUntil([&] { return ItemWith(srv->GetRVHeader(), u"KOPF") >= 0; })) << "the keys did not arrive";
+  EXPECT_TRUE(IdleUntil([&] { return screenInk() > inkBefore + 20; }, 1))
+      << "the header's text is not on the screen a second after the keys";
+  EXPECT_LT(std::chrono::steady_clock::now() - typed, std::chrono::seconds(2));
+  Screenshot("header-typed");
   edit->SetModified(/*Value=*/false);
 }
 
