@@ -54,6 +54,7 @@
 #include "ui/actions/dialogs/RVFindReplaceDlg.h"
 #include "ui/actions/dialogs/RVInsertSymbolDlg.h"
 #include "ui/actions/dialogs/RVStyleTemplateCombo.h"
+#include "ui/actions/dialogs/SRVPageSetup.h"
 #include "ui/spelling/RVCustomSpellFrm.h"
 
 namespace commands_session_x11_test {
@@ -676,7 +677,8 @@ TEST_P(CommandsSessionX11, X11_BelowTheTableSpellingInTwoLanguagesAndPageWidth) 
   std::string returns;
   for (int i = 0; i < 40; ++i) returns += " Return";
   ASSERT_TRUE(Keys(returns));
-  // The header's first line in the view's client (its top and the text's left on page 1).
+  // The foot of page 1's header band in the view's client (where the body's text begins), at the
+  // text's left.
   const auto headerAt = [&] {
     const TRect page = srv->Pages.GetPageClientRect(1);
     const double z = srv->Pages.GetZoomPercent(1) / 100.0;
@@ -712,6 +714,60 @@ TEST_P(CommandsSessionX11, X11_BelowTheTableSpellingInTwoLanguagesAndPageWidth) 
       << "the header's text is not on the screen a second after the keys";
   EXPECT_LT(std::chrono::steady_clock::now() - typed, std::chrono::seconds(2));
   Screenshot("header-typed");
+
+  // Page Setup from the File menu, the left margin made smaller by the keys: on the screen the
+  // header's text moves with the body's and starts where it does.
+  const int marginBefore = srv->Pages.GetLeftMargin100Pix(1);
+  AnswerNextDialog("Return", [&](TDlgForm& F) {
+    auto* setup = dynamic_cast<TfrmSRVPageSetup*>(&F);
+    if (!setup) return;
+    const int smaller = static_cast<int>(std::lround(setup->seLeft->GetValue() * 0.6));
+    ASSERT_TRUE(Keys("alt+" + AcceleratorKey(setup->lblLeft->GetCaption())));
+    ASSERT_TRUE(IdleUntil([&] { return setup->seLeft->Focused(); })) << "the left margin's box has no keyboard";
+    ASSERT_TRUE(Keys("ctrl+a"));
+    ASSERT_TRUE(Type(std::to_string(smaller)));
+    ASSERT_TRUE(IdleUntil([&] { return setup->seLeft->GetText() == IntToStr(smaller); }));
+  });
+  ChooseFromMenu(*form, u"mitFile", form->FindCommand(u"TsrvActionPageSetup"));
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(IdleUntil([&] { return srv->Pages.GetLeftMargin100Pix(1) < marginBefore; }))
+      << "the left margin stayed " << marginBefore;
+  ASSERT_TRUE(IdleUntil([&] { return !Driver->Form; }));
+  RunEventLoopFor(300);
+  // The leftmost dark pixel of the screen's rows Top to Bottom (client's) across the page's left
+  // half, from the page's left edge.
+  const auto inkStart = [&](int Top, int Bottom) {
+    const TRect page = srv->Pages.GetPageClientRect(1);
+    TPoint at(page.Left + 2, Top);
+    ClientToScreen(srv->GetHandle(), &at);
+    int w = 0, h = 0;
+    const std::vector<std::uint32_t> px =
+        GrabScreenPixels(at.X, at.Y, std::max(1, page.Width() / 2), std::max(1, Bottom - Top), w, h);
+    int first = w;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w && x < first; ++x) {
+        const std::uint32_t p = px[static_cast<std::size_t>(y * w + x)];
+        if ((p & 0xFF) < 0x80 && ((p >> 8) & 0xFF) < 0x80 && ((p >> 16) & 0xFF) < 0x80) first = x;
+      }
+    return first;
+  };
+  // The header's band from the page's top to its foot (headerAt); the body's text is "UNTEN", on a
+  // line of its own.
+  ASSERT_GE(ItemWith(srv->GetRVHeader(), u"KOPF"), 0);
+  const int bodyTop = headerAt().Y, headerTop = std::max(0, srv->Pages.GetPageClientRect(1).Top);
+  int bodyX = 0, bodyY = 0;
+  edit->GetRVData()->GetItemClientCoords(ItemWith(edit, u"UNTEN"), bodyX, bodyY);
+  const TPoint bodyLine = PagePointOf(srv, TPoint(bodyX, bodyY));
+  int headerInk = 0, bodyInk = 0;
+  const bool together = IdleUntil(
+      [&] {
+        headerInk = inkStart(headerTop, bodyTop - 4);
+        bodyInk = inkStart(bodyLine.Y + 2, bodyLine.Y + 12);
+        return std::abs(headerInk - bodyInk) <= 2;
+      },
+      5);
+  Screenshot("new-margin");
+  EXPECT_TRUE(together) << "the header's text starts " << headerInk << " px into the page, the body's " << bodyInk;
   edit->SetModified(/*Value=*/false);
 }
 
