@@ -746,7 +746,7 @@ TEST_P(CommandsSessionX11, X11_BelowTheTableSpellingInTwoLanguagesAndPageWidth) 
     int first = w;
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w && x < first; ++x) {
-        const std::uint32_t p = px[static_cast<std::size_t>(y * w + x)];
+        const std::uint32_t p = px[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)];
         if ((p & 0xFF) < 0x80 && ((p >> 8) & 0xFF) < 0x80 && ((p >> 16) & 0xFF) < 0x80) first = x;
       }
     return first;
