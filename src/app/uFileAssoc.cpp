@@ -298,14 +298,25 @@ bool RegisterFileAssociations(const UnicodeString& ProgramPath, const std::funct
   // Nothing goes where another user could have made the folders first or can change them (a home
   // folder that cannot be found gives no folders at all).
   const UnicodeString dataHome = UserDataHome(), configHome = UserConfigHome();
-  if (!MakeSafeFolders(UnicodeToUtf8(dataHome)) || !MakeSafeFolders(UnicodeToUtf8(configHome))) return false;
+  if (dataHome.empty() || configHome.empty()) {
+    if (Say) Say(GetRVAProgramMessage(rvpm_inst_NoHome));
+    return false;
+  }
+  for (const UnicodeString& folder : {dataHome, configHome})
+    if (!MakeSafeFolders(UnicodeToUtf8(folder))) {
+      if (Say) Say(Format(GetRVAProgramMessage(rvpm_inst_UnsafeFolder), {folder}));
+      return false;
+    }
   const fs::path data = NativePath(dataHome), config = NativePath(configHome);
   const std::string entryName = UnicodeToUtf8(kDesktopEntryName);
   bool ok = true;
   const fs::path entry = data / "applications" / entryName;
   if (!IsOurEntry(entry, program)) {
     const fs::path kept = KeepUsersEntry(entry);
-    if (kept.empty()) return false;  // the user's entry is never overwritten
+    if (kept.empty()) {  // the user's entry is never overwritten
+      if (Say) Say(Format(GetRVAProgramMessage(rvpm_inst_EntryNotKept), {Utf8ToUnicode(entry.string())}));
+      return false;
+    }
     if (Say) Say(Format(GetRVAProgramMessage(rvpm_inst_OwnEntryKept), {Utf8ToUnicode(kept.string())}));
   }
   ok &= WriteDesktopFilesTo(dataHome, program, wrUsers);

@@ -232,8 +232,13 @@ TEST(FileAssocFolders, FoldersAnotherUserMadeFirstGetNothing) {
     const std::string data = c.Data ? (dir / c.Data).string() : "", config = c.Config ? (dir / c.Config).string() : "";
     const TScopedEnv home("HOME", (dir / "home").c_str()), d("XDG_DATA_HOME", c.Data ? data.c_str() : nullptr),
         g("XDG_CONFIG_HOME", c.Config ? config.c_str() : nullptr);
-    EXPECT_FALSE(RegisterFileAssociations(u"/usr/bin/tavrelopad"));
+    // Refused with the folder named, not in silence.
+    std::vector<UnicodeString> said;
+    EXPECT_FALSE(RegisterFileAssociations(u"/usr/bin/tavrelopad", [&](const UnicodeString& t) { said.push_back(t); }));
     EXPECT_TRUE(fs::is_empty(theirs)) << "written into another user's folder";
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0].find(u"Nothing was installed"), UnicodeString::npos) << UnicodeToUtf8(said[0]);
+    EXPECT_NE(said[0].find(Utf8ToUnicode(theirs.string())), UnicodeString::npos) << UnicodeToUtf8(said[0]);
   }
   fs::remove_all(dir);
 }

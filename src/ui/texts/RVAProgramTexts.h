@@ -20,8 +20,10 @@ enum TRVAProgramMessageID : std::uint16_t {
   // the accessible name of the page setup dialog's button beside the paper sizes
   rvpm_ps_MoreSizes,
   // install mode: the user's own desktop entry moved aside ("%s": where it is now); a program path
-  // that a desktop entry cannot hold
-  rvpm_inst_OwnEntryKept, rvpm_inst_ControlCharacter,
+  // that a desktop entry cannot hold; refused: a folder that cannot be used safely ("%s": the
+  // folder), no home folder, the user's own entry that could not be moved aside ("%s": the entry)
+  rvpm_inst_OwnEntryKept, rvpm_inst_ControlCharacter, rvpm_inst_UnsafeFolder, rvpm_inst_NoHome,
+  rvpm_inst_EntryNotKept,
   // the note at start that part of the settings file could not be read ("%s": the copy kept)
   rvpm_set_KeptAside,
   // the spelling dialogs: caption, labels, buttons, the suggestions' accessible name
