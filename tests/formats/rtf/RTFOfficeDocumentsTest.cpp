@@ -41,22 +41,22 @@ TEST(RTFOfficeDocuments, ResumeColumnsReadAsOneFullWidthColumn) {
   const std::string rtf = OfficeFile("resume_columns.rtf");
   ASSERT_FALSE(rtf.empty());
   TRTFDoc d;
-  d.Props.SetReadDocParameters(true);
+  d.Props.SetReadDocParameters(/*Value=*/true);
   ASSERT_EQ(d.Read(rtf), rtf_ec_OK);
-  const std::u16string bullet = u"[-11]";
-  std::u16string expected = u"[-11]Your Name\nAddress Line 1|Address Line 2\n(000) 000 000|(000) 000 000|(000) 000 000\n"
-                            u"you@example.com|webpage.url\n"
-                            u"[-11]Education\nPhD in Egg Engineering|University of Eggington, May 2010|"
-                            u"Cumulative GPA: 2.89\nBS in Hamology|Hammsworth College, May 2007|Cumulative GPA: 3.26\n"
-                            u"[-11]Experience\n"
-                            u"Egg Inspector|Eggs and Ham, Co.\nJan 2013 \u2013 Mar 2014 \n[-11] \n[-11]\n[-11]\n"
-                            u"Ham Inspector|Ham and Eggs, Co.\nJun 2011 \u2013 Nov 2013 \n[-11] \n[-11]\n[-11]\n"
-                            u"[-11]Skills";
+  std::u16string expected =
+      u"[-11]Your Name\nAddress Line 1|Address Line 2\n(000) 000 000|(000) 000 000|(000) 000 000\n"
+      u"you@example.com|webpage.url\n"
+      u"[-11]Education\nPhD in Egg Engineering|University of Eggington, May 2010|"
+      u"Cumulative GPA: 2.89\nBS in Hamology|Hammsworth College, May 2007|Cumulative GPA: 3.26\n"
+      u"[-11]Experience\n"
+      u"Egg Inspector|Eggs and Ham, Co.\nJan 2013 \u2013 Mar 2014 \n[-11] \n[-11]\n[-11]\n"
+      u"Ham Inspector|Ham and Eggs, Co.\nJun 2011 \u2013 Nov 2013 \n[-11] \n[-11]\n[-11]\n"
+      u"[-11]Skills";
   for (int i = 0; i < 6; ++i) expected += u"\n[-11]";
   EXPECT_EQ(d.Text(), expected);
 
   // The page of the file, and text at its full width: no paragraph narrower than the margins.
-  TRVDocParameters* page = d.Doc.GetDocParameters(false);
+  TRVDocParameters* page = d.Doc.GetDocParameters(/*AllowCreate=*/false);
   ASSERT_NE(page, nullptr);
   page->ConvertToUnits(rvuInches);
   EXPECT_NEAR(page->PageWidth, 11906 / 1440.0, 1e-6);
@@ -91,8 +91,9 @@ TEST(RTFOfficeDocuments, OutlineHeadingsWithoutNumbersShowNoNumber) {
   ASSERT_FALSE(rtf.empty());
   TRTFDoc d;
   ASSERT_EQ(d.Read(rtf), rtf_ec_OK);
-  EXPECT_EQ(d.Text(), u"[-11]Quarterly Report Heading\nBody text under the first heading.\n"
-                      u"[-11]Second Level Heading\nMore body text.");
+  EXPECT_EQ(d.Text(),
+            u"[-11]Quarterly Report Heading\nBody text under the first heading.\n"
+            u"[-11]Second Level Heading\nMore body text.");
   const auto markers = MarkersOf(d.Doc);
   ASSERT_EQ(markers.size(), 2u);
   for (TRVMarkerItemInfo* m : markers) EXPECT_EQ(m->DisplayString(), u"") << m->Level;
