@@ -34,7 +34,7 @@ constexpr TRVRTFsymbol U(const char* k, int value, int idx, TRVRTFKeywordAffect 
 // clang-format off
 const TRVRTFsymbol ControlWords[] = {
 // Character rows: Idx is the byte passed on.
-C("tab", 9), C("par", 10), C("sect", 10), C("\n", 10), C("\r", 10), C("line", 13), C("\\", 92), C("{", 123),
+C("tab", 9), C("par", 10), S("sect", 3), S("column", 3), C("\n", 10), C("\r", 10), C("line", 13), C("\\", 92), C("{", 123),
 C("}", 125), C("~", 160),
 // Wide-character rows: DefValue is the UTF-16 code unit, Idx the 8-bit fallback (0: none).
 W("bullet", 8226, 149), W("ldblquote", 8220, 147), W("rdblquote", 8221, 148), W("lquote", 8216, 145),
@@ -361,6 +361,16 @@ TRVRTFErrorCode TRVRTFReader::ApplySpecial(int Idx) {
       FHexBad = false;
       return rtf_ec_OK;
     case 2: fSkipDestIfUnk = true; return rtf_ec_OK;
+    case 3:
+      // "\sect" and "\column": the document has one column of text in one section, so a section
+      // or column break ends the paragraph still open (the text on both sides stays apart); one
+      // that the file ended already stays ended, without an empty paragraph after it.
+      if (SkipNext > 0) {
+        --SkipNext;
+        return rtf_ec_OK;
+      }
+      if (rds == rdsNorm && Position == rtf_ts_NewPara && Text.empty() && TextW.empty()) return rtf_ec_OK;
+      return ProcessChar(10);
     default: return rtf_ec_BadTable;
   }
 }

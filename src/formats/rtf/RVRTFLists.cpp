@@ -497,6 +497,7 @@ void TRVRTFReader::ApplyListLevelProperty(TRVRTFListLevel97& l, int Idx, int Val
         case 3: l.FListType = rtf_pn_UpperLetter; break;
         case 4: l.FListType = rtf_pn_LowerLetter; break;
         case 23: l.FListType = rtf_pn_Bullet; break;
+        case 255: l.FListType = rtf_pn_None; break;
         default: l.FListType = rtf_pn_Decimal; break;
       }
       l.FDefinedProperties.Include(rtfmp_ListType);

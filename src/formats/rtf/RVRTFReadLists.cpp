@@ -28,7 +28,8 @@ TRVListType ListTypeOf(TRVRTFParaListType Type) {
     case rtf_pn_UpperLetter: return rvlstUpperAlpha;
     case rtf_pn_LowerRoman: return rvlstLowerRoman;
     case rtf_pn_UpperRoman: return rvlstUpperRoman;
-    case rtf_pn_Bullet: return rvlstBullet;
+    case rtf_pn_Bullet:
+    case rtf_pn_None: return rvlstBullet;  // a level without a number shows its text alone
     default: return rvlstDecimal;
   }
 }
@@ -42,12 +43,14 @@ TRVMarkerAlignment MarkerAlignmentOf(TRVRTFAlignment Alignment) {
 }
 
 // The level text without its length character, placeholders (codes 0 to 9) as "%N:s"; in the
-// stored form level 0 is "%s".
-TRVUnicodeString MakeLevelFormat97(const TRVUnicodeString& Text, bool Stored) {
+// stored form level 0 is "%s". A level without a number (Numbered false) keeps only the text
+// around its placeholders.
+TRVUnicodeString MakeLevelFormat97(const TRVUnicodeString& Text, bool Stored, bool Numbered = true) {
   TRVUnicodeString r;
   for (std::size_t i = 1; i < Text.size(); ++i) {
     const char16_t c = Text[i];
     if (c <= 9) {
+      if (!Numbered) continue;
       if (Stored && c == 0)
         r += u"%s";
       else
@@ -113,7 +116,8 @@ bool TRVRTFReaderProperties::MarkerSymbolsRead97(TRVUnicodeString& Format, int F
 }
 
 TRVUnicodeString TRVRTFReaderProperties::LevelFormat97(const TRVRTFListLevel97& RTFLevel, bool Stored) const {
-  TRVUnicodeString r = rvrtfreadlists_detail::MakeLevelFormat97(RTFLevel.FText, Stored);
+  TRVUnicodeString r =
+      rvrtfreadlists_detail::MakeLevelFormat97(RTFLevel.FText, Stored, RTFLevel.FListType != rtf_pn_None);
   MarkerSymbolsRead97(r, RTFLevel.FFontIndex);
   // The text of the paragraph starts where its marker does: the separator the level gives (a
   // space, or a tab that has no room) keeps the number off the text.

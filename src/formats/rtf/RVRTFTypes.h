@@ -106,7 +106,8 @@ enum TRVRTFCellTextFlow : std::uint8_t { rtf_ctf_Normal, rtf_ctf_TopDown, rtf_ct
 
 enum TRVRTFParaListType : std::uint8_t {
   rtf_pn_Default, rtf_pn_Decimal, rtf_pn_LowerLetter, rtf_pn_UpperLetter, rtf_pn_LowerRoman, rtf_pn_UpperRoman,
-  rtf_pn_Bullet
+  rtf_pn_Bullet,
+  rtf_pn_None  // "\levelnfc" 255: the level shows its text without a number
 };
 enum TRVRTFMarkerProp : std::uint8_t {
   rtfmp_ListType, rtfmp_Alignment, rtfmp_Indent, rtfmp_Space, rtfmp_Start, rtfmp_FontIndex, rtfmp_Size,

@@ -154,3 +154,31 @@ TEST(RTFBuildListsTest, SymbolFontBulletsAndLevelSeparatorsAreKept) {
     EXPECT_EQ(level->GetFont()->Name, c.MarkerFont);
   }
 }
+
+// A level that shows no number - its format is "none" (as headings of an outline without
+// numbering are written) or its text is empty - gives a marker without a number; the text the
+// level gives around its number stays.
+TEST(RTFBuildListsTest, LevelsWithoutANumberShowNone) {
+  struct {
+    const char* Level;
+    const char16_t* Shown;
+  } cases[] = {
+      {"\\levelnfc255\\levelfollow2{\\leveltext \\'01\\'00;}", u""},
+      {"\\levelnfc255\\levelfollow2{\\leveltext \\'03\\'00.\\'01;}", u"."},
+      {"\\levelnfc255\\levelfollow2{\\leveltext \\'02(\\'00;}{\\levelnumbers\\'02;}", u"("},
+      {"\\levelnfc0\\levelfollow2{\\leveltext \\'00;}", u""},
+      {"\\levelnfc0\\levelfollow2", u""},
+      {"\\levelnfc0\\levelstartat1\\levelfollow2{\\leveltext \\'02\\'00.;}", u"1."},
+  };
+  for (const auto& c : cases) {
+    TRTFDoc d;
+    const std::string rtf = std::string("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\*\\listtable{\\list{\\listlevel") +
+                            c.Level + "\\fi0\\li0}\\listid1}}{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}}" +
+                            "\\pard\\ls1\\ilvl0 Quarterly Report Heading\\par}";
+    ASSERT_EQ(d.Read(rtf), rtf_ec_OK) << c.Level;
+    const auto markers = Markers(d.Doc);
+    ASSERT_EQ(markers.size(), 1u) << c.Level;
+    EXPECT_EQ(markers[0]->DisplayString(), c.Shown) << c.Level;
+    EXPECT_EQ(d.Doc.GetItemTextW(d.Doc.ItemCount() - 1), u"Quarterly Report Heading") << c.Level;
+  }
+}
