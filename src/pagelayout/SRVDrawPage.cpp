@@ -38,7 +38,7 @@ void TSViroZereEdit::DrawPageEx(int PageNo, int PageWd, int PageHt, int OffX, in
   if (!CanvasPage) return;
   if (!IsReady()) {
     CanvasPage->Brush().SetStyle(bsSolid);
-    CanvasPage->Brush().SetColor(GetSRVStyledColor(GetColor()));
+    CanvasPage->Brush().SetColor(GetColor());
     CanvasPage->FillRect(TRect(0, 0, PageWd, PageHt));
     return;
   }
