@@ -232,6 +232,15 @@ void TMainForm::DesktopColoursChanged() {
 
 void TMainForm::PrepareEditor(TSViroZereEdit* Editor) {
   Editor->OnChange = [this](TObject* Sender) { SViroZereEdit1Change(Sender); };
+  // Files dropped on a page are inserted as Insert File inserts them, told by the table of
+  // document formats; pictures stay with the editor's own drop.
+  Editor->OnDropFiles = [this](TCustomViroZereEdit* Sender, TStringList* Files, TRVDropFileAction& Action,
+                               bool& DoDefault) {
+    auto* insert = dynamic_cast<TrvActionInsertFile*>(FindCommand(TrvActionInsertFile::StaticClassInfo()));
+    if (!insert || !insert->InsertDroppedFiles(Sender, Files) || Files->Count() > 0) return;
+    Action = rvdfInsert;
+    DoDefault = false;
+  };
   AssignCommandHandlers(Editor);
 }
 

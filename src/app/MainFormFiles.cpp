@@ -51,9 +51,10 @@ namespace main_form_files_detail {
 // The masks of the formats the save dialogs write themselves: a converter of one of them is not
 // listed a second time.
 bool BuiltInSaveMask(const UnicodeString& Mask) {
-  const UnicodeString m = LowerAscii(Mask);
-  for (const char16_t* own : {u"*.rvf", u"*.rtf", u"*.docx", u"*.txt", u"*.htm", u"*.html", u"*.xml"})
-    if (m == own || m.starts_with(UnicodeString(own) + u";")) return true;
+  // A converter's first pattern names its format.
+  const UnicodeString first = Mask.substr(0, Mask.find(u';'));
+  for (const TRVADialogEntry& e : SaveDialogEntries())
+    if (MasksHold(DialogEntryMasks(e), first)) return true;
   return false;
 }
 

@@ -38,7 +38,7 @@ void TSViroZereEdit::DrawPageEx(int PageNo, int PageWd, int PageHt, int OffX, in
   if (!CanvasPage) return;
   if (!IsReady()) {
     CanvasPage->Brush().SetStyle(bsSolid);
-    CanvasPage->Brush().SetColor(GetSRVStyledColor(GetColor()));
+    CanvasPage->Brush().SetColor(GetColor());
     CanvasPage->FillRect(TRect(0, 0, PageWd, PageHt));
     return;
   }
@@ -169,7 +169,12 @@ bool TSViroZereEdit::DrawPageBackground(TCanvas* ACanvas, const TRect& PageRect,
       for (int x = FirstTile(x0, tw); x < PageRect.Right; x += tw)
         for (int y = FirstTile(y0, th); y < PageRect.Bottom; y += th) draw(x + OffsetX, y + OffsetY, tileX, tileY);
       break;
-    case bsCentered: draw(x0 + OffsetX + (pw - tw) / 2, y0 + OffsetY + (ph - th) / 2, ScaleX, ScaleY); break;
+    case bsCentered: {
+      // Centred on whole pixels.
+      const int cx = (pw - tw) / 2, cy = (ph - th) / 2;
+      draw(x0 + OffsetX + cx, y0 + OffsetY + cy, ScaleX, ScaleY);
+      break;
+    }
     case bsTopLeft: draw(x0 + OffsetX, y0 + OffsetY, ScaleX, ScaleY); break;
     case bsTopRight: draw(x0 + OffsetX + pw - tw, y0 + OffsetY, ScaleX, ScaleY); break;
     case bsBottomLeft: draw(x0 + OffsetX, y0 + OffsetY + ph - th, ScaleX, ScaleY); break;

@@ -160,7 +160,7 @@ void TSViroZereEdit::PageBG(TCanvas* Canvas, const TRect& PaintRect) {
       Canvas->CopyRect(PaintRect, *FDeskBackground->GetCanvas(), PaintRect);
     } else {
       Canvas->Brush().SetStyle(bsSolid);
-      Canvas->Brush().SetColor(GetSRVStyledColor(GetColor()));
+      Canvas->Brush().SetColor(GetColor());
       Canvas->FillRect(PaintRect);
     }
   }
@@ -348,7 +348,7 @@ void TSViroZereEdit::PaintMarginBounds(int PageNo, TCanvas* Canvas) {
   Canvas->Pen().SetStyle(psSolid);
   Canvas->Pen().SetWidth(1);
   Canvas->Pen().SetMode(pmCopy);
-  Canvas->Pen().SetColor(GetSRVStyledColor(FPageProperty->BorderPenColor));
+  Canvas->Pen().SetColor(FPageProperty->BorderPenColor);
   Canvas->Brush().SetStyle(bsClear);
   for (const TPoint c : {TPoint{l, t}, TPoint{r, t}, TPoint{l, b}, TPoint{r, b}}) {
     const int dx = c.X == l ? -len : len, dy = c.Y == t ? -len : len;
@@ -406,7 +406,7 @@ void TSViroZereEdit::PaintPage(int PageNo, TCanvas* Canvas, bool ForMetafile, bo
   const int w100 = GetPageWidth100Pix(), h100 = GetPageHeight100Pix();
   if (!IsReady()) {
     Canvas->Brush().SetStyle(bsSolid);
-    Canvas->Brush().SetColor(GetSRVStyledColor(GetColor()));
+    Canvas->Brush().SetColor(GetColor());
     Canvas->FillRect(TRect(page.Left, page.Top, page.Left + SRVRound(w100 * static_cast<double>(ScaleX)),
                            page.Top + SRVRound(h100 * static_cast<double>(ScaleY))));
     return;
@@ -615,7 +615,7 @@ void TSViroZereEdit::UpdateRect(TRect PaintRect) {
           const int r = pr.Right - (x(printer.UnprintableRight) - pr.Left) - 1;
           const int b = pr.Bottom - (y(printer.UnprintableBottom) - pr.Top) - 1;
           c->Brush().SetStyle(bsSolid);
-          c->Brush().SetColor(GetSRVStyledColor(FPageProperty->PrintableAreaPenColor));
+          c->Brush().SetColor(FPageProperty->PrintableAreaPenColor);
           c->FillRect(TRect(l, t, r + 1, t + 1));
           c->FillRect(TRect(l, b, r + 1, b + 1));
           c->FillRect(TRect(l, t, l + 1, b + 1));
@@ -665,7 +665,7 @@ void TSViroZereEdit::UpdateRect(TRect PaintRect) {
       }
     }
     c->SetFont(HintFont);
-    c->Font().SetColor(GetSRVStyledColor(HintFont.GetColor()));
+    c->Font().SetColor(HintFont.GetColor());
     const int ppi = GetScreenPixelsPerInch();
     const int lh = c->TextHeight(u"Wg"), pad = SRVRound(5 * ppi / 96.0);
     const TRect box(whole.Right - fHintScrollWidth - fHintScrollOffset, fHintScrollPos, whole.Right - fHintScrollOffset,

@@ -120,7 +120,7 @@ void PaintLineNumbers(const TSRVLineNumberProperty& Prop, TCanvas* Canvas, const
                       int BottomMargin, bool RightToLeft, const std::vector<TSRVLineNumberItem>& Items) {
   if (!Prop.GetVisible()) return;
   Canvas->Font().Assign(*Prop.GetFont());
-  const TColor color = GetSRVStyledColor(Prop.GetFont()->GetColor());
+  const TColor color = Prop.GetFont()->GetColor();
   Canvas->Font().SetColor(color);
   Canvas->Brush().SetStyle(bsClear);
   Canvas->Pen().SetStyle(psSolid);
@@ -210,10 +210,6 @@ TSRVInternalPanel::TSRVInternalPanel(TComponent* AOwner) : TPanel(AOwner) {
   SetBorderStyle(bsNone);
   SetColor(clBtnFace);
 }
-
-std::function<TColor(TColor)> SRVStyledColorHook;
-
-TColor GetSRVStyledColor(TColor Color) { return SRVStyledColorHook ? SRVStyledColorHook(Color) : Color; }
 
 bool ReadPrinterMetrics(TSRVPrinterMetrics& M) {
   HDC dc = CreatePrinterDC();

@@ -1,11 +1,10 @@
 // Small classes the page-layout editor's units share: the line-numbering settings and their
 // painting, the private font and pen classes with their defaults, the page-break indicator, the
-// item-page list pagination remembers pages in, the internal panel, the styled colour filter,
-// the printer metrics behind the printable-area frame, a hosted control's offset inside an
-// editor, and the page numbers and counts shown with a page's values while it paints.
+// item-page list pagination remembers pages in, the internal panel, the printer metrics behind
+// the printable-area frame, a hosted control's offset inside an editor, and the page numbers and
+// counts shown with a page's values while it paints.
 #pragma once
 
-#include <functional>
 #include <utility>
 #include <vector>
 
@@ -152,12 +151,6 @@ class TSRVInternalPanel : public TPanel {
  public:
   explicit TSRVInternalPanel(TComponent* AOwner);
 };
-
-// Color through the active visual style, when one is enabled; no visual styles exist here, so
-// the hook is empty unless a program installs one.
-TColor GetSRVStyledColor(TColor Color);
-// The hook behind GetSRVStyledColor (empty: colours pass unchanged).
-extern std::function<TColor(TColor)> SRVStyledColorHook;
 
 // The printer metrics of the current printer, in device pixels (sizes in millimetres).
 struct TSRVPrinterMetrics {

@@ -814,6 +814,35 @@ TEST_F(MainFormFixture, ContentDecidesTheReaderWhateverTheExtension) {
   EXPECT_TRUE(boxes.Texts.empty()) << boxes.Texts[0];
 }
 
+// A file dropped on a page is read as Insert File reads it, told by what it holds; a picture is
+// left to the editor's own drop, and the drop is the window's only when nothing is left.
+TEST_F(MainFormFixture, AFileDroppedOnAPageIsToldByWhatItHolds) {
+  const fs::path dir = Fresh("dropped");
+  Write(dir / "notes.txt", RtfDoc);
+  const fs::path png = fs::path(TAVRELO_TEST_DATA) / "pictures" / "rgba3x2.png";
+  TCustomViroZereEdit* inner = Tab(0);
+  ASSERT_TRUE(inner->OnDropFiles) << "the page-layout editor forwards its main editor's drops";
+  struct {
+    std::vector<fs::path> Files;
+    std::size_t Left;
+    bool Default;
+  } const cases[] = {{{dir / "notes.txt", png}, 1, true}, {{dir / "notes.txt"}, 0, false}};
+  for (const auto& c : cases) {
+    TStringList files;
+    for (const fs::path& f : c.Files) files.Add(U(f));
+    TRVDropFileAction action = rvdfNone;
+    bool doDefault = true;
+    inner->OnDropFiles(inner, &files, action, doDefault);
+    EXPECT_EQ(static_cast<std::size_t>(files.Count()), c.Left);
+    EXPECT_EQ(doDefault, c.Default);
+    EXPECT_EQ(action, c.Default ? rvdfNone : rvdfInsert);
+  }
+  const std::string text = DocText(inner);
+  EXPECT_NE(text.find("Hello from RTF"), std::string::npos) << text;
+  EXPECT_EQ(text.find("{\\rtf"), std::string::npos) << "read as RTF, not as text";
+  EXPECT_TRUE(Boxes->Texts.empty());
+}
+
 TEST_F(MainFormFixture, Utf16AndUtf8TextOpenWithTheRightCharactersAndUtf8IsSavedAsUtf8) {
   if (std::system("command -v iconv > /dev/null") != 0) GTEST_SKIP() << "iconv is not installed";
   const fs::path dir = Fresh("encodings");

@@ -10,7 +10,9 @@
 #include "engine/editor/RVEdit.h"
 #include "engine/foundation/RVFileFuncs.h"
 #include "platform/base/SysUtils.h"
+#include "ui/actions/RVAFuncs.h"
 #include "ui/actions/RVAPlugins.h"
+#include "ui/texts/RVALocalize.h"
 
 namespace {
 
@@ -149,7 +151,8 @@ int DetectFileTypeOfHead(std::string_view Head, const UnicodeString& FileName) {
   return dftText;
 }
 
-int DetectFileType(const UnicodeString& FileName) {
+int DetectFileType(const UnicodeString& FileName, std::string* Head) {
+  if (Head) Head->clear();
   // Opened without waiting and checked on what was opened: a pipe or a device is never read.
   const int fd = ::open(UnicodeToUtf8(FileName).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return dftNone;
@@ -177,7 +180,82 @@ int DetectFileType(const UnicodeString& FileName) {
   }
   ::close(fd);
   head.resize(got);
-  return DetectFileTypeOfHead(head, FileName);
+  const int type = DetectFileTypeOfHead(head, FileName);
+  if (Head) *Head = std::move(head);
+  return type;
+}
+
+namespace {
+
+TRVADialogEntry Entry(int Format, int Type, TRVAMessageID Name, bool Registered = false,
+                      const char16_t* Masks = nullptr) {
+  TRVADialogEntry e;
+  e.Format = Format;
+  e.Type = Type;
+  e.Name = Name;
+  e.Registered = Registered;
+  e.Masks = Masks;
+  return e;
+}
+
+}  // namespace
+
+const std::vector<TRVADialogEntry>& OpenDialogEntries() {
+  static const std::vector<TRVADialogEntry> entries = {
+      Entry(ffiRVF, dftRvf, rvam_flt_RVF),
+      Entry(ffiRTF, dftRtf, rvam_flt_RTF),
+      Entry(ffiXML, dftXml, rvam_flt_XML, /*Registered=*/true),
+      Entry(ffiTextAuto, dftText, rvam_flt_TextAuto),
+      Entry(ffiTextANSI, dftText, rvam_flt_TextAnsi),
+      Entry(ffiTextUnicode, dftText, rvam_flt_TextUnicode),
+      Entry(ffiHTML, dftHtml, rvam_flt_HTMLOpen, /*Registered=*/true),
+  };
+  return entries;
+}
+
+const std::vector<TRVADialogEntry>& SaveDialogEntries() {
+  // DOCX is the one package of the ZIP format the program writes itself.
+  static const std::vector<TRVADialogEntry> entries = {
+      Entry(ffeRVF, dftRvf, rvam_flt_RVF),
+      Entry(ffeDocX, dftZip, rvam_flt_DocX, /*Registered=*/false, u"*.docx"),
+      Entry(ffeRTF, dftRtf, rvam_flt_RTF),
+      Entry(ffeXML, dftXml, rvam_flt_XML, /*Registered=*/true),
+      Entry(ffeTextANSI, dftText, rvam_flt_TextAnsi),
+      Entry(ffeTextUnicode, dftText, rvam_flt_TextUnicode),
+      Entry(ffeHTMLCSS, dftHtml, rvam_flt_HTMLCSS),
+      Entry(ffeHTML, dftHtml, rvam_flt_HTMLPlain),
+  };
+  return entries;
+}
+
+UnicodeString DialogEntryMasks(const TRVADialogEntry& Entry) {
+  if (Entry.Masks) return Entry.Masks;
+  const TRVADocumentFormat* f = FindDocumentFormat(Entry.Type);
+  return f ? UnicodeString(f->Masks) : UnicodeString();
+}
+
+bool MasksHold(const UnicodeString& Masks, const UnicodeString& Mask) {
+  const UnicodeString masks = LowerCaseAscii(Masks), mask = LowerCaseAscii(Mask);
+  if (mask.empty()) return false;
+  for (std::size_t start = 0; start <= masks.size();) {
+    std::size_t end = masks.find(u';', start);
+    if (end == UnicodeString::npos) end = masks.size();
+    if (masks.compare(start, end - start, mask) == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+UnicodeString DialogEntryFilter(const TRVADialogEntry& Entry, TRVAControlPanel* Panel) {
+  Panel = GetRVAControlPanel(Panel);
+  // A panel may name the native and the XML format itself, patterns and all.
+  if (Entry.Type == dftRvf && !Panel->RVFLocalizable) return Panel->RVFFilter;
+  if (Entry.Type == dftXml && !Panel->XMLLocalizable) return Panel->XMLFilter;
+  // The catalogue's text names the patterns already; its own patterns after the bar give way to
+  // the table's.
+  UnicodeString name = GetRVAMessage(Entry.Name, Panel);
+  if (const std::size_t bar = name.find(u'|'); bar != UnicodeString::npos) name.resize(bar);
+  return name + u"|" + DialogEntryMasks(Entry);
 }
 
 void RegisterDocumentReader(int Type, TRVADocumentReader Reader) {
@@ -217,4 +295,24 @@ bool ReadDocumentFile(TCustomViroZere* Viewer, const UnicodeString& FileName, in
   if (component) return component->IsValid() && component->LoadFromFile(FileName, Viewer);
   const TRVADocumentReader* reader = FindDocumentReader(Type);
   return reader && (*reader)(FileName, Viewer);
+}
+
+bool InsertDocumentFile(TCustomViroZereEdit* Editor, const UnicodeString& FileName, int Type, TRVAControlPanel* Panel) {
+  Panel = GetRVAControlPanel(Panel);
+  switch (Type) {
+    case dftRtf: return Editor->InsertRTFFromFileEd(FileName);
+    case dftRvf: return Editor->InsertRVFFromFileEd(FileName);
+    case dftXml:
+      if (TRVXMLComponent* xml = Panel ? Panel->GetXMLComponent() : nullptr)
+        if (xml->IsValid() && xml->GetOperations().count(rvffoInsert)) return xml->InsertFromFile(FileName, Editor);
+      break;
+    case dftHtml: break;
+    default: return false;
+  }
+  return InsertThroughScratchViewer(Editor, [&](TCustomViroZere* Viewer, bool& UseSelection) {
+    UseSelection = false;
+    if (!ReadDocumentFile(Viewer, FileName, Type, Panel)) return false;
+    Viewer->GetRVData()->NormalizeDocument(0, /*Recursive=*/true);
+    return true;
+  });
 }

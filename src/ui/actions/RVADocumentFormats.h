@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -52,10 +53,37 @@ const std::vector<TRVADocumentFormat>& DocumentFormats();
 const TRVADocumentFormat* FindDocumentFormat(int Type);
 
 // The type of what FileName holds: dftNone when it cannot be read or is a folder, dftNotRegular
-// for a device, a pipe or a socket (never read), else by its first bytes.
-int DetectFileType(const UnicodeString& FileName);
+// for a device, a pipe or a socket (never read), else by its first bytes (given in Head when
+// asked, for a caller that tells more by them).
+int DetectFileType(const UnicodeString& FileName, std::string* Head = nullptr);
 // The same for the first bytes of a file of that name.
 int DetectFileTypeOfHead(std::string_view Head, const UnicodeString& FileName);
+
+// ---- the entries of the file dialogs ------------------------------------------------------------
+
+// One entry of the open and insert dialogs (a TrvFileOpenFilter) or of the save and export
+// dialogs (a TrvFileSaveFilter): the format of the table it reads or writes, its name in the
+// catalogue and its masks (the format's, unless the entry lists fewer).
+struct TRVADialogEntry {
+  int Format = 0;
+  int Type = dftNone;
+  TRVAMessageID Name = rvam_flt_RVF;
+  const char16_t* Masks = nullptr;
+  // Read or written through a panel's component or a reader or writer the program registers:
+  // offered only when one is there.
+  bool Registered = false;
+};
+
+// The entries in the order the dialogs list them.
+const std::vector<TRVADialogEntry>& OpenDialogEntries();
+const std::vector<TRVADialogEntry>& SaveDialogEntries();
+// The masks an entry lists ("*.htm;*.html").
+UnicodeString DialogEntryMasks(const TRVADialogEntry& Entry);
+// Whether the ';'-joined Masks ("*.htm;*.html") hold Mask, in any case of ASCII letters.
+bool MasksHold(const UnicodeString& Masks, const UnicodeString& Mask);
+// The entry's pair of a dialog filter in Panel's language, "Name (masks)|masks": the name as the
+// catalogue gives it (which shows the patterns), the masks from the table.
+UnicodeString DialogEntryFilter(const TRVADialogEntry& Entry, TRVAControlPanel* Panel);
 
 // ---- readers and writers registered by the program ----------------------------------------------
 
@@ -76,3 +104,7 @@ const TRVADocumentWriter* FindDocumentWriter(int Type);
 // Viewer: HTML and XML through the panel's component when it has one, else the registered reader.
 // False when it could not be read (or no reader is there).
 bool ReadDocumentFile(TCustomViroZere* Viewer, const UnicodeString& FileName, int Type, TRVAControlPanel* Panel);
+// Inserts FileName, of one of those formats, at the caret of Editor as one undo step: RTF and RVF
+// by the editor itself, XML through the panel's component when it inserts, else (and HTML) read by
+// ReadDocumentFile into a scratch viewer. False when nothing could be read.
+bool InsertDocumentFile(TCustomViroZereEdit* Editor, const UnicodeString& FileName, int Type, TRVAControlPanel* Panel);

@@ -32,11 +32,8 @@
 #include "ui/actions/RVAPlugins.h"
 #include "ui/actions/RVATextFiles.h"
 #include "ui/actions/RVStandardStyles.h"
+#include "ui/actions/SRVActions.h"
 #include "ui/texts/RVAProgramTexts.h"
-
-std::function<std::unique_ptr<TrvaDocumentInfo>()> DocumentInfoClass = [] {
-  return std::make_unique<TrvaDocumentInfo>();
-};
 
 // ---- formats and filters ---------------------------------------------------------------------------
 
@@ -58,14 +55,6 @@ void AddFilterPart(UnicodeString& Filter, const UnicodeString& Part) {
   Filter += Part;
 }
 
-UnicodeString RVFFilterOf(TRVAControlPanel* Panel) {
-  return Panel->RVFLocalizable ? GetRVAMessage(rvam_flt_RVF, Panel) : Panel->RVFFilter;
-}
-
-UnicodeString XMLFilterOf(TRVAControlPanel* Panel) {
-  return Panel->XMLLocalizable ? GetRVAMessage(rvam_flt_XML, Panel) : Panel->XMLFilter;
-}
-
 bool ComponentCan(TRVFileFormatComponent* Component, TRVFileFormatOperation Operation) {
   return Component && Component->IsValid() && Component->GetOperations().count(Operation);
 }
@@ -77,6 +66,22 @@ bool FormatCan(TRVFileFormatComponent* Component, int Type, TRVFileFormatOperati
   if (Operation == rvffoLoad) return FindDocumentReader(Type) != nullptr;
   if (Operation == rvffoSave || Operation == rvffoExport) return FindDocumentWriter(Type) != nullptr;
   return false;
+}
+
+TRVFileFormatComponent* ComponentOf(TRVAControlPanel* Panel, int Type) {
+  if (Type == dftXml) return Panel->GetXMLComponent();
+  if (Type == dftHtml) return Panel->GetHTMLComponent();
+  return nullptr;
+}
+
+// The dialog's entries of the table that can be offered for Operation: those read or written by
+// a component or a registered reader or writer only when there is one.
+template <class TAdd>
+void AddDialogEntries(const std::vector<TRVADialogEntry>& Entries, TRVAControlPanel* Panel,
+                      TRVFileFormatOperation Operation, TAdd Add) {
+  for (const TRVADialogEntry& e : Entries)
+    if (!e.Registered || FormatCan(ComponentOf(Panel, e.Type), e.Type, Operation))
+      Add(e.Format, DialogEntryFilter(e, Panel));
 }
 
 // The custom filter's complete pairs, mapped to -1..-n.
@@ -117,15 +122,10 @@ UnicodeString GetOpenFilter(const TrvFileImportFilterSet& Formats, std::vector<i
   Panel = GetRVAControlPanel(Panel);
   return BuildFilter(Formats, Mapping, CustomFilter, ffiCustom, ffiOfficeConverters, Converter,
                      &TRVAOfficeConverter::GetImportFilter, [&](auto add) {
-                       add(ffiRVF, RVFFilterOf(Panel));
-                       add(ffiRTF, GetRVAMessage(rvam_flt_RTF, Panel));
-                       if (FormatCan(Panel->GetXMLComponent(), dftXml, Converter ? rvffoInsert : rvffoLoad))
-                         add(ffiXML, XMLFilterOf(Panel));
-                       add(ffiTextAuto, GetRVAMessage(rvam_flt_TextAuto, Panel));
-                       add(ffiTextANSI, GetRVAMessage(rvam_flt_TextAnsi, Panel));
-                       add(ffiTextUnicode, GetRVAMessage(rvam_flt_TextUnicode, Panel));
-                       if (FormatCan(Panel->GetHTMLComponent(), dftHtml, Converter ? rvffoInsert : rvffoLoad))
-                         add(ffiHTML, GetRVAMessage(rvam_flt_HTMLOpen, Panel));
+                       AddDialogEntries(OpenDialogEntries(), Panel, Converter ? rvffoInsert : rvffoLoad,
+                                        [&](int Format, const UnicodeString& Text) {
+                                          add(static_cast<TrvFileImportFilter>(Format), Text);
+                                        });
                      });
 }
 
@@ -161,15 +161,10 @@ UnicodeString GetSaveFilter(const TrvFileExportFilterSet& Formats, std::vector<i
   Panel = GetRVAControlPanel(Panel);
   return BuildFilter(Formats, Mapping, CustomFilter, ffeCustom, ffeOfficeConverters, Converter,
                      &TRVAOfficeConverter::GetExportFilter, [&](auto add) {
-                       add(ffeRVF, RVFFilterOf(Panel));
-                       add(ffeDocX, GetRVAMessage(rvam_flt_DocX, Panel));
-                       add(ffeRTF, GetRVAMessage(rvam_flt_RTF, Panel));
-                       if (FormatCan(Panel->GetXMLComponent(), dftXml, Converter ? rvffoExport : rvffoSave))
-                         add(ffeXML, XMLFilterOf(Panel));
-                       add(ffeTextANSI, GetRVAMessage(rvam_flt_TextAnsi, Panel));
-                       add(ffeTextUnicode, GetRVAMessage(rvam_flt_TextUnicode, Panel));
-                       add(ffeHTMLCSS, GetRVAMessage(rvam_flt_HTMLCSS, Panel));
-                       add(ffeHTML, GetRVAMessage(rvam_flt_HTMLPlain, Panel));
+                       AddDialogEntries(SaveDialogEntries(), Panel, Converter ? rvffoExport : rvffoSave,
+                                        [&](int Format, const UnicodeString& Text) {
+                                          add(static_cast<TrvFileExportFilter>(Format), Text);
+                                        });
                      });
 }
 
@@ -211,7 +206,10 @@ bool LoadUTF8Text(const UnicodeString& FileName, TCustomViroZereEdit* Editor) {
 }
 
 bool InsertUTF8Text(const UnicodeString& FileName, TCustomViroZereEdit* Editor) {
-  return Editor->InsertTextFromFileUTF8(FileName);
+  // Decoded here so that the byte-order signature is no character of the text.
+  UnicodeString Text;
+  if (!ReadUTF8File(FileName, Text)) return false;
+  return Text.empty() || Editor->InsertTextBlockW(Text.data(), Text.size() * sizeof(char16_t));
 }
 
 bool SaveUTF8Text(const UnicodeString& FileName, TCustomViroZereEdit* Editor, int LineWidth) {
@@ -284,6 +282,13 @@ UnicodeString CleanCaption(const UnicodeString& Title, TRVAMessageID Caption, TR
 
 void ShowError(TRVAMessageID Text, TRVAControlPanel* Panel, UINT Icon = MB_ICONERROR) {
   RVAMessageBoxProc(GetRVAMessage(Text, Panel), GetRVAMessage(rvam_err_Title, Panel), static_cast<int>(MB_OK | Icon));
+}
+
+// A device, a pipe or a socket is no document: reading one would wait, or never end.
+bool IsNoRegularFile(const UnicodeString& FileName) {
+  std::error_code ec;
+  const std::filesystem::path path(UnicodeToUtf8(FileName));
+  return std::filesystem::exists(path, ec) && !std::filesystem::is_regular_file(path, ec);
 }
 
 // The editors of the header, footer and note documents of the editor's root.
@@ -709,14 +714,10 @@ bool TrvActionOpen::LoadFile(TCustomViroZereEdit* Editor, const UnicodeString& F
   if (OnLoading) OnLoading(this, Editor, FileName);
   // A device, a pipe or a socket is no document: reading one would wait, or never end. It is
   // refused before anything changes (the custom operation checks the files it is given itself).
-  if (FileFormat != ffiCustom) {
-    std::error_code ec;
-    const std::filesystem::path path(UnicodeToUtf8(FileName));
-    if (std::filesystem::exists(path, ec) && !std::filesystem::is_regular_file(path, ec)) {
-      TNormalCursor normal;
-      ShowError(rvam_err_ErrorLoadingFile, Panel);
-      return false;
-    }
+  if (FileFormat != ffiCustom && IsNoRegularFile(FileName)) {
+    TNormalCursor normal;
+    ShowError(rvam_err_ErrorLoadingFile, Panel);
+    return false;
   }
   // The code page is asked before anything changes: a cancelled question leaves the document
   // and its record as they were.
@@ -895,6 +896,10 @@ bool TrvActionInsertFile::InsertFile(TCustomViroZereEdit* Editor, const UnicodeS
                                      TRVAOfficeConverter* Converter, int ConverterOrCustomIndex,
                                      TrvFileImportFilter FileFormat) {
   TRVAControlPanel* Panel = GetControlPanel();
+  if (FileFormat != ffiCustom && IsNoRegularFile(AFileName)) {
+    if (!Silent) ShowError(rvam_err_ErrorLoadingFile, Panel);
+    return false;
+  }
   TWaitCursor wait;
   auto OwnHandler = Editor->OnImportPicture;
   Panel->InitImportPictures(this, OwnHandler);
@@ -914,12 +919,9 @@ bool TrvActionInsertFile::InsertFile(TCustomViroZereEdit* Editor, const UnicodeS
   bool Cancelled = false;
   const bool ok = Guarded([&] {
     switch (FileFormat) {
-      case ffiRVF: return Editor->InsertRVFFromFileEd(AFileName);
-      case ffiRTF: return Editor->InsertRTFFromFileEd(AFileName);
-      case ffiXML: {
-        TRVXMLComponent* xml = Panel->GetXMLComponent();
-        return xml != nullptr && xml->InsertFromFile(AFileName, Editor);
-      }
+      case ffiRVF: return InsertDocumentFile(Editor, AFileName, dftRvf, Panel);
+      case ffiRTF: return InsertDocumentFile(Editor, AFileName, dftRtf, Panel);
+      case ffiXML: return InsertDocumentFile(Editor, AFileName, dftXml, Panel);
       case ffiTextANSI: {
         TRVCodePage cp = 0;
         if (Panel->UseTextCodePageDialog && !AskCodePage(cp, Panel, Editor, GuessFileCodePage(AFileName))) {
@@ -931,22 +933,22 @@ bool TrvActionInsertFile::InsertFile(TCustomViroZereEdit* Editor, const UnicodeS
         return Editor->InsertTextFromFile(AFileName, static_cast<int>(cp));
       }
       case ffiTextUnicode: return Editor->InsertTextFromFileW(AFileName);
-      case ffiTextAuto:
-        return TestUnicodeFile(AFileName) == rvutrUnicode ? Editor->InsertTextFromFileW(AFileName)
-                                                          : Editor->InsertTextFromFile(AFileName, 0);
+      case ffiTextAuto: {
+        // Told apart and asked about as Open tells and asks; a file too large or no text is refused.
+        TRVATextFile text =
+            ReadTextFile(AFileName, Panel->UseTextCodePageDialog, SystemAvailableMemory(), Editor, Panel);
+        if (text.Outcome == TRVATextFile::Stopped) {
+          Cancelled = true;
+          return true;
+        }
+        return text.Outcome == TRVATextFile::Ready && InsertTextFile(Editor, AFileName, text);
+      }
       case ffiCustom: {
         TrvFileSaveFilter f = ffeCustom;
         int i = ConverterOrCustomIndex;
         return Panel->DoOnCustomFileOperation(this, Editor, AFileName, rvafoInsert, f, i);
       }
-      case ffiHTML: {
-        return InsertThroughScratchViewer(Editor, [&](TCustomViroZere* Viewer, bool& UseSelection) {
-          UseSelection = false;
-          if (!ReadDocumentFile(Viewer, AFileName, dftHtml, Panel)) return false;
-          Viewer->GetRVData()->NormalizeDocument(0, /*Recursive=*/true);
-          return true;
-        });
-      }
+      case ffiHTML: return InsertDocumentFile(Editor, AFileName, dftHtml, Panel);
       case ffiOfficeConverters: {
         if (!Converter) return false;
         TConverterProgress progress(Editor, Converter, rvloConvertImport);
@@ -964,6 +966,73 @@ bool TrvActionInsertFile::InsertFile(TCustomViroZereEdit* Editor, const UnicodeS
     ShowError(rvam_err_ErrorLoadingFile, Panel);
   }
   return ok;
+}
+
+namespace {
+
+// The 0-based pair of a converter filter ("Name|*.a;*.b|...") whose patterns hold Mask; -1 when
+// none does.
+int ConverterPairOfMask(const UnicodeString& Filter, const UnicodeString& Mask) {
+  int field = 0;
+  for (std::size_t start = 0; start <= Filter.size(); ++field) {
+    std::size_t end = Filter.find(u'|', start);
+    if (end == UnicodeString::npos) end = Filter.size();
+    if (field % 2 == 1 && MasksHold(Filter.substr(start, end - start), Mask)) return field / 2;
+    start = end + 1;
+  }
+  return -1;
+}
+
+}  // namespace
+
+bool TrvActionInsertFile::InsertDetectedFile(TCustomViroZereEdit* Editor, const UnicodeString& AFileName, bool Silent,
+                                             TRVAOfficeConverter* Converter) {
+  return InsertFileOfType(Editor, AFileName, DetectFileType(AFileName), Silent, Converter);
+}
+
+bool TrvActionInsertFile::InsertFileOfType(TCustomViroZereEdit* Editor, const UnicodeString& AFileName, int Type,
+                                           bool Silent, TRVAOfficeConverter* Converter) {
+  const TRVADocumentFormat* format = FindDocumentFormat(Type);
+  if (!format) {
+    // Missing, unreadable, a folder, a device or a pipe: never read.
+    if (!Silent) ShowError(rvam_err_ErrorLoadingFile, GetControlPanel());
+    return false;
+  }
+  if (format->OpenFormat != ffiCustom) return InsertFile(Editor, AFileName, Silent, nullptr, 0, format->OpenFormat);
+  // An office document: through the import converter that reads its extension.
+  std::unique_ptr<TRVAOfficeConverter> installed;
+  if (!Converter) {
+    installed = std::make_unique<TInstalledOfficeConverter>(/*Import=*/true, /*ExcludeHTML=*/false,
+                                                            /*ExcludeDocX=*/false);
+    Converter = installed.get();
+  }
+  const UnicodeString ext = FileExtOf(AFileName);
+  const int index = ext.empty() ? -1 : ConverterPairOfMask(Converter->GetImportFilter(), u"*" + ext);
+  if (index < 0) {
+    if (!Silent) ShowError(rvam_err_ErrorLoadingFile, GetControlPanel());
+    return false;
+  }
+  return InsertFile(Editor, AFileName, Silent, Converter, index, ffiOfficeConverters);
+}
+
+bool TrvActionInsertFile::InsertDroppedFiles(TCustomViroZereEdit* Editor, TStringList* Files,
+                                             TRVAOfficeConverter* Converter) {
+  bool any = false;
+  for (int i = 0; i < Files->Count();) {
+    const UnicodeString name = (*Files)[i];
+    std::string head;
+    const int type = DetectFileType(name, &head);
+    // A picture holds no signature of a document: the table takes it for text, and the editor
+    // inserts it as a picture itself.
+    if (type == dftText &&
+        TRVGraphicHandler::GetDataGraphicType(head.data(), static_cast<std::int64_t>(head.size())) != rvgtOther) {
+      ++i;
+      continue;
+    }
+    if (InsertFileOfType(Editor, name, type, /*Silent=*/false, Converter)) any = true;
+    Files->Delete(i);
+  }
+  return any;
 }
 
 // ---- TrvActionInsertPicture --------------------------------------------------------------------------
@@ -1121,8 +1190,9 @@ int TrvActionSave::SetDocInfo(TCustomViroZereEdit* Editor, const UnicodeString& 
                               bool LFWarned, TRVCodePage CodePage) {
   int i = FindDoc(Editor);
   if (i < 0) {
-    std::unique_ptr<TrvaDocumentInfo> Info = DocumentInfoClass ? DocumentInfoClass() : nullptr;
-    if (!Info) Info = std::make_unique<TrvaDocumentInfo>();
+    // The page-layout record: it keeps a zoom per layout when the editor is a page-layout
+    // editor's, and is a plain record otherwise.
+    std::unique_ptr<TrvaDocumentInfo> Info = std::make_unique<TsrvaDocumentInfo>();
     Info->rve = Editor;
     FDocuments.push_back(std::move(Info));
     i = static_cast<int>(FDocuments.size()) - 1;

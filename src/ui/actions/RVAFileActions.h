@@ -23,6 +23,7 @@ class TCustomViroZere;
 class TCustomViroZereEdit;
 class TGraphic;
 class TStream;
+class TStringList;
 class TrvActionSave;
 class TrvActionSaveAs;
 class TrvActionNew;
@@ -121,8 +122,6 @@ class TrvaDocumentInfo {
   // Code page of a text document (0: not chosen yet).
   TRVCodePage CodePage = 0;
 };
-// Makes the records (the page-layout companions put their descendant here at start-up).
-extern std::function<std::unique_ptr<TrvaDocumentInfo>()> DocumentInfoClass;
 
 // ---- new and open --------------------------------------------------------------------------------
 
@@ -232,7 +231,22 @@ class TrvActionInsertFile : public TrvActionCustomFileIO {
   // as one). Failures are told in a message box unless Silent.
   bool InsertFile(TCustomViroZereEdit* Editor, const UnicodeString& FileName, bool Silent,
                   TRVAOfficeConverter* Converter, int ConverterOrCustomIndex, TrvFileImportFilter FileFormat);
+  // Inserts FileName at the caret as what it holds, told once by the table of document formats:
+  // a document format through its reader, text through the text reader with Open's code page
+  // question, an office document through the import converter of its extension (Converter; null:
+  // the installed ones). Failures are told unless Silent.
+  bool InsertDetectedFile(TCustomViroZereEdit* Editor, const UnicodeString& FileName, bool Silent,
+                          TRVAOfficeConverter* Converter = nullptr);
+  // Files dropped on an editor (its OnDropFiles): every one but a picture is inserted at the drop
+  // point by InsertDetectedFile and taken out of Files; pictures stay for the editor's own drop.
+  // True when a file was inserted.
+  bool InsertDroppedFiles(TCustomViroZereEdit* Editor, TStringList* Files, TRVAOfficeConverter* Converter = nullptr);
   TrvFileImportFilterSet Filter = AllFileImportFilters();
+
+ private:
+  // InsertDetectedFile for a file whose type (a table's dft value) was told already.
+  bool InsertFileOfType(TCustomViroZereEdit* Editor, const UnicodeString& FileName, int Type, bool Silent,
+                        TRVAOfficeConverter* Converter);
 };
 
 class TrvActionInsertPicture : public TrvActionCustomIO {

@@ -31,7 +31,6 @@ void RegisterActions() {
   RegisterItemPropTablePages();
   RegisterClass(TrvActionTableProperties::StaticClassInfo());
   RegisterStyleTemplateActions();
-  InstallPageLayoutDocumentInfo();
   RegisterPageLayoutActions();
 }
 

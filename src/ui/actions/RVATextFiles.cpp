@@ -143,3 +143,10 @@ bool AddTextFile(TCustomViroZereEdit* Editor, const UnicodeString& FileName, TRV
   if (File.Utf8) return LoadUTF8Text(FileName, Editor);
   return Editor->LoadText(FileName, style, para, /*AsSingleParagraph=*/false, File.CodePage);
 }
+
+bool InsertTextFile(TCustomViroZereEdit* Editor, const UnicodeString& FileName, TRVATextFile& File) {
+  std::string().swap(File.Bytes);
+  if (File.Unicode) return Editor->InsertTextFromFileW(FileName);
+  if (File.Utf8) return InsertUTF8Text(FileName, Editor);
+  return Editor->InsertTextFromFile(FileName, static_cast<int>(File.CodePage));
+}

@@ -1,8 +1,9 @@
 // Text files opened as documents, told apart by what they hold: UTF-16 (with its byte-order mark,
 // or a NUL byte among its first ones), UTF-8 (with its mark, or valid sequences beyond ASCII), or
 // one-byte text in a code page the person chooses when it holds bytes beyond ASCII. A file too
-// large for the memory, or one that is no text, is refused before anything changes. The Open
-// command's detecting text entry and the main window read text through here.
+// large for the memory, or one that is no text, is refused before anything changes. The detecting
+// text entries of Open and Insert File, a dropped text file and the main window read text through
+// here.
 #pragma once
 
 #include <cstdint>
@@ -46,3 +47,6 @@ TRVATextFile ReadTextFile(const UnicodeString& FileName, bool AskCodePage, std::
 bool AddTextFile(TCustomViroZereEdit* Editor, const UnicodeString& FileName, TRVATextFile& File,
                  const std::function<bool(const UnicodeString& Text, int StyleNo, int ParaNo)>& AddLarge = nullptr,
                  std::size_t LargeBytes = 0);
+// Inserts the text of File (read by ReadTextFile from FileName) at the caret of Editor, in the
+// encoding it was told apart in, as one undo step.
+bool InsertTextFile(TCustomViroZereEdit* Editor, const UnicodeString& FileName, TRVATextFile& File);

@@ -83,10 +83,6 @@ void TsrvaDocumentInfo::Update() {
   PrintZoomMode = DraftZoomMode = VP->GetZoomMode();
 }
 
-void InstallPageLayoutDocumentInfo() {
-  DocumentInfoClass = [] { return std::make_unique<TsrvaDocumentInfo>(); };
-}
-
 TSViroZereEdit* SRVOfControl(TObject* Control) {
   if (auto* SRV = dynamic_cast<TSViroZereEdit*>(Control)) return SRV;
   if (auto* Edit = dynamic_cast<TCustomViroZereEdit*>(Control)) {

@@ -39,8 +39,6 @@ class TsrvaDocumentInfo : public TrvaDocumentInfo {
   // After New or Open: the print and draft zooms become the editor's current one.
   void Update() override;
 };
-// Makes TsrvaDocumentInfo the class of every document record (idempotent; RegisterCompanions).
-void InstallPageLayoutDocumentInfo();
 
 // The page-layout editor a control stands for (itself, or the one owning an inner editor).
 TSViroZereEdit* SRVOfControl(TObject* Control);

@@ -89,7 +89,7 @@ int TSRVZoomPanel::ZoomAtX(int x) const {
 TColor TSRVZoomPanel::BackColor() const {
   if (!FEditor) return clBtnFace;
   TSRVBackgroundProperty* b = FEditor->GetBackgroundProperty();
-  return GetSRVStyledColor(b->FillType != srvtfFlat ? b->ColorMiddle : b->ColorBegin);
+  return b->FillType != srvtfFlat ? b->ColorMiddle : b->ColorBegin;
 }
 
 TColor TSRVZoomPanel::Shade(double F) const {
@@ -106,14 +106,14 @@ void TSRVZoomPanel::DrawBackground(TCanvas* C, const TRect& R) {
     return;
   }
   TSRVBackgroundProperty* b = FEditor->GetBackgroundProperty();
-  const TColor begin = GetSRVStyledColor(b->ColorBegin);
+  const TColor begin = b->ColorBegin;
   if (b->FillType == srvtfFlat || !FEditor->GetViewProperty()->ZoomPanelUsesGradient) {
     C->Brush().SetColor(begin);
     C->FillRect(R);
     return;
   }
-  const TColor middle = b->ColorMiddle == clNone ? clNone : GetSRVStyledColor(b->ColorMiddle);
-  const TColor end = GetSRVStyledColor(b->ColorEnd);
+  const TColor middle = b->ColorMiddle;
+  const TColor end = b->ColorEnd;
   const int h = R.Height();
   const int mid = middle == clNone ? 0 : static_cast<int>(std::lround(h * b->PercentMiddle / 100.0));
   auto ramp = [&](TColor from, TColor to, int i, int n) {
@@ -175,9 +175,8 @@ void TSRVZoomPanel::DrawTo(TCanvas* C) {
   const bool flat = FEditor && FEditor->GetViewProperty()->GetIconStyle() == srvisFlat;
   TColor line = FLineColor;
   if (line == clNone)
-    line = flat ? (FEditor && ColorLuminance(GetSRVStyledColor(FEditor->GetBackgroundProperty()->ColorBegin)) <= 200
-                       ? Shade(2.5)
-                       : Shade(0.8))
+    line = flat ? (FEditor && ColorLuminance(FEditor->GetBackgroundProperty()->ColorBegin) <= 200 ? Shade(2.5)
+                                                                                                  : Shade(0.8))
                 : Shade(0.5);
   const int l = TrackLeft(), r = TrackRight(), m = (l + r) / 2;
   auto lines = [&](int dx, int dy, TColor c) {

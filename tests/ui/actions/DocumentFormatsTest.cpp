@@ -2,6 +2,7 @@
 // masks and its entry in the catalogue, and the type of a file on the disk.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -91,6 +92,53 @@ TEST(DocumentFormats, AFileIsToldByWhatItHoldsAndNeverWaitedOn) {
   EXPECT_EQ(DetectFileType(U(dir / "missing.rtf")), dftNone);
   EXPECT_EQ(DetectFileType(U(dir)), dftNone) << "a folder is nothing to load";
   EXPECT_EQ(DetectFileType(u"/dev/null"), dftNotRegular);
+}
+
+// The file dialogs list the table's entries: in every language each entry is the catalogue's
+// name, which shows the patterns once, and the table's masks after the bar.
+TEST(DocumentFormats, TheDialogsEntriesNameTheirPatternsOnceInEveryLanguage) {
+  TRVAControlPanel panel{nullptr};
+  for (int language = 0; language < GetRVALanguageCount(); ++language) {
+    panel.SetLanguageIndex(language);
+    for (const auto* entries : {&OpenDialogEntries(), &SaveDialogEntries()})
+      for (const TRVADialogEntry& e : *entries) {
+        const UnicodeString masks = DialogEntryMasks(e);
+        const UnicodeString filter = DialogEntryFilter(e, &panel);
+        SCOPED_TRACE(UnicodeToUtf8(GetRVALanguageInfo(language).LanguageNameEnglish) + ": " + UnicodeToUtf8(filter));
+        ASSERT_FALSE(masks.empty());
+        EXPECT_EQ(std::count(filter.begin(), filter.end(), u'|'), 1);
+        EXPECT_TRUE(filter.ends_with(u"|" + masks));
+        EXPECT_EQ(filter.find(u"(" + masks + u") (" + masks + u")"), UnicodeString::npos);
+        EXPECT_FALSE(filter.starts_with(u"|")) << "a name";
+      }
+  }
+  // A panel's own name of the native or XML format stands whole.
+  panel.RVFLocalizable = false;
+  panel.RVFFilter = u"Native (*.rvf)|*.rvf";
+  EXPECT_EQ(DialogEntryFilter(OpenDialogEntries().front(), &panel), u"Native (*.rvf)|*.rvf");
+  // Save As lists DOCX of the ZIP packages alone.
+  const auto docx = std::find_if(SaveDialogEntries().begin(), SaveDialogEntries().end(),
+                                 [](const TRVADialogEntry& e) { return e.Format == ffeDocX; });
+  ASSERT_NE(docx, SaveDialogEntries().end());
+  EXPECT_EQ(DialogEntryMasks(*docx), u"*.docx");
+}
+
+TEST(DocumentFormats, MasksHoldAPatternInAnyCaseOnlyWhole) {
+  struct {
+    const char16_t* Masks;
+    const char16_t* Mask;
+    bool Held;
+  } const cases[] = {
+      {u"*.htm;*.html", u"*.html", true},
+      {u"*.htm;*.html", u"*.HTM", true},
+      {u"*.htm;*.html", u"*.ht", false},
+      {u"*.docx", u"*.doc", false},
+      {u"*.doc", u"*.docx", false},
+      {u"", u"*.txt", false},
+      {u"*.txt", u"", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(MasksHold(c.Masks, c.Mask), c.Held) << UnicodeToUtf8(c.Masks) << " / " << UnicodeToUtf8(c.Mask);
 }
 
 }  // namespace document_formats_test

@@ -2,6 +2,7 @@
 // Save As and Export with a scripted file dialog, message box and code page chooser, the record
 // the save action keeps of a document, and files read back by independent tools where installed.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <deque>
 #include <filesystem>
@@ -547,6 +548,99 @@ TEST_F(FileActions, TheDetectingTextEntryTellsTheEncodingAndAsksOnlyWhenItMust) 
   EXPECT_EQ(large.Outcome, TRVATextFile::Refused);
   EXPECT_TRUE(large.Bytes.empty());
   EXPECT_EQ(large.Error, RVAFormat(GetRVAProgramMessage(rvpm_file_TooLarge, &Panel), {1LL, 0LL}));
+}
+
+// Insert File's detecting text entry reads as Open's does: UTF-8 as UTF-8, one-byte text beyond
+// ASCII in the code page asked for (called off: nothing inserted, nothing told), a file that is no
+// text refused and told.
+TEST_F(FileActions, InsertFileTellsTextApartAsOpenDoes) {
+  struct {
+    const char* Name;
+    std::string Bytes;
+    int Answer;
+    bool Asked, Inserted;
+    std::u16string Text;
+    std::size_t Told;
+  } const cases[] = {
+      {"utf8.txt", "\xEF\xBB\xBFGr\xC3\xBC\xC3\x9F \xD0\x96", 0, false, true, u"Grüß Жkept", 0},
+      {"cp1251.txt", "\xCF\xF0\xE8\xE2\xE5\xF2 ", 1251, true, true, u"Привет kept", 0},
+      {"cancelled.txt", "\xCF\xF0\xE8\xE2\xE5\xF2", 0, true, true, u"kept", 0},
+      {"binary.txt", std::string("\177ELF\2\1\1\0\0\0", 10), 0, false, false, u"kept", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Fill({u"kept"});
+    WriteBytes(Dir / c.Name, c.Bytes);
+    CodePagesAsked = 0;
+    CodePageAnswers = {c.Answer};
+    Boxes.clear();
+    EXPECT_EQ(InsertFile->InsertFile(&Editor, U(Dir / c.Name), false, nullptr, 0, ffiTextAuto), c.Inserted);
+    EXPECT_EQ(CodePagesAsked, c.Asked ? 1 : 0);
+    EXPECT_EQ(Text(), c.Text);
+    EXPECT_EQ(Boxes.size(), c.Told);
+  }
+  // A pipe is refused before it is opened, by every entry: reading it would wait for a writer.
+  const fs::path pipe = Dir / "pipe.txt";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  for (TrvFileImportFilter f : {ffiTextAuto, ffiTextANSI, ffiRTF}) {
+    Boxes.clear();
+    EXPECT_FALSE(InsertFile->InsertFile(&Editor, U(pipe), false, nullptr, 0, f)) << f;
+    EXPECT_EQ(Boxes.size(), 1u);
+  }
+  EXPECT_EQ(Text(), u"kept");
+}
+
+// An importer of office documents that hands back a fixed RTF document and remembers which of its
+// formats it was asked for.
+class TRTFConverter : public TFakeConverter {
+ public:
+  bool ImportRTF(const UnicodeString&, int Index) override {
+    Asked.push_back(Index);
+    FStream.Clear();
+    const std::string rtf = "{\\rtf1\\ansi converted}";
+    FStream.WriteBuffer(rtf.data(), static_cast<std::int64_t>(rtf.size()));
+    return true;
+  }
+  TStream* Stream() override { return &FStream; }
+  std::vector<int> Asked;
+
+ private:
+  TMemoryStream FStream;
+};
+
+// Files dropped on an editor are told once by the table of document formats, whatever their
+// names say: a document by its reader, text with Open's code page question, an office document
+// through the converter of its extension; pictures stay for the editor's own drop, and a file that
+// cannot be read is told.
+TEST_F(FileActions, DroppedFilesAreToldByWhatTheyHold) {
+  WriteBytes(Dir / "rtf-named.txt", "{\\rtf1\\ansi from rtf\\par}");
+  WriteBytes(Dir / "cyrillic.rtf", "\xCF\xF0\xE8\xE2\xE5\xF2 ");
+  WriteBytes(Dir / "letter.wpd", std::string("\xD0\xCF\x11\xE0 office", 11));
+  const fs::path png = fs::path(TAVRELO_TEST_DATA) / "pictures" / "rgba3x2.png";
+  TStringList files;
+  for (const fs::path& p : {Dir / "rtf-named.txt", Dir / "cyrillic.rtf", Dir / "letter.wpd", png, Dir / "missing.rtf"})
+    files.Add(U(p));
+  Fill({u"kept"});
+  CodePageAnswers = {1251};
+  TRTFConverter converter;
+  EXPECT_TRUE(InsertFile->InsertDroppedFiles(&Editor, &files, &converter));
+  EXPECT_EQ(files.Count(), 1);
+  EXPECT_EQ(files[0], U(png)) << "the picture is the editor's";
+  EXPECT_EQ(CodePagesAsked, 1);
+  EXPECT_EQ(converter.Asked, std::vector<int>{1}) << "the converter's pair of *.wpd";
+  const std::u16string text = Text();
+  for (const char16_t* part : {u"from rtf", u"Привет", u"converted", u"kept"})
+    EXPECT_NE(text.find(part), std::u16string::npos) << UnicodeToUtf8(part) << " in " << UnicodeToUtf8(text);
+  EXPECT_EQ(Boxes.size(), 1u) << "the missing file";
+  // An office document no converter reads is told, and nothing is inserted.
+  files.Clear();
+  WriteBytes(Dir / "sheet.xls", std::string("\xD0\xCF\x11\xE0 office", 11));
+  files.Add(U(Dir / "sheet.xls"));
+  Boxes.clear();
+  EXPECT_FALSE(InsertFile->InsertDroppedFiles(&Editor, &files, &converter));
+  EXPECT_EQ(files.Count(), 0);
+  EXPECT_EQ(Boxes.size(), 1u);
+  EXPECT_EQ(Text(), text);
 }
 
 TEST_F(FileActions, ChoosingUTF16ForAnsiTextSwitchesTheRecordToUnicode) {

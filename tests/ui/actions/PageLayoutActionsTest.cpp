@@ -246,7 +246,6 @@ TEST_F(PageLayoutActions, QuickPrintWithoutAPrinterAsksForThePdfFile) {
 }
 
 TEST_F(PageLayoutActions, LayoutsChangeOnlyTheViewAndEachKeepsItsZoom) {
-  InstallPageLayoutDocumentInfo();
   TrvActionSave save(nullptr);
   save.SetDocInfo(Main(), u"", ffeRVF, 0, /*Defined=*/false, /*SaveNow=*/false, /*NoLostFormatQuestion=*/false,
                   /*LFWarned=*/false, 0);

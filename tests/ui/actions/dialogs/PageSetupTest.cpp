@@ -135,7 +135,7 @@ TEST_F(PageSetup, ApplyingIsOneUndoGroupThatRedoesAsOne) {
   D.seBottom->SetValue(23);
   D.seHeaderY->SetValue(7);
   D.seFooterY->SetIndeterminate(true);  // left alone
-  D.cmbSize->SetItemIndex(1);                 // A5
+  D.cmbSize->SetItemIndex(1);           // A5
   D.rgOrientation->SetItemIndex(1);
   D.cbMirrorMargins->SetChecked(true);
   D.Apply(SRV.get());
