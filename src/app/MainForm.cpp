@@ -763,6 +763,8 @@ void TMainForm::InstallFileErrorDetails() {
     if (loading && FReadingStopped) return IDOK;
     if ((!loading && !saving) || FFileContext.empty()) return show(Text, Caption, Flags);
     UnicodeString reason = FLastFileError;
+    // A text entry of the Open dialog tells why it refused a file itself.
+    if (reason.empty() && loading) reason = rvActionOpen1->LastLoadError();
     if (reason.empty()) reason = saving ? WhyUnwritable(FFileContext) : WhyUnreadable(FFileContext);
     return show(FileErrorHeading(Text) + u"\n\n" + FFileContext + u"\n" + reason, Caption, Flags);
   };

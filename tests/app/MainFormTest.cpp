@@ -498,7 +498,8 @@ TEST_F(MainFormFixture, APipeOrADeviceIsRefusedAtOnceOnEveryRoad) {
 }
 
 // A file that is no text (NUL bytes, or control characters no text holds) is refused, named,
-// rather than shown as pages of stray characters; text with a form feed or two still opens.
+// rather than shown as pages of stray characters, also when the Open dialog's text entry read it;
+// text with a form feed or two still opens.
 TEST_F(MainFormFixture, ABinaryFileIsRefusedWithAMessageNamingIt) {
   const fs::path dir = Fresh("binary");
   std::string elf(
@@ -518,10 +519,30 @@ TEST_F(MainFormFixture, ABinaryFileIsRefusedWithAMessageNamingIt) {
   Tab(0)->InsertText(u"kept", /*CaretBefore=*/false);
   TBoxes& boxes = *Boxes;
   const UnicodeString reason = GetRVAProgramMessage(rvpm_file_NotText, Form->RVAControlPanel1);
-  for (const char* name : {"program.txt", "odd.txt", "controls.txt"}) {
-    SCOPED_TRACE(name);
+  std::vector<int> mapping;
+  GetOpenFilter(Form->rvActionOpen1->Filter, mapping, Form->rvActionOpen1->CustomFilter, Form->RVAControlPanel1,
+                nullptr);
+  const int textEntry =
+      static_cast<int>(std::find(mapping.begin(), mapping.end(), static_cast<int>(ffiTextAuto)) - mapping.begin()) + 1;
+  const struct {
+    const char* Name;
+    bool Dialog;  // chosen in the Open dialog's text entry, else handed over
+  } cases[] = {{"program.txt", false}, {"odd.txt", false}, {"controls.txt", false}, {"program.txt", true}};
+  for (const auto& c : cases) {
+    const char* name = c.Name;
+    SCOPED_TRACE(std::string(name) + (c.Dialog ? " from the Open dialog" : ""));
     boxes.Texts.clear();
-    Form->WMCopyData({u"prog", U(dir / name)});
+    if (c.Dialog) {
+      FileDialogHook = [&](TFileDialogRequest& r) {
+        r.FileName = U(dir / name);
+        r.FilterIndex = textEntry;
+        return true;
+      };
+      Form->OpenDocument(Form.get());
+      FileDialogHook = nullptr;
+    } else {
+      Form->WMCopyData({u"prog", U(dir / name)});
+    }
     ASSERT_EQ(boxes.Texts.size(), 1u);
     EXPECT_NE(boxes.Texts[0].find((dir / name).string()), std::string::npos) << boxes.Texts[0];
     EXPECT_NE(boxes.Texts[0].find(UnicodeToUtf8(reason)), std::string::npos) << boxes.Texts[0];

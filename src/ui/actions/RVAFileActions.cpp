@@ -703,6 +703,7 @@ void TrvActionOpen::ExecuteTarget(TObject* Target) {
 bool TrvActionOpen::LoadFile(TCustomViroZereEdit* Editor, const UnicodeString& FileName, int CustomFilterIndex,
                              TrvFileOpenFilter FileFormat) {
   FLastLoadCancelled = false;
+  FLastLoadError.clear();
   TWaitCursor wait;
   TrvActionSave* Save = GetSaveAction();
   TRVAControlPanel* Panel = GetControlPanel();
@@ -741,6 +742,7 @@ bool TrvActionOpen::LoadFile(TCustomViroZereEdit* Editor, const UnicodeString& F
       return false;
     }
     if (Text.Outcome == TRVATextFile::Refused) {
+      FLastLoadError = Text.Error;
       TNormalCursor normal;
       ShowError(rvam_err_ErrorLoadingFile, Panel);
       return false;

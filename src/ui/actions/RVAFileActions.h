@@ -203,11 +203,15 @@ class TrvActionOpen : public TrvActionCustomNew {
   void SetActionNew(TrvActionNew* Value);
   // Whether the last LoadFile was cancelled at the code page question (tests).
   bool LastLoadCancelled() const { return FLastLoadCancelled; }
+  // Why the last LoadFile refused a text file (too large for the memory, no text); empty when it
+  // did not.
+  const UnicodeString& LastLoadError() const { return FLastLoadError; }
 
  private:
   TrvActionNew* FindActionNew() const;
   TrvActionNew* FActionNew = nullptr;
   bool FLastLoadCancelled = false;
+  UnicodeString FLastLoadError;
 };
 
 // ---- insert file and picture ----------------------------------------------------------------------
