@@ -595,10 +595,17 @@ void TMainForm::NewDocument(TObject*) {
 
 void TMainForm::OpenDocument(TObject*) {
   NewEditorTab();
+  FLargeTextAdded = false;
   rvActionOpen1->ExecuteTarget(ActiveInnerEditor());
+  // A large text file is laid out and paginated after it is read, as one from the command line
+  // is; stopped meanwhile, nothing of it stays and its tab goes.
+  TrvaDocumentInfo* info = ActiveDocumentInfo();
+  if (FLargeTextAdded && info && info->Defined && !FollowTextLayout(info->FileName))
+    rvActionNew1->ExecuteTarget(ActiveInnerEditor());
+  FLargeTextAdded = false;
   ActiveInnerEditor()->SetModified(/*Value=*/false);
   UpdateTabImage(ActiveEditor);
-  TrvaDocumentInfo* info = ActiveDocumentInfo();
+  info = ActiveDocumentInfo();
   if (info && info->Defined) return;
   // Nothing was opened: the tab goes again.
   const int index = SRVTabSet1->GetTabIndex();
@@ -765,6 +772,8 @@ void TMainForm::InstallFileErrorDetails() {
     if (loading && FReadingStopped) return IDOK;
     if ((!loading && !saving) || FFileContext.empty()) return show(Text, Caption, Flags);
     UnicodeString reason = FLastFileError;
+    // A text entry of the Open dialog tells why it refused a file itself.
+    if (reason.empty() && loading) reason = rvActionOpen1->LastLoadError();
     if (reason.empty()) reason = saving ? WhyUnwritable(FFileContext) : WhyUnreadable(FFileContext);
     return show(FileErrorHeading(Text) + u"\n\n" + FFileContext + u"\n" + reason, Caption, Flags);
   };
@@ -772,6 +781,10 @@ void TMainForm::InstallFileErrorDetails() {
                                    int) {
     FFileContext = FileName;
     FLastFileError.clear();
+  };
+  // The Open dialog's text entries add a large file in pieces, as the window's own reading does.
+  rvActionOpen1->OnAddTextFile = [this](TCustomViroZereEdit* Edit, const UnicodeString& FileName, TRVATextFile& File) {
+    return AddTextFileInPieces(Edit, FileName, File);
   };
   rvActionOpen1->OnLoading = [this](TObject*, TCustomViroZereEdit*, const UnicodeString& FileName) {
     FFileContext = FileName;

@@ -423,6 +423,9 @@ class TMainForm : public TMainWindowForm {
   bool OpenThroughConverter(TCustomViroZereEdit* Edit, const UnicodeString& FileName, TrvFileSaveFilter& SaveFormat,
                             int& CustomFilterIndex);
   bool OpenText(TCustomViroZereEdit* Edit, const UnicodeString& FileName, TrvFileSaveFilter& SaveFormat);
+  // Adds a text file read for Edit, a large one in pieces (AddTextInPieces); tells whether it was
+  // large (FLargeTextAdded: its layout is followed next) and whether the person stopped it.
+  bool AddTextFileInPieces(TCustomViroZereEdit* Edit, const UnicodeString& FileName, TRVATextFile& File);
   bool WriteThroughConverter(TCustomViroZereEdit* Edit, const UnicodeString& FileName, TRVAFileOperation Operation,
                              int CustomFilterIndex);
   void DropFailedTab();

@@ -256,10 +256,18 @@ bool TMainForm::OpenText(TCustomViroZereEdit* Edit, const UnicodeString& FileNam
     FReadingStopped = text.Outcome == TRVATextFile::Stopped;
     return false;
   }
+  const bool ok = AddTextFileInPieces(Edit, FileName, text);
+  // Saved again in the encoding and code page it was read in (UTF-8 as UTF-8).
+  SaveFormat = text.SaveFormat();
+  FOpenedCodePage = ok ? text.SaveCodePage() : 0;
+  return ok;
+}
+
+bool TMainForm::AddTextFileInPieces(TCustomViroZereEdit* Edit, const UnicodeString& FileName, TRVATextFile& File) {
   // A large file is added in pieces with the progress shown.
-  const bool large = text.Bytes.size() >= LargeTextBytes;
+  const bool large = File.Bytes.size() >= LargeTextBytes;
   const bool ok = AddTextFile(
-      Edit, FileName, text,
+      Edit, FileName, File,
       [&](const UnicodeString& Text, int StyleNo, int ParaNo) {
         return AddTextInPieces(Edit, Text, StyleNo, ParaNo, FileName);
       },
@@ -267,9 +275,6 @@ bool TMainForm::OpenText(TCustomViroZereEdit* Edit, const UnicodeString& FileNam
   // Stopped by the person: no error to tell.
   if (large) FReadingStopped = !ok;
   FLargeTextAdded = large && ok;
-  // Saved again in the encoding and code page it was read in (UTF-8 as UTF-8).
-  SaveFormat = text.SaveFormat();
-  FOpenedCodePage = ok ? text.SaveCodePage() : 0;
   return ok;
 }
 

@@ -283,9 +283,10 @@ void TSViroZereEdit::SyncVScrollBar() {
 // ---- the bars' own events ----------------------------------------------------------------------
 
 void TSViroZereEdit::ScrollBarHScroll(TObject*, TScrollCode, int& ScrollPos) {
-  FinishLayout();
-  // A position this unit is applying itself is no new scroll.
+  // A position this unit is applying itself is no new scroll (nor a reason to finish a layout
+  // made in parts, as a new range does after a large document's first part).
   if (FState.Contains(srvs_BusyScroll) || FState.Contains(srvs_Busy) || !IsReady()) return;
+  FinishLayout();
   TStateGuard busy(FState, srvs_BusyScroll, true);
   SetHScrollPosInternal(ScrollPos);  // raises the scrolled notifications when it moved
   CalculateCaretPos();
@@ -295,8 +296,8 @@ void TSViroZereEdit::ScrollBarHScroll(TObject*, TScrollCode, int& ScrollPos) {
 }
 
 void TSViroZereEdit::ScrollBarVScroll(TObject*, TScrollCode, int& ScrollPos) {
-  FinishLayout();
   if (FState.Contains(srvs_BusyScroll) || FState.Contains(srvs_Busy) || !IsReady()) return;
+  FinishLayout();
   TStateGuard busy(FState, srvs_BusyScroll, true);
   ApplyVScroll(ScrollPos, true);
 }

@@ -2,8 +2,8 @@
 // window system's own keys and clicks on a fresh settings folder, once in each of two interface
 // languages (the desktop's, as a start without a stored choice takes it): Cyrillic typed and saved
 // as Text through the program's code page chooser, which opens on a code page that holds the text;
-// the incompatible-elements question once per document and format, also at the close question's
-// Yes; the document saved as HTML and XML and opened again as documents; Export listing each
+// no incompatible-elements question for typed text, which every format keeps, also at the close
+// question's Yes; the document saved as HTML and XML and opened again as documents; Export listing each
 // format once and writing a name ending .pdf in the chosen format under that format's extension;
 // that file opened through the office converter while the window paints its progress (when the
 // office suite is installed; in the first language only, the suite's seconds being the same in
@@ -230,8 +230,8 @@ void FilesSessionX11::Session(const std::string& Tag, const UnicodeString& Langu
   ASSERT_TRUE(IdleUntil([&] { return DocText(edit) == "Привет, мир!"; })) << DocText(edit);
   shot("typed");
 
-  // Save As, the text entry: the incompatible-elements question (Yes), then the code page
-  // chooser, a real window whose OK is clicked as it opens. It opens on a code page that holds
+  // Save As, the text entry: no incompatible-elements question (text keeps typed text whole),
+  // the code page chooser, a real window whose OK is clicked as it opens. It opens on a code page that holds
   // the text, and the file holds the Cyrillic in it; no question of lost characters comes.
   int offered = -1;
   TComponent* made = nullptr;
@@ -268,7 +268,7 @@ void FilesSessionX11::Session(const std::string& Tag, const UnicodeString& Langu
   const int textEntry = SaveEntry(form->rvActionSaveAs1, ffeTextANSI, panel);
   ASSERT_GT(textEntry, 0);
   Answers.push_back({txt, textEntry});
-  BoxAnswers = {IDYES};
+  BoxAnswers.clear();
   ChooseFromMenu(*form, u"mitFile", form->rvActionSaveAs1);
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_TRUE(IdleUntil([&] { return fs::exists(txt) && !edit->GetModified(); }))
@@ -286,8 +286,7 @@ void FilesSessionX11::Session(const std::string& Tag, const UnicodeString& Langu
   if (offered == static_cast<int>(CP_UTF8) && bytes.rfind("\xEF\xBB\xBF", 0) == 0) bytes.erase(0, 3);
   EXPECT_EQ(UnicodeToUtf8(AnsiToUnicodeCP(static_cast<TRVCodePage>(offered), bytes)), "Привет, мир!");
   EXPECT_EQ(bytes.find('?'), std::string::npos) << bytes;
-  EXPECT_EQ(Boxes.size(), 1u) << "the incompatible-elements question alone"
-                              << ": " << LastBox();
+  EXPECT_EQ(Boxes.size(), 0u) << LastBox();
   EXPECT_EQ(form->FindDocumentInfo(edit)->FileFormat, ffeTextANSI);
   EXPECT_EQ(static_cast<int>(form->FindDocumentInfo(edit)->CodePage), offered);
   shot("saved-text");
@@ -301,21 +300,20 @@ void FilesSessionX11::Session(const std::string& Tag, const UnicodeString& Langu
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_TRUE(IdleUntil([&] { return !edit->GetModified(); }));
   EXPECT_NE(ReadAll(txt).find(UnicodeToAnsiCP(static_cast<TRVCodePage>(offered), u"Ещё")), std::string::npos);
-  EXPECT_EQ(Boxes.size(), 1u) << LastBox();
+  EXPECT_EQ(Boxes.size(), 0u) << LastBox();
 
-  // Saved as HTML: asked once; as XML, the program's own format that keeps everything: not
-  // asked; back to HTML under another name: not again.
+  // Saved as HTML, as XML and as HTML again: a page keeps typed text too, nothing is asked.
   struct {
     const char* Name;
     TrvFileExportFilter Format;
     std::size_t Asked;
-  } const saves[] = {{"page.html", ffeHTMLCSS, 2}, {"page.xml", ffeXML, 2}, {"again.html", ffeHTMLCSS, 2}};
+  } const saves[] = {{"page.html", ffeHTMLCSS, 0}, {"page.xml", ffeXML, 0}, {"again.html", ffeHTMLCSS, 0}};
   for (const auto& s : saves) {
     SCOPED_TRACE(s.Name);
     const int entry = SaveEntry(form->rvActionSaveAs1, s.Format, panel);
     ASSERT_GT(entry, 0);
     Answers.push_back({dir / s.Name, entry});
-    BoxAnswers = {IDYES};
+    BoxAnswers.clear();
     ChooseFromMenu(*form, u"mitFile", form->rvActionSaveAs1);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(IdleUntil([&] {
@@ -563,6 +561,101 @@ TEST_F(FilesSessionX11, X11_ALargeTextFileKeepsTheWindowAnsweringAndEscapeStopsI
   EXPECT_NE(UnicodeToUtf8(opened->GetItemText(lines - 1)).find(last), std::string::npos);
   EXPECT_GT(form->ActiveEditor->GetPageCount(), lines / 60);
   EXPECT_TRUE(Boxes.empty()) << LastBox();
+  EXPECT_EQ(DocText(first), "kept");
+}
+
+// A large text file chosen in the Open dialog, from its preselected entry for all documents and
+// from its entry for text (the command's own reading): Escape while the file is read, or while it
+// is laid out, stops the opening and leaves nothing of it (its tab gone, no error told). A key
+// typed while the file opens is kept, not lost: it reaches the opened document at its caret
+// within a second after the opening ends.
+TEST_F(FilesSessionX11, X11_ALargeTextFileFromTheOpenDialogStopsOnEscapeAndKeepsAKeyTypedMeanwhile) {
+  const int lines = 58000;
+  const fs::path file = Dir / "dialog.txt";
+  {
+    std::ofstream out(file, std::ios::binary);
+    for (int i = 0; i < lines; ++i)
+      out << "line " << i << " of a large text file, with words enough to fill most of a line\n";
+  }
+  ASSERT_GE(fs::file_size(file), std::size_t{4} << 20) << "read at once, not in pieces";
+  std::unique_ptr<TMainForm> form = ShowMain();
+  TCustomViroZereEdit* first = form->ActiveInnerEditor();
+  first->InsertText(u"kept", /*CaretBefore=*/false);
+  ASSERT_TRUE(FocusEditor(*form));
+  int textEntry = 0;
+  {
+    std::vector<int> mapping;
+    GetOpenFilter(form->rvActionOpen1->Filter, mapping, form->rvActionOpen1->CustomFilter, form->RVAControlPanel1,
+                  nullptr);
+    const auto at = std::find(mapping.begin(), mapping.end(), static_cast<int>(ffiTextAuto));
+    ASSERT_NE(at, mapping.end());
+    textEntry = static_cast<int>(at - mapping.begin()) + 1;
+  }
+  enum TPhase { Reading, Layout };
+  // Keys typed from the background once the progress shows in the phase named (xdotool's names;
+  // a digit is the same key on the session's Russian layout).
+  std::string keys;
+  TPhase keysIn = Reading;
+  bool typed = false;
+  TTicker ticker(nullptr);
+  ticker.Start();
+  ticker.OnTick = [&] {
+    if (typed || keys.empty() || !form->ProgressBar1->GetVisible()) return;
+    if ((form->ActiveEditor->IsLayoutPending() ? Layout : Reading) != keysIn) return;
+    typed = true;
+    std::system(("(xdotool key " + keys + ") > /dev/null 2>&1 &").c_str());
+  };
+  const auto opened = [&] {
+    return typed && !form->ProgressBar1->GetVisible() && !form->ActiveEditor->IsLayoutPending() &&
+           !form->ActiveEditor->PaginationInSlices();
+  };
+
+  const struct {
+    const char* Name;
+    int Entry;  // 0: the preselected one
+    TPhase Phase;
+  } stops[] = {{"all documents, reading", 0, Reading}, {"text, layout", textEntry, Layout}};
+  for (const auto& s : stops) {
+    SCOPED_TRACE(s.Name);
+    // A key before Escape was meant for the file: it goes with it.
+    keys = "7 Escape";
+    keysIn = s.Phase;
+    typed = false;
+    Answers.push_back({file, s.Entry});
+    ChooseFromMenu(*form, u"mitFile", form->rvActionOpen1);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(IdleUntil([&] { return opened() && form->TabCount() == 1; })) << "not stopped";
+    EXPECT_EQ(form->ActiveInnerEditor(), first);
+    EXPECT_EQ(DocText(first), "kept");
+    EXPECT_TRUE(Boxes.empty()) << LastBox();
+  }
+
+  // Opened whole from the preselected entry (the text entry's reading in pieces is the same, see
+  // the window's tests).
+  {
+    const int entry = 0;
+    keys = "7";
+    keysIn = Reading;
+    typed = false;
+    const int tabs = form->TabCount();
+    Answers.push_back({file, entry});
+    ChooseFromMenu(*form, u"mitFile", form->rvActionOpen1);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(IdleUntil([&] { return opened() && form->TabCount() == tabs + 1; })) << LastBox();
+    TCustomViroZereEdit* edit = form->ActiveInnerEditor();
+    ASSERT_NE(edit, first);
+    // At the caret, where the opened document has it.
+    const auto keyShows = [&] {
+      return UnicodeToUtf8(edit->GetItemText(0)).starts_with("7line 0 ") ||
+             edit->GetItemText(edit->GetItemCount() - 1) == u"7";
+    };
+    EXPECT_TRUE(IdleUntil(keyShows, 1)) << "the key typed while the file opened did not show: "
+                                        << UnicodeToUtf8(edit->GetItemText(0));
+    EXPECT_EQ(edit->GetItemCount(), lines + 1);
+    EXPECT_GT(form->ActiveEditor->GetPageCount(), lines / 60);
+    EXPECT_TRUE(Boxes.empty()) << LastBox();
+  }
+  ticker.Stop();
   EXPECT_EQ(DocText(first), "kept");
 }
 

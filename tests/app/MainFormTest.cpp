@@ -498,7 +498,8 @@ TEST_F(MainFormFixture, APipeOrADeviceIsRefusedAtOnceOnEveryRoad) {
 }
 
 // A file that is no text (NUL bytes, or control characters no text holds) is refused, named,
-// rather than shown as pages of stray characters; text with a form feed or two still opens.
+// rather than shown as pages of stray characters, also when the Open dialog's text entry read it;
+// text with a form feed or two still opens.
 TEST_F(MainFormFixture, ABinaryFileIsRefusedWithAMessageNamingIt) {
   const fs::path dir = Fresh("binary");
   std::string elf(
@@ -518,10 +519,30 @@ TEST_F(MainFormFixture, ABinaryFileIsRefusedWithAMessageNamingIt) {
   Tab(0)->InsertText(u"kept", /*CaretBefore=*/false);
   TBoxes& boxes = *Boxes;
   const UnicodeString reason = GetRVAProgramMessage(rvpm_file_NotText, Form->RVAControlPanel1);
-  for (const char* name : {"program.txt", "odd.txt", "controls.txt"}) {
-    SCOPED_TRACE(name);
+  std::vector<int> mapping;
+  GetOpenFilter(Form->rvActionOpen1->Filter, mapping, Form->rvActionOpen1->CustomFilter, Form->RVAControlPanel1,
+                nullptr);
+  const int textEntry =
+      static_cast<int>(std::find(mapping.begin(), mapping.end(), static_cast<int>(ffiTextAuto)) - mapping.begin()) + 1;
+  const struct {
+    const char* Name;
+    bool Dialog;  // chosen in the Open dialog's text entry, else handed over
+  } cases[] = {{"program.txt", false}, {"odd.txt", false}, {"controls.txt", false}, {"program.txt", true}};
+  for (const auto& c : cases) {
+    const char* name = c.Name;
+    SCOPED_TRACE(std::string(name) + (c.Dialog ? " from the Open dialog" : ""));
     boxes.Texts.clear();
-    Form->WMCopyData({u"prog", U(dir / name)});
+    if (c.Dialog) {
+      FileDialogHook = [&](TFileDialogRequest& r) {
+        r.FileName = U(dir / name);
+        r.FilterIndex = textEntry;
+        return true;
+      };
+      Form->OpenDocument(Form.get());
+      FileDialogHook = nullptr;
+    } else {
+      Form->WMCopyData({u"prog", U(dir / name)});
+    }
     ASSERT_EQ(boxes.Texts.size(), 1u);
     EXPECT_NE(boxes.Texts[0].find((dir / name).string()), std::string::npos) << boxes.Texts[0];
     EXPECT_NE(boxes.Texts[0].find(UnicodeToUtf8(reason)), std::string::npos) << boxes.Texts[0];
@@ -558,20 +579,26 @@ TEST_F(MainFormFixture, ATextFileTooLargeForTheMemoryIsRefusedBeforeItIsRead) {
 
 // A large text file is added in pieces with its progress shown; the document is the one the
 // loaders make of the whole text at once (pieces split at line ends of every kind, empty lines,
-// the last line break, each encoding).
+// the last line break, each encoding), also when a text entry of the Open dialog read it.
 TEST_F(MainFormFixture, ALargeTextFileReadInPiecesGivesTheSameDocument) {
   const fs::path dir = Fresh("pieces");
   struct Case {
     const char* Name;
     std::string Bytes;
+    TrvFileOpenFilter Entry;  // the Open dialog's text entry chosen for it
   } const cases[] = {
-      {"lf.txt", "first line\nsecond\n\nfourth after an empty one\nlast\n"},
-      {"crlf.txt", "one\r\ntwo\r\n\r\nthree\r\nno final break"},
-      {"utf8.txt", "Привет, мир\nzweite Zeile äöü\nдва\n"},
-      {"utf16.txt", std::string("\xFF\xFE"
-                                "a\0b\0\n\0c\0\r\0\n\0d\0",
-                                16)},
+      {"lf.txt", "first line\nsecond\n\nfourth after an empty one\nlast\n", ffiTextAuto},
+      {"crlf.txt", "one\r\ntwo\r\n\r\nthree\r\nno final break", ffiTextAuto},
+      {"utf8.txt", "Привет, мир\nzweite Zeile äöü\nдва\n", ffiTextAuto},
+      {"utf16.txt",
+       std::string("\xFF\xFE"
+                   "a\0b\0\n\0c\0\r\0\n\0d\0",
+                   16),
+       ffiTextUnicode},
   };
+  std::vector<int> mapping;
+  GetOpenFilter(Form->rvActionOpen1->Filter, mapping, Form->rvActionOpen1->CustomFilter, Form->RVAControlPanel1,
+                nullptr);
   for (const Case& c : cases) Write(dir / c.Name, c.Bytes);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -582,18 +609,32 @@ TEST_F(MainFormFixture, ALargeTextFileReadInPiecesGivesTheSameDocument) {
     Form->TextPieceChars = 3;
     Form->WMCopyData({u"prog", U(dir / c.Name)});
     const int pieces = Form->TabCount() - 1;
-    ASSERT_NE(whole, pieces);
-    EXPECT_EQ(DocText(Tab(pieces)), DocText(Tab(whole)));
-    EXPECT_EQ(Tab(pieces)->GetItemCount(), Tab(whole)->GetItemCount());
-    EXPECT_EQ(Info(pieces)->FileFormat, Info(whole)->FileFormat);
-    EXPECT_EQ(Info(pieces)->CodePage, Info(whole)->CodePage);
+    const auto entry = std::find(mapping.begin(), mapping.end(), static_cast<int>(c.Entry));
+    ASSERT_NE(entry, mapping.end());
+    FileDialogHook = [&](TFileDialogRequest& r) {
+      r.FileName = U(dir / c.Name);
+      r.FilterIndex = static_cast<int>(entry - mapping.begin()) + 1;
+      return true;
+    };
+    Form->OpenDocument(Form.get());
+    FileDialogHook = nullptr;
+    const int dialog = Form->TabCount() - 1;
+    for (const int tab : {pieces, dialog}) {
+      SCOPED_TRACE(tab == pieces ? "handed over" : "open dialog");
+      ASSERT_NE(whole, tab);
+      EXPECT_EQ(DocText(Tab(tab)), DocText(Tab(whole)));
+      EXPECT_EQ(Tab(tab)->GetItemCount(), Tab(whole)->GetItemCount());
+      EXPECT_EQ(Info(tab)->FileFormat, Info(whole)->FileFormat);
+      EXPECT_EQ(Info(tab)->CodePage, Info(whole)->CodePage);
+    }
     EXPECT_FALSE(Form->ProgressBar1->GetVisible());
   }
 }
 
-// Escape while a large text file is read stops the reading: no error is told, the tab made for the
-// file goes again, and the document open before stays as it was. Without Escape the same file
-// opens whole, in many pieces.
+// Escape while a large text file is read stops the reading, whether the file was handed over or
+// chosen in the Open dialog (its entry for all documents, or its text entry): no error is told,
+// the tab made for the file goes again, and the document open before stays as it was. Without
+// Escape the same file opens whole, in many pieces.
 TEST_F(MainFormFixture, EscapeStopsTheReadingOfALargeTextFile) {
   const fs::path dir = Fresh("stopped");
   std::string text;
@@ -603,13 +644,41 @@ TEST_F(MainFormFixture, EscapeStopsTheReadingOfALargeTextFile) {
   Form->LargeTextBytes = 0;
   Form->TextPieceChars = 200;
   TBoxes& boxes = *Boxes;
-  boxes.Texts.clear();
-  ASSERT_TRUE(PostEscapeKey(Form->GetHandle()));
-  Form->WMCopyData({u"prog", U(dir / "long.txt")});
-  EXPECT_TRUE(boxes.Texts.empty()) << boxes.Texts[0];
-  EXPECT_EQ(Form->TabCount(), 1);
-  EXPECT_EQ(DocText(Tab(0)), "kept");
-  EXPECT_FALSE(Form->ProgressBar1->GetVisible());
+  std::vector<int> mapping;
+  GetOpenFilter(Form->rvActionOpen1->Filter, mapping, Form->rvActionOpen1->CustomFilter, Form->RVAControlPanel1,
+                nullptr);
+  const auto textEntry = std::find(mapping.begin(), mapping.end(), static_cast<int>(ffiTextAuto));
+  ASSERT_NE(textEntry, mapping.end());
+  const auto fromDialog = [&](int Entry) {
+    FileDialogHook = [&dir, Entry](TFileDialogRequest& r) {
+      r.FileName = U(dir / "long.txt");
+      r.FilterIndex = Entry;
+      return true;
+    };
+    Form->OpenDocument(Form.get());
+    FileDialogHook = nullptr;
+  };
+  const struct {
+    const char* Name;
+    std::function<void()> Open;
+  } roads[] = {
+      {"handed over",
+       [&] {
+         Form->WMCopyData({u"prog", U(dir / "long.txt")});
+       }},
+      {"open dialog, all documents", [&] { fromDialog(Form->rvActionOpen1->LastFilterIndex); }},
+      {"open dialog, text", [&] { fromDialog(static_cast<int>(textEntry - mapping.begin()) + 1); }},
+  };
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.Name);
+    boxes.Texts.clear();
+    ASSERT_TRUE(PostEscapeKey(Form->GetHandle()));
+    road.Open();
+    EXPECT_TRUE(boxes.Texts.empty()) << boxes.Texts[0];
+    EXPECT_EQ(Form->TabCount(), 1);
+    EXPECT_EQ(DocText(Tab(0)), "kept");
+    EXPECT_FALSE(Form->ProgressBar1->GetVisible());
+  }
   // Nothing waits to be stopped: the next reading goes through.
   Form->WMCopyData({u"prog", U(dir / "long.txt")});
   EXPECT_TRUE(boxes.Texts.empty()) << boxes.Texts[0];
@@ -659,24 +728,26 @@ TEST_F(MainFormFixture, TheProgramsOwnHtmlAndXmlOpenAsDocumentsAndSaveBackInThei
   EXPECT_TRUE(boxes.Texts.empty()) << boxes.Texts[0];
 }
 
-// The lost-format question is asked once per document and format: not again at the next Save or
-// at the close question's Yes, and not for the format a document was read from.
+// The lost-format question is asked once per document and format (when the document holds what
+// the format loses: here a page break in a page): not again at the next Save or at the close
+// question's Yes, and not for the format a document was read from.
 TEST_F(MainFormFixture, TheLostFormatQuestionIsAskedOncePerDocumentAndFormat) {
   const fs::path dir = Fresh("lost_format");
   std::vector<int> mapping;
   GetSaveFilter(Form->rvActionSaveAs1->Filter, mapping, Form->rvActionSaveAs1->CustomFilter, Form->RVAControlPanel1,
                 nullptr);
   FileDialogHook = [&](TFileDialogRequest& r) {
-    r.FileName = U(dir / "typed.rtf");
-    r.FilterIndex = GetFilterIndexOfSaveFormat(mapping, ffeRTF, 0);
+    r.FileName = U(dir / "typed.htm");
+    r.FilterIndex = GetFilterIndexOfSaveFormat(mapping, ffeHTMLCSS, 0);
     return true;
   };
   TBoxes& boxes = *Boxes;
   boxes.Texts.clear();
   boxes.Answers = {IDYES};
   Tab(0)->InsertText(u"typed", /*CaretBefore=*/false);
+  Tab(0)->InsertPageBreak();
   ASSERT_TRUE(Form->rvActionSaveAs1->SaveAs(Tab(0)));
-  EXPECT_EQ(boxes.Texts.size(), 1u) << "asked when the document first goes to RTF";
+  EXPECT_EQ(boxes.Texts.size(), 1u) << "asked when the document first goes to a page";
   Tab(0)->InsertText(u" more", /*CaretBefore=*/false);
   Tab(0)->SetModified(/*Value=*/true);
   Form->rvActionSave1->ExecuteTarget(Tab(0));
@@ -685,7 +756,7 @@ TEST_F(MainFormFixture, TheLostFormatQuestionIsAskedOncePerDocumentAndFormat) {
   boxes.Answers = {IDYES};  // the close question
   EXPECT_TRUE(Form->rvActionSave1->CanCloseDoc(Tab(0)));
   EXPECT_EQ(boxes.Texts.size(), 2u) << "only the close question besides the first";
-  EXPECT_NE(ReadWholeFile(dir / "typed.rtf").find("and more"), std::string::npos);
+  EXPECT_NE(ReadWholeFile(dir / "typed.htm").find("and more"), std::string::npos);
   // A document read from RTF is saved back as RTF without the question.
   Write(dir / "read.rtf", RtfDoc);
   boxes.Texts.clear();

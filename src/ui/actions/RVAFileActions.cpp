@@ -708,6 +708,7 @@ void TrvActionOpen::ExecuteTarget(TObject* Target) {
 bool TrvActionOpen::LoadFile(TCustomViroZereEdit* Editor, const UnicodeString& FileName, int CustomFilterIndex,
                              TrvFileOpenFilter FileFormat) {
   FLastLoadCancelled = false;
+  FLastLoadError.clear();
   TWaitCursor wait;
   TrvActionSave* Save = GetSaveAction();
   TRVAControlPanel* Panel = GetControlPanel();
@@ -728,16 +729,21 @@ bool TrvActionOpen::LoadFile(TCustomViroZereEdit* Editor, const UnicodeString& F
     return false;
   }
   // The detecting text entry reads the file and tells its encoding first, asking the code page of
-  // one-byte text then; a file too large for the memory or no text is refused before anything
-  // changes.
+  // one-byte text then; the other text entries read it in the encoding chosen. A file too large
+  // for the memory or no text is refused before anything changes.
   TRVATextFile Text;
-  if (FileFormat == ffiTextAuto) {
-    Text = ReadTextFile(FileName, Panel->UseTextCodePageDialog, SystemAvailableMemory(), Editor, Panel);
+  const bool TextEntry = FileFormat == ffiTextAuto || FileFormat == ffiTextANSI || FileFormat == ffiTextUnicode;
+  if (TextEntry) {
+    if (FileFormat == ffiTextAuto)
+      Text = ReadTextFile(FileName, Panel->UseTextCodePageDialog, SystemAvailableMemory(), Editor, Panel);
+    else
+      Text = ReadTextFileAs(FileName, FileFormat == ffiTextUnicode ? 1200 : CodePage, SystemAvailableMemory(), Panel);
     if (Text.Outcome == TRVATextFile::Stopped) {
       FLastLoadCancelled = true;
       return false;
     }
     if (Text.Outcome == TRVATextFile::Refused) {
+      FLastLoadError = Text.Error;
       TNormalCursor normal;
       ShowError(rvam_err_ErrorLoadingFile, Panel);
       return false;
@@ -770,29 +776,18 @@ bool TrvActionOpen::LoadFile(TCustomViroZereEdit* Editor, const UnicodeString& F
         Editor->OnImportPicture = Own;
       }
     } restore{Editor, Panel, OwnHandler};
-    const int StyleNo = Editor->GetCurTextStyleNo();
-    const int ParaNo = Editor->GetCurParaStyleNo();
     ok = Guarded([&] {
       switch (FileFormat) {
         case ffiRVF: Remembered = ffeRVF; return ReadDocumentFile(Editor, FileName, dftRvf, Panel);
         case ffiRTF: Remembered = ffeRTF; return ReadDocumentFile(Editor, FileName, dftRtf, Panel);
         case ffiXML: Remembered = ffeXML; return ReadDocumentFile(Editor, FileName, dftXml, Panel);
         case ffiTextANSI:
-          Remembered = ffeTextANSI;
-          if (CodePage == 1200) {
-            Remembered = ffeTextUnicode;
-            CodePage = 0;
-            return Editor->LoadTextW(FileName, StyleNo, ParaNo, /*DefAsSingleParagraph=*/false);
-          }
-          if (CodePage == CP_UTF8) return LoadUTF8Text(FileName, Editor);
-          return Editor->LoadText(FileName, StyleNo, ParaNo, /*AsSingleParagraph=*/false, CodePage);
         case ffiTextUnicode:
-          Remembered = ffeTextUnicode;
-          return Editor->LoadTextW(FileName, StyleNo, ParaNo, /*DefAsSingleParagraph=*/false);
         case ffiTextAuto:
+          // A large text goes to the window, which adds it in pieces with its progress shown.
           Remembered = Text.SaveFormat();
           CodePage = Text.SaveCodePage();
-          return AddTextFile(Editor, FileName, Text);
+          return OnAddTextFile ? OnAddTextFile(Editor, FileName, Text) : AddTextFile(Editor, FileName, Text);
         case ffiCustom:
           Remembered = ffeCustom;
           return Panel->DoOnCustomFileOperation(this, Editor, FileName, rvafoOpen, Remembered, Index);
@@ -1224,9 +1219,100 @@ int TrvActionSave::SetDocInfo(TCustomViroZereEdit* Editor, const UnicodeString& 
   return i;
 }
 
-bool TrvActionSave::AskLostFormat(TrvaDocumentInfo* Info, const UnicodeString& AFileName, TrvFileSaveFilter AFormat,
-                                  int Index) {
+namespace {
+
+bool IsNoteOrBox(int Kind) {
+  return Kind == ItemKindFootnote || Kind == ItemKindEndnote || Kind == ItemKindSidenote || Kind == ItemKindTextBox;
+}
+
+// Where a document lies: in the main text (or its tables), in a header or footer, or in a note's
+// or a box's text.
+enum class TDocumentPlace { Main, HeaderFooter, Note };
+
+// Whether Data, or a document inside one of its items (a cell, a note, a box), holds an item for
+// which Lost answers true.
+bool HoldsLost(TCustomRVData* Data, TDocumentPlace Place,
+               const std::function<bool(TCustomRVData*, TCustomRVItemInfo*, TDocumentPlace)>& Lost) {
+  for (int i = 0; i < Data->ItemCount(); ++i) {
+    TCustomRVItemInfo* item = Data->GetItem(i);
+    if (Lost(Data, item, Place)) return true;
+    const TDocumentPlace inner = IsNoteOrBox(item->StyleNo) ? TDocumentPlace::Note : Place;
+    std::unique_ptr<TRVStoreSubRVData> state;
+    for (TCustomRVData* d = item->GetSubRVData(state, rvdFirst); d; d = item->GetSubRVData(state, rvdNext, d))
+      if (HoldsLost(d, inner, Lost)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool DocumentLosesInFormat(TCustomViroZereEdit* Editor, TrvFileSaveFilter Format) {
+  TCustomRVData* Main = Editor->GetRVData();
+  TRVDataRootProperties* Root = Main->GetRootProperties();
+  std::vector<TCustomRVData*> HeadersFooters;
+  for (int i = 0; Root && i < 6; ++i)
+    if (TCustomRVData* d = Root->GetHeaderFooter(i); d && !d->IsEmpty()) HeadersFooters.push_back(d);
+  std::function<bool(TCustomRVData*, TCustomRVItemInfo*, TDocumentPlace)> Lost;
+  switch (Format) {
+    case ffeRTF:
+      // Every kind of item the program makes is written, but controls; notes only in the main
+      // text, boxes also in headers and footers.
+      Lost = [](TCustomRVData*, TCustomRVItemInfo* Item, TDocumentPlace Place) {
+        if (Item->StyleNo == ItemKindControl) return true;
+        if (Place == TDocumentPlace::Note) return IsNoteOrBox(Item->StyleNo);
+        return Place == TDocumentPlace::HeaderFooter &&
+               (Item->StyleNo == ItemKindFootnote || Item->StyleNo == ItemKindEndnote);
+      };
+      break;
+    case ffeTextANSI:
+    case ffeTextUnicode:
+      // Characters, tabs and line ends alone: any other item, any formatting beyond the first
+      // text and paragraph style (the ones a text file is read in), a page break, a header or a
+      // footer is lost.
+      if (!HeadersFooters.empty()) return true;
+      Lost = [](TCustomRVData* Data, TCustomRVItemInfo* Item, TDocumentPlace) {
+        if (Item->GetPageBreakBefore()) return true;
+        if (Item->StyleNo == ItemKindTab) return false;
+        return Item->StyleNo < 0 || Data->GetActualStyle(Item) != 0 || Item->ParaNo > 0;
+      };
+      break;
+    case ffeHTML:
+    case ffeHTMLCSS:
+      // A page holds text, lists, tables, pictures and links: headers and footers, notes, boxes,
+      // page fields, numbered labels, tabs (spaces there), page breaks and controls are lost.
+      if (!HeadersFooters.empty()) return true;
+      Lost = [](TCustomRVData*, TCustomRVItemInfo* Item, TDocumentPlace) {
+        switch (Item->StyleNo) {
+          case ItemKindControl:
+          case ItemKindFootnote:
+          case ItemKindEndnote:
+          case ItemKindNoteReference:
+          case ItemKindSidenote:
+          case ItemKindTextBox:
+          case ItemKindPageNumber:
+          case ItemKindPageCount:
+          case ItemKindLabel:
+          case ItemKindSequence:
+          case ItemKindTab: return true;
+          default: return Item->GetPageBreakBefore();
+        }
+      };
+      break;
+    default:
+      // Another program's format, written through its converter: what it keeps is not known.
+      return true;
+  }
+  if (HoldsLost(Main, TDocumentPlace::Main, Lost)) return true;
+  for (TCustomRVData* d : HeadersFooters)
+    if (HoldsLost(d, TDocumentPlace::HeaderFooter, Lost)) return true;
+  return false;
+}
+
+bool TrvActionSave::AskLostFormat(TCustomViroZereEdit* Editor, TrvaDocumentInfo* Info, const UnicodeString& AFileName,
+                                  TrvFileSaveFilter AFormat, int Index) {
   if (!LostFormatWarning.Contains(AFormat)) return true;
+  // Nothing to tell when the document holds nothing the format loses.
+  if (Editor && !DocumentLosesInFormat(Editor, AFormat)) return true;
   if (Info && Info->LFWarned && Info->LFWFileFormat == AFormat &&
       (AFormat != ffeCustom || Info->LFWCustomFilterIndex == Index))
     return true;
@@ -1267,7 +1353,7 @@ bool TrvActionSave::SaveDoc(int Index, bool NoLostFormatQuestion) {
     LastSaveOutcome = ok ? TSaveOutcome::Written : TSaveOutcome::Cancelled;
     return ok;
   }
-  if (!NoLostFormatQuestion && !AskLostFormat(Info, Info->FileName, Info->FileFormat, Info->CustomFilterIndex))
+  if (!NoLostFormatQuestion && !AskLostFormat(Editor, Info, Info->FileName, Info->FileFormat, Info->CustomFilterIndex))
     return false;
   TRVAControlPanel* Panel = GetControlPanel();
   TSaveOutcome Outcome = TSaveOutcome::Failed;
@@ -1401,7 +1487,7 @@ bool TrvActionSaveAs::SaveAs(TCustomViroZereEdit* Editor) {
   GetSaveFormatFromFilterIndex(Mapping, r.FilterIndex - 1, Format, Index);
   if (Format == ffeOfficeConverters) return false;  // no converters are offered here
   // A format the document's record has accepted already is not asked about again.
-  if (!Save->AskLostFormat(Info, r.FileName, Format, Index)) return false;
+  if (!Save->AskLostFormat(Editor, Info, r.FileName, Format, Index)) return false;
   SaveAsCodePageHint = 0;
   if (Previous && Previous->FileFormat == ffeTextANSI) SaveAsCodePageHint = Previous->CodePage;
   if (Previous && Previous->FileFormat == ffeTextUnicode) SaveAsCodePageHint = 1200;

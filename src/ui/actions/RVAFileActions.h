@@ -27,6 +27,7 @@ class TStringList;
 class TrvActionSave;
 class TrvActionSaveAs;
 class TrvActionNew;
+struct TRVATextFile;
 
 // ---- formats and filters ---------------------------------------------------------------------------
 
@@ -77,6 +78,12 @@ void GetSaveFormatFromFilterIndex(const std::vector<int>& Mapping, int K, TrvFil
 // The 1-based dialog filter index showing a remembered save format (for the custom format, its
 // pair CustomIndex); 0 when the list has none.
 int GetFilterIndexOfSaveFormat(const std::vector<int>& Mapping, TrvFileSaveFilter Format, int CustomIndex);
+// Whether saving Editor's document in Format loses something it holds (what the lost-format
+// question warns of): text keeps characters, tabs and line ends; a page keeps text, lists,
+// tables, pictures and links but no headers, footers, notes, boxes, fields or page breaks; RTF
+// keeps everything the program makes but controls and notes inside notes, headers and footers.
+// Another program's format (written through a converter) always may.
+bool DocumentLosesInFormat(TCustomViroZereEdit* Editor, TrvFileSaveFilter Format);
 
 // ---- text files in UTF-8 ------------------------------------------------------------------------
 
@@ -187,16 +194,23 @@ class TrvActionOpen : public TrvActionCustomNew {
       OnOpenFile;
   // Raised when LoadFile starts on a file, before anything is checked or changed.
   std::function<void(TObject* Sender, TCustomViroZereEdit* Editor, const UnicodeString& FileName)> OnLoading;
+  // Adds a text file read by a text entry in place of AddTextFile (the program's window: a large
+  // one in pieces, with its progress shown); the answer is whether it was added whole.
+  std::function<bool(TCustomViroZereEdit* Editor, const UnicodeString& FileName, TRVATextFile& File)> OnAddTextFile;
   // The New action whose Reset clears the editor (null: the first one the owner owns).
   TrvActionNew* GetActionNew() const { return FActionNew; }
   void SetActionNew(TrvActionNew* Value);
   // Whether the last LoadFile was cancelled at the code page question (tests).
   bool LastLoadCancelled() const { return FLastLoadCancelled; }
+  // Why the last LoadFile refused a text file (too large for the memory, no text); empty when it
+  // did not.
+  const UnicodeString& LastLoadError() const { return FLastLoadError; }
 
  private:
   TrvActionNew* FindActionNew() const;
   TrvActionNew* FActionNew = nullptr;
   bool FLastLoadCancelled = false;
+  UnicodeString FLastLoadError;
 };
 
 // ---- insert file and picture ----------------------------------------------------------------------
@@ -315,9 +329,11 @@ class TrvActionSave : public TrvAction {
   // The save-as action (null: the first one the owner owns); forgotten when it is destroyed.
   TrvActionSaveAs* GetActionSaveAs() const { return FActionSaveAs; }
   void SetActionSaveAs(TrvActionSaveAs* Value);
-  // The lost-format question for FileName in Format (custom pair Index), unless Info accepted it
-  // already; true when the save may go on (Info then remembers the answer).
-  bool AskLostFormat(TrvaDocumentInfo* Info, const UnicodeString& FileName, TrvFileSaveFilter Format, int Index);
+  // The lost-format question for FileName in Format (custom pair Index), unless Editor's document
+  // holds nothing the format loses or Info accepted it already; true when the save may go on
+  // (Info then remembers the answer).
+  bool AskLostFormat(TCustomViroZereEdit* Editor, TrvaDocumentInfo* Info, const UnicodeString& FileName,
+                     TrvFileSaveFilter Format, int Index);
 
   UnicodeString FileTitle;
   UnicodeString ImagePrefix = u"img";

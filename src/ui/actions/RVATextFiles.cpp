@@ -73,25 +73,44 @@ bool LooksBinaryUtf16(const std::string& Bytes) {
 
 }  // namespace
 
-TRVATextFile ReadTextFile(const UnicodeString& FileName, bool AskCodePage, std::int64_t Available,
-                          TCustomViroZereEdit* Editor, TRVAControlPanel* Panel) {
-  TRVATextFile r;
-  // A file that would need more than the memory available is refused before it is read, rather
-  // than driving the machine into swapping.
+namespace {
+
+// Reads the bytes of FileName into File; false (File.Error told) when they would need more than
+// Available bytes of memory: such a file is refused before it is read, rather than driving the
+// machine into swapping.
+bool ReadTextBytes(const UnicodeString& FileName, std::int64_t Available, TRVAControlPanel* Panel, TRVATextFile& File) {
   const std::filesystem::path path(UnicodeToUtf8(FileName));
   std::error_code ec;
   const auto size = std::filesystem::file_size(path, ec);
   const std::int64_t needed = ec ? 0 : static_cast<std::int64_t>(size) * RVATextMemoryFactor;
   if (Available >= 0 && needed > Available) {
     constexpr std::int64_t MB = 1 << 20;
-    r.Error = RVAFormat(GetRVAProgramMessage(rvpm_file_TooLarge, Panel),
-                        {static_cast<long long>((needed + MB - 1) / MB), static_cast<long long>(Available / MB)});
-    return r;
+    File.Error = RVAFormat(GetRVAProgramMessage(rvpm_file_TooLarge, Panel),
+                           {static_cast<long long>((needed + MB - 1) / MB), static_cast<long long>(Available / MB)});
+    return false;
   }
-  {
-    std::ifstream in(path, std::ios::binary);
-    r.Bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
+  std::ifstream in(path, std::ios::binary);
+  File.Bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return true;
+}
+
+}  // namespace
+
+TRVATextFile ReadTextFileAs(const UnicodeString& FileName, TRVCodePage CodePage, std::int64_t Available,
+                            TRVAControlPanel* Panel) {
+  TRVATextFile r;
+  if (!ReadTextBytes(FileName, Available, Panel, r)) return r;
+  r.Unicode = CodePage == 1200;
+  r.Utf8 = CodePage == CP_UTF8;
+  r.CodePage = r.Unicode || r.Utf8 ? 0 : CodePage;
+  r.Outcome = TRVATextFile::Ready;
+  return r;
+}
+
+TRVATextFile ReadTextFile(const UnicodeString& FileName, bool AskCodePage, std::int64_t Available,
+                          TCustomViroZereEdit* Editor, TRVAControlPanel* Panel) {
+  TRVATextFile r;
+  if (!ReadTextBytes(FileName, Available, Panel, r)) return r;
   r.Unicode = TestUnicodeFile(FileName) == rvutrUnicode;
   if (r.Unicode ? LooksBinaryUtf16(r.Bytes) : LooksBinary(r.Bytes)) {
     // Shown as text it would be pages of stray characters.
@@ -127,6 +146,8 @@ bool AddTextFile(TCustomViroZereEdit* Editor, const UnicodeString& FileName, TRV
   if (AddLarge && File.Bytes.size() >= LargeBytes) {
     // Decoded as the loaders below decode, then added by the caller.
     UnicodeString text;
+    // UTF-16 of an odd size is refused, as the loaders below refuse it.
+    if (File.Unicode && File.Bytes.size() % 2 != 0) return false;
     if (File.Unicode) {
       text.assign(File.Bytes.size() / 2, u'\0');
       std::memcpy(text.data(), File.Bytes.data(), text.size() * 2);

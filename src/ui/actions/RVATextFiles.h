@@ -41,6 +41,12 @@ struct TRVATextFile {
 TRVATextFile ReadTextFile(const UnicodeString& FileName, bool AskCodePage, std::int64_t Available,
                           TCustomViroZereEdit* Editor, TRVAControlPanel* Panel);
 
+// Reads FileName whole as text in CodePage (1200: UTF-16, CP_UTF8: UTF-8, 0: the document's
+// default), chosen by the person; refused, as ReadTextFile does, when it would need more than
+// Available bytes of memory.
+TRVATextFile ReadTextFileAs(const UnicodeString& FileName, TRVCodePage CodePage, std::int64_t Available,
+                            TRVAControlPanel* Panel);
+
 // Adds the text of File (read by ReadTextFile from FileName) to Editor as paragraphs in its
 // current text and paragraph styles. A file of LargeBytes or more goes to AddLarge decoded (in
 // pieces, with progress) when it is given; its answer is the result.

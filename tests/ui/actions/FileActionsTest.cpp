@@ -7,24 +7,31 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/document/RVControlItem.h"
 #include "engine/document/RVGraphicItem.h"
+#include "engine/document/RVTextItems.h"
 #include "engine/foundation/RVFixedGrIn.h"
 #include "engine/foundation/RVGrHandler.h"
 #include "engine/styles/FontInfo.h"
 #include "engine/styles/ParaInfo.h"
 #include "engine/styles/RVStyle.h"
 #include "engine/styles/StyleTemplate.h"
+#include "engine/tables/RVTable.h"
+#include "engine/tables/RVTableCellData.h"
 #include "platform/base/NLS.h"
 #include "platform/graphics/Pictures.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/DlgForms.h"
 #include "platform/ui/ExtCtrls.h"
+#include "platform/ui/StdCtrls.h"
 #include "platform/ui/StdDialogs.h"
 #include "support/CommandOutput.h"
+#include "support/NoteSamples.h"
 #include "ui/actions/RVAChoosers.h"
 #include "ui/actions/RVAFileActions.h"
 #include "ui/actions/RVAFuncs.h"
@@ -326,7 +333,6 @@ TEST_F(FileActions, EveryFormatGoesOutAndComesBackThroughTheCommands) {
     SCOPED_TRACE(c.Name);
     Fill({u"Привет, world", u"second line"});
     Editor.SetModified(/*Value=*/true);
-    BoxAnswers = {IDYES};  // the lost-format question of the formats that have one
     if (c.CodePage) CodePageAnswers = {c.CodePage};
     SaveAsThroughDialog(Dir / c.Name, c.SaveFormat);
     ASSERT_TRUE(fs::exists(Dir / c.Name));
@@ -376,7 +382,6 @@ TEST_F(FileActions, AnEmptyPictureKeepsTheTextAroundItInEveryFormat) {
     if (!c.Mark) Sheet.SetInvalidPicture(&none);
     OpenThroughDialog(Dir / "empty.rtf", ffiRTF);
     ASSERT_EQ(Text(), u"Before  After");
-    BoxAnswers = {IDYES};  // the lost-format question
     SaveAsThroughDialog(Dir / c.Name, c.SaveFormat);
     ASSERT_TRUE(fs::exists(Dir / c.Name));
     EXPECT_EQ(Record()->FileName, U(Dir / c.Name)) << "the save failed";
@@ -436,7 +441,8 @@ TEST_F(FileActions, ACodePageThatCannotHoldTheTextIsNeverUsedSilently) {
     Editor.SetModified(/*Value=*/true);
     offered.clear();
     Boxes.clear();
-    BoxAnswers = {IDYES};  // the lost-format question of text
+    // Plain text loses nothing as text: the only question is the one of lost characters.
+    BoxAnswers.clear();
     if (c.Answer) BoxAnswers.push_back(c.Answer);
     CodePageAnswers = {c.Chosen};
     SaveAsThroughDialog(Dir / c.Name, ffeTextANSI);
@@ -660,7 +666,11 @@ TEST_F(FileActions, ChoosingUTF16ForAnsiTextSwitchesTheRecordToUnicode) {
 }
 
 TEST_F(FileActions, TheLostFormatQuestionComesOncePerFormat) {
+  // A control, which no format but the program's own keeps.
   Fill({u"text"});
+  Editor.GetRVData()->AddItem(
+      u"", std::make_unique<TRVControlItemInfo>(Editor.GetRVData(), new TButton(nullptr), rvvaBaseline));
+  Editor.Format();
   BoxAnswers = {IDYES};
   SaveAsThroughDialog(Dir / "q.rtf", ffeRTF);
   EXPECT_EQ(Boxes.size(), 1u);
@@ -688,9 +698,89 @@ TEST_F(FileActions, TheLostFormatQuestionComesOncePerFormat) {
   // Another document in the editor is asked again.
   New->ExecuteTarget(nullptr);
   Fill({u"other"});
+  Editor.GetRVData()->AddItem(
+      u"", std::make_unique<TRVControlItemInfo>(Editor.GetRVData(), new TButton(nullptr), rvvaBaseline));
+  Editor.Format();
   BoxAnswers = {IDYES};
   SaveAsThroughDialog(Dir / "other.rtf", ffeRTF);
   EXPECT_EQ(Boxes.size(), 4u);
+}
+
+// The question comes only when the document holds what the chosen format loses: RTF keeps all the
+// program makes but controls, text keeps characters, tabs and line ends in the first styles, a
+// page keeps text, formatting, tables and pictures but no notes, tabs or page breaks. Another
+// program's format (through a converter) is always asked about.
+TEST_F(FileActions, TheLostFormatQuestionComesOnlyWhenTheFormatLosesWhatTheDocumentHolds) {
+  Sheet.TextStyles()->Add()->Style = TFontStyles{fsBold};  // text style 1
+  Sheet.ParaStyles()->Add()->Alignment = rvaCenter;        // paragraph style 1
+  TCustomRVData* Data = Editor.GetRVData();
+  auto Picture = [Data] {
+    auto bmp = std::make_unique<TBitmap>();
+    bmp->SetSize(8, 6);
+    Data->AddItem(u"", std::make_unique<TRVGraphicItemInfo>(Data, std::move(bmp), rvvaBaseline));
+  };
+  const struct Case {
+    const char* Name;
+    std::function<void()> Add;  // after a paragraph of plain text
+    bool Rtf, Text, Html;       // the question asked
+  } cases[] = {
+      {"plain", [] {}, false, false, false},
+      {"bold word", [&] { Editor.AddNL(u"bold", 1, -1); }, false, true, false},
+      {"centred paragraph", [&] { Editor.AddNL(u"centred", 0, 1); }, false, true, false},
+      {"picture", Picture, false, true, false},
+      {"table", [&] { Data->AddItem(u"", std::make_unique<TRVTableItemInfo>(2, 2, Data)); }, false, true, false},
+      {"tab",
+       [&] {
+         auto* tab = new TRVTabItemInfo(Data);
+         tab->SetAssociatedTextStyleNo(0);
+         tab->SetSameAsPrev(true);
+         Data->AddItem(u"", tab);
+       },
+       false, false, true},
+      {"page break",
+       [&] {
+         Editor.AddNL(u"next page", 0, 0);
+         Data->GetItem(Data->ItemCount() - 1)->SetPageBreakBefore(true);
+       },
+       false, true, true},
+      {"footnote", [&] { AddFootnote(*Data, u"note"); }, false, true, true},
+      {"control",
+       [&] { Data->AddItem(u"", std::make_unique<TRVControlItemInfo>(Data, new TButton(nullptr), rvvaBaseline)); },
+       true, true, true},
+      {"footnote in a table cell",
+       [&] {
+         auto table = std::make_unique<TRVTableItemInfo>(1, 1, Data);
+         AddFootnote(*table->GetCells(0, 0)->GetRVData(), u"in a cell");
+         Data->AddItem(u"", std::move(table));
+       },
+       false, true, true},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const struct {
+      TrvFileSaveFilter Format;
+      const char* Ext;
+      bool Asked;
+    } formats[] = {{ffeRTF, "rtf", c.Rtf}, {ffeTextUnicode, "txt", c.Text}, {ffeHTMLCSS, "htm", c.Html}};
+    for (const auto& f : formats) {
+      SCOPED_TRACE(f.Ext);
+      // A new document each time: an answer given for one does not stand for the next.
+      Editor.SetModified(/*Value=*/false);
+      New->ExecuteTarget(nullptr);
+      Fill({u"plain text"});
+      c.Add();
+      Editor.Format();
+      EXPECT_EQ(DocumentLosesInFormat(&Editor, f.Format), f.Asked);
+      EXPECT_TRUE(DocumentLosesInFormat(&Editor, ffeCustom));
+      Boxes.clear();
+      BoxAnswers = {IDYES};
+      const fs::path file = Dir / (std::to_string(++n) + "." + f.Ext);
+      SaveAsThroughDialog(file, f.Format);
+      EXPECT_EQ(Boxes.size(), f.Asked ? 1u : 0u);
+      EXPECT_TRUE(fs::exists(file));
+    }
+  }
 }
 
 TEST_F(FileActions, AnHTMLSaveWithPicturesPutsThemInAFolderBesideIt) {

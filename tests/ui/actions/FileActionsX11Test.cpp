@@ -94,27 +94,26 @@ TEST_F(FileActionsX11, NewTypeSaveAsRTFCloseAndOpenAgain) {
   ASSERT_TRUE(WaitUntil([&] { return Text() == u"hello files"; })) << UnicodeToUtf8(Text());
   EXPECT_TRUE(Editor->GetModified());
 
-  // Save As RTF: the lost-format question once, answered Yes.
+  // Save As RTF: typed text loses nothing there, so nothing is asked.
   Files = {Dir / "typed.rtf"};
-  Answers = {IDYES};
   Keys("ctrl+shift+s");
   ASSERT_TRUE(WaitUntil([&] { return fs::exists(Dir / "typed.rtf"); }));
   EXPECT_FALSE(Editor->GetModified());
-  EXPECT_EQ(Asked.size(), 1u);
+  EXPECT_EQ(Asked.size(), 0u);
 
   // More typing and Ctrl+S: written again without asking.
   Type(" again");
   ASSERT_TRUE(WaitUntil([&] { return Editor->GetModified(); }));
   Keys("ctrl+s");
   ASSERT_TRUE(WaitUntil([&] { return !Editor->GetModified(); }));
-  EXPECT_EQ(Asked.size(), 1u) << "the accepted format asks no more";
+  EXPECT_EQ(Asked.size(), 0u);
 
   // Closing the modified document answered Cancel keeps it.
   Type("!");
   ASSERT_TRUE(WaitUntil([&] { return Editor->GetModified(); }));
   Answers = {IDCANCEL};
   Keys("ctrl+n");
-  ASSERT_TRUE(WaitUntil([&] { return Asked.size() == 2; }));
+  ASSERT_TRUE(WaitUntil([&] { return Asked.size() == 1; }));
   EXPECT_EQ(Text(), u"hello files again!");
   // Answered No, it goes.
   Answers = {IDNO};
