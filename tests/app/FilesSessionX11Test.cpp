@@ -579,6 +579,9 @@ TEST_F(FilesSessionX11, X11_ALargeTextFileFromTheOpenDialogStopsOnEscapeAndKeeps
   }
   ASSERT_GE(fs::file_size(file), std::size_t{4} << 20) << "read at once, not in pieces";
   std::unique_ptr<TMainForm> form = ShowMain();
+  // Small pieces: the optimised build reads and adds the file in a few ticks of the key timer
+  // below, which could miss the phase it waits for.
+  form->TextPieceChars = 16 * 1024;
   TCustomViroZereEdit* first = form->ActiveInnerEditor();
   first->InsertText(u"kept", /*CaretBefore=*/false);
   ASSERT_TRUE(FocusEditor(*form));
