@@ -21,6 +21,7 @@
 #include "platform/ui/DlgPages.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/FontCombos.h"
+#include "platform/ui/OfficeRadio.h"
 #include "ui/actions/RVAFontDlgAction.h"
 #include "ui/actions/RVAFuncs.h"
 #include "ui/actions/RVAParaDlgActions.h"
