@@ -315,7 +315,7 @@ TEST(SpinEdit, TypedCharactersGoThroughTheFilter) {
 // separator changes.
 TEST(SpinEdit, ADecimalSeparatorOfItsOwn) {
   TRVSpinEdit se(nullptr);
-  se.SetIntegerValue(false);
+  se.SetIntegerValue(/*v=*/false);
   se.SetDigits(3);
   EXPECT_EQ(se.GetDecimalSeparator(), FormatSettings().DecimalSeparator);
   for (const char16_t sep : {u',', u'.', u'\u066B'}) {
