@@ -822,17 +822,20 @@ void TSViroZereEdit::PaintEditingAreas(int PageNo, TCanvas* Canvas, const TRect&
       PageRect.Top + SRVRound((GetPageHeight100Pix() - Pages.GetFooterOffs(PageNo)) * static_cast<double>(Scale));
   TColor shade = FViroZereEdit->GetColor();
   if (shade == clNone && FViroZereEdit->GetStyle()) shade = FViroZereEdit->GetStyle()->Color;
-  // Every other row of pixels in the background colour: what lies below shows through, faded.
+  // The background colour laid over at a little under half strength: what lies below shows
+  // through whole, faded (black text turns mid grey, small text stays legible).
   auto shadeArea = [&](int Top, int Bottom) {
-    if (Bottom <= Top || shade == clNone) return;
-    Canvas->Pen().SetColor(shade);
-    Canvas->Pen().SetWidth(1);
-    Canvas->Pen().SetStyle(psSolid);
-    Canvas->Pen().SetMode(pmCopy);
-    for (int y = Top + (Top & 1); y < Bottom; y += 2) {
-      Canvas->MoveTo(PageRect.Left, y);
-      Canvas->LineTo(PageRect.Right, y);
-    }
+    if (Bottom <= Top || shade == clNone || PageRect.Right <= PageRect.Left) return;
+    TBitmap veil;
+    veil.SetPixelFormat(pf32bit);
+    veil.SetSize(1, 1);
+    veil.GetCanvas()->SetPixel(0, 0, ColorToRGB(shade));
+    BLENDFUNCTION blend{};
+    blend.BlendOp = AC_SRC_OVER;
+    blend.SourceConstantAlpha = MainTextFadeAlpha;
+    blend.AlphaFormat = 0;
+    AlphaBlend(Canvas->GetHandle(), PageRect.Left, Top, PageRect.Right - PageRect.Left, Bottom - Top,
+               veil.GetCanvas()->GetHandle(), 0, 0, 1, 1, blend);
   };
   auto title = [&](const UnicodeString& Text, int LineY, bool Above, TColor Color) {
     DrawStyledLine(Canvas, PageRect.Left, PageRect.Right, LineY, TitlePen);

@@ -676,6 +676,10 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   // of their separator lines.
   TSRVHeaderFooterFont TitleFont;
   TPen TitlePen;
+  // How strongly the background colour veils the text not being edited (the main text while a
+  // header or footer is, the header and footer while shaded): 0..255, a little under half, so
+  // that black text turns mid grey.
+  static constexpr int MainTextFadeAlpha = 120;
   // Text cut to fit Width pixels in the canvas's font, ending in "..." when cut.
   static UnicodeString FitText(TCanvas* Canvas, const UnicodeString& Text, int Width);
   // The scroll hint's font.

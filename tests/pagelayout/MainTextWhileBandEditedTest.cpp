@@ -1,8 +1,10 @@
-// The main text of a page while the header or the footer is being edited: faded (every other row
-// of pixels in the page's colour) but drawn as it is otherwise, each glyph where it was, and not
-// covered by the band's title (in the interface's language, which may name a band at length).
+// The main text of a page while the header or the footer is being edited: faded (the page's
+// colour laid over it at a little under half strength) but drawn as it is otherwise, each glyph
+// where it was, and not covered by the band's title (in the interface's language, which may name a
+// band at length).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -59,8 +61,8 @@ struct MainTextWhileBandEdited : ::testing::TestWithParam<int> {
   }
 };
 
-// On the rows the fade leaves alone, the page's text is the same pixels whether a band is being
-// edited or not.
+// Every pixel of the page's text is the one shown while no band is edited, moved the same part of
+// the way to the page's colour: no glyph moves, none is cut into rows.
 TEST_P(MainTextWhileBandEdited, TheFadedTextKeepsEveryGlyphWhereItWas) {
   SRV->UpdateRect(SRV->Pages.ClientRect);
   ASSERT_TRUE(SRV->bClientRect);
@@ -78,15 +80,14 @@ TEST_P(MainTextWhileBandEdited, TheFadedTextKeepsEveryGlyphWhereItWas) {
       for (int x = text.Left; x < text.Right; ++x) {
         if (x >= caret.Left - 1 && x <= caret.Right && y >= caret.Top - 1 && y <= caret.Bottom) continue;
         const bool dark = (plain.At(x, y) & 0xFFFFFF) != 0xFFFFFF;
-        if (faded.At(x, y) != plain.At(x, y)) {
-          // The fade: a whole row of the page's colour.
-          if ((faded.At(x, y) & 0xFFFFFF) == 0xFFFFFF && (faded.At(text.Left, y) & 0xFFFFFF) == 0xFFFFFF &&
-              (faded.At(text.Right - 1, y) & 0xFFFFFF) == 0xFFFFFF) {
-            shaded += dark;
-            continue;
-          }
-          ++differ;
+        bool off = false;
+        for (int shift : {0, 8, 16}) {
+          const int was = static_cast<int>(plain.At(x, y) >> shift & 0xFF);
+          const int now = static_cast<int>(faded.At(x, y) >> shift & 0xFF);
+          off = off || std::abs(now - (was + (255 - was) * TSViroZereEdit::MainTextFadeAlpha / 255)) > 2;
         }
+        differ += off;
+        shaded += dark && faded.At(x, y) != plain.At(x, y);
         ink += dark;
       }
     EXPECT_GT(ink, 500) << "no text was compared";

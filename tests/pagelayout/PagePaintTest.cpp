@@ -4,6 +4,7 @@
 // the caret.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -579,8 +580,22 @@ TEST_F(PagePaint, EditingAHeaderShadesTheTextAndShowsTheTitles) {
   SRV->SetActiveEditor(SRV->GetRVHeader());
   const TPixelImage editing = paint();
   EXPECT_GT(titled(editing, TitleRgb), 100);
-  // Half the text's pixels are laid over in white.
-  EXPECT_GT(whites(editing), whites(plain) + (text.Width() * text.Height() - whites(plain)) / 3);
+  // The main text is veiled, not wiped: every pixel turns the same part of the way to the white
+  // background (black text mid grey), so that small text stays legible and looks apart from the
+  // header's.
+  int dark = 0, off = 0;
+  for (int y = text.Top; y < text.Bottom; ++y)
+    for (int x = text.Left; x < text.Right; ++x)
+      for (int shift : {0, 8, 16}) {
+        const int was = static_cast<int>(plain.At(x, y) >> shift & 0xFF);
+        const int now = static_cast<int>(editing.At(x, y) >> shift & 0xFF);
+        dark += shift == 8 && was < 0x40;
+        const int expected = was + (255 - was) * TSViroZereEdit::MainTextFadeAlpha / 255;
+        off += std::abs(now - expected) > 2;
+      }
+  EXPECT_GT(dark, 200);
+  EXPECT_EQ(off, 0);
+  EXPECT_LT(whites(editing), whites(plain) + 50);
   // Back in the main text with shaded header and footer: the main document's title at the line.
   SRV->SetActiveEditor(SRV->GetViroZereEdit());
   SRV->GetViewProperty()->HeaderFooterShade = true;

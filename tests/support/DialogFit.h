@@ -1,6 +1,7 @@
 // For tests of dialogs in every language: what is wrong with the page of a dialog shown now (a
-// label, check box, radio button or spin box smaller than its text or number asks for, a title cut,
-// two controls that can be reached at once sharing an accelerator).
+// label, check box, radio button or spin box smaller than its text or number asks for, a picture
+// tile's caption cut or drawn over the tile's picture, a title cut, two controls that can be
+// reached at once sharing an accelerator).
 #pragma once
 
 #include <cwctype>
@@ -55,9 +56,20 @@ inline std::vector<std::string> Faults(TDlgForm& Form, TDlgPageControl* Pages) {
     // A disabled control cannot be reached by its accelerator.
     if (HasCaption(c) && c->GetEnabled()) take(c->GetCaption());
     // A group of picture tiles: each enabled tile by its own accelerator.
-    if (auto* tiles = dynamic_cast<TRVOfficeRadioGroup*>(c); tiles && c->GetEnabled())
-      for (int i = 0; i < tiles->Items().Count(); ++i)
-        if (tiles->Items().Items(i).Enabled) take(tiles->Items().Items(i).Caption);
+    if (auto* tiles = dynamic_cast<TRVOfficeRadioGroup*>(c)) {
+      if (c->GetEnabled())
+        for (int i = 0; i < tiles->Items().Count(); ++i)
+          if (tiles->Items().Items(i).Enabled) take(tiles->Items().Items(i).Caption);
+      // Each tile's caption whole, below a picture area of its own (not drawn over its frame).
+      if (!tiles->CaptionsFit()) {
+        std::string captions;
+        for (int i = 0; i < tiles->Items().Count(); ++i)
+          captions += (i ? ", \"" : "\"") + UnicodeToUtf8(tiles->Items().Items(i).Caption) + "\"";
+        const TRect r = DlgControlBounds(c);
+        faults.push_back("the tiles " + captions + " cut their captions at " + std::to_string(r.Width()) + "x" +
+                         std::to_string(r.Height()));
+      }
+    }
     // Texts and numbers whole: labels, check boxes, radio buttons, spin boxes.
     const bool text =
         dynamic_cast<TDlgLabel*>(c) || dynamic_cast<TDlgCheckBox*>(c) || dynamic_cast<TDlgRadioButton*>(c);

@@ -806,6 +806,9 @@ void TDlgContainer::SetColumnStretch(int Column, int Stretch) {
 void TDlgContainer::SetRowStretch(int Row, int Stretch) {
   if (TDlgControlData* d = ContainerData(); d && d->Grid) d->Grid->setRowStretch(Row, Stretch);
 }
+void TDlgContainer::SetCellSpacing(int Pixels) {
+  if (TDlgControlData* d = ContainerData(); d && d->Grid) d->Grid->setSpacing(Pixels);
+}
 
 TDlgGroupBox::TDlgGroupBox(TDlgForm* Form, const UnicodeString& Caption)
     : TDlgControl(Form, MakeDlgData<QGroupBox>(Form)) {
@@ -864,6 +867,19 @@ void TDlgCustomControl::SetPreferredSize(int Width, int Height, bool FixedHeight
   w->setSizePolicy(QSizePolicy::Preferred, FixedHeight ? QSizePolicy::Fixed : QSizePolicy::Preferred);
   w->updateGeometry();
   if (!w->parentWidget() || !w->parentWidget()->layout()) w->resize(w->Preferred);
+}
+TSize TDlgCustomControl::TextExtent(const UnicodeString& Text) const {
+  QWidget* w = FData->Widget.data();
+  HDC dc = CreateCompatibleDC(nullptr);
+  if (!dc) return TSize(0, 0);
+  TSize size(0, 0);
+  {
+    TCanvas canvas(dc);
+    widgets_detail::SetCanvasFont(canvas, w ? w->font() : QApplication::font());
+    size = canvas.TextExtent(Text);
+  }
+  DeleteDC(dc);
+  return size;
 }
 void TDlgCustomControl::SetAccelerators(const std::vector<UnicodeString>& Captions) {
   auto* w = dynamic_cast<TDlgCustomWidget*>(FData->Widget.data());

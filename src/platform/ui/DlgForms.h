@@ -261,6 +261,9 @@ class TDlgContainer {
   // Lets the column take the width left over (the others keep what they need).
   void SetColumnStretch(int Column, int Stretch);
   void SetRowStretch(int Row, int Stretch);
+  // The room between neighbouring cells, in pixels (the desktop style's until set): 0 for
+  // controls that must touch, as the parts of a popup sized to fit them exactly.
+  void SetCellSpacing(int Pixels);
 
  protected:
   virtual TDlgControlData* ContainerData() const = 0;
@@ -305,6 +308,8 @@ class TDlgCustomControl : public TDlgControl {
   bool GetMouseCapture() const;
   // The size the control asks of its layout; FixedHeight keeps its height at the asked one.
   void SetPreferredSize(int Width, int Height, bool FixedHeight = false);
+  // The size of one line of Text in the font Paint starts with (the dialog's), as Paint measures it.
+  TSize TextExtent(const UnicodeString& Text) const;
   // Sends the events a person would cause, for tests and for keys the control forwards.
   void SimulateKey(WORD Key, TShiftState Shift = {});
   void SimulateMouseDown(int X, int Y, TMouseButton Button = mbLeft);

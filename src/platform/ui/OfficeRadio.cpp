@@ -34,6 +34,7 @@ TRVOfficeRadioGroup::TRVOfficeRadioGroup(TDlgForm* Form) : TDlgCustomControl(For
 void TRVOfficeRadioGroup::SetCaption(const UnicodeString& v) {
   FCaption = v;
   SetAccessibleName(v);
+  UpdatePreferredSize();
   Invalidate();
 }
 
@@ -42,7 +43,109 @@ void TRVOfficeRadioGroup::ItemsChanged() {
   std::vector<UnicodeString> captions;
   for (int i = 0; i < FItems.Count(); ++i) captions.push_back(FItems.Items(i).Caption);
   SetAccelerators(captions);
+  UpdatePreferredSize();
   Invalidate();
+}
+
+// ---- room for the captions --------------------------------------------------------------------------
+
+namespace {
+
+// A caption as drawn: "&" marks the accelerator, "&&" shows one ampersand.
+UnicodeString ShownCaption(const UnicodeString& Caption) {
+  UnicodeString s;
+  for (std::size_t i = 0; i < Caption.size(); ++i) {
+    if (Caption[i] == u'&' && i + 1 < Caption.size()) ++i;
+    s += Caption[i];
+  }
+  return s;
+}
+
+std::vector<UnicodeString> CaptionWords(const UnicodeString& Caption) {
+  std::vector<UnicodeString> words;
+  UnicodeString word;
+  for (char16_t c : ShownCaption(Caption)) {
+    if (c == u' ') {
+      if (!word.empty()) words.push_back(word);
+      word.clear();
+    } else
+      word += c;
+  }
+  if (!word.empty()) words.push_back(word);
+  return words;
+}
+
+// Room around a tile's caption: the strip starts 2 pixels below the picture, and the text keeps
+// a pixel off each side.
+constexpr int CaptionGap = 2, CaptionSidePad = 3;
+
+}  // namespace
+
+int TRVOfficeRadioGroup::TitleHeight() const { return std::max(17, TextExtent(u"Wg").cy + 2); }
+
+int TRVOfficeRadioGroup::CaptionLines(const UnicodeString& Caption, int Width) const {
+  const int room = Width - 2 * CaptionSidePad;
+  const int space = TextExtent(u" ").cx;
+  int lines = 0, used = 0;
+  for (const UnicodeString& w : CaptionWords(Caption)) {
+    const int ww = TextExtent(w).cx;
+    if (ww > room) return -1;
+    if (lines == 0 || used + space + ww > room) {
+      ++lines;
+      used = ww;
+    } else
+      used += space + ww;
+  }
+  return lines;
+}
+
+int TRVOfficeRadioGroup::TextArea(int Width) const {
+  if (TextAreaHeight <= 0) return 0;
+  int lines = 1;
+  for (int i = 0; i < FItems.Count(); ++i) lines = std::max(lines, CaptionLines(FItems.Items(i).Caption, Width));
+  return std::max(TextAreaHeight, lines * TextExtent(u"Wg").cy + CaptionGap + 2);
+}
+
+TSize TRVOfficeRadioGroup::NeededSize() const {
+  const int lineHeight = TextExtent(u"Wg").cy;
+  int tile = 2 * lineHeight;
+  if (TextAreaHeight > 0)
+    for (int i = 0; i < FItems.Count(); ++i)
+      for (const UnicodeString& w : CaptionWords(FItems.Items(i).Caption))
+        tile = std::max(tile, TextExtent(w).cx + 2 * CaptionSidePad);
+  const int width = std::max(FColumns * (tile + Margin) + 2 * Margin, TextExtent(FCaption).cx + 20);
+  // The picture at least two lines high, above its caption strip.
+  const int row = 2 * lineHeight + TextArea(tile) + 1;
+  return TSize(width, TitleHeight() + 2 * Margin + Rows() * row);
+}
+
+bool TRVOfficeRadioGroup::CaptionsFit() const {
+  const std::vector<TRect> rects = ButtonRects();
+  const int lineHeight = TextExtent(u"Wg").cy;
+  for (int i = 0; i < static_cast<int>(rects.size()); ++i) {
+    const TRect& r = rects[static_cast<std::size_t>(i)];
+    if (TextAreaHeight <= 0) {
+      if (r.Height() < lineHeight) return false;
+      continue;
+    }
+    const int lines = CaptionLines(FItems.Items(i).Caption, r.Width());
+    const int area = TextArea(r.Width());
+    if (lines < 0 || lines * lineHeight + CaptionGap > area || r.Height() - area < lineHeight) return false;
+  }
+  return true;
+}
+
+void TRVOfficeRadioGroup::SetPreferredSize(int Width, int Height, bool FixedHeight) {
+  FRequestedWidth = Width;
+  FRequestedHeight = Height;
+  FFixedHeight = FixedHeight;
+  UpdatePreferredSize();
+}
+
+void TRVOfficeRadioGroup::UpdatePreferredSize() {
+  const TSize need = NeededSize();
+  TDlgCustomControl::SetPreferredSize(std::max(FRequestedWidth, need.cx), std::max(FRequestedHeight, need.cy),
+                                      FFixedHeight);
 }
 
 void TRVOfficeRadioGroup::AcceleratorPressed(int Index) {
@@ -74,7 +177,7 @@ std::vector<TRect> TRVOfficeRadioGroup::ButtonRects() const {
   const int count = FItems.Count();
   if (count == 0) return rects;
   // The caption line of the group box, then the tiles in a grid within the margins.
-  const int captionHeight = 17;
+  const int captionHeight = TitleHeight();
   const int rows = Rows();
   const int w = (GetWidth() - 2 * Margin) / FColumns;
   const int h = (GetHeight() - captionHeight - 2 * Margin) / rows - 1;
@@ -161,7 +264,7 @@ void TRVOfficeRadioGroup::Paint(TCanvas& Canvas) {
     const bool enabled = GetEnabled() && item.Enabled;
     const TRect r = rects[static_cast<std::size_t>(i)];
     TRect image = r;
-    const int ta = TextAreaHeight;
+    const int ta = TextArea(r.Width());
     if (TextPosition == orbtpBottom)
       image.Bottom -= ta;
     else
@@ -201,8 +304,8 @@ void TRVOfficeRadioGroup::Paint(TCanvas& Canvas) {
         Canvas.FrameRect(TRect(sel.Left + k, sel.Top + k, sel.Right - k, sel.Bottom - k));
       }
     if (ta > 0) {
-      TRect text = TextPosition == orbtpBottom ? TRect(r.Left, r.Bottom - ta + 2, r.Right, r.Bottom)
-                                               : TRect(r.Left, r.Top, r.Right, r.Top + ta - 2);
+      TRect text = TextPosition == orbtpBottom ? TRect(r.Left, r.Bottom - ta + CaptionGap, r.Right, r.Bottom)
+                                               : TRect(r.Left, r.Top, r.Right, r.Top + ta - CaptionGap);
       SetBkMode(Canvas.GetHandle(), TRANSPARENT);
       const UINT flags = DT_CENTER | DT_WORDBREAK | (rtl ? DT_RTLREADING : 0);
       if (enabled) {

@@ -74,6 +74,16 @@ class TRVOfficeRadioGroup : public TDlgCustomControl {
   // keeps the image from being drawn.
   std::function<void(TObject* Sender, int ItemIndex, TCanvas& Canvas, const TRect& Rect, bool& DoDefault)> OnCustomDraw;
 
+  // The size asked of the layout, grown to what the captions need: each tile as wide as its
+  // widest word, its caption strip as high as its lines, a picture area above it, the group's
+  // title whole.
+  void SetPreferredSize(int Width, int Height, bool FixedHeight = false);
+  // The least size in which every caption and the title show whole (for the current font).
+  TSize NeededSize() const;
+  // Whether, at the current size, every tile's caption shows whole (no word wider than its tile,
+  // its lines within the caption strip) and leaves room for the picture above it.
+  bool CaptionsFit() const;
+
   // The tiles' rectangles in the control (column by column), for the current size.
   std::vector<TRect> ButtonRects() const;
   // The tile under a point, -1 when none.
@@ -95,6 +105,14 @@ class TRVOfficeRadioGroup : public TDlgCustomControl {
   friend class TOfficeGroupItems;
   void ItemsChanged();
   int Rows() const;
+  // The height of the title line; the caption strip of a tile Width wide; the lines a caption
+  // takes in that width (-1 when a word is wider).
+  int TitleHeight() const;
+  int TextArea(int Width) const;
+  int CaptionLines(const UnicodeString& Caption, int Width) const;
+  void UpdatePreferredSize();
+  int FRequestedWidth = 200, FRequestedHeight = 200;
+  bool FFixedHeight = false;
   TOfficeGroupItems FItems;
   UnicodeString FCaption;
   int FItemIndex = -1;

@@ -53,9 +53,9 @@ class TSpinWidget : public QAbstractSpinBox {
     if (!Control) return 0;
     const QFontMetrics fm(fontMetrics());
     UnicodeString widest = Control->GetValueStringNoCheck(Control->GetMaxValue());
-    if (!Control->GetIntegerValue() && Control->GetDigits() > 0 && widest.find(u'.') == UnicodeString::npos &&
-        widest.find(u',') == UnicodeString::npos)
-      widest += u"." + UnicodeString(static_cast<std::size_t>(Control->GetDigits()), u'0');
+    if (!Control->GetIntegerValue() && Control->GetDigits() > 0 &&
+        widest.find(Control->GetDecimalSeparator()) == UnicodeString::npos)
+      widest += Control->GetDecimalSeparator() + UnicodeString(static_cast<std::size_t>(Control->GetDigits()), u'0');
     return std::max(fm.horizontalAdvance(widgets_detail::ToQ(widest)),
                     fm.horizontalAdvance(widgets_detail::ToQ(Control->GetValueStringNoCheck(Control->GetMinValue()))));
   }
@@ -201,11 +201,35 @@ long double TRVSpinEdit::ClampValue(long double x) const {
   return r;
 }
 
+char16_t TRVSpinEdit::GetDecimalSeparator() const {
+  return FDecimalSeparator ? FDecimalSeparator : FormatSettings().DecimalSeparator;
+}
+
+void TRVSpinEdit::SetDecimalSeparator(char16_t v) {
+  const char16_t old = GetDecimalSeparator();
+  FDecimalSeparator = v;
+  const char16_t now = GetDecimalSeparator();
+  if (old == now) return;
+  const auto rewrite = [&](UnicodeString s) {
+    for (char16_t& c : s)
+      if (c == old) c = now;
+    return s;
+  };
+  const bool exact = !FExactText.empty() && GetText() == FExactText;
+  SetText(rewrite(GetText()));
+  FExactText = rewrite(FExactText);
+  if (!exact) FExactText.clear();
+  if (TSpinWidget* w = SpinWidgetOf(this)) w->updateGeometry();
+}
+
 UnicodeString TRVSpinEdit::GetValueStringNoCheck(long double v) const {
-  if (FIntegerValue || FDigits == 0) return FloatToStrF(v, ffGeneral, 15, 0);
-  UnicodeString s = FloatToStrF(v, ffFixed, 18, FDigits);
-  const char16_t sep = FormatSettings().DecimalSeparator;
-  if (s.find(sep) != UnicodeString::npos) {
+  UnicodeString s =
+      FIntegerValue || FDigits == 0 ? FloatToStrF(v, ffGeneral, 15, 0) : FloatToStrF(v, ffFixed, 18, FDigits);
+  // Made in the process locale's separator, shown in the control's.
+  const char16_t processSep = FormatSettings().DecimalSeparator, sep = GetDecimalSeparator();
+  for (char16_t& c : s)
+    if (c == processSep) c = sep;
+  if (!FIntegerValue && FDigits != 0 && s.find(sep) != UnicodeString::npos) {
     while (!s.empty() && s.back() == u'0') s.pop_back();
     if (!s.empty() && s.back() == sep) s.pop_back();
   }
@@ -218,8 +242,14 @@ long double TRVSpinEdit::GetValue() const {
   const UnicodeString t = GetText();
   if (!FExactText.empty() && t == FExactText) return FExactValue;
   if (SpinTrimmed(t).empty()) return ClampValue(0);
+  // The control's separator, or either of "." and "," (pasted or typed elsewhere), as the process
+  // locale's for the parser.
+  UnicodeString s = t;
+  const char16_t sep = GetDecimalSeparator(), processSep = FormatSettings().DecimalSeparator;
+  for (char16_t& c : s)
+    if (c == sep || c == u'.' || c == u',') c = processSep;
   long double v;
-  if (!TryStrToFloat(t, v)) return ClampValue(0);
+  if (!TryStrToFloat(s, v)) return ClampValue(0);
   return v;
 }
 
@@ -274,7 +304,7 @@ void TRVSpinEdit::StepBy(long double Delta) {
 }
 
 bool TRVSpinEdit::IsValidChar(char16_t& Ch) const {
-  const char16_t sep = FormatSettings().DecimalSeparator;
+  const char16_t sep = GetDecimalSeparator();
   if (Ch == u'.' || Ch == u',') Ch = sep;
   bool valid =
       (Ch == sep && !FIntegerValue) || Ch == u'+' || Ch == u'-' || (Ch >= u'0' && Ch <= u'9') || (Ch < 32 && Ch != 13);

@@ -3,6 +3,8 @@
 // keeps it within MinValue..MaxValue when the focus leaves, steps it by Increment with the arrows,
 // the arrow keys, Page Up/Down (ten steps) and the wheel, and may show no value at all
 // (Indeterminate: an empty text, for a setting the selected parts of a document disagree on).
+// Its decimal separator is the process locale's unless set (a dialog sets its interface
+// language's); typed, "." and "," are both taken for it.
 #pragma once
 
 #include "platform/ui/DlgForms.h"
@@ -13,7 +15,12 @@ class TRVSpinEdit : public TDlgControl {
   // Form null: a spin edit in a window of its own (tests).
   explicit TRVSpinEdit(TDlgForm* Form);
 
-  // Value read: the text as a number in the user's format (as typed: neither bounded nor
+  // The separator of the decimals shown (0: the process locale's). Setting it rewrites the text
+  // shown in the new separator.
+  char16_t GetDecimalSeparator() const;
+  void SetDecimalSeparator(char16_t v);
+
+  // Value read: the text as a number in the control's format (as typed: neither bounded nor
   // rounded); an empty text or one that is no number reads as the clamped zero. Value write: the
   // text becomes GetValueString(v). A value written keeps its full precision while the text shown
   // for it stays (so that a length shown rounded goes back unchanged when nobody edits it).
@@ -60,7 +67,7 @@ class TRVSpinEdit : public TDlgControl {
   int GetIncrementDecimals() const;
   // Steps by Delta (snapped to the increment's decimals first when those are fewer than shown).
   void StepBy(long double Delta);
-  // The key filter: true when the character may be typed; "." and "," become the user's decimal
+  // The key filter: true when the character may be typed; "." and "," become the control's decimal
   // separator (Ch is replaced).
   bool IsValidChar(char16_t& Ch) const;
   // What leaving the control does: an empty text stays empty, a value out of range or not whole
@@ -83,6 +90,7 @@ class TRVSpinEdit : public TDlgControl {
   bool FIntegerValue = true;
   bool FAutoSelect = true;
   int FDigits = 2;
+  char16_t FDecimalSeparator = 0;
   UnicodeString FExactText;
   long double FExactValue = 0;
 };

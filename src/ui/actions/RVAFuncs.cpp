@@ -130,10 +130,12 @@ constexpr int PointWidths[] = {5, 10, 15, 20, 30, 45, 60, 90, 120};
 
 bool PixelMode(TRVAControlPanel* Panel) { return GetBorderWidthUnits(Panel) == rvuPixels; }
 
-UnicodeString DecimalText(double Value) {
+// In the decimal separator of the panel's language.
+UnicodeString DecimalText(double Value, TRVAControlPanel* Panel) {
   UnicodeString s = FloatToStr(Value);
+  const char16_t processSep = FormatSettings().DecimalSeparator, sep = GetRVADecimalSeparator(Panel);
   for (char16_t& c : s)
-    if (c == u'.') c = FormatSettings().DecimalSeparator;
+    if (c == u'.' || c == processSep) c = sep;
   return s;
 }
 }  // namespace
@@ -172,17 +174,28 @@ int FindBorderWidthIndex(TRVStyleLength Value, bool HasNone, TRVStyle* Style, TR
   return -1;
 }
 
+int FindNearestBorderWidthIndex(TRVStyleLength Value, bool HasNone, TRVStyle* Style, TRVAControlPanel* Panel,
+                                int Count) {
+  const int v = PixelMode(Panel) ? Style->GetAsPixels(Value) : Style->GetAsTwips(Value);
+  int best = -1;
+  for (int i = 0; i < Count; ++i)
+    if (best < 0 ||
+        std::abs(GetBorderWidthValue(i, HasNone, Panel) - v) < std::abs(GetBorderWidthValue(best, HasNone, Panel) - v))
+      best = i;
+  return best;
+}
+
 UnicodeString GetBorderWidthText(int Index, bool HasNone, TRVAControlPanel* Panel) {
   Panel = GetRVAControlPanel(Panel);
   const int v = GetBorderWidthValue(Index, HasNone, Panel);
   if (PixelMode(Panel)) return u" " + IntToStr(v) + u" " + GetRVAMessage(rvam_unitN_Pixels, Panel) + u" ";
-  return u" " + DecimalText(v / 20.0) + u" " + GetRVAMessage(rvam_unitN_Points, Panel) + u" ";
+  return u" " + DecimalText(v / 20.0, Panel) + u" " + GetRVAMessage(rvam_unitN_Points, Panel) + u" ";
 }
 
 UnicodeString GetMaxBorderWidthText(TRVAControlPanel* Panel) {
   Panel = GetRVAControlPanel(Panel);
   if (PixelMode(Panel)) return u" 9 " + GetRVAMessage(rvam_unitN_Pixels, Panel) + u" ";
-  return u" " + DecimalText(9.99) + u" " + GetRVAMessage(rvam_unitN_Points, Panel) + u" ";
+  return u" " + DecimalText(9.99, Panel) + u" " + GetRVAMessage(rvam_unitN_Points, Panel) + u" ";
 }
 
 namespace {

@@ -70,9 +70,12 @@ int GetBorderWidthValue(int Index, bool HasNone, TRVAControlPanel* Panel);
 TRVStyleLength BorderWidthIndexToStyleUnits(int Index, bool HasNone, TRVStyle* Style, TRVAControlPanel* Panel);
 // The first of the first Count entries equal to Value (style units); -1 when none.
 int FindBorderWidthIndex(TRVStyleLength Value, bool HasNone, TRVStyle* Style, TRVAControlPanel* Panel, int Count);
+// The index of the entry nearest to Value (the first of two as near); -1 when Count is 0.
+int FindNearestBorderWidthIndex(TRVStyleLength Value, bool HasNone, TRVStyle* Style, TRVAControlPanel* Panel,
+                                int Count);
 // The number of entries of the list (without the none entry).
 int GetBorderWidthCount(TRVAControlPanel* Panel);
-// " <value> <unit> ": pixels, or points with the system's decimal separator.
+// " <value> <unit> ": pixels, or points in the decimal separator of the panel's language.
 UnicodeString GetBorderWidthText(int Index, bool HasNone, TRVAControlPanel* Panel);
 UnicodeString GetMaxBorderWidthText(TRVAControlPanel* Panel);
 // One entry of an owner-drawn line width list on Canvas, clipped to R: the window colour behind,

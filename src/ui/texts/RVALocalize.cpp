@@ -3,6 +3,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/base/Collation.h"
+#include "platform/base/SysUtils.h"
 #include "ui/texts/RVAGeneratedTables.h"
 #include "ui/texts/SRVALocalize.h"
 
@@ -235,6 +237,11 @@ UnicodeString GetRVAMessageText(TRVAMessageID Msg, const TRVALanguageHolder* Hol
 
 UnicodeString GetRVAMessagePadded(TRVAMessageID Msg, const TRVALanguageHolder* Holder) {
   return u" " + GetRVAMessage(Msg, Holder) + u" ";
+}
+
+char16_t GetRVADecimalSeparator(const TRVALanguageHolder* Holder) {
+  const std::string code = GetRVALanguageCode(GetRVALanguageIndex(Holder));
+  return code.empty() ? FormatSettings().DecimalSeparator : LocaleDecimalSeparator(code);
 }
 
 UnicodeString GetRVAListComma(const TRVALanguageHolder* Holder) {

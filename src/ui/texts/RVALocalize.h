@@ -126,6 +126,10 @@ UnicodeString GetRVAMessagePadded(TRVAMessageID Msg, const TRVALanguageHolder* H
 // The list separator of the holder's language: U+060C for Arabic script, the full-width comma
 // for both Chinese languages, U+055D for Armenian, else ",".
 UnicodeString GetRVAListComma(const TRVALanguageHolder* Holder = nullptr);
+// The decimal separator of the holder's language, as its locale writes numbers ("," for German,
+// "." for English (US)), for the numbers its dialogs show; the process locale's for a language
+// without a locale code, "." where the locale's is more than one character.
+char16_t GetRVADecimalSeparator(const TRVALanguageHolder* Holder = nullptr);
 // " " + text + list separator + " " + long unit name + " ", for captions that name their unit.
 UnicodeString GetRVAMessageWithUnits(TRVAMessageID Msg, TRVUnits Units, const TRVALanguageHolder* Holder = nullptr);
 // The unit's long name (rvam_unit_...) or short symbol (rvam_unitN_...). Only the low seven bits

@@ -310,6 +310,46 @@ TEST(SpinEdit, TypedCharactersGoThroughTheFilter) {
   EXPECT_EQ(se.GetText(), UnicodeString(u"10") + FormatSettings().DecimalSeparator + u"5");
 }
 
+// A control given a separator of its own (a dialog's language's) shows numbers in it, whatever
+// the process locale, takes either separator typed or pasted, and rewrites its text when the
+// separator changes.
+TEST(SpinEdit, ADecimalSeparatorOfItsOwn) {
+  TRVSpinEdit se(nullptr);
+  se.SetIntegerValue(/*v=*/false);
+  se.SetDigits(3);
+  EXPECT_EQ(se.GetDecimalSeparator(), FormatSettings().DecimalSeparator);
+  for (const char16_t sep : {u',', u'.', u'\u066B'}) {
+    const UnicodeString s(1, sep);
+    se.SetDecimalSeparator(sep);
+    EXPECT_EQ(se.GetDecimalSeparator(), sep);
+    se.SetValue(3.175L);
+    EXPECT_EQ(se.GetText(), u"3" + s + u"175");
+    EXPECT_EQ(se.GetValueString(0.75L), u"0" + s + u"75");
+    for (const char16_t typed : {u'.', u','}) {
+      se.SetText(u"");
+      for (const char16_t ch : {u'2', typed, u'5'}) se.TypeChar(ch);
+      EXPECT_EQ(se.GetText(), u"2" + s + u"5");
+      EXPECT_EQ(se.GetValue(), 2.5L);
+      // Pasted text with either separator reads as its number.
+      se.SetText(UnicodeString(u"1") + typed + u"25");
+      EXPECT_EQ(se.GetValue(), 1.25L);
+    }
+  }
+  // A new separator rewrites the text shown; a value written keeps its full precision.
+  se.SetDecimalSeparator(u',');
+  se.SetDigits(2);
+  se.SetValue(1.0 / 3);
+  EXPECT_EQ(se.GetText(), u"0,33");
+  se.SetDecimalSeparator(u'.');
+  EXPECT_EQ(se.GetText(), u"0.33");
+  EXPECT_EQ(se.GetValue(), static_cast<long double>(1.0 / 3));
+  // Typed over, the text is read again.
+  se.SetText(u"0.5");
+  se.SetDecimalSeparator(u',');
+  EXPECT_EQ(se.GetText(), u"0,5");
+  EXPECT_EQ(se.GetValue(), 0.5L);
+}
+
 TEST(SpinEdit, StepsFromKeysArrowsAndTheWheel) {
   {
     TRVSpinEdit se(nullptr);

@@ -199,6 +199,30 @@ TEST_F(InsertTableCommand, TheSizeGridGrowsAndCancels) {
   EXPECT_EQ(TableCount(), 0);
 }
 
+TEST_F(InsertTableCommand, TheSizeGridShowsItsLastRowWholeAboveTheCaption) {
+  TrvActionInsertTable Action(nullptr);
+  Action.ShowTableSizeDialog(&Editor, nullptr);
+  TfrmRVTableSize* d = Action.GetTableSizeDialog();
+  ASSERT_NE(d, nullptr);
+  RunEventLoopFor(50);
+  for (int grown = 0; grown < 2; ++grown) {
+    if (grown) {
+      const TSize Size = d->grid->CellBoundsSize();
+      d->GridMouseMove(Size.cx + 2, Size.cy + 2);
+      RunEventLoopFor(50);
+    }
+    // The grid gets the height of all its rows at the top of the popup; the caption panel has
+    // the rest below.
+    const TSize cells = d->grid->CellBoundsSize();
+    const TRect grid = DlgControlBounds(d->grid);
+    EXPECT_EQ(grid.Top, 0) << grown;
+    EXPECT_GE(grid.Height(), cells.cy) << grown;
+    EXPECT_GT(d->GetClientSize().cy, grid.Bottom) << grown;
+  }
+  d->CloseWith(/*ACancelled=*/true);
+  RunEventLoopFor(50);
+}
+
 TEST_F(InsertTableCommand, AnActionDestroyedWhileTheGridIsOpenIsNotCalled) {
   auto Action = std::make_unique<TrvActionInsertTable>(nullptr);
   Action->ShowTableSizeDialog(&Editor, nullptr);

@@ -1,7 +1,7 @@
 // Every dialog of the commands and of the page-layout editor in every interface language: each
 // page shown, no label, check box, radio button or spin box smaller than its text or number asks
-// for (so none is cut), the title whole, and no two controls that can be reached at once sharing an
-// accelerator.
+// for (so none is cut), no picture tile's caption cut or drawn over its picture, the title whole,
+// and no two controls that can be reached at once sharing an accelerator.
 // Offscreen, one process: the layout is the toolkit's own, whatever the window system. The test
 // command runs it a second time at scale 2.
 #include <gtest/gtest.h>

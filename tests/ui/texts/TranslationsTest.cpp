@@ -246,6 +246,17 @@ TEST_P(TranslationTest, KeepsTheFormOfEnglishInItsOwnScript) {
     }
     ++translated;
     if (e.Translated == e.English) same.push_back(e.Name);
+    // The dialogs' previews read as the language's own text, not English (nor English with
+    // other capitals, as "Text Text Text").
+    if (e.Name == "rvam_par_Preview" || e.Name == "rvam_pbb_PreviewText" || e.Name == "rvam_cul_PreviewText") {
+      const auto lower = [](Text t) {
+        std::u16string l(t);
+        for (char16_t& c : l)
+          if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+        return l;
+      };
+      if (lower(e.Translated) == lower(e.English)) faults.push_back(where + "a preview that reads as the English one");
+    }
     if (e.Translated.empty()) faults.push_back(where + "empty");
     if (PlaceholdersOf(e.Translated) != PlaceholdersOf(e.English))
       faults.push_back(where + "placeholders differ from \"" + Utf8(e.English) + "\"");

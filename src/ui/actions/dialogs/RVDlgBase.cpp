@@ -25,9 +25,12 @@ void TfrmRVBase::FormCreate() {
   // 4-6: visual styles, theme colours and the panel of the colour controls; boxes the user types
   // into take the default character set, so that text in any script can be typed.
   SetUseXPThemes(panel->UseXPThemes);
+  // Numbers in the language's decimal separator (German "0,75").
+  const char16_t separator = GetRVADecimalSeparator(panel);
   for (TDlgControl* c : Controls()) {
     c->SetFontCharset(GetFontCharset());
     if (auto* link = dynamic_cast<TRVAPanelControl*>(c)) link->SetUseVCLThemeColors(FUseVCLThemeColors);
+    if (auto* spin = dynamic_cast<TRVSpinEdit*>(c)) spin->SetDecimalSeparator(separator);
   }
   for (TDlgControl* c : Controls()) {
     auto* combo = dynamic_cast<TDlgComboBox*>(c);

@@ -239,6 +239,9 @@ TfrmRVTableSize::TfrmRVTableSize(TComponent* AOwner) : TDlgForm(AOwner) {
   grid->GridLineColor = clScrollBar;
   grid->Color = clMenu;
   Panel1 = new TRVTableSizePanel(this);
+  // The form is exactly as high as the grid and the panel: no room between them, or the grid's
+  // last row would be cut.
+  SetCellSpacing(0);
   Place(grid, 0, 0);
   Place(Panel1, 1, 0);
   UpdateClientSize();

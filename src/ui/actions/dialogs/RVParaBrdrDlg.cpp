@@ -20,6 +20,61 @@
 
 TAVRELO_CLASS_INFO(TfrmRVParaBrdr, TfrmRVBase)
 
+namespace {
+
+// The picture of a border-type tile: lines of text framed as that type frames a paragraph (no
+// frame, one line, two, three, a thick line inside a thin one or outside it).
+void DrawBorderTypeTile(TCanvas& Canvas, const TRect& R, int Type) {
+  TRect frame(R.Left + 2, R.Top + 2, R.Right - 2, R.Bottom - 2);
+  if (frame.Width() < 10 || frame.Height() < 10) return;
+  Canvas.Brush().SetStyle(bsSolid);
+  const auto ring = [&](int Width) {
+    Canvas.Brush().SetColor(clWindowText);
+    for (int k = 0; k < Width; ++k) {
+      Canvas.FrameRect(frame);
+      frame = TRect(frame.Left + 1, frame.Top + 1, frame.Right - 1, frame.Bottom - 1);
+    }
+  };
+  const auto gap = [&] { frame = TRect(frame.Left + 2, frame.Top + 2, frame.Right - 2, frame.Bottom - 2); };
+  switch (Type) {
+    case rvbSingle: ring(1); break;
+    case rvbDouble:
+      ring(1);
+      gap();
+      ring(1);
+      break;
+    case rvbTriple:
+      ring(1);
+      gap();
+      ring(1);
+      gap();
+      ring(1);
+      break;
+    case rvbThickInside:
+      ring(1);
+      gap();
+      ring(3);
+      break;
+    case rvbThickOutside:
+      ring(3);
+      gap();
+      ring(1);
+      break;
+    default: break;
+  }
+  // The paragraph's lines inside.
+  gap();
+  Canvas.Pen().SetColor(clGrayText);
+  Canvas.Pen().SetWidth(1);
+  Canvas.Pen().SetStyle(psSolid);
+  for (int y = frame.Top + 1; y < frame.Bottom - 1; y += 3) {
+    Canvas.MoveTo(frame.Left + 1, y);
+    Canvas.LineTo(frame.Right - 1, y);
+  }
+}
+
+}  // namespace
+
 TfrmRVParaBrdr::TfrmRVParaBrdr(TComponent* AOwner, TRVAControlPanel* AControlPanel, bool UseVCLThemeColors)
     : TfrmRVBase(AOwner, AControlPanel, UseVCLThemeColors), rvs(std::make_unique<TRVStyle>(nullptr)) {
   TRVAControlPanel* Panel = GetRVAControlPanel(AControlPanel);
@@ -83,12 +138,18 @@ TfrmRVParaBrdr::TfrmRVParaBrdr(TComponent* AOwner, TRVAControlPanel* AControlPan
   gbSettings->Place(btnOffsets, 3, 0, 1, 3);
   ts1->Place(gbSettings, 0, 0);
   rgBorderType = new TRVOfficeRadioGroup(this);
-  rgBorderType->SetColumns(6);
+  // Two rows of three: six tiles in a row would make the page wider than the captions of some
+  // languages let the dialog be on a small screen.
+  rgBorderType->SetColumns(3);
   rgBorderType->Images = nullptr;
+  rgBorderType->OnCustomDraw = [](TObject*, int Index, TCanvas& Canvas, const TRect& R, bool& DoDefault) {
+    DoDefault = false;
+    DrawBorderTypeTile(Canvas, R, Index);
+  };
   const bool HTML = Panel->UserInterface == rvauiHTML;
   for (int i = 0; i < (HTML ? 3 : 6); ++i) rgBorderType->Items().Add();
   rgBorderType->Items().Changed();
-  rgBorderType->SetPreferredSize(420, 60);
+  rgBorderType->SetPreferredSize(300, HTML ? 90 : 170);
   ts1->Place(rgBorderType, 1, 0);
   ts1->SetRowStretch(2, 1);
 
@@ -344,6 +405,7 @@ void TfrmRVParaBrdr::rgBorderTypeClick() {
 
 void TfrmRVParaBrdr::cmbWidthClick() {
   if (FUpdating) return;
+  FGuessedWidth = -1;
   const int w = cmbWidth->GetItemIndex();
   if (w >= 0 && rgBorderType->GetItemIndex() <= 0) rgBorderType->SetItemIndex(rvbSingle);
   const int t = rgBorderType->GetItemIndex();
@@ -367,8 +429,18 @@ void TfrmRVParaBrdr::SetToForm(TRVStyle* Sheet, TRVBorder* Border, TRVBackground
   FUpdating = true;
   FillBorderWidthCombo(cmbWidth, /*HasNone=*/false, P);
   rvs->Units = Sheet->Units;
-  if (V.Contains(rvpibBorder_Width))
-    cmbWidth->SetItemIndex(FindBorderWidthIndex(Border->Width, /*HasNone=*/false, rvs.get(), P, cmbWidth->Count()));
+  FGuessedWidth = -1;
+  FHadNoBorder = !V.Contains(rvpibBorder_Style) || Border->Style == rvbNone;
+  if (V.Contains(rvpibBorder_Width)) {
+    int w = FindBorderWidthIndex(Border->Width, /*HasNone=*/false, rvs.get(), P, cmbWidth->Count());
+    if (w < 0) {
+      // A width the list lacks (a paragraph without a border keeps a width of its own, one
+      // unit): the nearest entry, or one pixel's for no border.
+      const TRVStyleLength shown = FHadNoBorder ? rvs->PixelsToUnits(1) : Border->Width;
+      w = FGuessedWidth = FindNearestBorderWidthIndex(shown, /*HasNone=*/false, rvs.get(), P, cmbWidth->Count());
+    }
+    cmbWidth->SetItemIndex(w);
+  }
   if (V.Contains(rvpibBorder_Color)) cmbColor->SetChosenColor(Border->Color);
   FUpdating = false;
   if (V.Contains(rvpibBackground_Color)) {
@@ -406,7 +478,10 @@ void TfrmRVParaBrdr::SetToForm(TRVStyle* Sheet, TRVBorder* Border, TRVBackground
 void TfrmRVParaBrdr::GetFromForm(TRVBorder* Border, TRVBackgroundRect* Background, TRVParaInfoBorderProperties& V) {
   TRVAControlPanel* P = GetControlPanel();
   V = {};
-  if (const int w = cmbWidth->GetItemIndex(); w >= 0) {
+  // A guessed width left alone stays as it was, unless the paragraph gets a border now.
+  const int w = cmbWidth->GetItemIndex();
+  const bool guessKept = w >= 0 && w == FGuessedWidth && !(FHadNoBorder && rgBorderType->GetItemIndex() > rvbNone);
+  if (w >= 0 && !guessKept) {
     V.Include(rvpibBorder_Width);
     Border->Width = BorderWidthIndexToStyleUnits(w, /*HasNone=*/false, rvs.get(), P);
   }

@@ -87,5 +87,10 @@ class TfrmRVParaBrdr : public TfrmRVBase {
   std::unique_ptr<TRVStyle> rvs;
   bool FShown = false;
   bool FUpdating = false;
+  // The width list shows the entry nearest to a width it does not hold (or, for a paragraph
+  // without a border, one pixel's); that guess is written back only when the user chooses it or
+  // gives the paragraph a border it had not.
+  int FGuessedWidth = -1;
+  bool FHadNoBorder = false;
   void MakeSample();
 };

@@ -244,6 +244,39 @@ TRVSpinEdit* MakeSpin(TDlgForm* Form) {
 
 std::intptr_t FormatTag(TSRVPageFormat Format) { return static_cast<std::intptr_t>(Format); }
 
+// The picture of an orientation tile: a sheet of paper upright (portrait) or on its side
+// (landscape), as large as the tile's picture area lets it be, with lines of text on it.
+void DrawOrientationTile(TCanvas& Canvas, const TRect& R, bool Landscape) {
+  const int w = R.Width(), h = R.Height();
+  if (w < 8 || h < 8) return;
+  // A4's sides, 210 : 297.
+  int pw = Landscape ? w : h * 210 / 297, ph = Landscape ? w * 210 / 297 : h;
+  if (pw > w) {
+    ph = ph * w / pw;
+    pw = w;
+  }
+  if (ph > h) {
+    pw = pw * h / ph;
+    ph = h;
+  }
+  const int x = R.Left + (w - pw) / 2, y = R.Top + (h - ph) / 2;
+  Canvas.Pen().SetColor(clBtnShadow);
+  Canvas.Pen().SetWidth(1);
+  Canvas.Pen().SetStyle(psSolid);
+  Canvas.Brush().SetStyle(bsSolid);
+  Canvas.Brush().SetColor(clWhite);
+  Canvas.Rectangle(x, y, x + pw, y + ph);
+  // The text's lines within margins of an eighth of the sheet's width.
+  const int m = std::max(2, pw / 8);
+  Canvas.Pen().SetColor(clGray);
+  int line = 0;
+  for (int ly = y + m; ly < y + ph - m; ly += 3, ++line) {
+    const int right = line % 5 == 4 ? x + pw / 2 : x + pw - m;
+    Canvas.MoveTo(x + m, ly);
+    Canvas.LineTo(right, ly);
+  }
+}
+
 // A label and the box it names, side by side in the group's grid.
 template <class Box>
 void PlaceLabelled(TDlgGroupBox* Group, TDlgLabel* Label, Box* Control, int Row, int Column) {
@@ -279,7 +312,11 @@ TfrmSRVPageSetup::TfrmSRVPageSetup(TComponent* AOwner, TRVAControlPanel* AContro
   rgOrientation = new TRVOfficeRadioGroup(this);
   rgOrientation->TextAreaHeight = 20;
   rgOrientation->SetColumns(2);
-  rgOrientation->SetPreferredSize(160, 90);
+  rgOrientation->SetPreferredSize(160, 110);
+  rgOrientation->OnCustomDraw = [](TObject*, int Index, TCanvas& Canvas, const TRect& R, bool& DoDefault) {
+    DoDefault = false;
+    srvpagesetup_detail::DrawOrientationTile(Canvas, R, /*Landscape=*/Index == 1);
+  };
   // The captions come with the texts (Localize).
   rgOrientation->Items().Add();
   rgOrientation->Items().Add();

@@ -4,8 +4,11 @@
 // preselected), and the four-sides dialog's equal values.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/editor/RVEdit.h"
 #include "engine/foundation/RVFixedGrIn.h"
@@ -14,9 +17,11 @@
 #include "engine/styles/RVStyle.h"
 #include "engine/tables/RVTable.h"
 #include "platform/base/SysUtils.h"
+#include "platform/graphics/Pictures.h"
 #include "platform/ui/DlgPages.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/FontCombos.h"
+#include "platform/ui/OfficeRadio.h"
 #include "ui/actions/RVAFontDlgAction.h"
 #include "ui/actions/RVAFuncs.h"
 #include "ui/actions/RVAParaDlgActions.h"
@@ -331,6 +336,86 @@ TEST_F(FormatDialogs, BorderDialogReturnsOnlyWhatWasDetermined) {
   EXPECT_EQ(G.Opacity, 55500);
   EXPECT_FALSE(Out.Contains(rvpibBorder_Color));
   EXPECT_FALSE(Out.Contains(rvpibBorder_Vis_Left)) << "a side never clicked stays mixed";
+}
+
+TEST_F(FormatDialogs, BorderWidthBoxShowsAWidthForEveryParagraph) {
+  // Style sheets in twips, as the program's: a paragraph without a border keeps a width of one
+  // twip, and a border may come with a width the list lacks; the box shows an entry all the same.
+  Sheet.ConvertToTwips();
+  for (const TRVUnits units : {rvuCentimeters, rvuPixels}) {
+    Panel->UnitsDisplay = units;
+    const struct {
+      TRVBorderStyle Style;
+      TRVStyleLength Width;
+      TRVBorderStyle Chosen;  // the type chosen then (rvbNone: none chosen)
+      bool WidthWritten;
+      TRVStyleLength Written;
+    } Cases[] = {
+        // Left alone, nothing changes; a border given, it takes one pixel's width.
+        {rvbNone, 1, rvbNone, false, 0},
+        {rvbNone, 1, rvbSingle, true, Sheet.PixelsToUnits(1)},
+        // A width between two entries shows the nearer one and stays as it was.
+        {rvbSingle, 7, rvbNone, false, 0},
+        {rvbDouble, 7, rvbTriple, false, 0},
+    };
+    for (const auto& c : Cases) {
+      TRVBorder B;
+      TRVBackgroundRect G;
+      B.Style = c.Style;
+      B.Width = c.Width;
+      TfrmRVParaBrdr D(nullptr, nullptr);
+      D.SetToForm(&Sheet, &B, &G, RVAllParaInfoBorderProperties);
+      EXPECT_GE(D.cmbWidth->GetItemIndex(), 0) << c.Style << " " << units;
+      // In pixels a width of a few twips is the one-pixel entry itself.
+      if (units == rvuPixels) continue;
+      if (c.Chosen != rvbNone) D.rgBorderType->SetItemIndex(c.Chosen);
+      TRVParaInfoBorderProperties Out;
+      D.GetFromForm(&B, &G, Out);
+      EXPECT_EQ(Out.Contains(rvpibBorder_Width), c.WidthWritten) << c.Style << " " << units;
+      if (c.WidthWritten) {
+        EXPECT_EQ(B.Width, c.Written) << units;
+      } else {
+        EXPECT_EQ(B.Width, c.Width);
+      }
+    }
+    if (units == rvuPixels) continue;
+    // A width chosen from the list is written, the guessed one too.
+    TRVBorder B;
+    TRVBackgroundRect G;
+    B.Style = rvbSingle;
+    B.Width = 7;
+    TfrmRVParaBrdr D(nullptr, nullptr);
+    D.SetToForm(&Sheet, &B, &G, RVAllParaInfoBorderProperties);
+    D.cmbWidth->SetItemIndex(D.cmbWidth->GetItemIndex());
+    D.cmbWidthClick();
+    TRVParaInfoBorderProperties Out;
+    D.GetFromForm(&B, &G, Out);
+    EXPECT_TRUE(Out.Contains(rvpibBorder_Width));
+    EXPECT_NE(B.Width, 7);
+  }
+}
+
+TEST_F(FormatDialogs, BorderTypeTilesEachShowTheirFrame) {
+  TfrmRVParaBrdr D(nullptr, nullptr);
+  ASSERT_TRUE(D.rgBorderType->OnCustomDraw);
+  std::vector<std::vector<std::uint32_t>> pictures;
+  for (int i = 0; i < D.rgBorderType->Items().Count(); ++i) {
+    TBitmap b(60, 50);
+    TCanvas& C = *b.GetCanvas();
+    C.Brush().SetColor(clWhite);
+    C.FillRect(TRect(0, 0, 60, 50));
+    bool doDefault = true;
+    D.rgBorderType->OnCustomDraw(D.rgBorderType, i, C, TRect(5, 5, 55, 45), doDefault);
+    b.Flush();
+    const TPixelImage px = b.ToPixels();
+    std::vector<std::uint32_t> picture;
+    for (int y = 0; y < 50; ++y)
+      for (int x = 0; x < 60; ++x) picture.push_back(px.At(x, y) & 0xFFFFFF);
+    // Every picture holds something (the text's lines at least); the frames differ by type.
+    EXPECT_TRUE(std::any_of(picture.begin(), picture.end(), [](std::uint32_t p) { return p != 0xFFFFFF; })) << i;
+    for (std::size_t j = 0; j < pictures.size(); ++j) EXPECT_NE(pictures[j], picture) << i << " and " << j;
+    pictures.push_back(picture);
+  }
 }
 
 TEST_F(FormatDialogs, BorderWidthListHoldsTheEntries) {

@@ -2,15 +2,18 @@
 // shown in the display units, and applying every change as one undo group of the main editor.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/editor/RVEdit.h"
 #include "pagelayout/SclRView.h"
+#include "platform/graphics/Pictures.h"
 #include "platform/ui/ExtCtrls.h"
 #include "support/PagedControl.h"
 #include "ui/actions/dialogs/SRVPageSetup.h"
+#include "ui/texts/RVALocalize.h"
 
 namespace {
 
@@ -116,6 +119,75 @@ TEST_F(PageSetup, LengthsShowInTheDisplayUnitsAndGoBackUnchanged) {
   EXPECT_NEAR(static_cast<double>(SRV->GetPageProperty()->GetLeftMargin()), 25.4, 1e-9);
   // Nothing differed: no undo step.
   EXPECT_EQ(E->UndoAction(), rvutNone);
+}
+
+TEST_F(PageSetup, NumbersTakeTheInterfaceLanguagesDecimalSeparator) {
+  Panel.UnitsDisplay = rvuCentimeters;
+  SRV->GetPageProperty()->SetLeftMargin(31.75);
+  SRV->GetPageProperty()->SetRightMargin(7.5);
+  // Whatever the process locale, the separator of the dialog's language; typed, a point or a
+  // comma is taken for it.
+  const struct {
+    const char16_t* Language;
+    const char16_t *Left, *Right, *Typed;
+  } Cases[] = {{u"German", u"3,175", u"0,75", u"2,5"},
+               {u"French", u"3,175", u"0,75", u"2,5"},
+               {u"English (US)", u"3.175", u"0.75", u"2.5"},
+               {u"Japanese", u"3.175", u"0.75", u"2.5"}};
+  for (const auto& c : Cases) {
+    const std::string language = UnicodeToUtf8(c.Language);
+    Panel.SetLanguage(c.Language);
+    for (const char16_t typed : {u'.', u','}) {
+      TfrmSRVPageSetup D(nullptr, &Panel);
+      D.Init(SRV.get(), {});
+      EXPECT_EQ(D.seLeft->GetText(), c.Left) << language;
+      EXPECT_EQ(D.seRight->GetText(), c.Right) << language;
+      D.seTop->SetText({});
+      for (const char16_t ch : {u'2', typed, u'5'}) D.seTop->TypeChar(ch);
+      EXPECT_EQ(D.seTop->GetText(), c.Typed) << language;
+      // A number pasted with the other separator reads the same.
+      D.seBottom->SetText(typed == u'.' ? u"1,5" : u"1.5");
+      D.Apply(SRV.get());
+      EXPECT_NEAR(static_cast<double>(SRV->GetPageProperty()->GetTopMargin()), 25, 1e-9) << language;
+      EXPECT_NEAR(static_cast<double>(SRV->GetPageProperty()->GetBottomMargin()), 15, 1e-9) << language;
+      EXPECT_NEAR(static_cast<double>(SRV->GetPageProperty()->GetLeftMargin()), 31.75, 1e-9) << language;
+      SRV->GetPageProperty()->SetTopMargin(10);
+      SRV->GetPageProperty()->SetBottomMargin(10);
+    }
+  }
+}
+
+TEST_F(PageSetup, TheOrientationTilesShowAnUprightAndALyingSheet) {
+  TfrmSRVPageSetup D(nullptr, &Panel);
+  ASSERT_TRUE(D.rgOrientation->OnCustomDraw);
+  for (int i = 0; i < 2; ++i) {
+    TBitmap b(100, 100);
+    TCanvas& C = *b.GetCanvas();
+    C.Brush().SetColor(clWhite);
+    C.FillRect(TRect(0, 0, 100, 100));
+    bool doDefault = true;
+    D.rgOrientation->OnCustomDraw(D.rgOrientation, i, C, TRect(10, 10, 90, 70), doDefault);
+    EXPECT_FALSE(doDefault);
+    // The sheet's outline and lines: whatever is not white, within the rectangle given.
+    b.Flush();
+    const TPixelImage pixels = b.ToPixels();
+    TRect drawn(100, 100, 0, 0);
+    for (int y = 0; y < 100; ++y)
+      for (int x = 0; x < 100; ++x)
+        if ((pixels.At(x, y) & 0xFFFFFF) != 0xFFFFFF) {
+          drawn = TRect(std::min<int>(drawn.Left, x), std::min<int>(drawn.Top, y), std::max<int>(drawn.Right, x + 1),
+                        std::max<int>(drawn.Bottom, y + 1));
+        }
+    ASSERT_FALSE(drawn.IsEmpty()) << i;
+    EXPECT_GE(drawn.Left, 10);
+    EXPECT_GE(drawn.Top, 10);
+    EXPECT_LE(drawn.Right, 90);
+    EXPECT_LE(drawn.Bottom, 70);
+    if (i == 0)
+      EXPECT_GT(drawn.Height(), drawn.Width()) << "portrait";
+    else
+      EXPECT_GT(drawn.Width(), drawn.Height()) << "landscape";
+  }
 }
 
 TEST_F(PageSetup, ApplyingIsOneUndoGroupThatRedoesAsOne) {
