@@ -354,7 +354,7 @@ void TRVRTFReaderProperties::DoEndParsing(TObject*) {
       if (sp) {
         if (sp->FFooterYTw > 0) p->FooterY = conv(sp->FFooterYTw);
         if (sp->FHeaderYTw > 0) p->HeaderY = conv(sp->FHeaderYTw);
-        p->TitlePage = sp->FHasTitlePage;
+        p->TitlePage = RTFReader->FirstSectionTitlePage();
       }
     }
   }

@@ -176,6 +176,9 @@ void TRVRTFReader::Clear() {
   FShapePropName.clear();
   ForgetShapeValues();
   for (int& b : FShapeBoundsTw) b = 0;
+  FShapeBoundsRef[0] = FShapeBoundsRef[1] = -1;
+  FSectionsEnded = 0;
+  FFirstSectionTitlePage = false;
   if (PixelsPerInch == 0) {
     PixelsPerInch = ScreenPixelsPerInchOverride;
     if (PixelsPerInch == 0) PixelsPerInch = GetScreenPixelsPerInch();
