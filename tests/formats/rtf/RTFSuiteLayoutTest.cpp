@@ -124,6 +124,7 @@ TEST(RTFSuiteLayout, LetterKeepsTheLogoBoxAndTheTextsAtFullWidth) {
 // first section's title page leaves page 1 without the running header.
 TEST(RTFSuiteLayout, FaxTableFollowsTheDateWithThinRules) {
   TRTFBuildDoc d;
+  d.Doc.SetFlags(d.Doc.GetFlags() + rvflRoot);  // a document with page settings of its own
   d.Props.SetReadDocParameters(/*Value=*/true);
   ASSERT_EQ(d.Read(SuiteFile("fax_table.rtf")), rtf_ec_OK);
   EXPECT_EQ(RTFBuildText(d.Doc), "<-207>|December 15, 2026|<table>|Subject");
@@ -141,9 +142,9 @@ TEST(RTFSuiteLayout, FaxTableFollowsTheDateWithThinRules) {
   EXPECT_EQ(p.HorizontalOffset, d.Sheet.TwipsToUnits(3903));
   EXPECT_EQ(p.VerticalAnchor, rvvanParagraph);
   EXPECT_EQ(p.VerticalOffset, d.Sheet.TwipsToUnits(3305));
-  if (TRVDocParameters* dp = d.Doc.GetAbsoluteRootData()->GetDocParameters(false)) {
-    EXPECT_TRUE(dp->TitlePage);
-  }
+  TRVDocParameters* dp = d.Doc.GetDocParameters(false);
+  ASSERT_NE(dp, nullptr);
+  EXPECT_TRUE(dp->TitlePage);
 
   TRVTableItemInfo* t = d.Table();
   ASSERT_NE(t, nullptr);
@@ -168,4 +169,106 @@ TEST(RTFSuiteLayout, FaxTableFollowsTheDateWithThinRules) {
   EXPECT_LE(tableTop - dateBottom, d.Sheet.TwipsToUnits(357) + 2);
   EXPECT_EQ(tableLeft, 0);
   EXPECT_NEAR(tableWidth, d.Sheet.TwipsToUnits(9360), 4);
+}
+
+// Where a shape's box stands: the "posrelh"/"posrelv" properties, else the bounds' reference words,
+// else the column and the paragraph; an alignment ("posh"/"posv") or else the bounds' offset.
+TEST(RTFSuiteLayout, ShapeReferencesAndOffsets) {
+  struct TCase {
+    const char* Name;
+    const char* Words;  // after "\shpinst"
+    const char* Props;  // "\sp" groups
+    TRVHorizontalAnchor H;
+    TRVFloatPositionKind HKind;
+    int HOffsetTw;  // for an absolute position
+    TRVVerticalAnchor V;
+    TRVFloatPositionKind VKind;
+    int VOffsetTw;
+  };
+  const TCase cases[] = {
+      {"nothing said: the column and the paragraph", "\\shpleft300\\shptop200\\shpright2300\\shpbottom900", "",
+       rvhanMainTextArea, rvfpkAbsPosition, 300, rvvanParagraph, rvfpkAbsPosition, 200},
+      {"reference words", "\\shpbxpage\\shpbymargin\\shpleft-300\\shptop200\\shpright2300\\shpbottom900", "",
+       rvhanPage, rvfpkAbsPosition, -300, rvvanMainTextArea, rvfpkAbsPosition, 200},
+      {"ignored words: the properties", "\\shpbxpage\\shpbxignore\\shpbypage\\shpbyignore\\shpleft10\\shptop20",
+       "{\\sp{\\sn posrelh}{\\sv 1}}{\\sp{\\sn posrelv}{\\sv 3}}", rvhanPage, rvfpkAbsPosition, 10, rvvanLine,
+       rvfpkAbsPosition, 20},
+      {"the properties win over the words", "\\shpbxcolumn\\shpbypara\\shpleft10\\shptop20",
+       "{\\sp{\\sn posrelh}{\\sv 1}}{\\sp{\\sn posrelv}{\\sv 1}}", rvhanPage, rvfpkAbsPosition, 10, rvvanPage,
+       rvfpkAbsPosition, 20},
+      {"an offset from the character: from the column", "\\shpbxignore\\shpbyignore\\shpleft-1929\\shptop8",
+       "{\\sp{\\sn posrelh}{\\sv 3}}", rvhanMainTextArea, rvfpkAbsPosition, -1929, rvvanParagraph, rvfpkAbsPosition,
+       8},
+      {"an alignment at the character", "\\shpleft50\\shptop60",
+       "{\\sp{\\sn posrelh}{\\sv 3}}{\\sp{\\sn posh}{\\sv 2}}{\\sp{\\sn posrelv}{\\sv 1}}{\\sp{\\sn posv}{\\sv 3}}",
+       rvhanCharacter, rvfpkAlignment, 0, rvvanPage, rvfpkAlignment, 0},
+      {"an absolute position said", "\\shpleft50\\shptop60",
+       "{\\sp{\\sn posrelh}{\\sv 0}}{\\sp{\\sn posh}{\\sv 0}}{\\sp{\\sn posrelv}{\\sv 0}}{\\sp{\\sn posv}{\\sv 0}}",
+       rvhanMainTextArea, rvfpkAbsPosition, 50, rvvanMainTextArea, rvfpkAbsPosition, 60},
+      {"an offset out of reach is held at 22 inches", "\\shpleft-999999\\shptop999999", "", rvhanMainTextArea,
+       rvfpkAbsPosition, -31680, rvvanParagraph, rvfpkAbsPosition, 31680},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TRTFBuildDoc d;
+    ASSERT_EQ(d.Read(std::string("{\\rtf1 A{\\shp{\\*\\shpinst") + c.Words + c.Props +
+                     "{\\shptxt\\pard box\\par}}}B\\par}"),
+              rtf_ec_OK);
+    EXPECT_EQ(RTFBuildText(d.Doc), "A<-207>B");
+    TRVTextBoxItemInfo* box = OnlyBox(d.Doc);
+    ASSERT_NE(box, nullptr);
+    const TRVBoxPosition& p = box->BoxPosition;
+    EXPECT_EQ(p.HorizontalAnchor, c.H);
+    EXPECT_EQ(p.HorizontalPositionKind, c.HKind);
+    if (c.HKind == rvfpkAbsPosition) {
+      EXPECT_EQ(p.HorizontalOffset, d.Sheet.TwipsToUnits(c.HOffsetTw));
+    } else {
+      EXPECT_EQ(p.HorizontalAlignment, rvfphalCenter);
+    }
+    EXPECT_EQ(p.VerticalAnchor, c.V);
+    EXPECT_EQ(p.VerticalPositionKind, c.VKind);
+    if (c.VKind == rvfpkAbsPosition) {
+      EXPECT_EQ(p.VerticalOffset, d.Sheet.TwipsToUnits(c.VOffsetTw));
+    } else {
+      EXPECT_EQ(p.VerticalAlignment, rvfpvalBottom);
+    }
+  }
+}
+
+// A section's end closes the paragraph it stands in, and adds none right after a paragraph mark;
+// a macro button shows the text of its instruction; the first section says whether page 1 is a
+// title page.
+TEST(RTFSuiteLayout, SectionEndsMacroButtonsAndTitlePage) {
+  struct TCase {
+    const char* Name;
+    const char* Body;
+    const char* Text;
+    bool TitlePage;
+  };
+  const TCase cases[] = {
+      {"a section end after a paragraph mark", "A\\par \\sect\\sectd B\\par", "A|B", false},
+      {"a section end closing its paragraph", "A\\sect\\sectd B\\par", "A|B", false},
+      {"an empty paragraph before a section end stays", "A\\par\\par \\sect\\sectd B\\par", "A||B", false},
+      {"a section end inside a text box keeps its paragraph",
+       "A{\\shp{\\*\\shpinst{\\shptxt\\pard x\\par \\sect y\\par}}}\\par", "A<-207>", false},
+      {"a macro button", "Dear {\\field{\\*\\fldinst MACROBUTTON  None Recipient's name}}{,}\\par",
+       "Dear Recipient's name,", false},
+      {"a macro button with nothing to show", "A{\\field{\\*\\fldinst MACROBUTTON NoName}}B\\par", "AB", false},
+      {"a macro button's result is not repeated",
+       "{\\field{\\*\\fldinst MACROBUTTON Go Click here}{\\fldrslt Click here}}\\par", "Click here", false},
+      {"a title page in the first section", "\\titlepg A\\par \\sect\\sectd B\\par", "A|B", true},
+      {"a title page in a later section only", "A\\par \\sect\\sectd\\titlepg B\\par", "A|B", false},
+      {"one section with a title page", "\\titlepg A\\par", "A", true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TRTFBuildDoc d;
+    d.Doc.SetFlags(d.Doc.GetFlags() + rvflRoot);
+    d.Props.SetReadDocParameters(/*Value=*/true);
+    ASSERT_EQ(d.Read(std::string("{\\rtf1\\sectd ") + c.Body + "}"), rtf_ec_OK);
+    EXPECT_EQ(RTFBuildText(d.Doc), c.Text);
+    TRVDocParameters* dp = d.Doc.GetDocParameters(false);
+    ASSERT_NE(dp, nullptr);
+    EXPECT_EQ(dp->TitlePage, c.TitlePage);
+  }
 }
