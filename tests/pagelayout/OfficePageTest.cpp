@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/document/RVNoteItems.h"
 #include "engine/layout/DrawLines.h"
 #include "engine/viewer/RVRootData.h"
 #include "formats/rtf/RVRTFProps.h"
-#include "engine/document/RVNoteItems.h"
 #include "pagelayout/SRVNotes.h"
 #include "pagelayout/SRVStartUp.h"
 #include "pagelayout/SclRView.h"

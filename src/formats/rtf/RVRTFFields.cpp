@@ -400,9 +400,9 @@ void TRVRTFReader::InsertMacroButtonField(const TRVUnicodeString& Code) {
     if (OnNewUnicodeText)
       AppendUnicodeChar(unit);
     else if (unit < 0x80)
-      AppendChar(static_cast<unsigned char>(unit), false, false);
+      AppendChar(static_cast<unsigned char>(unit), /*FullNestingUpdate=*/false, /*UpdateNesting=*/false);
   }
-  AppendChar(0, false, false);
+  AppendChar(0, /*FullNestingUpdate=*/false, /*UpdateNesting=*/false);
   FRTFState->FFieldInserted = true;
 }
 

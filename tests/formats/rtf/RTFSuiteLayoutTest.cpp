@@ -96,7 +96,7 @@ TEST(RTFSuiteLayout, LetterKeepsTheLogoBoxAndTheTextsAtFullWidth) {
   EXPECT_EQ(p.VerticalPositionKind, rvfpkAbsPosition);
   EXPECT_EQ(p.VerticalOffset, d.Sheet.TwipsToUnits(8));
 
-  d.Doc.Format(false);
+  d.Doc.Format(/*NoCaching=*/false);
   TRVDrawLines& D = *d.Doc.DrawItems;
   // The body paragraph wraps over the whole width (600 pixels of fixed 10-pixel characters), from
   // the left edge; the sender's lines end at the right edge.
@@ -142,7 +142,7 @@ TEST(RTFSuiteLayout, FaxTableFollowsTheDateWithThinRules) {
   EXPECT_EQ(p.HorizontalOffset, d.Sheet.TwipsToUnits(3903));
   EXPECT_EQ(p.VerticalAnchor, rvvanParagraph);
   EXPECT_EQ(p.VerticalOffset, d.Sheet.TwipsToUnits(3305));
-  TRVDocParameters* dp = d.Doc.GetDocParameters(false);
+  TRVDocParameters* dp = d.Doc.GetDocParameters(/*AllowCreate=*/false);
   ASSERT_NE(dp, nullptr);
   EXPECT_TRUE(dp->TitlePage);
 
@@ -153,7 +153,7 @@ TEST(RTFSuiteLayout, FaxTableFollowsTheDateWithThinRules) {
   EXPECT_LE(t->GetCellBorderWidth(), 1);
   EXPECT_LE(t->GetBorderWidth(), 1);
 
-  d.Doc.Format(false);
+  d.Doc.Format(/*NoCaching=*/false);
   TRVDrawLines& D = *d.Doc.DrawItems;
   int dateBottom = -1, tableTop = -1, tableLeft = -1, tableWidth = 0;
   for (int i = 0; i < D.Count(); ++i) {
@@ -188,8 +188,8 @@ TEST(RTFSuiteLayout, ShapeReferencesAndOffsets) {
   const TCase cases[] = {
       {"nothing said: the column and the paragraph", "\\shpleft300\\shptop200\\shpright2300\\shpbottom900", "",
        rvhanMainTextArea, rvfpkAbsPosition, 300, rvvanParagraph, rvfpkAbsPosition, 200},
-      {"reference words", "\\shpbxpage\\shpbymargin\\shpleft-300\\shptop200\\shpright2300\\shpbottom900", "",
-       rvhanPage, rvfpkAbsPosition, -300, rvvanMainTextArea, rvfpkAbsPosition, 200},
+      {"reference words", "\\shpbxpage\\shpbymargin\\shpleft-300\\shptop200\\shpright2300\\shpbottom900", "", rvhanPage,
+       rvfpkAbsPosition, -300, rvvanMainTextArea, rvfpkAbsPosition, 200},
       {"ignored words: the properties", "\\shpbxpage\\shpbxignore\\shpbypage\\shpbyignore\\shpleft10\\shptop20",
        "{\\sp{\\sn posrelh}{\\sv 1}}{\\sp{\\sn posrelv}{\\sv 3}}", rvhanPage, rvfpkAbsPosition, 10, rvvanLine,
        rvfpkAbsPosition, 20},
@@ -197,8 +197,7 @@ TEST(RTFSuiteLayout, ShapeReferencesAndOffsets) {
        "{\\sp{\\sn posrelh}{\\sv 1}}{\\sp{\\sn posrelv}{\\sv 1}}", rvhanPage, rvfpkAbsPosition, 10, rvvanPage,
        rvfpkAbsPosition, 20},
       {"an offset from the character: from the column", "\\shpbxignore\\shpbyignore\\shpleft-1929\\shptop8",
-       "{\\sp{\\sn posrelh}{\\sv 3}}", rvhanMainTextArea, rvfpkAbsPosition, -1929, rvvanParagraph, rvfpkAbsPosition,
-       8},
+       "{\\sp{\\sn posrelh}{\\sv 3}}", rvhanMainTextArea, rvfpkAbsPosition, -1929, rvvanParagraph, rvfpkAbsPosition, 8},
       {"an alignment at the character", "\\shpleft50\\shptop60",
        "{\\sp{\\sn posrelh}{\\sv 3}}{\\sp{\\sn posh}{\\sv 2}}{\\sp{\\sn posrelv}{\\sv 1}}{\\sp{\\sn posv}{\\sv 3}}",
        rvhanCharacter, rvfpkAlignment, 0, rvvanPage, rvfpkAlignment, 0},
@@ -211,9 +210,9 @@ TEST(RTFSuiteLayout, ShapeReferencesAndOffsets) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     TRTFBuildDoc d;
-    ASSERT_EQ(d.Read(std::string("{\\rtf1 A{\\shp{\\*\\shpinst") + c.Words + c.Props +
-                     "{\\shptxt\\pard box\\par}}}B\\par}"),
-              rtf_ec_OK);
+    ASSERT_EQ(
+        d.Read(std::string("{\\rtf1 A{\\shp{\\*\\shpinst") + c.Words + c.Props + "{\\shptxt\\pard box\\par}}}B\\par}"),
+        rtf_ec_OK);
     EXPECT_EQ(RTFBuildText(d.Doc), "A<-207>B");
     TRVTextBoxItemInfo* box = OnlyBox(d.Doc);
     ASSERT_NE(box, nullptr);
@@ -267,7 +266,7 @@ TEST(RTFSuiteLayout, SectionEndsMacroButtonsAndTitlePage) {
     d.Props.SetReadDocParameters(/*Value=*/true);
     ASSERT_EQ(d.Read(std::string("{\\rtf1\\sectd ") + c.Body + "}"), rtf_ec_OK);
     EXPECT_EQ(RTFBuildText(d.Doc), c.Text);
-    TRVDocParameters* dp = d.Doc.GetDocParameters(false);
+    TRVDocParameters* dp = d.Doc.GetDocParameters(/*AllowCreate=*/false);
     ASSERT_NE(dp, nullptr);
     EXPECT_EQ(dp->TitlePage, c.TitlePage);
   }
