@@ -431,9 +431,10 @@ namespace {
 // The kept shape property of a name, or -1.
 int ShapeValueOf(const TRVAnsiString& Name) {
   static constexpr std::string_view Names[RTFShapeValueCount] = {
-      "sizerelh",  "sizerelv",  "pctHoriz",    "pctVert",    "fFitShapeToText", "posh",        "posv",
-      "posrelh",   "posrelv",   "pctHorizPos", "pctVertPos", "fFilled",         "fillColor",   "fLine",
-      "lineColor", "lineWidth", "dxTextLeft",  "dyTextTop",  "dxTextRight",     "dyTextBottom"};
+      "sizerelh",    "sizerelv",     "pctHoriz",        "pctVert",      "fFitShapeToText", "posh",
+      "posv",        "posrelh",      "posrelv",         "pctHorizPos",  "pctVertPos",      "fFilled",
+      "fillColor",   "fLine",        "lineColor",       "lineWidth",    "dxTextLeft",      "dyTextTop",
+      "dxTextRight", "dyTextBottom", "fBehindDocument", "fLayoutInCell"};
   for (int i = 0; i < RTFShapeValueCount; ++i)
     if (Names[i] == std::string_view(Name)) return i;
   return -1;

@@ -142,7 +142,8 @@ int TRVRTFReaderProperties::LastPlacedIndex() const {
 // The size, placement, fill and line the shape being read gives, on a side note's or text box's
 // properties: its bounds give an absolute width and height, its properties a width or height
 // relative to the page or its margins (in tenths of a percent), one that grows with its text, its
-// anchors, alignments or offsets, its fill colour, its line and the spacing around its text. What
+// anchors, alignments or offsets, whether it lies behind the text and within its table cell, its
+// fill colour, its line and the spacing around its text. What
 // the shape does not say stays as the item has it, but for its place: a shape that names neither an
 // alignment nor a percentage stands where its bounds say, counted from the column and the anchor's
 // paragraph unless it names other references.
@@ -227,6 +228,8 @@ void TRVRTFReaderProperties::ApplyShapeGeometry(TRVBoxProperties& Box, TRVBoxPos
     Pos.VerticalPositionKind = rvfpkAbsPosition;
     Pos.VerticalOffset = offset(bounds[1]);
   }
+  if (r->ShapeValue(rtf_shv_BehindDocument, v)) Pos.PositionInText = v != 0 ? rvpitBelowText : rvpitAboveText;
+  if (r->ShapeValue(rtf_shv_LayoutInCell, v)) Pos.RelativeToCell = v != 0;
   if (r->ShapeValue(rtf_shv_Filled, v) && v == 0)
     Box.Background.Color = clNone;
   else if (r->ShapeValue(rtf_shv_FillColor, v) && v >= 0 && v <= 0xFFFFFF)

@@ -289,7 +289,8 @@ TEST(RTFWriteReadBack, SideNotesAndTextBoxesComeBack) {
   EXPECT_NE(second.find("second line"), std::string::npos);
 }
 
-// A box's line (none, or its width and colour) and the spacing around its text come back.
+// A box's line (none, or its width and colour), the spacing around its text, its place in front of
+// or behind the text and whether it keeps within its cell come back.
 TEST(RTFWriteReadBack, BoxLineAndTextSpacingComeBack) {
   struct TCase {
     const char* Name;
@@ -297,10 +298,12 @@ TEST(RTFWriteReadBack, BoxLineAndTextSpacingComeBack) {
     int Width;
     TColor Color;
     int Left, Top, Right, Bottom;
+    TRVFloatPositionInText InText;
+    bool InCell;
   };
   const TCase cases[] = {
-      {"no line, no spacing", rvbNone, 1, clBlack, 0, 0, 0, 0},
-      {"a red line two pixels wide", rvbSingle, 2, clRed, 20, 10, 15, 5},
+      {"no line, no spacing, behind the text", rvbNone, 1, clBlack, 0, 0, 0, 0, rvpitBelowText, false},
+      {"a red line two pixels wide", rvbSingle, 2, clRed, 20, 10, 15, 5, rvpitAboveText, true},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -315,6 +318,8 @@ TEST(RTFWriteReadBack, BoxLineAndTextSpacingComeBack) {
     b.Border.Color = c.Color;
     TRVRect* pad = b.Border.BorderOffsets();
     pad->Left = c.Left, pad->Top = c.Top, pad->Right = c.Right, pad->Bottom = c.Bottom;
+    box->BoxPosition.PositionInText = c.InText;
+    box->BoxPosition.RelativeToCell = c.InCell;
     w.Doc.AddItem(u"", box);
 
     TRTFDoc back;
@@ -334,6 +339,8 @@ TEST(RTFWriteReadBack, BoxLineAndTextSpacingComeBack) {
     EXPECT_EQ(rp->Top, c.Top);
     EXPECT_EQ(rp->Right, c.Right);
     EXPECT_EQ(rp->Bottom, c.Bottom);
+    EXPECT_EQ(read->BoxPosition.PositionInText, c.InText);
+    EXPECT_EQ(read->BoxPosition.RelativeToCell, c.InCell);
   }
 }
 
