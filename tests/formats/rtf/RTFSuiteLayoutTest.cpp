@@ -271,3 +271,21 @@ TEST(RTFSuiteLayout, SectionEndsMacroButtonsAndTitlePage) {
     EXPECT_EQ(dp->TitlePage, c.TitlePage);
   }
 }
+
+// A positioned frame ("\pos..", "\absw", "\phpg"...), which the document model has no place for, is
+// read as its paragraphs in order, laid out across the whole width as any paragraph: never in a
+// column as narrow as the frame.
+TEST(RTFSuiteLayout, FramedParagraphsAreReadInPlaceAtFullWidth) {
+  TRTFBuildDoc d;
+  ASSERT_EQ(d.Read("{\\rtf1\\pard\\plain\\pvpg\\phpg\\posx8000\\posy600\\absw300\\absh-800\\dxfrtext180"
+                   "\\dfrmtxtx180\\dfrmtxty0\\wrapdefault\\faauto Sender street and the town of the sender\\par"
+                   "\\pard\\plain\\posxr\\posyt\\absw200 Second framed line\\par"
+                   "\\pard\\plain Body text\\par}"),
+            rtf_ec_OK);
+  EXPECT_EQ(RTFBuildText(d.Doc), "Sender street and the town of the sender|Second framed line|Body text");
+  d.Doc.Format(/*NoCaching=*/false);
+  const TParaSpan framed = SpanOf(*d.Doc.DrawItems, 0);
+  EXPECT_EQ(framed.Left, 0);
+  EXPECT_EQ(framed.Lines, 1);
+  EXPECT_EQ(framed.Widest, 400);  // 40 characters of 10 pixels, on one line
+}
