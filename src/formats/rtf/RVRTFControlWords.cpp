@@ -153,6 +153,8 @@ P("virozerecbwtw", 0, 194, No), P("virozerecbhtw", 0, 195, No), P("virozeretbwtw
 P("shpleft", 0, 197, No), P("shptop", 0, 198, No), P("shpright", 0, 199, No), P("shpbottom", 0, 200, No),
 U("shpbxmargin", 0, 201, No), U("shpbxpage", 1, 201, No), U("shpbxcolumn", 2, 201, No), U("shpbxignore", -1, 201, No),
 U("shpbymargin", 0, 202, No), U("shpbypage", 1, 202, No), U("shpbypara", 2, 202, No), U("shpbyignore", -1, 202, No),
+P("marglsxn", 0, 203, No), P("margrsxn", 0, 204, No), P("margtsxn", 0, 205, No), P("margbsxn", 0, 206, No),
+P("pgwsxn", 0, 207, No), P("pghsxn", 0, 208, No),
 };
 // clang-format on
 
@@ -625,6 +627,16 @@ TRVRTFErrorCode TRVRTFReader::ApplyGeneralProperty(int Idx, int Value) {
     case 36: dp.FRightMarginTw = Value; break;
     case 37: dp.FTopMarginTw = Value; break;
     case 38: dp.FBottomMarginTw = Value; break;
+    case 203:
+    case 204:
+    case 205:
+    case 206:
+    case 207:
+    case 208:
+      // A section's margins and paper size: those of the first section are page 1's.
+      if (FSectionsEnded == 0 && !state.FInNote && state.FHFType == rtf_hf_MainText)
+        FFirstSectionPageTw[Idx - 203] = Value;
+      break;
     case 39: dp.FPageNumberStart = Value; break;
     case 40: sp().FSectionBreakType = static_cast<TRVRTFSectionBreakType>(Value); break;
     case 41: sp().FPageNumberFormat = static_cast<TRVRTFPageNumberFormat>(Value); break;

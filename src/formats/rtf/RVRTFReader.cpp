@@ -179,6 +179,7 @@ void TRVRTFReader::Clear() {
   FShapeBoundsRef[0] = FShapeBoundsRef[1] = -1;
   FSectionsEnded = 0;
   FFirstSectionTitlePage = false;
+  for (int& t : FFirstSectionPageTw) t = -1;
   if (PixelsPerInch == 0) {
     PixelsPerInch = ScreenPixelsPerInchOverride;
     if (PixelsPerInch == 0) PixelsPerInch = GetScreenPixelsPerInch();

@@ -414,6 +414,9 @@ class TRVRTFReader : public TComponent {
   // Sections of the main text ended so far ("\sect"), and whether the first was a title page.
   int FSectionsEnded = 0;
   bool FFirstSectionTitlePage = false;
+  // The first section's left, right, top and bottom margins and paper width and height ("\marglsxn",
+  // ..., "\pgwsxn", "\pghsxn"), in twips; -1 when it did not say.
+  int FFirstSectionPageTw[6] = {-1, -1, -1, -1, -1, -1};
   // The kept properties of the shape being read (TRVRTFShapeValue), and which it gave.
   std::array<int, RTFShapeValueCount> FShapeValues{};
   std::array<bool, RTFShapeValueCount> FShapeHas{};
@@ -429,6 +432,9 @@ class TRVRTFReader : public TComponent {
   bool FirstSectionTitlePage() const {
     return FSectionsEnded > 0 ? FFirstSectionTitlePage : FRTFState->Sect().FHasTitlePage;
   }
+  // The first section's page lengths in twips (0..3 the left, right, top and bottom margins, 4 and 5
+  // the paper's width and height); -1 when the section did not give it.
+  int FirstSectionPageTw(int Which) const { return Which >= 0 && Which < 6 ? FFirstSectionPageTw[Which] : -1; }
   // What the bounds count from across (0) and down (1), as ShapeBoundsRef says; -1 when unsaid.
   int ShapeBoundsRef(int Direction) const { return FShapeBoundsRef[Direction != 0 ? 1 : 0]; }
   // A kept property of the shape being read; false when the shape did not give it.

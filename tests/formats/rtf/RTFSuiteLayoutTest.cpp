@@ -289,3 +289,63 @@ TEST(RTFSuiteLayout, FramedParagraphsAreReadInPlaceAtFullWidth) {
   EXPECT_EQ(framed.Lines, 1);
   EXPECT_EQ(framed.Widest, 400);  // 40 characters of 10 pixels, on one line
 }
+
+// Page 1 takes the first section's margins and paper size where it gives them ("\marglsxn"...),
+// over the document's; a later section's do not change it.
+TEST(RTFSuiteLayout, FirstSectionGivesPageOnesMargins) {
+  struct TCase {
+    const char* Name;
+    const char* Rtf;
+    int Left, Right, Top, Bottom, Width, Height;  // twips
+  };
+  const TCase cases[] = {
+      {"the document's only", "\\paperw12240\\paperh15840\\margl1134\\margr1134\\margt1134\\margb1134\\sectd A\\par",
+       1134, 1134, 1134, 1134, 12240, 15840},
+      {"the first section's over the document's",
+       "\\paperw12240\\paperh15840\\margl1134\\margr1134\\margt1134\\margb1134\\sectd\\marglsxn2551\\margtsxn3062"
+       "\\pgwsxn11906\\pghsxn16838 A\\par \\sect\\sectd\\marglsxn500\\margtsxn500\\margbsxn500 B\\par",
+       2551, 1134, 3062, 1134, 11906, 16838},
+      {"lengths out of reach are not taken",
+       "\\paperw12240\\paperh15840\\margl1134\\margr1134\\margt1134\\margb1134\\sectd\\marglsxn-5\\pgwsxn0"
+       "\\margtsxn99999 A\\par",
+       1134, 1134, 1134, 1134, 12240, 15840},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TRTFBuildDoc d;
+    d.Doc.SetFlags(d.Doc.GetFlags() + rvflRoot);
+    d.Props.SetReadDocParameters(/*Value=*/true);
+    ASSERT_EQ(d.Read(std::string("{\\rtf1") + c.Rtf + "}"), rtf_ec_OK);
+    TRVDocParameters* dp = d.Doc.GetDocParameters(/*AllowCreate=*/false);
+    ASSERT_NE(dp, nullptr);
+    EXPECT_DOUBLE_EQ(dp->LeftMargin, dp->FromTwips(c.Left));
+    EXPECT_DOUBLE_EQ(dp->RightMargin, dp->FromTwips(c.Right));
+    EXPECT_DOUBLE_EQ(dp->TopMargin, dp->FromTwips(c.Top));
+    EXPECT_DOUBLE_EQ(dp->BottomMargin, dp->FromTwips(c.Bottom));
+    EXPECT_DOUBLE_EQ(dp->PageWidth, dp->FromTwips(c.Width));
+    EXPECT_DOUBLE_EQ(dp->PageHeight, dp->FromTwips(c.Height));
+  }
+}
+
+// A box's text does not take the indents and alignment of the paragraph its shape is anchored in
+// (a right-aligned date style indented by half the page would leave the box's text a sliver).
+TEST(RTFSuiteLayout, BoxTextStartsWithPlainParagraphs) {
+  TRTFBuildDoc d;
+  ASSERT_EQ(
+      d.Read("{\\rtf1\\pard\\qr\\li4819\\sa720 {\\shp{\\*\\shpinst\\shpleft0\\shpright4580\\shptop0\\shpbottom1424"
+             "{\\shptxt\\s0 First line\\par Second line\\par}}}\\par}"),
+      rtf_ec_OK);
+  TRVTextBoxItemInfo* box = OnlyBox(d.Doc);
+  ASSERT_NE(box, nullptr);
+  TRVNoteData* text = box->GetDocument();
+  ASSERT_EQ(RTFBuildText(*text), "First line|Second line");
+  for (int i = 0; i < text->ItemCount(); ++i) {
+    const TParaInfo* para = d.Sheet.ParaStyles()->Items(text->GetItem(i)->ParaNo);
+    EXPECT_EQ(para->Alignment, rvaLeft);
+    EXPECT_EQ(para->LeftIndent, 0);
+  }
+  // The anchor's own paragraph keeps its look.
+  const TParaInfo* anchor = d.Sheet.ParaStyles()->Items(box->ParaNo);
+  EXPECT_EQ(anchor->Alignment, rvaRight);
+  EXPECT_GT(anchor->LeftIndent, 0);
+}
