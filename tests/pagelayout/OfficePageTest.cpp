@@ -14,9 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/document/RVNoteItems.h"
 #include "engine/layout/DrawLines.h"
 #include "engine/viewer/RVRootData.h"
 #include "formats/rtf/RVRTFProps.h"
+#include "pagelayout/SRVNotes.h"
 #include "pagelayout/SRVStartUp.h"
 #include "pagelayout/SclRView.h"
 #include "platform/base/Classes.h"
@@ -427,6 +429,36 @@ TEST_F(OfficePage, EveryPageShowsItsFirstLineWhereTheSuiteDoes) {
     const int baseline = first->BaseLine - r.Band.Top + SRV->Pages.GetHeaderOffs(page);
     EXPECT_NEAR(baseline, 90.53, 1.0);
   }
+}
+
+// A letter as the suite writes it from its letter template (tests/data/rtf/suite): the logo's box
+// stands where the suite draws it, in the wide left margin beside the text's top (its offset
+// counted from the text column, not from the right-aligned address it is anchored at), and the
+// letter's text runs over the whole text column (2551 twips from the left edge to 1134 twips from
+// the right one: pixels 170 to 719), not in a narrow column at the page's right edge.
+TEST_F(OfficePage, LettersLogoBoxAndTextStandWhereTheSuiteDrawsThem) {
+  Open("../rtf/suite/letter_shapes.rtf");
+  TViroZereRVData* D = SRV->GetViroZereEdit()->GetRVData();
+  TRVTextBoxItemInfo* box = nullptr;
+  for (int i = 0; i < D->ItemCount(); ++i)
+    if (auto* b = dynamic_cast<TRVTextBoxItemInfo*>(D->GetItem(i))) box = b;
+  ASSERT_NE(box, nullptr);
+  auto* r = dynamic_cast<TSRVSideNoteInfo*>(TSViroZereEdit::GetNoteRecord(box, /*Create=*/false));
+  ASSERT_NE(r, nullptr);
+  // The suite: 2551 - 1929 = 622 twips from the left (41.5 pixels), 1418 twips wide (94.5),
+  // 1006 + 8 twips from the top (67.6).
+  EXPECT_NEAR(r->Coords.Left, 41.5, 2);
+  EXPECT_NEAR(r->Coords.Right - r->Coords.Left, 94.5, 2);
+  EXPECT_NEAR(r->Coords.Top, 67.6, 2);
+  const TPixelImage page = Page(100);
+  // From the greeting on: the ink of the body, from the column's left edge to its right one.
+  TBox body;
+  for (int y = 300; y < page.Height - 100; ++y)
+    for (int x = 0; x < page.Width; ++x)
+      if (Ink(page.At(x, y))) body.Add(x, y);
+  ASSERT_FALSE(body.Empty());
+  EXPECT_NEAR(body.Left, 170, 3);
+  EXPECT_NEAR(body.Right, 719, 4);
 }
 
 }  // namespace

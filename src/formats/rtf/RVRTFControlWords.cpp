@@ -34,7 +34,7 @@ constexpr TRVRTFsymbol U(const char* k, int value, int idx, TRVRTFKeywordAffect 
 // clang-format off
 const TRVRTFsymbol ControlWords[] = {
 // Character rows: Idx is the byte passed on.
-C("tab", 9), C("par", 10), S("sect", 3), S("column", 3), C("\n", 10), C("\r", 10), C("line", 13), C("\\", 92), C("{", 123),
+C("tab", 9), C("par", 10), S("sect", 3), S("column", 4), C("\n", 10), C("\r", 10), C("line", 13), C("\\", 92), C("{", 123),
 C("}", 125), C("~", 160),
 // Wide-character rows: DefValue is the UTF-16 code unit, Idx the 8-bit fallback (0: none).
 W("bullet", 8226, 149), W("ldblquote", 8220, 147), W("rdblquote", 8221, 148), W("lquote", 8216, 145),
@@ -151,6 +151,10 @@ P("absnoovrlp", 0, 189, Pa),
 P("virozerecbw", 0, 191, No), P("virozerecbh", 0, 192, No), P("virozeretbw", 0, 193, No),
 P("virozerecbwtw", 0, 194, No), P("virozerecbhtw", 0, 195, No), P("virozeretbwtw", 0, 196, No),
 P("shpleft", 0, 197, No), P("shptop", 0, 198, No), P("shpright", 0, 199, No), P("shpbottom", 0, 200, No),
+U("shpbxmargin", 0, 201, No), U("shpbxpage", 1, 201, No), U("shpbxcolumn", 2, 201, No), U("shpbxignore", -1, 201, No),
+U("shpbymargin", 0, 202, No), U("shpbypage", 1, 202, No), U("shpbypara", 2, 202, No), U("shpbyignore", -1, 202, No),
+P("marglsxn", 0, 203, No), P("margrsxn", 0, 204, No), P("margtsxn", 0, 205, No), P("margbsxn", 0, 206, No),
+P("pgwsxn", 0, 207, No), P("pghsxn", 0, 208, No),
 };
 // clang-format on
 
@@ -362,13 +366,18 @@ TRVRTFErrorCode TRVRTFReader::ApplySpecial(int Idx) {
       return rtf_ec_OK;
     case 2: fSkipDestIfUnk = true; return rtf_ec_OK;
     case 3:
-      // "\sect" and "\column": the document has one column of text in one section, so a section
-      // or column break ends the paragraph still open (the text on both sides stays apart); one
-      // that the file ended already stays ended, without an empty paragraph after it.
+    case 4:
+      // "\sect" (3) and "\column" (4): the document has one column of text in one section, so a
+      // section or column break ends the paragraph still open (the text on both sides stays
+      // apart); one that the file ended already stays ended, without an empty paragraph after it.
       if (SkipNext > 0) {
         --SkipNext;
         return rtf_ec_OK;
       }
+      // The main text's first section's end: the title page it asked for.
+      if (Idx == 3 && rds == rdsNorm && !FRTFState->FInNote && FRTFState->FHFType == rtf_hf_MainText &&
+          FSectionsEnded++ == 0)
+        FFirstSectionTitlePage = FRTFState->Sect().FHasTitlePage;
       if (rds == rdsNorm && Position == rtf_ts_NewPara && Text.empty() && TextW.empty()) return rtf_ec_OK;
       return ProcessChar(10);
     default: return rtf_ec_BadTable;
@@ -523,8 +532,10 @@ TRVRTFErrorCode TRVRTFReader::ApplyProperty(int Idx, int Value) {
       return rtf_ec_OK;
     case rdsPict: return ApplyPictureProperty(Idx, Value);
     case rdsShpInst:
-      // Of a shape's own words only its bounds are kept; formatting words there format nothing.
+      // Of a shape's own words only its bounds and the references of its bounds are kept;
+      // formatting words there format nothing.
       if (Idx >= 197 && Idx <= 200) FShapeBoundsTw[Idx - 197] = Value;
+      if (Idx == 201 || Idx == 202) FShapeBoundsRef[Idx - 201] = Value;
       return rtf_ec_OK;
     case rdsObject: return ApplyObjectProperty(Idx, Value);
     case rdsPN:
@@ -621,6 +632,16 @@ TRVRTFErrorCode TRVRTFReader::ApplyGeneralProperty(int Idx, int Value) {
     case 36: dp.FRightMarginTw = Value; break;
     case 37: dp.FTopMarginTw = Value; break;
     case 38: dp.FBottomMarginTw = Value; break;
+    case 203:
+    case 204:
+    case 205:
+    case 206:
+    case 207:
+    case 208:
+      // A section's margins and paper size: those of the first section are page 1's.
+      if (FSectionsEnded == 0 && !state.FInNote && state.FHFType == rtf_hf_MainText)
+        FFirstSectionPageTw[Idx - 203] = Value;
+      break;
     case 39: dp.FPageNumberStart = Value; break;
     case 40: sp().FSectionBreakType = static_cast<TRVRTFSectionBreakType>(Value); break;
     case 41: sp().FPageNumberFormat = static_cast<TRVRTFPageNumberFormat>(Value); break;

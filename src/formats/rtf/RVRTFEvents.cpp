@@ -139,7 +139,11 @@ TRVRTFErrorCode TRVRTFReader::StartShapeText() {
     st.rds = rdsNorm;
     return rtf_ec_OK;
   }
-  return EnterNoteText(rtf_ne_BoxStart);
+  const TRVRTFErrorCode ec = EnterNoteText(rtf_ne_BoxStart);
+  // The box's text is a story of its own: its paragraphs do not take the indents and alignment of
+  // the paragraph the shape is anchored in, unless its own words give them.
+  if (ec == rtf_ec_OK) st.ParaProps()->Reset();
+  return ec;
 }
 
 // The text of a note or a text box begins: its anchor is placed, and what follows is read into it

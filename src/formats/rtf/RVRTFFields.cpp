@@ -163,6 +163,7 @@ TRVRTFErrorCode TRVRTFReader::LeaveFieldDestination(TRTFrds Rds) {
     InsertPageField(code, false);
     InsertPageField(code, true);
     InsertDocPropertyField(code);
+    InsertMacroButtonField(code);
     return rtf_ec_OK;
   }
   if (Rds != rdsField) return rtf_ec_OK;
@@ -373,6 +374,36 @@ void TRVRTFReader::InsertSymbolField(const TRVUnicodeString& Code) {
   }
   cp.FSizeDouble = oldSize;
   cp.FFontName.clear();
+}
+
+void TRVRTFReader::InsertMacroButtonField(const TRVUnicodeString& Code) {
+  if (!StartsWithKeyword(Code, u"MACROBUTTON") || Code.size() <= 11 || Code[11] != u' ') return;
+  // The body around the field: a field of a skipped group or of a list text shows nothing.
+  TRTFrds outer = rdsSkip;
+  for (int i = SaveList.Count() - 1; i >= 0; --i) {
+    const TRTFrds saved = static_cast<TRVRTFReaderState*>(SaveList.Get(i))->rds;
+    if (saved != rdsField && saved != rdsFldInst) {
+      outer = saved;
+      break;
+    }
+  }
+  if (outer != rdsNorm) return;
+  // The macro's name, then the text shown for it.
+  std::u16string_view rest = std::u16string_view(Code).substr(12);
+  while (!rest.empty() && rest.front() == u' ') rest.remove_prefix(1);
+  const std::size_t space = rest.find(u' ');
+  if (space == std::u16string_view::npos) return;
+  rest.remove_prefix(space + 1);
+  while (!rest.empty() && rest.front() == u' ') rest.remove_prefix(1);
+  if (rest.empty()) return;
+  for (char16_t unit : rest) {
+    if (OnNewUnicodeText)
+      AppendUnicodeChar(unit);
+    else if (unit < 0x80)
+      AppendChar(static_cast<unsigned char>(unit), /*FullNestingUpdate=*/false, /*UpdateNesting=*/false);
+  }
+  AppendChar(0, /*FullNestingUpdate=*/false, /*UpdateNesting=*/false);
+  FRTFState->FFieldInserted = true;
 }
 
 void TRVRTFReader::InsertSeqField(const TRVUnicodeString& Code) {

@@ -431,8 +431,10 @@ namespace {
 // The kept shape property of a name, or -1.
 int ShapeValueOf(const TRVAnsiString& Name) {
   static constexpr std::string_view Names[RTFShapeValueCount] = {
-      "sizerelh", "sizerelv", "pctHoriz",    "pctVert",    "fFitShapeToText", "posh",     "posv",
-      "posrelh",  "posrelv",  "pctHorizPos", "pctVertPos", "fFilled",         "fillColor"};
+      "sizerelh",    "sizerelv",     "pctHoriz",        "pctVert",      "fFitShapeToText", "posh",
+      "posv",        "posrelh",      "posrelv",         "pctHorizPos",  "pctVertPos",      "fFilled",
+      "fillColor",   "fLine",        "lineColor",       "lineWidth",    "dxTextLeft",      "dyTextTop",
+      "dxTextRight", "dyTextBottom", "fBehindDocument", "fLayoutInCell"};
   for (int i = 0; i < RTFShapeValueCount; ++i)
     if (Names[i] == std::string_view(Name)) return i;
   return -1;
@@ -474,6 +476,7 @@ TRVRTFErrorCode TRVRTFReader::EnterShapeDestination(int Dest) {
       FShapeRead = false;
       FShapePropName.clear();
       for (int& b : FShapeBoundsTw) b = 0;
+      FShapeBoundsRef[0] = FShapeBoundsRef[1] = -1;
       ForgetShapeValues();
       break;
     case 49:  // "\shpinst": properties, no text of the document

@@ -332,12 +332,19 @@ void TRVRTFReaderProperties::DoEndParsing(TObject*) {
   if (FReadDocParameters) {
     if (TRVDocParameters* p = RVData->GetAbsoluteRootData()->GetDocParameters(true)) {
       auto conv = [&](int Tw) { return TwipsToUnitsValue(Tw, p->Units); };
-      p->PageWidth = conv(dp->FPaperWidthTw);
-      p->PageHeight = conv(dp->FPaperHeightTw);
-      p->LeftMargin = conv(dp->FLeftMarginTw);
-      p->RightMargin = conv(dp->FRightMarginTw);
-      p->TopMargin = conv(dp->FTopMarginTw);
-      p->BottomMargin = conv(dp->FBottomMarginTw);
+      // The first section's own page lengths, where it gives them, over the document's: page 1 is
+      // laid out with them (lengths beyond 22 inches, or paper of no size, are not taken).
+      auto first = [&](int Which, int DocTw) {
+        const int tw = RTFReader->FirstSectionPageTw(Which);
+        const bool paper = Which >= 4;
+        return tw >= (paper ? 1 : 0) && tw <= 31680 ? tw : DocTw;
+      };
+      p->PageWidth = conv(first(4, dp->FPaperWidthTw));
+      p->PageHeight = conv(first(5, dp->FPaperHeightTw));
+      p->LeftMargin = conv(first(0, dp->FLeftMarginTw));
+      p->RightMargin = conv(first(1, dp->FRightMarginTw));
+      p->TopMargin = conv(first(2, dp->FTopMarginTw));
+      p->BottomMargin = conv(first(3, dp->FBottomMarginTw));
       p->ZoomPercent = dp->FViewScale;
       p->FacingPages = dp->FFacingPages;
       switch (dp->FZoomKind) {
@@ -354,7 +361,7 @@ void TRVRTFReaderProperties::DoEndParsing(TObject*) {
       if (sp) {
         if (sp->FFooterYTw > 0) p->FooterY = conv(sp->FFooterYTw);
         if (sp->FHeaderYTw > 0) p->HeaderY = conv(sp->FHeaderYTw);
-        p->TitlePage = sp->FHasTitlePage;
+        p->TitlePage = RTFReader->FirstSectionTitlePage();
       }
     }
   }

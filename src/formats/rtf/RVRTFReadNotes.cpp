@@ -139,11 +139,14 @@ int TRVRTFReaderProperties::LastPlacedIndex() const {
   return Index >= 0 ? InsertPoint - 1 : -1;
 }
 
-// The size, placement and fill the shape being read gives, on a side note's or text box's
+// The size, placement, fill and line the shape being read gives, on a side note's or text box's
 // properties: its bounds give an absolute width and height, its properties a width or height
 // relative to the page or its margins (in tenths of a percent), one that grows with its text, its
-// anchors, alignments or offsets, and its fill colour. What the shape does not say stays as the
-// item has it.
+// anchors, alignments or offsets, whether it lies behind the text and within its table cell, its
+// fill colour, its line and the spacing around its text. What
+// the shape does not say stays as the item has it, but for its place: a shape that names neither an
+// alignment nor a percentage stands where its bounds say, counted from the column and the anchor's
+// paragraph unless it names other references.
 void TRVRTFReaderProperties::ApplyShapeGeometry(TRVBoxProperties& Box, TRVBoxPosition& Pos) {
   const TRVRTFReader* r = RTFReader.get();
   const int* bounds = r->ShapeBoundsTw();
@@ -151,6 +154,8 @@ void TRVRTFReaderProperties::ApplyShapeGeometry(TRVBoxProperties& Box, TRVBoxPos
   // At most 22 inches, and a percentage of at most ten times the whole.
   auto length = [](long long Tw) { return Tw > 0 && Tw <= 31680; };
   auto percent = [](int Tenths) { return Tenths > 0 && Tenths <= 10000; };
+  // Offsets of at most 22 inches either way.
+  auto offset = [&](int Tw) { return RVStyle->TwipsToUnits(std::clamp(Tw, -31680, 31680)); };
   const long long width = static_cast<long long>(bounds[2]) - bounds[0];
   const long long height = static_cast<long long>(bounds[3]) - bounds[1];
   if (r->ShapeValue(rtf_shv_PctHoriz, v) && percent(v)) {
@@ -177,45 +182,71 @@ void TRVRTFReaderProperties::ApplyShapeGeometry(TRVBoxProperties& Box, TRVBoxPos
     Box.HeightType = rvbhtAbsolute;  // a shape grows with its text only when it says so
     Box.Height = RVStyle->TwipsToUnits(static_cast<int>(height));
   }
-  if (r->ShapeValue(rtf_shv_PosRelH, v)) {
-    static constexpr TRVHorizontalAnchor Anchors[] = {rvhanMainTextArea, rvhanPage,       rvhanMainTextArea,
-                                                      rvhanCharacter,    rvhanLeftMargin, rvhanRightMargin,
-                                                      rvhanInnerMargin,  rvhanOuterMargin};
-    if (v >= 0 && v < 8) Pos.HorizontalAnchor = Anchors[v];
-  }
-  if (r->ShapeValue(rtf_shv_PosH, v) && v >= 0 && v <= 3) {
-    if (v == 0) {
-      Pos.HorizontalPositionKind = rvfpkAbsPosition;
-      Pos.HorizontalOffset = RVStyle->TwipsToUnits(bounds[0]);
-    } else {
-      Pos.HorizontalPositionKind = rvfpkAlignment;
-      Pos.HorizontalAlignment = static_cast<TRVFloatHorizontalAlignment>(v - 1);
-    }
-  } else if (r->ShapeValue(rtf_shv_PctHorizPos, v) && v >= -10000 && v <= 10000) {
+  int posH = -1, posV = -1;
+  if (r->ShapeValue(rtf_shv_PosH, v) && v >= 0 && v <= 3) posH = v;
+  if (r->ShapeValue(rtf_shv_PosV, v) && v >= 0 && v <= 3) posV = v;
+  // Across: the "posrelh" property, else the bounds' reference word, else the column.
+  static constexpr TRVHorizontalAnchor HAnchors[] = {rvhanMainTextArea, rvhanPage,       rvhanMainTextArea,
+                                                     rvhanCharacter,    rvhanLeftMargin, rvhanRightMargin,
+                                                     rvhanInnerMargin,  rvhanOuterMargin};
+  int relH = 2;
+  if (r->ShapeValue(rtf_shv_PosRelH, v) && v >= 0 && v < 8)
+    relH = v;
+  else if (r->ShapeBoundsRef(0) >= 0 && r->ShapeBoundsRef(0) <= 2)
+    relH = r->ShapeBoundsRef(0);
+  // An offset from the anchor's character that no alignment goes with is counted from the column,
+  // as the suites that write such shapes (a letterhead's logo beside a right-aligned address) place
+  // them: the character may stand anywhere in its line.
+  if (relH == 3 && posH < 0) relH = 2;
+  Pos.HorizontalAnchor = HAnchors[relH];
+  // Down: the "posrelv" property, else the bounds' reference word, else the paragraph.
+  static constexpr TRVVerticalAnchor VAnchors[] = {rvvanMainTextArea, rvvanPage,      rvvanParagraph,
+                                                   rvvanLine,         rvvanTopMargin, rvvanBottomMargin};
+  int relV = 2;
+  if (r->ShapeValue(rtf_shv_PosRelV, v) && v >= 0 && v < 6)
+    relV = v;
+  else if (r->ShapeBoundsRef(1) >= 0 && r->ShapeBoundsRef(1) <= 2)
+    relV = r->ShapeBoundsRef(1);
+  Pos.VerticalAnchor = VAnchors[relV];
+  if (posH > 0) {
+    Pos.HorizontalPositionKind = rvfpkAlignment;
+    Pos.HorizontalAlignment = static_cast<TRVFloatHorizontalAlignment>(posH - 1);
+  } else if (posH < 0 && r->ShapeValue(rtf_shv_PctHorizPos, v) && v >= -10000 && v <= 10000) {
     Pos.HorizontalPositionKind = rvfpkPercentPosition;
     Pos.HorizontalOffset = v * 100;
+  } else {
+    Pos.HorizontalPositionKind = rvfpkAbsPosition;
+    Pos.HorizontalOffset = offset(bounds[0]);
   }
-  if (r->ShapeValue(rtf_shv_PosRelV, v)) {
-    static constexpr TRVVerticalAnchor Anchors[] = {rvvanMainTextArea, rvvanPage,      rvvanParagraph,
-                                                    rvvanLine,         rvvanTopMargin, rvvanBottomMargin};
-    if (v >= 0 && v < 6) Pos.VerticalAnchor = Anchors[v];
-  }
-  if (r->ShapeValue(rtf_shv_PosV, v) && v >= 0 && v <= 3) {
-    if (v == 0) {
-      Pos.VerticalPositionKind = rvfpkAbsPosition;
-      Pos.VerticalOffset = RVStyle->TwipsToUnits(bounds[1]);
-    } else {
-      Pos.VerticalPositionKind = rvfpkAlignment;
-      Pos.VerticalAlignment = static_cast<TRVFloatVerticalAlignment>(v - 1);
-    }
-  } else if (r->ShapeValue(rtf_shv_PctVertPos, v) && v >= -10000 && v <= 10000) {
+  if (posV > 0) {
+    Pos.VerticalPositionKind = rvfpkAlignment;
+    Pos.VerticalAlignment = static_cast<TRVFloatVerticalAlignment>(posV - 1);
+  } else if (posV < 0 && r->ShapeValue(rtf_shv_PctVertPos, v) && v >= -10000 && v <= 10000) {
     Pos.VerticalPositionKind = rvfpkPercentPosition;
     Pos.VerticalOffset = v * 100;
+  } else {
+    Pos.VerticalPositionKind = rvfpkAbsPosition;
+    Pos.VerticalOffset = offset(bounds[1]);
   }
+  if (r->ShapeValue(rtf_shv_BehindDocument, v)) Pos.PositionInText = v != 0 ? rvpitBelowText : rvpitAboveText;
+  if (r->ShapeValue(rtf_shv_LayoutInCell, v)) Pos.RelativeToCell = v != 0;
   if (r->ShapeValue(rtf_shv_Filled, v) && v == 0)
     Box.Background.Color = clNone;
   else if (r->ShapeValue(rtf_shv_FillColor, v) && v >= 0 && v <= 0xFFFFFF)
     Box.Background.Color = static_cast<TColor>(v);
+  // Line widths and text spacing are in EMU (635 to a twip); a line is drawn unless "fLine" is 0.
+  auto emu = [&](int Emu) { return RVStyle->TwipsToUnits(std::clamp(Emu, 0, 31680 * 635) / 635); };
+  if (r->ShapeValue(rtf_shv_Line, v) && v == 0) {
+    Box.Border.Style = rvbNone;
+  } else {
+    if (r->ShapeValue(rtf_shv_LineColor, v) && v >= 0 && v <= 0xFFFFFF) Box.Border.Color = static_cast<TColor>(v);
+    if (r->ShapeValue(rtf_shv_LineWidth, v) && v > 0) Box.Border.Width = std::max(1, emu(v));
+  }
+  TRVRect* pad = Box.Border.BorderOffsets();
+  if (r->ShapeValue(rtf_shv_TextLeft, v)) pad->Left = emu(v);
+  if (r->ShapeValue(rtf_shv_TextTop, v)) pad->Top = emu(v);
+  if (r->ShapeValue(rtf_shv_TextRight, v)) pad->Right = emu(v);
+  if (r->ShapeValue(rtf_shv_TextBottom, v)) pad->Bottom = emu(v);
 }
 
 void TRVRTFReaderProperties::StartBox(TRVRTFPosition Position) {

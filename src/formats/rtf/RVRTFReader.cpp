@@ -176,6 +176,10 @@ void TRVRTFReader::Clear() {
   FShapePropName.clear();
   ForgetShapeValues();
   for (int& b : FShapeBoundsTw) b = 0;
+  FShapeBoundsRef[0] = FShapeBoundsRef[1] = -1;
+  FSectionsEnded = 0;
+  FFirstSectionTitlePage = false;
+  for (int& t : FFirstSectionPageTw) t = -1;
   if (PixelsPerInch == 0) {
     PixelsPerInch = ScreenPixelsPerInchOverride;
     if (PixelsPerInch == 0) PixelsPerInch = GetScreenPixelsPerInch();

@@ -408,6 +408,15 @@ class TRVRTFReader : public TComponent {
   TRVAnsiString FShapePropName;          // of the "\sp" being read
   bool FShapeRead = false;               // the current shape gave its picture or its text
   int FShapeBoundsTw[4] = {0, 0, 0, 0};  // "\shpleft", "\shptop", "\shpright", "\shpbottom"
+  // What the bounds count from across and down ("\shpbx..." and "\shpby...": 0 the margin, 1 the
+  // page, 2 the column or the paragraph); -1 when not said or to be ignored for the properties.
+  int FShapeBoundsRef[2] = {-1, -1};
+  // Sections of the main text ended so far ("\sect"), and whether the first was a title page.
+  int FSectionsEnded = 0;
+  bool FFirstSectionTitlePage = false;
+  // The first section's left, right, top and bottom margins and paper width and height ("\marglsxn",
+  // ..., "\pgwsxn", "\pghsxn"), in twips; -1 when it did not say.
+  int FFirstSectionPageTw[6] = {-1, -1, -1, -1, -1, -1};
   // The kept properties of the shape being read (TRVRTFShapeValue), and which it gave.
   std::array<int, RTFShapeValueCount> FShapeValues{};
   std::array<bool, RTFShapeValueCount> FShapeHas{};
@@ -418,6 +427,16 @@ class TRVRTFReader : public TComponent {
  public:
   // The bounds of the shape being read, in twips: left, top, right, bottom (0 when not given).
   const int* ShapeBoundsTw() const { return FShapeBoundsTw; }
+  // Whether the first page is a title page with headers and footers of its own: as the first
+  // section says ("\titlepg"), which the later sections do not change.
+  bool FirstSectionTitlePage() const {
+    return FSectionsEnded > 0 ? FFirstSectionTitlePage : FRTFState->Sect().FHasTitlePage;
+  }
+  // The first section's page lengths in twips (0..3 the left, right, top and bottom margins, 4 and 5
+  // the paper's width and height); -1 when the section did not give it.
+  int FirstSectionPageTw(int Which) const { return Which >= 0 && Which < 6 ? FFirstSectionPageTw[Which] : -1; }
+  // What the bounds count from across (0) and down (1), as ShapeBoundsRef says; -1 when unsaid.
+  int ShapeBoundsRef(int Direction) const { return FShapeBoundsRef[Direction != 0 ? 1 : 0]; }
   // A kept property of the shape being read; false when the shape did not give it.
   bool ShapeValue(TRVRTFShapeValue Which, int& Value) const {
     if (!FShapeHas[Which]) return false;
@@ -452,6 +471,8 @@ class TRVRTFReader : public TComponent {
   void InsertSeqField(const TRVUnicodeString& Code);
   void InsertPageField(const TRVUnicodeString& Code, bool PageCount);
   void InsertDocPropertyField(const TRVUnicodeString& Code);
+  // "MACROBUTTON name text": the text, which the instruction holds and no result repeats.
+  void InsertMacroButtonField(const TRVUnicodeString& Code);
   // The picture of an INCLUDEPICTURE or IMPORT path (nullptr for none); Invalid as the handler says.
   TGraphic* ImportFieldPicture(const TRVUnicodeString& Path, bool& Invalid);
   void DoNewPageNumber(TRVRTFPageNumberType Type, bool PageCount);

@@ -30,13 +30,16 @@ enum TRTFrds : std::uint8_t {
 };
 
 // The shape properties ("\sp" name and value) the reader keeps of a shape: its size relative to
-// the page or its margins, whether it grows with its text, its placement and its fill.
+// the page or its margins, whether it grows with its text, its placement, its fill, its line and
+// the spacing between its edges and its text, whether it lies behind the text and whether it is
+// placed within its table cell.
 enum TRVRTFShapeValue : std::uint8_t {
   rtf_shv_SizeRelH, rtf_shv_SizeRelV, rtf_shv_PctHoriz, rtf_shv_PctVert, rtf_shv_FitShapeToText, rtf_shv_PosH,
   rtf_shv_PosV, rtf_shv_PosRelH, rtf_shv_PosRelV, rtf_shv_PctHorizPos, rtf_shv_PctVertPos, rtf_shv_Filled,
-  rtf_shv_FillColor
+  rtf_shv_FillColor, rtf_shv_Line, rtf_shv_LineColor, rtf_shv_LineWidth, rtf_shv_TextLeft, rtf_shv_TextTop,
+  rtf_shv_TextRight, rtf_shv_TextBottom, rtf_shv_BehindDocument, rtf_shv_LayoutInCell
 };
-constexpr int RTFShapeValueCount = rtf_shv_FillColor + 1;
+constexpr int RTFShapeValueCount = rtf_shv_LayoutInCell + 1;
 
 // How "\highlight" becomes a background colour.
 enum TRVRTFHighlightConvert : std::uint8_t { rtf_hl_Ignore, rtf_hl_FixedColors, rtf_hl_ColorTable };

@@ -289,6 +289,61 @@ TEST(RTFWriteReadBack, SideNotesAndTextBoxesComeBack) {
   EXPECT_NE(second.find("second line"), std::string::npos);
 }
 
+// A box's line (none, or its width and colour), the spacing around its text, its place in front of
+// or behind the text and whether it keeps within its cell come back.
+TEST(RTFWriteReadBack, BoxLineAndTextSpacingComeBack) {
+  struct TCase {
+    const char* Name;
+    TRVBorderStyle Style;
+    int Width;
+    TColor Color;
+    int Left, Top, Right, Bottom;
+    TRVFloatPositionInText InText;
+    bool InCell;
+  };
+  const TCase cases[] = {
+      {"no line, no spacing, behind the text", rvbNone, 1, clBlack, 0, 0, 0, 0, rvpitBelowText, false},
+      {"a red line two pixels wide", rvbSingle, 2, clRed, 20, 10, 15, 5, rvpitAboveText, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TWritten w;
+    w.Doc.AddNL(u"Before ", 0, 0);
+    auto* box = new TRVTextBoxItemInfo(&w.Doc);
+    box->SetSameAsPrev(/*Value=*/true);
+    box->GetDocument()->AddNL(u"inside", 0, 0);
+    TRVBoxProperties& b = box->BoxProperties;
+    b.Border.Style = c.Style;
+    b.Border.Width = c.Width;
+    b.Border.Color = c.Color;
+    TRVRect* pad = b.Border.BorderOffsets();
+    pad->Left = c.Left, pad->Top = c.Top, pad->Right = c.Right, pad->Bottom = c.Bottom;
+    box->BoxPosition.PositionInText = c.InText;
+    box->BoxPosition.RelativeToCell = c.InCell;
+    w.Doc.AddItem(u"", box);
+
+    TRTFDoc back;
+    ASSERT_EQ(back.Read(w.Rtf()), rtf_ec_OK);
+    TRVTextBoxItemInfo* read = nullptr;
+    for (int i = 0; i < back.Doc.ItemCount(); ++i)
+      if (auto* r = dynamic_cast<TRVTextBoxItemInfo*>(back.Doc.GetItem(i))) read = r;
+    ASSERT_NE(read, nullptr);
+    TRVBoxProperties& rb = read->BoxProperties;
+    EXPECT_EQ(rb.Border.Style, c.Style);
+    if (c.Style != rvbNone) {
+      EXPECT_EQ(rb.Border.Width, c.Width);
+      EXPECT_EQ(ColorToRGB(rb.Border.Color), ColorToRGB(c.Color));
+    }
+    const TRVRect* rp = rb.Border.BorderOffsets();
+    EXPECT_EQ(rp->Left, c.Left);
+    EXPECT_EQ(rp->Top, c.Top);
+    EXPECT_EQ(rp->Right, c.Right);
+    EXPECT_EQ(rp->Bottom, c.Bottom);
+    EXPECT_EQ(read->BoxPosition.PositionInText, c.InText);
+    EXPECT_EQ(read->BoxPosition.RelativeToCell, c.InCell);
+  }
+}
+
 // A text box as an office suite writes it (a shape with its text) is read as a text box.
 TEST(RTFWriteReadBack, TextOfAForeignShapeIsATextBox) {
   TRTFDoc d;
