@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "engine/document/CustomRVData.h"
@@ -111,13 +113,12 @@ struct TBodyWriter {
   TRVUnicodeString LinkTarget{}, LinkAnchor{}, LinkExtras{};
   // A run's markup is joined here before it goes to the stream in one write.
   std::string Buf{};
-  // The properties a text style gives a run and a paragraph style a paragraph outside a list, made
-  // once a call (styles without templates only, whose properties depend on the style alone);
-  // the run's by style and whether the run is a symbol run.
+  // The properties a text style gives a run and a paragraph style a paragraph, made once a call
+  // (styles without templates only, whose properties depend on the style alone): the run's by
+  // style and whether the run is a symbol run, the paragraph's by style and list indents.
   std::vector<std::string> RunCache[2]{};
   std::vector<char> RunCached[2]{};
-  std::vector<std::string> ParaCache{};
-  std::vector<char> ParaCached{};
+  std::map<std::tuple<int, bool, TRVStyleLength>, std::string> ParaCache{};
 
   std::string Extra(int Area, TObject* Obj, int I1, int I2) const {
     return Ev ? std::string(Ev->GetExtraDocXCode(Area, Obj, I1, I2)) : std::string();
@@ -178,8 +179,15 @@ struct TBodyWriter {
     if (ParaNo < 0 || ParaNo >= St->ParaStyles()->Count()) ParaNo = 0;  // a damaged reference
     TParaInfo* p = St->ParaStyles()->Items(ParaNo);
     std::string s;
-    TRVParaInfoProperties props;
-    TRVTabInfos* parentTabs = nullptr;
+    auto* marker = dynamic_cast<TRVMarkerItemInfo*>(Doc->GetItem(propsItem));
+    TRVListLevel* L = marker ? marker->GetLevelInfo(St) : nullptr;
+    // In a list the level gives the indents, and the first tab stop stands after them.
+    const TRVStyleLength minTab = L ? L->FirstIndent + L->LeftIndent : 0;
+    auto exclude = [&](TRVParaInfoProperties& props) {
+      if (!L) return;
+      props.Exclude(rvpiFirstIndent);
+      props.Exclude(rvpiLeftIndent);
+    };
     if (Templates) {
       TRVStyleTemplate* t = St->StyleTemplates()->FindItemById(p->StyleTemplateId);
       if (t && t != St->StyleTemplates()->NormalStyleTemplate()) {
@@ -188,33 +196,17 @@ struct TBodyWriter {
         s += v;
       }
       TRVStyleTemplate::UpdateModifiedParaStyleProperties(t, p);
-      props = p->ModifiedProperties;
-      if (t) parentTabs = t->GetTabs();
+      TRVParaInfoProperties props = p->ModifiedProperties;
+      exclude(props);
+      s += p->GetOOXMLStr(St, minTab, t ? t->GetTabs() : nullptr, props);
     } else {
-      props = p->CalculateModifiedProperties2(AllParaStyleProperties);
-    }
-    auto* marker = dynamic_cast<TRVMarkerItemInfo*>(Doc->GetItem(propsItem));
-    TRVListLevel* L = marker ? marker->GetLevelInfo(St) : nullptr;
-    TRVStyleLength minTab = 0;
-    if (L) {
-      props.Exclude(rvpiFirstIndent);
-      props.Exclude(rvpiLeftIndent);
-      minTab = L->FirstIndent + L->LeftIndent;
-    }
-    if (!Templates && !L) {
-      const auto n = static_cast<std::size_t>(St->ParaStyles()->Count());
-      if (ParaCached.size() != n) {
-        ParaCached.assign(n, 0);
-        ParaCache.assign(n, std::string());
+      std::string& cached = ParaCache[{ParaNo, L != nullptr, minTab}];
+      if (cached.empty()) {
+        TRVParaInfoProperties props = p->CalculateModifiedProperties2(AllParaStyleProperties);
+        exclude(props);
+        cached = " " + p->GetOOXMLStr(St, minTab, nullptr, props);  // a space: made, even when empty
       }
-      const auto k = static_cast<std::size_t>(ParaNo);
-      if (!ParaCached[k]) {
-        ParaCache[k] = p->GetOOXMLStr(St, minTab, parentTabs, props);
-        ParaCached[k] = 1;
-      }
-      s += ParaCache[k];
-    } else {
-      s += p->GetOOXMLStr(St, minTab, parentTabs, props);
+      s.append(cached, 1);
     }
     if (L && SD->ListOverrideOffsetsList1 && SD->ListOverrideOffsetsList2 && marker->ListNo >= 0 &&
         marker->ListNo < SD->ListOverrideOffsetsList2->Count()) {
