@@ -235,6 +235,7 @@ class TToolkitCopy {
 void BM_DocXSave3000_QTextDocument(benchmark::State& state) {
   TToolkitCopy copy(Document3000());
   qint64 size = 0;
+  QByteArray last;
   for (auto _ : state) {
     QBuffer out;
     out.open(QIODevice::WriteOnly);
@@ -242,7 +243,13 @@ void BM_DocXSave3000_QTextDocument(benchmark::State& state) {
     if (!w.write(&copy.Doc)) state.SkipWithError("the toolkit's save failed");
     size = out.size();
     benchmark::DoNotOptimize(out.data().constData());
+    state.PauseTiming();
+    last = out.data();
+    state.ResumeTiming();
   }
+  if (const char* dir = std::getenv("TAVRELO_BENCH_SAVED_DIR"))
+    std::ofstream(std::string(dir) + "/3000.odt", std::ios::binary)
+        .write(last.constData(), static_cast<std::streamsize>(last.size()));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * size);
   state.counters["bytes"] = static_cast<double>(size);
   state.counters["characters"] = static_cast<double>(copy.Doc.characterCount());
