@@ -6,6 +6,8 @@
 #include "engine/document/RVLabelItem.h"
 #include "engine/document/RVMarkerItem.h"
 #include "engine/document/RVSavingData.h"
+#include "engine/foundation/RVOOXMLFuncs.h"
+#include "engine/styles/FontInfo.h"
 #include "engine/styles/ListInfo.h"
 #include "engine/styles/RVRTFTables.h"
 #include "formats/docx/RVDocXWrite.h"
@@ -117,6 +119,52 @@ TEST(DocXBody, ParagraphsRunsAndPreservedBlanks) {
   // Without the root flag there is no declaration and no body.
   EXPECT_EQ(r.find("<?xml"), std::string::npos);
   EXPECT_EQ(r.find("<w:body>"), std::string::npos);
+}
+
+// A run's text element holds what the shared text encoder makes of the text (control characters
+// as "?", tabs kept, UTF-8 with surrogate pairs joined and lone halves as U+FFFD, entities), and
+// keeps its blanks when it starts or ends with one.
+TEST(DocXBody, RunTextIsEncodedAsTheSharedEncoderDoes) {
+  const std::u16string cases[] = {
+      u"plain words",
+      u"a & b < c > d \"q\" 'a'",
+      u"tab\there, bell\x07, nul\x01, delete\x7F",
+      u"caf\u00E9 \u0416\u0438\u0437\u043D\u044C \u20AC \u4E2D",
+      u"pair \xD83D\xDE00 lone high \xD83D! lone low \xDE00.",
+      u"\xD83D",
+      u"non-characters \xFFFE\xFFFF end",
+      u" leading and trailing ",
+      u"&&&<<<>>>",
+  };
+  for (const std::u16string& text : cases) {
+    TTestDoc t;
+    t.Doc.AddNL(text, 0, 0);
+    ASSERT_EQ(t.Doc.ItemCount(), 1);
+    const std::u16string held = t.Doc.GetItemTextW(0);  // the document's own form of the text
+    const std::string r = Body(t.Doc, false);
+    const bool blanks = held.front() == u' ' || held.back() == u' ';
+    const std::string expected = std::string(blanks ? "<w:t xml:space=\"preserve\">" : "<w:t>") +
+                                 std::string(OOXMLEncodeText(held)) + "</w:t></w:r></w:p>";
+    EXPECT_NE(r.find(expected), std::string::npos) << r;
+  }
+}
+
+// Runs of styles in turn each carry their own style's properties, however often a style recurs.
+TEST(DocXBody, RunsOfStylesInTurnKeepTheirOwnProperties) {
+  TTestDoc t;
+  t.Sheet.TextStyles()->Items(1)->Style = TFontStyles{fsBold};
+  t.Sheet.TextStyles()->Items(2)->Style = TFontStyles{fsItalic};
+  for (int i = 0; i < 3; ++i)
+    for (int s : {0, 1, 2}) t.Doc.AddNL(u"w" + std::u16string(1, static_cast<char16_t>(u'0' + s)), s, -1);
+  const std::string r = Body(t.Doc, false);
+  EXPECT_EQ(Count(r, "<w:r><w:t>w0</w:t>"), 3) << r;
+  const std::size_t first1 = r.find("<w:rPr><w:b/>"), first2 = r.find("<w:rPr><w:i/>");
+  ASSERT_NE(first1, std::string::npos) << r;
+  ASSERT_NE(first2, std::string::npos) << r;
+  EXPECT_EQ(Count(r, r.substr(first1, r.find("w1", first1) + 2 - first1)), 3) << r;
+  EXPECT_EQ(Count(r, r.substr(first2, r.find("w2", first2) + 2 - first2)), 3) << r;
+  EXPECT_EQ(Count(r, "<w:b/>"), 3) << r;
+  EXPECT_EQ(Count(r, "<w:i/>"), 3) << r;
 }
 
 TEST(DocXBody, LineBreaksPageBreaksAndBookmarks) {
