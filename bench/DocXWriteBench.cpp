@@ -9,14 +9,14 @@
 // the tables, copied into the toolkit's rich-text document) into memory, and the deflate floor of
 // its parts. A 3,000-page package is tens of megabytes of XML, far beyond the last-level cache,
 // so one document saved again and again is never served from the cache.
+#include <benchmark/benchmark.h>
+#include <zlib.h>
 #include <QBuffer>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentWriter>
 #include <QTextList>
 #include <QTextTable>
-#include <benchmark/benchmark.h>
-#include <zlib.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -168,7 +168,8 @@ class TToolkitCopy {
     b.setTopMargin(p->GetSpaceBefore());
     b.setBottomMargin(p->GetSpaceAfter());
     QList<QTextOption::Tab> tabs;
-    for (int t = 0; t < p->Tabs()->Count(); ++t) tabs.append(QTextOption::Tab(p->Tabs()->Items(t)->GetPosition(), QTextOption::LeftTab));
+    for (int t = 0; t < p->Tabs()->Count(); ++t)
+      tabs.append(QTextOption::Tab(p->Tabs()->Items(t)->GetPosition(), QTextOption::LeftTab));
     if (!tabs.isEmpty()) b.setTabPositions(tabs);
     return b;
   }

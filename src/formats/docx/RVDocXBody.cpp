@@ -322,7 +322,7 @@ void rvdocxwriter::SaveOOXMLDocumentToStream(TCustomRVData& Data, TStream* Strea
     std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<w:" + std::string(rootName) +
                     " " + std::string(ns) + " mc:Ignorable=\"wp14\">";
     if (mainPart && Color != clNone && Color != clWindow)
-      s += "<w:background w:color=\"" + std::string(GetOOXMLColorStr(Color, true)) + "\"/>";
+      s += "<w:background w:color=\"" + std::string(GetOOXMLColorStr(Color, /*Auto=*/true)) + "\"/>";
     if (mainPart) s += "<w:body>";
     Put(Stream, s);
   }
@@ -387,8 +387,10 @@ void rvdocxwriter::SaveOOXMLDocumentToStream(TCustomRVData& Data, TStream* Strea
               f && TextStyleFitsFormat(st, ts, rvteoDocXInRunCode) && f->Options.Contains(rvteoDocXInRunCode);
           if (f && (TextStyleFitsFormat(st, ts, rvteoDocXCode) || inRunCode)) {
             std::u16string_view t = Data.GetItemTextW(i);
-            if (i == endNo) t = t.substr(0, static_cast<std::size_t>(std::max(0, std::min<int>(endOffs - 1, t.size()))));
-            if (i == startNo) t = t.substr(static_cast<std::size_t>(std::max(0, std::min<int>(startOffs - 1, t.size()))));
+            if (i == endNo)
+              t = t.substr(0, static_cast<std::size_t>(std::max(0, std::min<int>(endOffs - 1, t.size()))));
+            if (i == startNo)
+              t = t.substr(static_cast<std::size_t>(std::max(0, std::min<int>(startOffs - 1, t.size()))));
             if (code) {
               Put(Stream, byHandler ? UnicodeToUtf8(handled) : UnicodeToUtf8(t));
             } else {
@@ -433,7 +435,7 @@ void rvdocxwriter::SaveOOXMLDocumentToStream(TCustomRVData& Data, TStream* Strea
             item->SaveOOXMLBeforeRun(Stream, &Data, i, SavingData, HiddenParent);
             if (!item->GetBoolValue(rvbpDocXOnlyBeforeAfter)) {
               const std::string add(item->GetAdditionalOOXMLRunProperties(&Data, i, SavingData));
-              Put(Stream, "<w:r>" + w.RunProperties(needsStyle ? ts : -1, i, false, add));
+              Put(Stream, "<w:r>" + w.RunProperties(needsStyle ? ts : -1, i, /*Symbol=*/false, add));
               if (byHandler)
                 Put(Stream, UnicodeToUtf8(handled));
               else
@@ -456,8 +458,9 @@ void rvdocxwriter::SaveOOXMLDocumentToStream(TCustomRVData& Data, TStream* Strea
     if (mainPart) {
       TRVDataRootEvents* ev = Data.GetRootEvents();
       const std::string extra = ev ? std::string(ev->GetExtraDocXCode(rv_docxs_SectProps, nullptr, -1, -1)) : "";
-      TRVDocParameters* dp =
-          rp && rp->RTFOptions.Contains(rvrtfSaveDocParameters) ? Data.GetDocParameters(false) : nullptr;
+      TRVDocParameters* dp = rp && rp->RTFOptions.Contains(rvrtfSaveDocParameters)
+                                 ? Data.GetDocParameters(/*AllowCreate=*/false)
+                                 : nullptr;
       if (dp || !SavingData->SectProps.empty() || !extra.empty()) {
         Put(Stream, "<w:sectPr>" + std::string(SavingData->SectProps));
         if (dp) dp->SaveOOXMLSectionProperties(Stream);

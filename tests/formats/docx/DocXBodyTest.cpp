@@ -17,7 +17,8 @@ namespace {
 
 std::string Body(TCustomRVData& Doc, TRVDocXSavingData& Data, bool Root = true) {
   TMemoryStream s;
-  Doc.SaveOOXMLDocumentToStream(&s, u"", &Data, nullptr, clNone, false, false, Root, false);
+  Doc.SaveOOXMLDocumentToStream(&s, u"", &Data, nullptr, clNone, /*HiddenParent=*/false, /*InCell=*/false, Root,
+                                /*SelectionOnly=*/false);
   return StreamText(s);
 }
 
@@ -75,7 +76,7 @@ TEST(DocXBody, MarkersGetTheSameNumberingsAsInRTF) {
 
   TRVDocXSavingData data;
   TRVRTFTables tables;
-  t.Doc.MakeRTFTables(&tables, data.ListOverrideOffsetsList1.get(), false);
+  t.Doc.MakeRTFTables(&tables, data.ListOverrideOffsetsList1.get(), /*AddDefColors=*/false);
   t.Doc.FillRTFTables(&tables, data.ListOverrideOffsetsList1.get());
   TMemoryStream numbering;
   rvdocxwriter::SaveOOXMLListTable(t.Doc, &numbering, &data, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
@@ -111,7 +112,7 @@ TEST(DocXBody, ParagraphsRunsAndPreservedBlanks) {
   t.Doc.AddNL(u"Hello <world>", 0, 0);
   t.Doc.AddNL(u" next run ", 0, -1);
   t.Doc.AddNL(u"second", 0, 0);
-  const std::string r = Body(t.Doc, false);
+  const std::string r = Body(t.Doc, /*Root=*/false);
   EXPECT_EQ(Count(r, "<w:p>"), 2) << r;
   EXPECT_EQ(Count(r, "</w:p>"), 2) << r;
   EXPECT_NE(r.find("<w:t>Hello &lt;world&gt;</w:t>"), std::string::npos) << r;
@@ -141,7 +142,7 @@ TEST(DocXBody, RunTextIsEncodedAsTheSharedEncoderDoes) {
     t.Doc.AddNL(text, 0, 0);
     ASSERT_EQ(t.Doc.ItemCount(), 1);
     const std::u16string held = t.Doc.GetItemTextW(0);  // the document's own form of the text
-    const std::string r = Body(t.Doc, false);
+    const std::string r = Body(t.Doc, /*Root=*/false);
     const bool blanks = held.front() == u' ' || held.back() == u' ';
     const std::string expected = std::string(blanks ? "<w:t xml:space=\"preserve\">" : "<w:t>") +
                                  std::string(OOXMLEncodeText(held)) + "</w:t></w:r></w:p>";
@@ -156,7 +157,7 @@ TEST(DocXBody, RunsOfStylesInTurnKeepTheirOwnProperties) {
   t.Sheet.TextStyles()->Items(2)->Style = TFontStyles{fsItalic};
   for (int i = 0; i < 3; ++i)
     for (int s : {0, 1, 2}) t.Doc.AddNL(u"w" + std::u16string(1, static_cast<char16_t>(u'0' + s)), s, -1);
-  const std::string r = Body(t.Doc, false);
+  const std::string r = Body(t.Doc, /*Root=*/false);
   EXPECT_EQ(Count(r, "<w:r><w:t>w0</w:t>"), 3) << r;
   const std::size_t first1 = r.find("<w:rPr><w:b/>"), first2 = r.find("<w:rPr><w:i/>");
   ASSERT_NE(first1, std::string::npos) << r;
@@ -171,13 +172,13 @@ TEST(DocXBody, LineBreaksPageBreaksAndBookmarks) {
   TTestDoc t;
   t.Doc.AddNL(u"first", 0, 0);
   t.Doc.AddNL(u"broken", 0, 0);
-  t.Doc.GetItem(1)->SetBR(true);
+  t.Doc.GetItem(1)->SetBR(/*Value=*/true);
   t.Doc.AddNL(u"page", 0, 0);
-  t.Doc.GetItem(2)->SetPageBreakBefore(true);
-  t.Doc.SetCheckpointInfo(0, u"", u"my mark!", false);
-  t.Doc.SetCheckpointInfo(2, u"", u"", false);
+  t.Doc.GetItem(2)->SetPageBreakBefore(/*Value=*/true);
+  t.Doc.SetCheckpointInfo(0, u"", u"my mark!", /*ARaiseEvent=*/false);
+  t.Doc.SetCheckpointInfo(2, u"", u"", /*ARaiseEvent=*/false);
   TRVDocXSavingData data;
-  const std::string r = Body(t.Doc, data, false);
+  const std::string r = Body(t.Doc, data, /*Root=*/false);
   EXPECT_NE(r.find("<w:r><w:br/></w:r>"), std::string::npos) << r;
   EXPECT_NE(r.find("</w:p><w:p><w:r><w:br w:type=\"page\"/></w:r></w:p><w:p>"), std::string::npos) << r;
   // A named checkpoint gives one bookmark and advances the index; an unnamed one gives nothing.
@@ -194,7 +195,7 @@ TEST(DocXBody, NeighbouringLinksShareOneElementAndParagraphEndsCloseIt) {
   t.Doc.AddNL(u"b", 1, -1, u"http://x.example/#top");
   t.Doc.AddNL(u"c", 1, 0, u"http://x.example/#top");
   TRVDocXSavingData data;
-  const std::string r = Body(t.Doc, data, false);
+  const std::string r = Body(t.Doc, data, /*Root=*/false);
   EXPECT_EQ(Count(r, "<w:hyperlink r:id=\"hrId1\" w:anchor=\"top\">"), 1) << r;
   EXPECT_EQ(Count(r, "<w:hyperlink r:id=\"hrId2\" w:anchor=\"top\">"), 1) << r;
   EXPECT_EQ(Count(r, "</w:hyperlink></w:p>"), 2) << r;
@@ -211,9 +212,9 @@ TEST(DocXBody, LabelWithBorderWritesARunBorder) {
   label->BorderWidth = 2;  // 30 twips: 12 eighths of a point
   label->Spacing = 4;      // 3 points
   label->BorderColor = 0x00FF00;
-  label->SetSameAsPrev(true);
+  label->SetSameAsPrev(/*Value=*/true);
   t.Doc.AddItem(u"", label);
-  const std::string r = Body(t.Doc, false);
+  const std::string r = Body(t.Doc, /*Root=*/false);
   EXPECT_NE(r.find("<w:r><w:rPr><w:bdr w:val=\"single\" w:sz=\"12\" w:space=\"3\" w:color=\"00FF00\"/>"),
             std::string::npos)
       << r;
