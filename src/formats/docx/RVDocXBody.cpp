@@ -5,7 +5,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
 
 #include "engine/document/CustomRVData.h"
 #include "engine/document/RVDocParams.h"
@@ -29,6 +33,65 @@ void Put(TStream* Stream, const std::string& s) {
 
 std::string I(int v) { return std::to_string(v); }
 
+// Text as the content of an XML element, appended to Out: control characters (but tabs) and the
+// non-characters FFFE and FFFF as "?", UTF-8 (an unpaired surrogate as U+FFFD), and "&", "<", ">"
+// as entities. The same bytes as OOXMLEncodeText, without its intermediate copies.
+void AppendXmlText(std::string& Out, std::u16string_view Text) {
+  const std::size_t n = Text.size();
+  for (std::size_t i = 0; i < n;) {
+    // A stretch of characters that need nothing goes in one append.
+    std::size_t j = i;
+    while (j < n) {
+      const char16_t c = Text[j];
+      if (c >= 0x80 || c < 32 || c == u'&' || c == u'<' || c == u'>') break;
+      ++j;
+    }
+    if (j > i) {
+      const std::size_t at = Out.size();
+      Out.resize(at + (j - i));
+      char* d = Out.data() + at;
+      for (std::size_t k = i; k < j; ++k) *d++ = static_cast<char>(Text[k]);
+      i = j;
+      if (i == n) break;
+    }
+    char32_t c = Text[i++];
+    if (c < 0x80) {
+      if (c == u'&')
+        Out += "&amp;";
+      else if (c == u'<')
+        Out += "&lt;";
+      else if (c == u'>')
+        Out += "&gt;";
+      else
+        Out += c == u'\t' ? '\t' : '?';
+      continue;
+    }
+    if (c == 0xFFFE || c == 0xFFFF) {
+      Out += '?';
+      continue;
+    }
+    if (c >= 0xD800 && c <= 0xDBFF && i < n && Text[i] >= 0xDC00 && Text[i] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (Text[i] - 0xDC00);
+      ++i;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = 0xFFFD;
+    }
+    if (c < 0x800) {
+      Out += static_cast<char>(0xC0 | (c >> 6));
+      Out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      Out += static_cast<char>(0xE0 | (c >> 12));
+      Out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      Out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      Out += static_cast<char>(0xF0 | (c >> 18));
+      Out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      Out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      Out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+}
+
 std::string GetOOXMLBreak(const TCustomRVItemInfo* Item) {
   const bool l = Item->GetClearLeft(), r = Item->GetClearRight();
   if (!l && !r) return "<w:br/>";
@@ -48,6 +111,14 @@ struct TBodyWriter {
   int OpenPara = -1;
   int FirstParaItem = -1;
   TRVUnicodeString LinkTarget{}, LinkAnchor{}, LinkExtras{};
+  // A run's markup is joined here before it goes to the stream in one write.
+  std::string Buf{};
+  // The properties a text style gives a run and a paragraph style a paragraph, made once a call
+  // (styles without templates only, whose properties depend on the style alone): the run's by
+  // style and whether the run is a symbol run, the paragraph's by style and list indents.
+  std::vector<std::string> RunCache[2]{};
+  std::vector<char> RunCached[2]{};
+  std::map<std::tuple<int, bool, TRVStyleLength>, std::string> ParaCache{};
 
   std::string Extra(int Area, TObject* Obj, int I1, int I2) const {
     return Ev ? std::string(Ev->GetExtraDocXCode(Area, Obj, I1, I2)) : std::string();
@@ -108,8 +179,15 @@ struct TBodyWriter {
     if (ParaNo < 0 || ParaNo >= St->ParaStyles()->Count()) ParaNo = 0;  // a damaged reference
     TParaInfo* p = St->ParaStyles()->Items(ParaNo);
     std::string s;
-    TRVParaInfoProperties props;
-    TRVTabInfos* parentTabs = nullptr;
+    auto* marker = dynamic_cast<TRVMarkerItemInfo*>(Doc->GetItem(propsItem));
+    TRVListLevel* L = marker ? marker->GetLevelInfo(St) : nullptr;
+    // In a list the level gives the indents, and the first tab stop stands after them.
+    const TRVStyleLength minTab = L ? L->FirstIndent + L->LeftIndent : 0;
+    auto exclude = [&](TRVParaInfoProperties& props) {
+      if (!L) return;
+      props.Exclude(rvpiFirstIndent);
+      props.Exclude(rvpiLeftIndent);
+    };
     if (Templates) {
       TRVStyleTemplate* t = St->StyleTemplates()->FindItemById(p->StyleTemplateId);
       if (t && t != St->StyleTemplates()->NormalStyleTemplate()) {
@@ -118,20 +196,18 @@ struct TBodyWriter {
         s += v;
       }
       TRVStyleTemplate::UpdateModifiedParaStyleProperties(t, p);
-      props = p->ModifiedProperties;
-      if (t) parentTabs = t->GetTabs();
+      TRVParaInfoProperties props = p->ModifiedProperties;
+      exclude(props);
+      s += p->GetOOXMLStr(St, minTab, t ? t->GetTabs() : nullptr, props);
     } else {
-      props = p->CalculateModifiedProperties2(AllParaStyleProperties);
+      std::string& cached = ParaCache[{ParaNo, L != nullptr, minTab}];
+      if (cached.empty()) {
+        TRVParaInfoProperties props = p->CalculateModifiedProperties2(AllParaStyleProperties);
+        exclude(props);
+        cached = " " + p->GetOOXMLStr(St, minTab, nullptr, props);  // a space: made, even when empty
+      }
+      s.append(cached, 1);
     }
-    auto* marker = dynamic_cast<TRVMarkerItemInfo*>(Doc->GetItem(propsItem));
-    TRVListLevel* L = marker ? marker->GetLevelInfo(St) : nullptr;
-    TRVStyleLength minTab = 0;
-    if (L) {
-      props.Exclude(rvpiFirstIndent);
-      props.Exclude(rvpiLeftIndent);
-      minTab = L->FirstIndent + L->LeftIndent;
-    }
-    s += p->GetOOXMLStr(St, minTab, parentTabs, props);
     if (L && SD->ListOverrideOffsetsList1 && SD->ListOverrideOffsetsList2 && marker->ListNo >= 0 &&
         marker->ListNo < SD->ListOverrideOffsetsList2->Count()) {
       // A marker after a restart refers to the restart's numId, as in RTF.
@@ -155,34 +231,66 @@ struct TBodyWriter {
     if (!s.empty()) Put(Stream, "<w:pPr>" + s + "</w:pPr>");
   }
 
-  std::string RunProperties(int TextStyle, int ItemNo, bool Symbol, const std::string& Additional) {
-    std::string s = Additional;
+  // The run's properties element appended to Out (nothing when it would be empty).
+  void AppendRunProperties(std::string& Out, int TextStyle, int ItemNo, bool Symbol, const std::string& Additional) {
+    const std::size_t start = Out.size();
+    Out += "<w:rPr>";
+    const std::size_t content = Out.size();
+    Out += Additional;
     if (TextStyle >= 0 && TextStyle < St->TextStyles()->Count()) {
       TFontInfo* f = St->TextStyles()->Items(TextStyle);
-      TRVFontInfoProperties props;
       if (Templates) {
-        TRVStyleTemplate* t = St->StyleTemplates()->FindItemById(f->StyleTemplateId);
-        if (t) {
-          TRVAnsiString v;
-          OOXMLValElement("rStyle", "c" + I(t->GetIndex()), v);
-          s += v;
-        }
-        const int paraNo = Doc->GetItem(ItemNo)->ParaNo;
-        TRVStyleTemplate* pt =
-            paraNo >= 0 && paraNo < St->ParaStyles()->Count()
-                ? St->StyleTemplates()->FindItemById(St->ParaStyles()->Items(paraNo)->StyleTemplateId)
-                : nullptr;
-        TRVStyleTemplate::UpdateModifiedTextStyleProperties(t, f, pt);
-        props = f->ModifiedProperties;
+        Out += TemplateRunProperties(f, ItemNo, Symbol);
       } else {
-        props = f->CalculateModifiedProperties2(AllTextStyleProperties);
+        const int sym = Symbol ? 1 : 0;
+        const auto n = static_cast<std::size_t>(St->TextStyles()->Count());
+        if (RunCached[sym].size() != n) {
+          RunCached[sym].assign(n, 0);
+          RunCache[sym].assign(n, std::string());
+        }
+        const auto k = static_cast<std::size_t>(TextStyle);
+        if (!RunCached[sym][k]) {
+          TRVFontInfoProperties props = f->CalculateModifiedProperties2(AllTextStyleProperties);
+          if (Symbol) props.Exclude(rvfiFontName);
+          RunCache[sym][k] = f->GetOOXMLStr(St, props);
+          RunCached[sym][k] = 1;
+        }
+        Out += RunCache[sym][k];
       }
-      if (Symbol) props.Exclude(rvfiFontName);
-      s += f->GetOOXMLStr(St, props);
-      s += Extra(rv_docxs_TextStyle, f, -1, TextStyle);
+      if (Ev) Out += Extra(rv_docxs_TextStyle, f, -1, TextStyle);
     }
-    if (HiddenParent || Doc->IsHiddenItem(ItemNo)) s += "<w:vanish/>";
-    return s.empty() ? s : "<w:rPr>" + s + "</w:rPr>";
+    if (HiddenParent || Doc->IsHiddenItem(ItemNo)) Out += "<w:vanish/>";
+    if (Out.size() == content)
+      Out.resize(start);
+    else
+      Out += "</w:rPr>";
+  }
+
+  std::string RunProperties(int TextStyle, int ItemNo, bool Symbol, const std::string& Additional) {
+    std::string s;
+    AppendRunProperties(s, TextStyle, ItemNo, Symbol, Additional);
+    return s;
+  }
+
+  // The style's properties of a run with style templates: the character template and what the
+  // style changes against it and the paragraph's template.
+  std::string TemplateRunProperties(TFontInfo* f, int ItemNo, bool Symbol) {
+    std::string s;
+    TRVStyleTemplate* t = St->StyleTemplates()->FindItemById(f->StyleTemplateId);
+    if (t) {
+      TRVAnsiString v;
+      OOXMLValElement("rStyle", "c" + I(t->GetIndex()), v);
+      s += v;
+    }
+    const int paraNo = Doc->GetItem(ItemNo)->ParaNo;
+    TRVStyleTemplate* pt = paraNo >= 0 && paraNo < St->ParaStyles()->Count()
+                               ? St->StyleTemplates()->FindItemById(St->ParaStyles()->Items(paraNo)->StyleTemplateId)
+                               : nullptr;
+    TRVStyleTemplate::UpdateModifiedTextStyleProperties(t, f, pt);
+    TRVFontInfoProperties props = f->ModifiedProperties;
+    if (Symbol) props.Exclude(rvfiFontName);
+    s += f->GetOOXMLStr(St, props);
+    return s;
   }
 };
 
@@ -214,7 +322,7 @@ void rvdocxwriter::SaveOOXMLDocumentToStream(TCustomRVData& Data, TStream* Strea
     std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<w:" + std::string(rootName) +
                     " " + std::string(ns) + " mc:Ignorable=\"wp14\">";
     if (mainPart && Color != clNone && Color != clWindow)
-      s += "<w:background w:color=\"" + std::string(GetOOXMLColorStr(Color, true)) + "\"/>";
+      s += "<w:background w:color=\"" + std::string(GetOOXMLColorStr(Color, /*Auto=*/true)) + "\"/>";
     if (mainPart) s += "<w:body>";
     Put(Stream, s);
   }
@@ -278,34 +386,43 @@ void rvdocxwriter::SaveOOXMLDocumentToStream(TCustomRVData& Data, TStream* Strea
           const bool inRunCode =
               f && TextStyleFitsFormat(st, ts, rvteoDocXInRunCode) && f->Options.Contains(rvteoDocXInRunCode);
           if (f && (TextStyleFitsFormat(st, ts, rvteoDocXCode) || inRunCode)) {
-            TRVUnicodeString t = Data.GetItemTextW(i);
+            std::u16string_view t = Data.GetItemTextW(i);
             if (i == endNo)
               t = t.substr(0, static_cast<std::size_t>(std::max(0, std::min<int>(endOffs - 1, t.size()))));
             if (i == startNo)
               t = t.substr(static_cast<std::size_t>(std::max(0, std::min<int>(startOffs - 1, t.size()))));
-            const std::string text = byHandler           ? UnicodeToUtf8(handled)
-                                     : code || inRunCode ? UnicodeToUtf8(t)
-                                                         : std::string(OOXMLEncodeText(t));
             if (code) {
-              Put(Stream, text);
+              Put(Stream, byHandler ? UnicodeToUtf8(handled) : UnicodeToUtf8(t));
             } else {
               const bool symbol = f->IsSymbolCharset();
-              Put(Stream, "<w:r>" + w.RunProperties(ts, i, symbol, std::string()));
+              std::string& b = w.Buf;
+              b.clear();
+              b += "<w:r>";
+              w.AppendRunProperties(b, ts, i, symbol, std::string());
               if (inRunCode) {
-                Put(Stream, text);
+                b += byHandler ? UnicodeToUtf8(handled) : UnicodeToUtf8(t);
               } else if (symbol && !byHandler) {
-                std::string s;
                 const std::string font(OOXMLEncodeAttrValue(f->FontName));
                 for (char16_t c : t) {
                   char hex[5];
                   std::snprintf(hex, sizeof hex, "%04X", static_cast<unsigned>(c));
-                  s += "<w:sym w:font=\"" + font + "\" w:char=\"" + hex + "\"/>";
+                  b += "<w:sym w:font=\"" + font + "\" w:char=\"" + hex + "\"/>";
                 }
-                Put(Stream, s);
               } else {
-                OOXMLWriteTextElement(*Stream, "w:t", text);
+                // The text element keeps its spaces when it starts or ends with one.
+                const std::string handledText = byHandler ? UnicodeToUtf8(handled) : std::string();
+                const bool preserve =
+                    byHandler ? !handledText.empty() && (handledText.front() == ' ' || handledText.back() == ' ')
+                              : !t.empty() && (t.front() == u' ' || t.back() == u' ');
+                b += preserve ? "<w:t xml:space=\"preserve\">" : "<w:t>";
+                if (byHandler)
+                  b += handledText;
+                else
+                  AppendXmlText(b, t);
+                b += "</w:t>";
               }
-              Put(Stream, "</w:r>");
+              b += "</w:r>";
+              Put(Stream, b);
             }
           }
         } else {
@@ -318,7 +435,7 @@ void rvdocxwriter::SaveOOXMLDocumentToStream(TCustomRVData& Data, TStream* Strea
             item->SaveOOXMLBeforeRun(Stream, &Data, i, SavingData, HiddenParent);
             if (!item->GetBoolValue(rvbpDocXOnlyBeforeAfter)) {
               const std::string add(item->GetAdditionalOOXMLRunProperties(&Data, i, SavingData));
-              Put(Stream, "<w:r>" + w.RunProperties(needsStyle ? ts : -1, i, false, add));
+              Put(Stream, "<w:r>" + w.RunProperties(needsStyle ? ts : -1, i, /*Symbol=*/false, add));
               if (byHandler)
                 Put(Stream, UnicodeToUtf8(handled));
               else
@@ -341,8 +458,9 @@ void rvdocxwriter::SaveOOXMLDocumentToStream(TCustomRVData& Data, TStream* Strea
     if (mainPart) {
       TRVDataRootEvents* ev = Data.GetRootEvents();
       const std::string extra = ev ? std::string(ev->GetExtraDocXCode(rv_docxs_SectProps, nullptr, -1, -1)) : "";
-      TRVDocParameters* dp =
-          rp && rp->RTFOptions.Contains(rvrtfSaveDocParameters) ? Data.GetDocParameters(false) : nullptr;
+      TRVDocParameters* dp = rp && rp->RTFOptions.Contains(rvrtfSaveDocParameters)
+                                 ? Data.GetDocParameters(/*AllowCreate=*/false)
+                                 : nullptr;
       if (dp || !SavingData->SectProps.empty() || !extra.empty()) {
         Put(Stream, "<w:sectPr>" + std::string(SavingData->SectProps));
         if (dp) dp->SaveOOXMLSectionProperties(Stream);

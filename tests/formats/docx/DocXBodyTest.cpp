@@ -6,6 +6,8 @@
 #include "engine/document/RVLabelItem.h"
 #include "engine/document/RVMarkerItem.h"
 #include "engine/document/RVSavingData.h"
+#include "engine/foundation/RVOOXMLFuncs.h"
+#include "engine/styles/FontInfo.h"
 #include "engine/styles/ListInfo.h"
 #include "engine/styles/RVRTFTables.h"
 #include "formats/docx/RVDocXWrite.h"
@@ -15,7 +17,8 @@ namespace {
 
 std::string Body(TCustomRVData& Doc, TRVDocXSavingData& Data, bool Root = true) {
   TMemoryStream s;
-  Doc.SaveOOXMLDocumentToStream(&s, u"", &Data, nullptr, clNone, false, false, Root, false);
+  Doc.SaveOOXMLDocumentToStream(&s, u"", &Data, nullptr, clNone, /*HiddenParent=*/false, /*InCell=*/false, Root,
+                                /*SelectionOnly=*/false);
   return StreamText(s);
 }
 
@@ -73,7 +76,7 @@ TEST(DocXBody, MarkersGetTheSameNumberingsAsInRTF) {
 
   TRVDocXSavingData data;
   TRVRTFTables tables;
-  t.Doc.MakeRTFTables(&tables, data.ListOverrideOffsetsList1.get(), false);
+  t.Doc.MakeRTFTables(&tables, data.ListOverrideOffsetsList1.get(), /*AddDefColors=*/false);
   t.Doc.FillRTFTables(&tables, data.ListOverrideOffsetsList1.get());
   TMemoryStream numbering;
   rvdocxwriter::SaveOOXMLListTable(t.Doc, &numbering, &data, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
@@ -109,7 +112,7 @@ TEST(DocXBody, ParagraphsRunsAndPreservedBlanks) {
   t.Doc.AddNL(u"Hello <world>", 0, 0);
   t.Doc.AddNL(u" next run ", 0, -1);
   t.Doc.AddNL(u"second", 0, 0);
-  const std::string r = Body(t.Doc, false);
+  const std::string r = Body(t.Doc, /*Root=*/false);
   EXPECT_EQ(Count(r, "<w:p>"), 2) << r;
   EXPECT_EQ(Count(r, "</w:p>"), 2) << r;
   EXPECT_NE(r.find("<w:t>Hello &lt;world&gt;</w:t>"), std::string::npos) << r;
@@ -119,17 +122,63 @@ TEST(DocXBody, ParagraphsRunsAndPreservedBlanks) {
   EXPECT_EQ(r.find("<w:body>"), std::string::npos);
 }
 
+// A run's text element holds what the shared text encoder makes of the text (control characters
+// as "?", tabs kept, UTF-8 with surrogate pairs joined and lone halves as U+FFFD, entities), and
+// keeps its blanks when it starts or ends with one.
+TEST(DocXBody, RunTextIsEncodedAsTheSharedEncoderDoes) {
+  const std::u16string cases[] = {
+      u"plain words",
+      u"a & b < c > d \"q\" 'a'",
+      u"tab\there, bell\x07, nul\x01, delete\x7F",
+      u"caf\u00E9 \u0416\u0438\u0437\u043D\u044C \u20AC \u4E2D",
+      u"pair \xD83D\xDE00 lone high \xD83D! lone low \xDE00.",
+      u"\xD83D",
+      u"non-characters \xFFFE\xFFFF end",
+      u" leading and trailing ",
+      u"&&&<<<>>>",
+  };
+  for (const std::u16string& text : cases) {
+    TTestDoc t;
+    t.Doc.AddNL(text, 0, 0);
+    ASSERT_EQ(t.Doc.ItemCount(), 1);
+    const std::u16string held = t.Doc.GetItemTextW(0);  // the document's own form of the text
+    const std::string r = Body(t.Doc, /*Root=*/false);
+    const bool blanks = held.front() == u' ' || held.back() == u' ';
+    const std::string expected = std::string(blanks ? "<w:t xml:space=\"preserve\">" : "<w:t>") +
+                                 std::string(OOXMLEncodeText(held)) + "</w:t></w:r></w:p>";
+    EXPECT_NE(r.find(expected), std::string::npos) << r;
+  }
+}
+
+// Runs of styles in turn each carry their own style's properties, however often a style recurs.
+TEST(DocXBody, RunsOfStylesInTurnKeepTheirOwnProperties) {
+  TTestDoc t;
+  t.Sheet.TextStyles()->Items(1)->Style = TFontStyles{fsBold};
+  t.Sheet.TextStyles()->Items(2)->Style = TFontStyles{fsItalic};
+  for (int i = 0; i < 3; ++i)
+    for (int s : {0, 1, 2}) t.Doc.AddNL(u"w" + std::u16string(1, static_cast<char16_t>(u'0' + s)), s, -1);
+  const std::string r = Body(t.Doc, /*Root=*/false);
+  EXPECT_EQ(Count(r, "<w:r><w:t>w0</w:t>"), 3) << r;
+  const std::size_t first1 = r.find("<w:rPr><w:b/>"), first2 = r.find("<w:rPr><w:i/>");
+  ASSERT_NE(first1, std::string::npos) << r;
+  ASSERT_NE(first2, std::string::npos) << r;
+  EXPECT_EQ(Count(r, r.substr(first1, r.find("w1", first1) + 2 - first1)), 3) << r;
+  EXPECT_EQ(Count(r, r.substr(first2, r.find("w2", first2) + 2 - first2)), 3) << r;
+  EXPECT_EQ(Count(r, "<w:b/>"), 3) << r;
+  EXPECT_EQ(Count(r, "<w:i/>"), 3) << r;
+}
+
 TEST(DocXBody, LineBreaksPageBreaksAndBookmarks) {
   TTestDoc t;
   t.Doc.AddNL(u"first", 0, 0);
   t.Doc.AddNL(u"broken", 0, 0);
-  t.Doc.GetItem(1)->SetBR(true);
+  t.Doc.GetItem(1)->SetBR(/*Value=*/true);
   t.Doc.AddNL(u"page", 0, 0);
-  t.Doc.GetItem(2)->SetPageBreakBefore(true);
-  t.Doc.SetCheckpointInfo(0, u"", u"my mark!", false);
-  t.Doc.SetCheckpointInfo(2, u"", u"", false);
+  t.Doc.GetItem(2)->SetPageBreakBefore(/*Value=*/true);
+  t.Doc.SetCheckpointInfo(0, u"", u"my mark!", /*ARaiseEvent=*/false);
+  t.Doc.SetCheckpointInfo(2, u"", u"", /*ARaiseEvent=*/false);
   TRVDocXSavingData data;
-  const std::string r = Body(t.Doc, data, false);
+  const std::string r = Body(t.Doc, data, /*Root=*/false);
   EXPECT_NE(r.find("<w:r><w:br/></w:r>"), std::string::npos) << r;
   EXPECT_NE(r.find("</w:p><w:p><w:r><w:br w:type=\"page\"/></w:r></w:p><w:p>"), std::string::npos) << r;
   // A named checkpoint gives one bookmark and advances the index; an unnamed one gives nothing.
@@ -146,7 +195,7 @@ TEST(DocXBody, NeighbouringLinksShareOneElementAndParagraphEndsCloseIt) {
   t.Doc.AddNL(u"b", 1, -1, u"http://x.example/#top");
   t.Doc.AddNL(u"c", 1, 0, u"http://x.example/#top");
   TRVDocXSavingData data;
-  const std::string r = Body(t.Doc, data, false);
+  const std::string r = Body(t.Doc, data, /*Root=*/false);
   EXPECT_EQ(Count(r, "<w:hyperlink r:id=\"hrId1\" w:anchor=\"top\">"), 1) << r;
   EXPECT_EQ(Count(r, "<w:hyperlink r:id=\"hrId2\" w:anchor=\"top\">"), 1) << r;
   EXPECT_EQ(Count(r, "</w:hyperlink></w:p>"), 2) << r;
@@ -163,9 +212,9 @@ TEST(DocXBody, LabelWithBorderWritesARunBorder) {
   label->BorderWidth = 2;  // 30 twips: 12 eighths of a point
   label->Spacing = 4;      // 3 points
   label->BorderColor = 0x00FF00;
-  label->SetSameAsPrev(true);
+  label->SetSameAsPrev(/*Value=*/true);
   t.Doc.AddItem(u"", label);
-  const std::string r = Body(t.Doc, false);
+  const std::string r = Body(t.Doc, /*Root=*/false);
   EXPECT_NE(r.find("<w:r><w:rPr><w:bdr w:val=\"single\" w:sz=\"12\" w:space=\"3\" w:color=\"00FF00\"/>"),
             std::string::npos)
       << r;
