@@ -243,7 +243,7 @@ void TRVWordEnumThread::SetBackToCurItem(TCustomRVData* RVData, int ItemNo) {
   if (!CurRVData || !RVData) return;
   if (FPassDone) {
     // The item's unmarked words are checked at its spot.
-    AddSpot(RVData, ItemNo, true);
+    AddSpot(RVData, ItemNo, /*Keep=*/true);
     ApplySetBack();
     return;
   }
@@ -315,9 +315,14 @@ void TRVWordEnumThread::ApplySetBack() {
     FForceSetBack = false;
     if (!FSpotsLost && FSpots.size() + FPending.size() <= MaxSpots) {
       for (const TSpot& spot : FPending) {
-        // The same item again (keys typed into one paragraph) is checked once.
-        if (!FSpots.empty() && FSpots.back().Item == spot.Item && FSpots.back().ItemNo == spot.ItemNo)
-          FSpots.back().Keep = FSpots.back().Keep || spot.Keep;
+        // The same item again among the latest spots (keys typed into one paragraph, an edit
+        // touching it twice) is checked once.
+        const auto latest = FSpots.end() - static_cast<std::ptrdiff_t>(std::min<std::size_t>(FSpots.size(), 8));
+        const auto same = std::find_if(latest, FSpots.end(), [&spot](const TSpot& s) {
+          return s.Item == spot.Item && s.ItemNo == spot.ItemNo;
+        });
+        if (same != FSpots.end())
+          same->Keep = same->Keep || spot.Keep;
         else
           FSpots.push_back(spot);
       }

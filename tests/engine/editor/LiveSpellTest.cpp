@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <utility>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -416,23 +417,23 @@ TEST_F(LiveSpellEditor, ACallWaitingForTheStepEndsItAfterTheWordUnderWay) {
   EXPECT_TRUE(Marks(1).empty());
 }
 
-// Set-back requests keep the earliest position; a finished worker ignores stops.
-TEST_F(LiveSpellEditor, SetBacksKeepTheEarliestPositionAndAFinishedWorkerIgnoresStops) {
+// After the pass every place an edit asks to check again is checked, each once, in the order
+// asked (the pass itself goes on from the earliest of them); a finished worker ignores stops.
+TEST_F(LiveSpellEditor, SetBacksAfterThePassAreEachCheckedOnceAndAFinishedWorkerIgnoresStops) {
   for (const char16_t* t : {u"a", u"b", u"c", u"d", u"e", u"f"}) Add(t, 0, 0);
   Start();
   ASSERT_TRUE(WaitParked());
   TRVWordEnumThread* t = Worker();
-  t->Stop(false, false);
-  t->LaterSetBackTo(Data, 5, 1);
-  t->LaterSetBackTo(Data, 2, 2);
-  t->LaterSetBackTo(Data, 4, 1);
-  t->LaterSetBackTo(Data, 2, 3);
-  t->ContinueCheckWithoutResuming();
-  EXPECT_TRUE(t->IsAt(Data, 2));
-  // A position after the worker's is kept for later, not taken.
-  t->LaterSetBackTo(Data, 4, 1);
-  t->ContinueCheckWithoutResuming();
-  EXPECT_TRUE(t->IsAt(Data, 2));
+  const std::size_t before = CallCount();
+  t->Stop(/*ResetNexts=*/false, /*IgnoreDelayed=*/false);
+  for (const auto& [itemNo, offs] : {std::pair{5, 1}, {2, 2}, {4, 1}, {2, 3}}) {
+    Data->GetItem(itemNo)->ClearLiveSpellingResult();
+    t->LaterSetBackTo(Data, itemNo, offs);
+  }
+  t->ContinueCheck();
+  ASSERT_TRUE(WaitParked());
+  EXPECT_EQ(CheckedWords(before), (Words{"f", "c", "e"}));
+  for (int i = 0; i < Data->ItemCount(); ++i) EXPECT_TRUE(Data->GetItem(i)->ItemState.Contains(rvisSpellChecked)) << i;
 
   t->Finish();
   t->Finish();
@@ -525,7 +526,7 @@ TEST_F(LiveSpellEditor, NestedDocumentsAreWalkedInOrder) {
   // An edit in a box after the pass: the holder's boxes are checked again, the rest is not.
   TRVWordEnumThread* t = Worker();
   std::size_t before = CallCount();
-  t->Stop(false, false);
+  t->Stop(/*ResetNexts=*/false, /*IgnoreDelayed=*/false);
   t->LaterSetBackTo(holder->Boxes[1].get(), 0, 0);
   holder->Boxes[1]->GetItem(0)->ClearLiveSpellingResult();
   t->ContinueCheck();
@@ -534,7 +535,7 @@ TEST_F(LiveSpellEditor, NestedDocumentsAreWalkedInOrder) {
   EXPECT_TRUE(holder->Boxes[1]->GetItem(0)->IsMisspelled(8));
   // Its place stays in the root document: a box going away leaves nothing behind to enter.
   before = CallCount();
-  t->Stop(false, false);
+  t->Stop(/*ResetNexts=*/false, /*IgnoreDelayed=*/false);
   t->LaterSetBackTo(holder->Boxes[0].get(), 0, 0);
   t->RemoveRVData(holder->Boxes[0].get());
   holder->Boxes[0]->GetItem(0)->ClearLiveSpellingResult();
@@ -544,7 +545,7 @@ TEST_F(LiveSpellEditor, NestedDocumentsAreWalkedInOrder) {
 
   // During a pass (the worker set back to the start): a pending place in a document that goes
   // away is dropped, not entered.
-  t->Stop(true, true);
+  t->Stop(/*ResetNexts=*/true, /*IgnoreDelayed=*/true);
   t->Reset(Editor.get());
   t->LaterSetBackTo(holder->Boxes[1].get(), 0, 0);
   t->RemoveRVData(holder->Boxes[1].get());
@@ -555,7 +556,7 @@ TEST_F(LiveSpellEditor, NestedDocumentsAreWalkedInOrder) {
 }
 
 // After the pass, the check after an edit covers what the edit changed: the typed paragraph, a
-// new paragraph, or each of two places edited within one pause; the worker steps onto a few items
+// paragraph split by Enter with its new half, or each of two places edited within one pause; the worker steps onto a few items
 // of a document of thousands.
 TEST_F(LiveSpellEditor, TheCheckAfterAnEditCoversTheEditedParagraphsOnly) {
   TWatchdog watchdog(HangSeconds);
@@ -578,7 +579,7 @@ TEST_F(LiveSpellEditor, TheCheckAfterAnEditCoversTheEditedParagraphsOnly) {
     std::vector<int> Marked;      // items with a mark at their typed word (the text's end less 4)
   } cases[] = {
       {"a word typed at a paragraph's end", [&] { typeAtEnd(1000, u" teh "); }, {"alpha", "beta", "gamma", "teh"}, {1000}},
-      {"a new paragraph", [&] { typeAtEnd(10, u"\rteh "); }, {"teh"}, {11}},
+      {"a new paragraph", [&] { typeAtEnd(10, u"\rteh "); }, {"alpha", "beta", "gamma", "teh"}, {11}},
       {"two places in one pause",
        [&] {
          typeAtEnd(100, u" teh ");
