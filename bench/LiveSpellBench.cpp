@@ -168,7 +168,6 @@ void BM_LiveSpellingPass_HunSpellPlainLoop(benchmark::State& state) {
   ReportWords(state, static_cast<double>(words));
 }
 
-
 // ---- the work after a key ---------------------------------------------------------------------
 
 // A word typed at the end of a paragraph in the middle of a document of Pages pages, in an editor
@@ -346,5 +345,9 @@ BENCHMARK(BM_LiveSpellingPass_PlainLoop)->MeasureProcessCPUTime()->Unit(benchmar
 BENCHMARK(BM_LiveSpellingPass_HunSpell)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LiveSpellingPass_HunSpellPlainLoop)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LiveSpellingAfterKey)->Arg(30)->Arg(3000)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_LiveSpellingAfterKey_NoSpelling)->Arg(30)->Arg(3000)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LiveSpellingAfterKey_NoSpelling)
+    ->Arg(30)
+    ->Arg(3000)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LiveSpellingAfterKey_ParagraphWords)->Arg(30)->Arg(3000)->Unit(benchmark::kMicrosecond);

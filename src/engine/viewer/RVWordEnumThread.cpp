@@ -318,9 +318,8 @@ void TRVWordEnumThread::ApplySetBack() {
         // The same item again among the latest spots (keys typed into one paragraph, an edit
         // touching it twice) is checked once.
         const auto latest = FSpots.end() - static_cast<std::ptrdiff_t>(std::min<std::size_t>(FSpots.size(), 8));
-        const auto same = std::find_if(latest, FSpots.end(), [&spot](const TSpot& s) {
-          return s.Item == spot.Item && s.ItemNo == spot.ItemNo;
-        });
+        const auto same = std::find_if(
+            latest, FSpots.end(), [&spot](const TSpot& s) { return s.Item == spot.Item && s.ItemNo == spot.ItemNo; });
         if (same != FSpots.end())
           same->Keep = same->Keep || spot.Keep;
         else

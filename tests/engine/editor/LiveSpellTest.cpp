@@ -11,12 +11,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <utility>
 #include <mutex>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/document/RVBreakItem.h"
@@ -575,10 +575,13 @@ TEST_F(LiveSpellEditor, TheCheckAfterAnEditCoversTheEditedParagraphsOnly) {
   struct Case {
     const char* Name;
     std::function<void()> Edit;
-    Words Checked;                // the words checked after the edit, in order
-    std::vector<int> Marked;      // items with a mark at their typed word (the text's end less 4)
+    Words Checked;            // the words checked after the edit, in order
+    std::vector<int> Marked;  // items with a mark at their typed word (the text's end less 4)
   } cases[] = {
-      {"a word typed at a paragraph's end", [&] { typeAtEnd(1000, u" teh "); }, {"alpha", "beta", "gamma", "teh"}, {1000}},
+      {"a word typed at a paragraph's end",
+       [&] { typeAtEnd(1000, u" teh "); },
+       {"alpha", "beta", "gamma", "teh"},
+       {1000}},
       {"a new paragraph", [&] { typeAtEnd(10, u"\rteh "); }, {"alpha", "beta", "gamma", "teh"}, {11}},
       {"two places in one pause",
        [&] {
