@@ -1,6 +1,7 @@
 #include "engine/viewer/RVWordEnumThread.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/document/CustomRVData.h"
 #include "engine/document/RVItem.h"
@@ -313,31 +314,54 @@ void TRVWordEnumThread::ApplySetBack() {
     NextItemNo = -1;
     NextOffs = -1;
     FForceSetBack = false;
-    if (!FSpotsLost && FSpots.size() + FPending.size() <= MaxSpots) {
-      for (const TSpot& spot : FPending) {
-        // The same item again among the latest spots (keys typed into one paragraph, an edit
-        // touching it twice) is checked once.
+    TCustomRVData* root = FViroZere ? FViroZere->GetRVData() : nullptr;
+    if (!FPending.empty() && root) {
+      // One edit's places: one spot from the first of them, walked on through the last.
+      const auto [lo, hi] = std::minmax_element(FPending.begin(), FPending.end(),
+                                                [](const TSpot& a, const TSpot& b) { return a.ItemNo < b.ItemNo; });
+      TSpot spot = *lo;
+      spot.Span = hi->ItemNo - lo->ItemNo;
+      if (spot.Span > MaxSpan) FSpotsLost = true;
+      TCustomRVData* items = Items(root);
+      for (const TSpot& p : FPending) {
+        // A checked item whose unmarked words were to be checked, other than the spot's own: it
+        // is checked whole (the worker passes over checked items).
+        if (!p.Keep || p.ItemNo == spot.ItemNo) continue;
+        if (p.ItemNo < items->ItemCount() && items->GetItem(p.ItemNo) == p.Item)
+          items->GetItem(p.ItemNo)->ClearLiveSpellingResult();
+      }
+      spot.Keep = lo->Keep;
+      FPending.clear();
+      if (!FSpotsLost) {
+        // The same item again among the latest spots (keys typed into one paragraph) is checked
+        // once.
         const auto latest = FSpots.end() - static_cast<std::ptrdiff_t>(std::min<std::size_t>(FSpots.size(), 8));
         const auto same = std::find_if(
             latest, FSpots.end(), [&spot](const TSpot& s) { return s.Item == spot.Item && s.ItemNo == spot.ItemNo; });
-        if (same != FSpots.end())
+        if (same != FSpots.end()) {
           same->Keep = same->Keep || spot.Keep;
-        else
+          same->Span = std::max(same->Span, spot.Span);
+        } else {
           FSpots.push_back(spot);
+        }
+      } else {
+        FSpots.push_back(spot);
       }
-      FPending.clear();
-      return;
     }
-    // Too many places, or one not found in the document: the document is walked again from its
-    // start (the items the edits touched are the unchecked ones).
+    if (!FSpotsLost && FSpots.size() <= MaxSpots) return;
+    // Too many places, places far apart, or one not found in the document: the document is
+    // walked on from the first of them to its end (the items the edits touched are the unchecked
+    // ones).
+    int from = FSpotsLost && FSpots.empty() ? 0 : std::numeric_limits<int>::max();
+    for (const TSpot& spot : FSpots) from = std::min(from, spot.ItemNo);
     FPending.clear();
     FSpots.clear();
     FSpotsLost = false;
     FPassDone = false;
     FInSpot = false;
     ForgetCurFound();
-    CurRVData = FViroZere ? FViroZere->GetRVData() : nullptr;
-    CurItemNo = 0;
+    CurRVData = root;
+    CurItemNo = root ? std::clamp(from, 0, Items(root)->ItemCount()) : 0;
     CurItemCheckStarted = false;
     CheckUnchecked = false;
     return;
@@ -502,9 +526,9 @@ void TRVWordEnumThread::DoStep() {
   }
   TCustomRVItemInfo* item = Items(CurRVData)->GetItem(CurItemNo);
   if (item->StyleNo < 0 || (item->ItemState.Contains(rvisSpellChecked) && !CheckUnchecked)) {
-    // From a spot, the checking ends at the first checked text beyond the spot's own item, in the
-    // spot's document or above it: what the edit touched lies before it.
-    if (FInSpot && !FSpotFirst && FSpotDepth <= 0 && item->StyleNo >= 0) {
+    // From a spot, the checking ends at the first checked text of the root document beyond the
+    // items the edit touched: what the edit changed lies before it.
+    if (FInSpot && FSpotDepth <= 0 && CurItemNo > FSpotUntil && item->StyleNo >= 0) {
       NextSpot();
       return;
     }
@@ -618,7 +642,7 @@ void TRVWordEnumThread::NextSpot() {
     CurItemCheckStarted = false;
     CheckUnchecked = spot.Keep;
     FInSpot = true;
-    FSpotFirst = true;
+    FSpotUntil = found + spot.Span;
     FSpotDepth = 0;
     return;
   }

@@ -89,8 +89,10 @@ class TRVWordEnumThread : public TThread {
   // How long the worker waits after the last edit: short enough that a misspelt word is underlined
   // well within a look at it, long enough that a burst of keys is checked once.
   static constexpr std::chrono::milliseconds EditPause{15};
-  // More spots than this waiting: the worker walks the document from its start instead.
+  // More spots than this waiting, or the places of one edit further apart than MaxSpan items: the
+  // worker walks on from the first of them to the document's end instead.
   static constexpr std::size_t MaxSpots = 65536;
+  static constexpr int MaxSpan = 64;
   // The misspellings are handed to the GUI thread when this many are found, or when the oldest
   // of them waits this long.
   static constexpr std::size_t HandOverCount = 256;
@@ -111,16 +113,14 @@ class TRVWordEnumThread : public TThread {
     const TCustomRVItemInfo* Item = nullptr;
     int ItemNo = 0;
     bool Keep = false;
+    int Span = 0;  // the items after it that the same edit touched: walked whatever their state
   };
   // StateLock() is held (GUI thread): records the place (RVData, ItemNo) as a spot.
   void AddSpot(TCustomRVData* RVData, int ItemNo, bool Keep);
   // The worker: goes to the next spot still in the document, or to the end of the root document.
   void NextSpot();
-  // The walk leaves the current item: one more item walked, and a spot's first item is behind.
-  void Walked() {
-    FItemsWalked.fetch_add(1, std::memory_order_relaxed);
-    FSpotFirst = false;
-  }
+  // The walk leaves the current item.
+  void Walked() { FItemsWalked.fetch_add(1, std::memory_order_relaxed); }
   void LoadCurText();
   void RestartScanAt(int Offs);
   // The misspellings of one item found since the last hand-over, and what the hand-over does
@@ -202,7 +202,7 @@ class TRVWordEnumThread : public TThread {
   bool FInSpot = false;         // the worker checks from a spot
   TSpot FCurSpot;               // that spot
   bool FSpotsLost = false;      // a spot could not be kept: the document is walked again
-  bool FSpotFirst = false;      // it is at the spot's own item
+  int FSpotUntil = 0;           // the root document's last item the edit touched there
   int FSpotDepth = 0;           // how deep in the documents of the items it walks from the spot
   std::atomic<std::size_t> FItemsWalked{0};
   bool Delaying = false;

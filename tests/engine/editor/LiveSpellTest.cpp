@@ -417,8 +417,9 @@ TEST_F(LiveSpellEditor, ACallWaitingForTheStepEndsItAfterTheWordUnderWay) {
   EXPECT_TRUE(Marks(1).empty());
 }
 
-// After the pass every place an edit asks to check again is checked, each once, in the order
-// asked (the pass itself goes on from the earliest of them); a finished worker ignores stops.
+// After the pass the places one edit asks to check again are checked together, from the first to
+// the last, each edited item once and the checked ones between passed over; a finished worker
+// ignores stops.
 TEST_F(LiveSpellEditor, SetBacksAfterThePassAreEachCheckedOnceAndAFinishedWorkerIgnoresStops) {
   for (const char16_t* t : {u"a", u"b", u"c", u"d", u"e", u"f"}) Add(t, 0, 0);
   Start();
@@ -432,7 +433,7 @@ TEST_F(LiveSpellEditor, SetBacksAfterThePassAreEachCheckedOnceAndAFinishedWorker
   }
   t->ContinueCheck();
   ASSERT_TRUE(WaitParked());
-  EXPECT_EQ(CheckedWords(before), (Words{"f", "c", "e"}));
+  EXPECT_EQ(CheckedWords(before), (Words{"c", "e", "f"}));
   for (int i = 0; i < Data->ItemCount(); ++i) EXPECT_TRUE(Data->GetItem(i)->ItemState.Contains(rvisSpellChecked)) << i;
 
   t->Finish();
@@ -553,6 +554,27 @@ TEST_F(LiveSpellEditor, NestedDocumentsAreWalkedInOrder) {
   EXPECT_TRUE(t->IsAt(Data, 0));
   t->DoContinueCheck();
   ASSERT_TRUE(WaitParked());
+}
+
+// One edit whose places lie far apart (a replacement all over the document) has the document
+// walked on from its first place to the end, as during the pass: every edited item is checked.
+TEST_F(LiveSpellEditor, AnEditFarApartIsCheckedByAWalkToTheEnd) {
+  constexpr int Paragraphs = 3 * TRVWordEnumThread::MaxSpan;
+  for (int i = 0; i < Paragraphs; ++i) Add(u"a", 0, 0);
+  Start();
+  ASSERT_TRUE(WaitParked());
+  TRVWordEnumThread* t = Worker();
+  const std::size_t before = CallCount(), walked = t->ItemsWalked();
+  t->Stop(/*ResetNexts=*/false, /*IgnoreDelayed=*/false);
+  for (int itemNo : {Paragraphs - 10, 10}) {
+    Data->GetItem(itemNo)->ClearLiveSpellingResult();
+    t->LaterSetBackTo(Data, itemNo, 0);
+  }
+  t->ContinueCheck();
+  ASSERT_TRUE(WaitParked());
+  EXPECT_EQ(CheckedWords(before), (Words{"a", "a"}));
+  EXPECT_EQ(t->ItemsWalked() - walked, static_cast<std::size_t>(Paragraphs - 10));
+  for (int i = 0; i < Paragraphs; ++i) EXPECT_TRUE(Data->GetItem(i)->ItemState.Contains(rvisSpellChecked)) << i;
 }
 
 // After the pass, the check after an edit covers what the edit changed: the typed paragraph, a
