@@ -268,7 +268,11 @@ void TRVWordEnumThread::RemoveRVData(TCustomRVData* RVData) {
     // The worker checks from a spot inside the document that goes away: its holder is checked
     // again from its spot.
     ForgetCurFound();
-    if (FInSpot) FSpots.push_front({FCurSpot.Item, FCurSpot.ItemNo, false});
+    if (FInSpot) {
+      TSpot again = FCurSpot;
+      again.Keep = false;
+      FSpots.push_front(again);
+    }
     FInSpot = false;
     CurRVData = FViroZere->GetRVData();
     CurItemNo = Items(CurRVData)->ItemCount();
@@ -354,6 +358,7 @@ void TRVWordEnumThread::ApplySetBack() {
     // ones).
     int from = FSpotsLost && FSpots.empty() ? 0 : std::numeric_limits<int>::max();
     for (const TSpot& spot : FSpots) from = std::min(from, spot.ItemNo);
+    if (FInSpot) from = std::min(from, FCurSpot.ItemNo);
     FPending.clear();
     FSpots.clear();
     FSpotsLost = false;
