@@ -8,18 +8,33 @@
 // The second pair does the same with the spelling component as the checker (the en_US and ru_RU
 // dictionaries of Debian's packages): the editor's live-spelling pass against the plain loop
 // asking the component about the same words.
+//
+// The third group is the work after a key: a misspelt word typed into a paragraph in the middle
+// of a 30-page and a 3,000-page document with live spelling, beside the same keys without it and
+// the component asked about the paragraph's words alone (the least the check after the keys can
+// cost); its counters give the words checked after the keys and the delay to the underline.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "EditorPageBench.h"
 #include "engine/document/RVItem.h"
+#include "engine/editor/RVEdit.h"
+#include "engine/editor/RVEditRVData.h"
 #include "engine/foundation/RVUni.h"
 #include "engine/styles/RVStyle.h"
 #include "engine/viewer/RVViroZere.h"
 #include "engine/viewer/RVWordEnumThread.h"
 #include "platform/base/Threads.h"
+#include "platform/ui/Input.h"
+#include "platform/ui/Messages.h"
 #include "spelling/RVHunSpell.h"
 #include "spelling/RVHunSpellHelper.h"
 #include "support/GeneratedDocument.h"
@@ -153,9 +168,186 @@ void BM_LiveSpellingPass_HunSpellPlainLoop(benchmark::State& state) {
   ReportWords(state, static_cast<double>(words));
 }
 
+// ---- the work after a key ---------------------------------------------------------------------
+
+// A word typed at the end of a paragraph in the middle of a document of Pages pages, in an editor
+// window, with live spelling by the spelling component (or none, for the peer without it). The
+// keys " teh " end a misspelt word; the worker checks after the pause that follows them. The
+// figure is the process's CPU time (both threads) of the keys, the worker's check after them and
+// taking the keys back (Backspace, outside the timing); the counters are the words the worker
+// checked after the keys, the items it stepped onto, and the wall time from the last key to the
+// misspelling's mark on the item.
+struct TKeyDoc {
+  TRVStyle Sheet{nullptr};
+  TRVHunSpell Speller{nullptr};
+  std::unique_ptr<TViroZereEdit> Editor;
+  std::function<void(TObject*, const TRVUnicodeString&, int, bool&)> Check;  // the component's
+  std::atomic<long long> Words{0};
+  bool Loaded = false;
+  int ItemNo = -1;  // the paragraph typed into
+  int Items = 0;
+
+  TKeyDoc(int Pages, bool Spelling) {
+    SetGeneratedDocumentStyles(Sheet);
+    Speller.SetDictDir(u"/usr/share/hunspell");
+    Loaded = Speller.GetDictionaries()->Add()->Load(u"en_US");
+    Editor = OpenPageEditor(Sheet);
+    GenerateDocument(*Editor->GetRVData(), {.Seed = 7, .Pages = Pages, .Pictures = true});
+    FormatToPageWidth(*Editor);
+    TRVEditRVData* data = Editor->GetEditRVData();
+    Items = data->ItemCount();
+    // A plain text item that ends its paragraph, from the middle on.
+    for (int i = data->ItemCount() / 2; i + 1 < data->ItemCount(); ++i) {
+      const int styleNo = data->GetItem(i)->StyleNo;
+      if (styleNo >= 0 && !Sheet.TextStyles()->Items(styleNo)->Jump && data->GetItemTextW(i).size() > 20 &&
+          data->IsParaStart(i + 1)) {
+        ItemNo = i;
+        break;
+      }
+    }
+    if (!Loaded || !Spelling) return;
+    RVConnectLiveSpelling(Editor.get(), &Speller);
+    Check = Editor->OnSpellingCheck;
+    Editor->OnSpellingCheck = [this](TObject* Sender, const TRVUnicodeString& Word, int StyleNo, bool& Misspelled) {
+      ++Words;
+      Check(Sender, Word, StyleNo, Misspelled);
+    };
+    RunLiveSpellingPass(*Editor);
+  }
+  TRVEditRVData* Data() const { return Editor->GetEditRVData(); }
+};
+
+TKeyDoc& KeyDoc(int Pages, bool Spelling) {
+  // Kept until the process ends: windows cannot be destroyed after the application object.
+  static std::map<std::pair<int, bool>, TKeyDoc*> docs;
+  TKeyDoc*& d = docs[{Pages, Spelling}];
+  if (!d) d = new TKeyDoc(Pages, Spelling);
+  return *d;
+}
+
+const std::u16string kKeys = u" teh ";
+
+// Types the keys at the end of the paragraph; with live spelling, serves the worker until it has
+// marked the word and parked, and gives the time from the last key to the mark.
+double TypeMisspeltWord(TKeyDoc& d, bool Spelling) {
+  TRVEditRVData* data = d.Data();
+  const int len = static_cast<int>(data->GetItemTextW(d.ItemNo).size());
+  data->SetCaretAtItem(d.ItemNo, len + 1);
+  data->ChangeCaret();
+  for (char16_t c : kKeys) d.Editor->Perform(WM_CHAR, c, 0);
+  const auto keyed = std::chrono::steady_clock::now();
+  if (!Spelling) return 0;
+  TCustomRVItemInfo* item = data->GetItem(d.ItemNo);
+  double underline = -1;
+  // A word never marked is a fault: given up after five seconds (the result is then negative).
+  for (;;) {
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - keyed).count();
+    if (underline < 0 && item->IsMisspelled(len + 2)) underline = ms;
+    TRVWordEnumThread* t = d.Editor->GetRootWordEnumThread();
+    if (t->GetSuspended() && t->GetWorkingStatus() == 0 && PendingSynchronizeCount() == 0 && underline >= 0) break;
+    if (ms > 5000) return -1;
+    CheckSynchronize(1);
+  }
+  return underline;
+}
+
+// Takes the keys back (Backspace) and waits for the worker's check after them.
+void TakeKeysBack(TKeyDoc& d) {
+  for (std::size_t i = 0; i < kKeys.size(); ++i) {
+    d.Editor->Perform(WM_KEYDOWN, VK_BACK, 0);
+    d.Editor->Perform(WM_KEYUP, VK_BACK, 0);
+  }
+  if (TRVWordEnumThread* t = d.Editor->GetRootWordEnumThread())
+    while (!(t->GetSuspended() && t->GetWorkingStatus() == 0 && PendingSynchronizeCount() == 0)) CheckSynchronize(1);
+}
+
+void KeyBench(benchmark::State& state, bool Spelling) {
+  const int pages = static_cast<int>(state.range(0));
+  TKeyDoc& d = KeyDoc(pages, Spelling);
+  if (!d.Loaded) {
+    state.SkipWithError("the en_US dictionary (hunspell-en-us) is needed");
+    return;
+  }
+  if (d.ItemNo < 0) {
+    state.SkipWithError("no paragraph to type into");
+    return;
+  }
+  double underline = 0, words = 0, walked = 0;
+  for (auto _ : state) {
+    d.Words = 0;
+    TRVWordEnumThread* t = d.Editor->GetRootWordEnumThread();
+    const std::size_t walkedBefore = t ? t->ItemsWalked() : 0;
+    const double ms = TypeMisspeltWord(d, Spelling);
+    if (ms < 0) {
+      state.SkipWithError("the misspelt word was not marked");
+      return;
+    }
+    underline += ms;
+    words += static_cast<double>(d.Words.load());
+    if (t) walked += static_cast<double>(t->ItemsWalked() - walkedBefore);
+    state.PauseTiming();
+    const std::size_t length = d.Data()->GetItemTextW(d.ItemNo).size();
+    const bool typed = d.Data()->GetItemTextW(d.ItemNo).ends_with(kKeys);
+    TakeKeysBack(d);
+    const bool back = d.Data()->GetItemTextW(d.ItemNo).size() + kKeys.size() == length;
+    state.ResumeTiming();
+    if (!typed || !back) {
+      state.SkipWithError("the keys did not go into the paragraph or were not taken back");
+      return;
+    }
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["items"] = d.Items;
+  if (Spelling) {
+    state.counters["underline_ms"] = underline / n;
+    state.counters["words_after_key"] = words / n;
+    state.counters["items_walked_after_key"] = walked / n;
+  }
+}
+
+void BM_LiveSpellingAfterKey(benchmark::State& state) { KeyBench(state, true); }
+
+// The peer: the same keys in the same document without live spelling.
+void BM_LiveSpellingAfterKey_NoSpelling(benchmark::State& state) { KeyBench(state, false); }
+
+// The floor: the component asked about the words of the paragraph as the keys leave it, in a
+// plain loop on this thread.
+void BM_LiveSpellingAfterKey_ParagraphWords(benchmark::State& state) {
+  TKeyDoc& d = KeyDoc(static_cast<int>(state.range(0)), true);
+  if (!d.Loaded || d.ItemNo < 0) {
+    state.SkipWithError("the en_US dictionary (hunspell-en-us) is needed");
+    return;
+  }
+  TRVEditRVData* data = d.Data();
+  const TRVUnicodeString text = data->GetItemTextW(d.ItemNo) + kKeys;
+  std::vector<TRVUnicodeString> words;
+  std::size_t p = 0;
+  while (p < text.size()) {
+    while (p < text.size() && data->IsDelimiterW(text[p])) ++p;
+    const std::size_t start = p;
+    while (p < text.size() && !data->IsDelimiterW(text[p])) ++p;
+    if (p > start) words.push_back(text.substr(start, p - start));
+  }
+  for (auto _ : state) {
+    for (const TRVUnicodeString& w : words) {
+      bool misspelled = false;
+      d.Check(d.Editor.get(), w, 0, misspelled);
+      benchmark::DoNotOptimize(misspelled);
+    }
+  }
+  state.counters["words"] = static_cast<double>(words.size());
+}
+
 }  // namespace
 
 BENCHMARK(BM_LiveSpellingPass)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LiveSpellingPass_PlainLoop)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LiveSpellingPass_HunSpell)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LiveSpellingPass_HunSpellPlainLoop)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LiveSpellingAfterKey)->Arg(30)->Arg(3000)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LiveSpellingAfterKey_NoSpelling)
+    ->Arg(30)
+    ->Arg(3000)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LiveSpellingAfterKey_ParagraphWords)->Arg(30)->Arg(3000)->Unit(benchmark::kMicrosecond);

@@ -1,6 +1,7 @@
 #include "engine/viewer/RVWordEnumThread.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/document/CustomRVData.h"
 #include "engine/document/RVItem.h"
@@ -79,6 +80,11 @@ void TRVWordEnumThread::Reset(TCustomViroZere* AViroZere) {
   NextRVData = nullptr;
   NextItemNo = -1;
   NextOffs = -1;
+  FPassDone = false;
+  FPending.clear();
+  FSpots.clear();
+  FSpotsLost = false;
+  FInSpot = false;
 }
 
 void TRVWordEnumThread::WaitForIdle(std::unique_lock<std::mutex>& l, bool ApplyMarks) {
@@ -117,6 +123,7 @@ void TRVWordEnumThread::Stop(bool ResetNexts, bool IgnoreDelayed) {
     NextRVData = nullptr;
     NextItemNo = -1;
     NextOffs = -1;
+    FPending.clear();
   }
   if (GetSuspended()) return;
   FThreadWorkingStatus.store(stStopAsked);
@@ -190,6 +197,44 @@ void TRVWordEnumThread::LaterSetBackTo(TCustomRVData* RVData, int ItemNo, int Of
     NextItemNo = ItemNo;
     NextOffs = Offs;
   }
+  // After the whole pass every place counts, not only the earliest: the worker checks each.
+  // A place inside a word of a checked item has the item's unmarked words checked again.
+  if (FPassDone) AddSpot(RVData, ItemNo, CheckUnchecked.load() || Offs > 1);
+}
+
+void TRVWordEnumThread::AddSpot(TCustomRVData* RVData, int ItemNo, bool Keep) {
+  TCustomRVData* root = FViroZere ? FViroZere->GetRVData() : nullptr;
+  if (!root || !RVData) return;
+  // The root document's item that holds the place.
+  TCustomRVData* d = RVData->GetSourceRVData();
+  int itemNo = ItemNo;
+  for (int guard = 0; d != root && d != root->GetSourceRVData(); ++guard) {
+    int parentItemNo = -1;
+    TRVStoreSubRVData* location = nullptr;
+    d->GetParentInfo(parentItemNo, location);
+    TCustomRVData* parent = d->GetAbsoluteParentData();
+    if (parentItemNo < 0 || !parent || guard > 1000) {
+      // A document that does not know its place in the root one.
+      FSpotsLost = true;
+      return;
+    }
+    itemNo = parentItemNo;
+    d = parent->GetSourceRVData();
+  }
+  TCustomRVData* items = Items(root);
+  if (d != RVData->GetSourceRVData() && Keep) {
+    // The holder is walked whole, where the item's marks cannot tell the worker which item is
+    // meant: the item is checked again whole.
+    if (ItemNo >= 0 && ItemNo < Items(RVData)->ItemCount()) Items(RVData)->GetItem(ItemNo)->ClearLiveSpellingResult();
+    Keep = false;
+  }
+  itemNo = std::max(itemNo, 0);
+  const TCustomRVItemInfo* item = itemNo < items->ItemCount() ? items->GetItem(itemNo) : nullptr;
+  if (!FPending.empty() && FPending.back().Item == item && FPending.back().ItemNo == itemNo) {
+    FPending.back().Keep = FPending.back().Keep || Keep;
+    return;
+  }
+  FPending.push_back({item, itemNo, Keep});
 }
 
 void TRVWordEnumThread::SetBackToCurItem(TCustomRVData* RVData, int ItemNo) {
@@ -197,6 +242,12 @@ void TRVWordEnumThread::SetBackToCurItem(TCustomRVData* RVData, int ItemNo) {
   std::unique_lock<std::mutex> l(StateLock());
   WaitForIdle(l);
   if (!CurRVData || !RVData) return;
+  if (FPassDone) {
+    // The item's unmarked words are checked at its spot.
+    AddSpot(RVData, ItemNo, /*Keep=*/true);
+    ApplySetBack();
+    return;
+  }
   const int cmp = CurRVData->CompareItemPositions(CurItemNo, RVData, ItemNo);
   if (cmp < 0) return;
   if (cmp == 0)
@@ -213,13 +264,28 @@ void TRVWordEnumThread::SetBackToCurItem(TCustomRVData* RVData, int ItemNo) {
 void TRVWordEnumThread::RemoveRVData(TCustomRVData* RVData) {
   std::unique_lock<std::mutex> l(StateLock());
   WaitForIdle(l);
-  if (RVData && RVData == CurRVData) FForceSetBack = true;
+  if (RVData && RVData == CurRVData && FPassDone) {
+    // The worker checks from a spot inside the document that goes away: its holder is checked
+    // again from its spot.
+    ForgetCurFound();
+    if (FInSpot) {
+      TSpot again = FCurSpot;
+      again.Keep = false;
+      FSpots.push_front(again);
+    }
+    FInSpot = false;
+    CurRVData = FViroZere->GetRVData();
+    CurItemNo = Items(CurRVData)->ItemCount();
+    CurItemCheckStarted = false;
+  } else if (RVData && RVData == CurRVData) {
+    FForceSetBack = true;
+  }
   // A pending position in the document that goes away would point into freed memory.
   if (RVData && RVData == NextRVData) {
     NextRVData = nullptr;
     NextItemNo = -1;
     NextOffs = -1;
-    FForceSetBack = true;
+    if (!FPassDone) FForceSetBack = true;
   }
 }
 
@@ -227,6 +293,8 @@ bool TRVWordEnumThread::IsChecked(TCustomRVData* RVData, int ItemNo) {
   std::unique_lock<std::mutex> l(StateLock());
   WaitForIdle(l);
   if (!CurRVData || !RVData || FForceSetBack) return false;
+  // After the whole pass every item was checked, and the edited ones wait at their spots.
+  if (FPassDone) return true;
   return CurRVData->CompareItemPositions(CurItemNo, RVData, ItemNo) >= 0;
 }
 
@@ -243,6 +311,67 @@ bool TRVWordEnumThread::IsDelaying() {
 
 // StateLock() is held.
 void TRVWordEnumThread::ApplySetBack() {
+  if (FPassDone) {
+    // The spots of the edits join those the worker has still to check; the pending position
+    // (the earliest of them) is not needed.
+    NextRVData = nullptr;
+    NextItemNo = -1;
+    NextOffs = -1;
+    FForceSetBack = false;
+    TCustomRVData* root = FViroZere ? FViroZere->GetRVData() : nullptr;
+    if (!FPending.empty() && root) {
+      // One edit's places: one spot from the first of them, walked on through the last.
+      const auto [lo, hi] = std::minmax_element(FPending.begin(), FPending.end(),
+                                                [](const TSpot& a, const TSpot& b) { return a.ItemNo < b.ItemNo; });
+      TSpot spot = *lo;
+      spot.Span = hi->ItemNo - lo->ItemNo;
+      if (spot.Span > MaxSpan) FSpotsLost = true;
+      TCustomRVData* items = Items(root);
+      for (const TSpot& p : FPending) {
+        // A checked item whose unmarked words were to be checked, other than the spot's own: it
+        // is checked whole (the worker passes over checked items).
+        if (!p.Keep || p.ItemNo == spot.ItemNo) continue;
+        if (p.ItemNo < items->ItemCount() && items->GetItem(p.ItemNo) == p.Item)
+          items->GetItem(p.ItemNo)->ClearLiveSpellingResult();
+      }
+      spot.Keep = lo->Keep;
+      FPending.clear();
+      if (!FSpotsLost) {
+        // The same item again among the latest spots (keys typed into one paragraph) is checked
+        // once.
+        const auto latest = FSpots.end() - static_cast<std::ptrdiff_t>(std::min<std::size_t>(FSpots.size(), 8));
+        const auto same = std::find_if(
+            latest, FSpots.end(), [&spot](const TSpot& s) { return s.Item == spot.Item && s.ItemNo == spot.ItemNo; });
+        if (same != FSpots.end()) {
+          same->Keep = same->Keep || spot.Keep;
+          same->Span = std::max(same->Span, spot.Span);
+        } else {
+          FSpots.push_back(spot);
+        }
+      } else {
+        FSpots.push_back(spot);
+      }
+    }
+    if (!FSpotsLost && FSpots.size() <= MaxSpots) return;
+    // Too many places, places far apart, or one not found in the document: the document is
+    // walked on from the first of them to its end (the items the edits touched are the unchecked
+    // ones).
+    int from = FSpotsLost && FSpots.empty() ? 0 : std::numeric_limits<int>::max();
+    for (const TSpot& spot : FSpots) from = std::min(from, spot.ItemNo);
+    if (FInSpot) from = std::min(from, FCurSpot.ItemNo);
+    FPending.clear();
+    FSpots.clear();
+    FSpotsLost = false;
+    FPassDone = false;
+    FInSpot = false;
+    ForgetCurFound();
+    CurRVData = root;
+    CurItemNo = root ? std::clamp(from, 0, Items(root)->ItemCount()) : 0;
+    CurItemCheckStarted = false;
+    CheckUnchecked = false;
+    return;
+  }
+  FPending.clear();
   if (NextItemNo < 0) {
     if (FForceSetBack) {
       // The walked document is gone: the pass starts again from the root document.
@@ -321,7 +450,7 @@ void TRVWordEnumThread::Execute() {
       continue;
     }
     if (Delaying) {
-      // Every edit moves the end of the pause; the worker goes on 50 ms after the last one.
+      // Every edit moves the end of the pause; the worker goes on a pause after the last one.
       if (TClock::now() < FDelayUntil) {
         StateChanged().wait_until(l, FDelayUntil);
         continue;
@@ -361,11 +490,17 @@ void TRVWordEnumThread::DoStep() {
   if (CurItemNo >= Items(CurRVData)->ItemCount()) {
     if (CurRVData == root) {
       if (GetTerminated()) return;
+      if (!FSpots.empty()) {
+        NextSpot();
+        return;
+      }
+      FInSpot = false;
       // The pass is complete: one call hands over the last misspellings and lets the GUI thread
       // see the end, then the worker parks until it is continued (unless a stop or continue came
-      // meanwhile).
+      // meanwhile). Edits from now on are checked at their spots.
       CallGUI([this] { ApplyFound(); });
       std::lock_guard<std::mutex> l(StateLock());
+      FPassDone = true;
       if (FThreadWorkingStatus.load() == stWorking) SetSuspendedLocked(true);
       return;
     }
@@ -389,19 +524,28 @@ void TRVWordEnumThread::DoStep() {
     } else {
       CurRVData = parent->GetSourceRVData();
       CurItemNo = parentItemNo + 1;
+      if (FInSpot) --FSpotDepth;
     }
     CurItemCheckStarted = false;
     return;
   }
   TCustomRVItemInfo* item = Items(CurRVData)->GetItem(CurItemNo);
   if (item->StyleNo < 0 || (item->ItemState.Contains(rvisSpellChecked) && !CheckUnchecked)) {
+    // From a spot, the checking ends at the first checked text of the root document beyond the
+    // items the edit touched: what the edit changed lies before it.
+    if (FInSpot && FSpotDepth <= 0 && CurItemNo > FSpotUntil && item->StyleNo >= 0) {
+      NextSpot();
+      return;
+    }
     std::unique_ptr<TRVStoreSubRVData> state;
     if (TCustomRVData* sub = item->GetSubRVData(state, rvdFirst)) {
       CurRVData = sub->GetSourceRVData();
       CurItemNo = 0;
+      if (FInSpot) ++FSpotDepth;
     } else {
       ++CurItemNo;
     }
+    Walked();
     CurItemCheckStarted = false;
     return;
   }
@@ -447,6 +591,7 @@ void TRVWordEnumThread::DoStep() {
         item->ItemState.Include(rvisSpellChecked);
       }
       ++CurItemNo;
+      Walked();
       CurItemCheckStarted = false;
       HandOverWhenDue();
       return;
@@ -467,6 +612,48 @@ void TRVWordEnumThread::DoStep() {
     if (FStepWanted.load(std::memory_order_relaxed) != 0 || FThreadWorkingStatus.load() != stWorking || GetTerminated())
       return;
   }
+}
+
+// Inside a step: the spots are changed by the GUI thread only while no step runs.
+void TRVWordEnumThread::NextSpot() {
+  FInSpot = false;
+  ForgetCurFound();
+  TCustomRVData* root = FViroZere->GetRVData();
+  TCustomRVData* items = Items(root);
+  const int n = items->ItemCount();
+  while (!FSpots.empty()) {
+    TSpot spot = FSpots.front();
+    FSpots.pop_front();
+    if (n == 0) continue;
+    // The item where it was, or where later edits moved it (the nearest place first); an item
+    // gone with an edit has that edit's spot instead.
+    const int hint = std::clamp(spot.ItemNo, 0, n - 1);
+    int found = -1;
+    if (!spot.Item) {
+      found = hint;
+    } else {
+      for (int k = 0; found < 0 && (hint - k >= 0 || hint + k < n); ++k) {
+        if (hint + k < n && items->GetItem(hint + k) == spot.Item)
+          found = hint + k;
+        else if (hint - k >= 0 && items->GetItem(hint - k) == spot.Item)
+          found = hint - k;
+      }
+    }
+    if (found < 0) continue;
+    spot.ItemNo = found;
+    FCurSpot = spot;
+    CurRVData = root;
+    CurItemNo = found;
+    CurItemCheckStarted = false;
+    CheckUnchecked = spot.Keep;
+    FInSpot = true;
+    FSpotUntil = found + spot.Span;
+    FSpotDepth = 0;
+    return;
+  }
+  CurRVData = root;
+  CurItemNo = n;
+  CurItemCheckStarted = false;
 }
 
 void TRVWordEnumThread::NoteFound(std::size_t Count) {

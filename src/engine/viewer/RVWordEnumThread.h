@@ -8,7 +8,10 @@
 //
 // The GUI thread stops the worker before it changes the document (Stop) and lets it continue
 // afterwards (ContinueCheck) from the earliest place the change touched; while edits keep coming
-// the worker waits until 50 ms pass without one.
+// the worker waits until a short pause passes without one. Once the whole document has been
+// checked, an edit does not send the worker on through the rest of it: each place an edit touched
+// is kept as a spot, and the worker checks from a spot only the items the edit left unchecked (a
+// table or other item holding documents, whole), then goes on to the next spot or parks again.
 //
 // Threading: the worker reads the document only inside one step of work, and the GUI thread
 // changes it only while no step runs. The status word, the flags the GUI thread sets while the
@@ -23,6 +26,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -73,14 +77,22 @@ class TRVWordEnumThread : public TThread {
   bool IsAt(TCustomRVData* RVData, int ItemNo);
   // Whether the worker waits for a pause in editing.
   bool IsDelaying();
+  // The items the worker has stepped onto since it was made (checked or passed over): what its
+  // walk costs, for tests and benchmarks.
+  std::size_t ItemsWalked() const { return FItemsWalked.load(std::memory_order_relaxed); }
 
   // A word of a checked item was typed into and its marks not updated yet.
   std::atomic<bool> HasModifiedWord{false};
   // The current item keeps its marks; only words without one are checked.
   std::atomic<bool> CheckUnchecked{false};
 
-  // How long the worker waits after the last edit.
-  static constexpr std::chrono::milliseconds EditPause{50};
+  // How long the worker waits after the last edit: short enough that a misspelt word is underlined
+  // well within a look at it, long enough that a burst of keys is checked once.
+  static constexpr std::chrono::milliseconds EditPause{15};
+  // More spots than this waiting, or the places of one edit further apart than MaxSpan items: the
+  // worker walks on from the first of them to the document's end instead.
+  static constexpr std::size_t MaxSpots = 65536;
+  static constexpr int MaxSpan = 64;
   // The misspellings are handed to the GUI thread when this many are found, or when the oldest
   // of them waits this long.
   static constexpr std::size_t HandOverCount = 256;
@@ -93,6 +105,22 @@ class TRVWordEnumThread : public TThread {
   using TClock = std::chrono::steady_clock;
 
   void ApplySetBack();
+  // A place an edit touched, kept once the whole document has been checked: the top-level item
+  // of the root document that holds it (a nested document's edit is checked with its table or
+  // note, whole), found again by its address since later edits may move it. Keep: the item keeps
+  // its marks, only its unmarked words are checked.
+  struct TSpot {
+    const TCustomRVItemInfo* Item = nullptr;
+    int ItemNo = 0;
+    bool Keep = false;
+    int Span = 0;  // the items after it that the same edit touched: walked whatever their state
+  };
+  // StateLock() is held (GUI thread): records the place (RVData, ItemNo) as a spot.
+  void AddSpot(TCustomRVData* RVData, int ItemNo, bool Keep);
+  // The worker: goes to the next spot still in the document, or to the end of the root document.
+  void NextSpot();
+  // The walk leaves the current item.
+  void Walked() { FItemsWalked.fetch_add(1, std::memory_order_relaxed); }
   void LoadCurText();
   void RestartScanAt(int Offs);
   // The misspellings of one item found since the last hand-over, and what the hand-over does
@@ -167,6 +195,16 @@ class TRVWordEnumThread : public TThread {
   TCustomRVData* NextRVData = nullptr;
   TCustomRVData* CurRVData = nullptr;
   bool FForceSetBack = false;
+  // The whole document has been checked: edits are checked at their spots.
+  bool FPassDone = false;
+  std::vector<TSpot> FPending;  // spots of the edits since the last set-back was applied
+  std::deque<TSpot> FSpots;     // spots the worker has still to check
+  bool FInSpot = false;         // the worker checks from a spot
+  TSpot FCurSpot;               // that spot
+  bool FSpotsLost = false;      // a spot could not be kept: the document is walked again
+  int FSpotUntil = 0;           // the root document's last item the edit touched there
+  int FSpotDepth = 0;           // how deep in the documents of the items it walks from the spot
+  std::atomic<std::size_t> FItemsWalked{0};
   bool Delaying = false;
   TClock::time_point FDelayUntil{};  // the end of the pause Delaying waits for
   bool FInStep = false;              // the worker is inside a step (reads the document)

@@ -10,11 +10,13 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/document/RVBreakItem.h"
@@ -187,7 +189,7 @@ TEST_F(LiveSpellEditor, WordBoundaries) {
   }
 }
 
-// Keys every few milliseconds keep the worker waiting: no word is checked sooner than 50 ms after
+// Keys every few milliseconds keep the worker waiting: no word is checked sooner than the pause after
 // a key. Afterwards it checks the edited item only, from its start, and marks the typed word.
 TEST_F(LiveSpellEditor, TypingKeepsTheWorkerIdleThenItResumesAtTheEditedItem) {
   TWatchdog watchdog(HangSeconds);
@@ -228,7 +230,7 @@ TEST_F(LiveSpellEditor, TypingKeepsTheWorkerIdleThenItResumesAtTheEditedItem) {
   }
   Words resumed;
   for (const TCall& call : after) {
-    // The key just before this call came at least 50 ms earlier, or the check was already under
+    // The key just before this call came at least the pause earlier, or the check was already under
     // way while that key was being handled (a machine so loaded that a pause came between keys).
     std::size_t last = keys.size();
     for (std::size_t k = 0; k < keys.size(); ++k)
@@ -415,23 +417,24 @@ TEST_F(LiveSpellEditor, ACallWaitingForTheStepEndsItAfterTheWordUnderWay) {
   EXPECT_TRUE(Marks(1).empty());
 }
 
-// Set-back requests keep the earliest position; a finished worker ignores stops.
-TEST_F(LiveSpellEditor, SetBacksKeepTheEarliestPositionAndAFinishedWorkerIgnoresStops) {
+// After the pass the places one edit asks to check again are checked together, from the first to
+// the last, each edited item once and the checked ones between passed over; a finished worker
+// ignores stops.
+TEST_F(LiveSpellEditor, SetBacksAfterThePassAreEachCheckedOnceAndAFinishedWorkerIgnoresStops) {
   for (const char16_t* t : {u"a", u"b", u"c", u"d", u"e", u"f"}) Add(t, 0, 0);
   Start();
   ASSERT_TRUE(WaitParked());
   TRVWordEnumThread* t = Worker();
-  t->Stop(false, false);
-  t->LaterSetBackTo(Data, 5, 1);
-  t->LaterSetBackTo(Data, 2, 2);
-  t->LaterSetBackTo(Data, 4, 1);
-  t->LaterSetBackTo(Data, 2, 3);
-  t->ContinueCheckWithoutResuming();
-  EXPECT_TRUE(t->IsAt(Data, 2));
-  // A position after the worker's is kept for later, not taken.
-  t->LaterSetBackTo(Data, 4, 1);
-  t->ContinueCheckWithoutResuming();
-  EXPECT_TRUE(t->IsAt(Data, 2));
+  const std::size_t before = CallCount();
+  t->Stop(/*ResetNexts=*/false, /*IgnoreDelayed=*/false);
+  for (const auto& [itemNo, offs] : {std::pair{5, 1}, {2, 2}, {4, 1}, {2, 3}}) {
+    Data->GetItem(itemNo)->ClearLiveSpellingResult();
+    t->LaterSetBackTo(Data, itemNo, offs);
+  }
+  t->ContinueCheck();
+  ASSERT_TRUE(WaitParked());
+  EXPECT_EQ(CheckedWords(before), (Words{"c", "e", "f"}));
+  for (int i = 0; i < Data->ItemCount(); ++i) EXPECT_TRUE(Data->GetItem(i)->ItemState.Contains(rvisSpellChecked)) << i;
 
   t->Finish();
   t->Finish();
@@ -503,8 +506,10 @@ TEST_F(LiveSpellEditor, AHandlersErrorEndsThePassAndReachesWhoClearsTheResults) 
   }
 }
 
-// The pass goes into the documents an item holds and comes back after the item; a document that
-// goes away while the worker walks it (or holds its pending place) restarts the pass.
+// The pass goes into the documents an item holds and comes back after the item; during a pass, a
+// document that goes away while the worker walks it (or holds its pending place) restarts the
+// pass. After the pass, an edit inside a held document has the holder's documents checked again,
+// and nothing else.
 TEST_F(LiveSpellEditor, NestedDocumentsAreWalkedInOrder) {
   Add(u"one", 0, 0);
   auto* holder = new TTwoBoxesItem(Data);
@@ -519,23 +524,113 @@ TEST_F(LiveSpellEditor, NestedDocumentsAreWalkedInOrder) {
   EXPECT_TRUE(holder->Boxes[1]->GetItem(0)->IsMisspelled(8));
   EXPECT_TRUE(Data->GetItem(2)->IsMisspelled(6));
 
-  // A pending place in a document that goes away is dropped, not entered.
+  // An edit in a box after the pass: the holder's boxes are checked again, the rest is not.
   TRVWordEnumThread* t = Worker();
-  t->Stop(false, false);
+  std::size_t before = CallCount();
+  t->Stop(/*ResetNexts=*/false, /*IgnoreDelayed=*/false);
+  t->LaterSetBackTo(holder->Boxes[1].get(), 0, 0);
+  holder->Boxes[1]->GetItem(0)->ClearLiveSpellingResult();
+  t->ContinueCheck();
+  ASSERT_TRUE(WaitParked());
+  EXPECT_EQ(CheckedWords(before), (Words{"second", "teh"}));
+  EXPECT_TRUE(holder->Boxes[1]->GetItem(0)->IsMisspelled(8));
+  // Its place stays in the root document: a box going away leaves nothing behind to enter.
+  before = CallCount();
+  t->Stop(/*ResetNexts=*/false, /*IgnoreDelayed=*/false);
+  t->LaterSetBackTo(holder->Boxes[0].get(), 0, 0);
+  t->RemoveRVData(holder->Boxes[0].get());
+  holder->Boxes[0]->GetItem(0)->ClearLiveSpellingResult();
+  t->ContinueCheck();
+  ASSERT_TRUE(WaitParked());
+  EXPECT_EQ(CheckedWords(before), (Words{"teh", "in", "box"}));
+
+  // During a pass (the worker set back to the start): a pending place in a document that goes
+  // away is dropped, not entered.
+  t->Stop(/*ResetNexts=*/true, /*IgnoreDelayed=*/true);
+  t->Reset(Editor.get());
   t->LaterSetBackTo(holder->Boxes[1].get(), 0, 0);
   t->RemoveRVData(holder->Boxes[1].get());
   t->ContinueCheckWithoutResuming();
   EXPECT_TRUE(t->IsAt(Data, 0));
-
   t->DoContinueCheck();
   ASSERT_TRUE(WaitParked());
-  t->Stop(false, false);
-  t->LaterSetBackTo(holder->Boxes[0].get(), 0, 0);
-  t->ContinueCheckWithoutResuming();
-  ASSERT_TRUE(t->IsAt(holder->Boxes[0].get(), 0));
-  t->RemoveRVData(holder->Boxes[0].get());
-  t->ContinueCheckWithoutResuming();
-  EXPECT_TRUE(t->IsAt(Data, 0));
+}
+
+// One edit whose places lie far apart (a replacement all over the document) has the document
+// walked on from its first place to the end, as during the pass: every edited item is checked.
+TEST_F(LiveSpellEditor, AnEditFarApartIsCheckedByAWalkToTheEnd) {
+  constexpr int Paragraphs = 3 * TRVWordEnumThread::MaxSpan;
+  for (int i = 0; i < Paragraphs; ++i) Add(u"a", 0, 0);
+  Start();
+  ASSERT_TRUE(WaitParked());
+  TRVWordEnumThread* t = Worker();
+  const std::size_t before = CallCount(), walked = t->ItemsWalked();
+  t->Stop(/*ResetNexts=*/false, /*IgnoreDelayed=*/false);
+  for (int itemNo : {Paragraphs - 10, 10}) {
+    Data->GetItem(itemNo)->ClearLiveSpellingResult();
+    t->LaterSetBackTo(Data, itemNo, 0);
+  }
+  t->ContinueCheck();
+  ASSERT_TRUE(WaitParked());
+  EXPECT_EQ(CheckedWords(before), (Words{"a", "a"}));
+  EXPECT_EQ(t->ItemsWalked() - walked, static_cast<std::size_t>(Paragraphs - 10));
+  for (int i = 0; i < Paragraphs; ++i) EXPECT_TRUE(Data->GetItem(i)->ItemState.Contains(rvisSpellChecked)) << i;
+}
+
+// After the pass, the check after an edit covers what the edit changed: the typed paragraph, a
+// paragraph split by Enter with its new half, or each of two places edited within one pause; the worker steps onto a few items
+// of a document of thousands.
+TEST_F(LiveSpellEditor, TheCheckAfterAnEditCoversTheEditedParagraphsOnly) {
+  TWatchdog watchdog(HangSeconds);
+  constexpr int Paragraphs = 2000;
+  auto key = [this](char16_t c) {
+    if (c == u'\r') Editor->Perform(WM_KEYDOWN, VK_RETURN, 0);
+    Editor->Perform(WM_CHAR, c, 0);
+    if (c == u'\r') Editor->Perform(WM_KEYUP, VK_RETURN, 0);
+  };
+  // Types Keys at the end of the paragraph ItemNo.
+  auto typeAtEnd = [&](int ItemNo, const std::u16string& Keys) {
+    Data->SetCaretAtItem(ItemNo, static_cast<int>(Data->GetItemTextW(ItemNo).size()) + 1);
+    Data->ChangeCaret();
+    for (char16_t c : Keys) key(c);
+  };
+  struct Case {
+    const char* Name;
+    std::function<void()> Edit;
+    Words Checked;            // the words checked after the edit, in order
+    std::vector<int> Marked;  // items with a mark at their typed word (the text's end less 4)
+  } cases[] = {
+      {"a word typed at a paragraph's end",
+       [&] { typeAtEnd(1000, u" teh "); },
+       {"alpha", "beta", "gamma", "teh"},
+       {1000}},
+      {"a new paragraph", [&] { typeAtEnd(10, u"\rteh "); }, {"alpha", "beta", "gamma", "teh"}, {11}},
+      {"two places in one pause",
+       [&] {
+         typeAtEnd(100, u" teh ");
+         typeAtEnd(1900, u" teh ");
+       },
+       {"alpha", "beta", "gamma", "teh", "alpha", "beta", "gamma", "teh"},
+       {100, 1900}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Editor->EndLiveSpellingThread();
+    Data->Clear();
+    for (int i = 0; i < Paragraphs; ++i) Add(u"alpha beta gamma", 0, 0);
+    Start();
+    ASSERT_TRUE(WaitParked());
+    const std::size_t before = CallCount(), walked = Worker()->ItemsWalked();
+    c.Edit();
+    ASSERT_TRUE(WaitParked());
+    for (int i : c.Marked) {
+      const int len = static_cast<int>(Data->GetItemTextW(i).size());
+      EXPECT_TRUE(Data->GetItem(i)->IsMisspelled(len - 3)) << ToUtf8(Data->GetItemTextW(i));
+    }
+    EXPECT_EQ(CheckedWords(before), c.Checked);
+    // The edited items and the checked one after each: nothing of the rest of the document.
+    EXPECT_LE(Worker()->ItemsWalked() - walked, 2 * c.Marked.size() + 1);
+  }
 }
 
 }  // namespace
