@@ -86,9 +86,8 @@ class TRVWordEnumThread : public TThread {
   // The current item keeps its marks; only words without one are checked.
   std::atomic<bool> CheckUnchecked{false};
 
-  // How long the worker waits after the last edit: short enough that a misspelt word is underlined
-  // well within a look at it, long enough that a burst of keys is checked once.
-  static constexpr std::chrono::milliseconds EditPause{15};
+  // How long the worker waits after the last edit, so that a burst of keys is checked once.
+  static constexpr std::chrono::milliseconds EditPause{50};
   // More spots than this waiting, or the places of one edit further apart than MaxSpan items: the
   // worker walks on from the first of them to the document's end instead.
   static constexpr std::size_t MaxSpots = 65536;
