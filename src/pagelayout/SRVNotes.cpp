@@ -4,11 +4,13 @@
 #include <algorithm>
 
 #include "engine/document/RVNoteItems.h"
+#include "engine/document/RVSeqItem.h"
 #include "engine/editor/RVEditRVData.h"
 #include "engine/layout/DrawLines.h"
 #include "engine/layout/RVFormattedData.h"
 #include "engine/tables/RVTable.h"
 #include "engine/tables/RVTableCellData.h"
+#include "pagelayout/SRVUndo.h"
 #include "pagelayout/SclRView.h"
 #include "platform/ui/Focus.h"
 
@@ -412,14 +414,55 @@ void TSViroZereEdit::SaveEditorToNote(TCustomViroZereEdit* NoteEditor, TCustomRV
     NoteEditor->SaveRVFToStream(&m, false);
   }
   m.SetPosition(0);
+  // The text the edits replace, for the step of the editor holding the note.
+  std::unique_ptr<TRVMemoryStream> old;
+  if (Undoable && FCurrentNoteParentEditor && Note == FCurrentNote) {
+    old = std::make_unique<TRVMemoryStream>();
+    note->GetDocument()->SaveRVFToStream(old.get(), /*Root=*/false);
+  }
   // The body is replaced in place; the editor holding the note is told it changed.
   note->GetDocument()->Clear();
   note->GetDocument()->LoadRVFFromStream(&m);
+  if (old) {
+    // One step of the holder's: it stands in no other editor's history.
+    TFlagGuard noRedirect(FState, srvs_NoUndoRedirect, /*Value=*/true);
+    TRVEditRVData* holder = FCurrentNoteParentEditor->GetEditRVData();
+    holder->BeginUndoSequence(rvutModifyItem, /*AllowFinalize=*/true);
+    AddNoteTextUndo(holder, Note, std::move(old));
+    FCurrentNoteParentEditor->ClearRedo();
+  }
   if (Undoable && FCurrentNoteParentEditor) FCurrentNoteParentEditor->SetModified(true);
   // A header or footer holding the note changed too: its variant is stored when it is left.
   if (auto* band = dynamic_cast<TSRVViroZereHeaderFooterEdit*>(FCurrentNoteParentEditor)) band->FModified2 = true;
   MarkNoteChanged(Note);
   NoteEditor->SetModified(false);
+}
+
+void TSViroZereEdit::PutBackNoteText(TRVEditRVData* Holder, TCustomRVItemInfo* Note, TRVMemoryStream& Text) {
+  using namespace srvnotes_detail;
+  // The note is looked for by address among the notes the holder's document numbers: a note
+  // that left it is not touched.
+  TRVSeqList* numbered = Holder ? Holder->GetAbsoluteRootData()->GetSeqList(/*AllowCreate=*/false) : nullptr;
+  if (!Note || !numbered || numbered->IndexOf(Note) < 0) return;
+  auto* note = dynamic_cast<TCustomRVNoteItemInfo*>(Note);
+  if (!note) return;
+  auto replaced = std::make_unique<TRVMemoryStream>();
+  note->GetDocument()->SaveRVFToStream(replaced.get(), /*Root=*/false);
+  {
+    TFlagGuard busy(FState, srvs_BusyScroll, /*Value=*/true);
+    TFlagGuard update(FState, srvs_CanUpdate, /*Value=*/false);
+    Text.SetPosition(0);
+    note->GetDocument()->Clear();
+    note->GetDocument()->LoadRVFFromStream(&Text);
+  }
+  AddNoteTextUndo(Holder, Note, std::move(replaced));
+  MarkNoteChanged(Note);
+  // The note open in its editor shows the text put back, with a history of its own from there.
+  if (Note == FCurrentNote && FRVNote) {
+    LoadNoteIntoEditor(FRVNote, Note, /*Drain=*/false, /*CanUseStoredFormatting=*/false);
+    FRVNote->ClearUndo();
+    FRVNote->SetModified(/*Value=*/false);
+  }
 }
 
 TCustomViroZereEdit* TSViroZereEdit::StartEditNote(TCustomRVData* RVData, int ItemNo, bool ScrollToNote) {

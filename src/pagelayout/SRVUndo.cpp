@@ -103,6 +103,22 @@ void TSRVUndoRedirect::Undo(TCustomRVData* RVData) {
     OtherEditor->Redo();
 }
 
+void TSRVUndoNoteText::Undo(TCustomRVData* RVData) {
+  auto* data = dynamic_cast<TRVEditRVData*>(RVData);
+  TSViroZereEdit* srv = srvundo_detail::HostOf(RVData);
+  if (!data || !srv || !Text) return;
+  srv->PutBackNoteText(data, Note, *Text);
+}
+
+void AddNoteTextUndo(TRVEditRVData* RVData, TCustomRVItemInfo* Note, std::unique_ptr<TRVMemoryStream> Text) {
+  TRVUndoList* list = RVData ? RVData->GetUndoList() : nullptr;
+  if (!list || !Note || !Text) return;
+  auto info = std::make_unique<TSRVUndoNoteText>();
+  info->Note = Note;
+  info->Text = std::move(Text);
+  HandOver(std::move(info), [&](TSRVUndoNoteText* i) { list->AddInfo(i, RVData->GetEditor()); });
+}
+
 void AddUndoRedirect(TRVEditRVData* RVData, TCustomViroZereEdit* OtherEditor, TRVUndoDest Destination) {
   if (!RVData || Destination == udNone) return;
   // The placeholder is no step of its own: recording it must not put a placeholder for it into

@@ -5,15 +5,19 @@
 //   (TSRVUndoFloatProp, TSRVUndoIntProp); undoing it sets the old value back and repaginates;
 // - a step recorded by another inner editor leaves a placeholder in the active editor's history
 //   (TSRVUndoRedirect), whose undo undoes the real step there;
+// - the edits made in a note's editor become one step of the editor holding the note when they
+//   are written back into the note (TSRVUndoNoteText), which puts the note's text back;
 // - the header, footer and note editors (TSRVSubDocViroZereEdit) answer Undo from the editor
 //   that owns their document when they have no step of their own.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "engine/editor/RVEdit.h"
 #include "engine/editor/RVEditRVData.h"
 #include "engine/editor/RVUndo.h"
+#include "engine/foundation/RVClasses.h"
 
 // The page lengths an undo step can restore (extended floats in the control's UnitsProgram).
 enum TSRVFloatProperty : std::uint8_t {
@@ -69,6 +73,24 @@ class TSRVUndoRedirect : public TRVUndoInfo {
   void SetOtherEditor(TCustomViroZereEdit* Editor);
   TCustomViroZereEdit* OtherEditor = nullptr;  // not owned; set through SetOtherEditor
 };
+
+// The text a note had before its editor wrote the edits back into it, a step of the editor
+// holding the note: undoing puts the text back, recording the text it replaces for the redo. The
+// note is the one the document holds at that address (a note no longer numbered there is left
+// alone).
+class TSRVUndoNoteText : public TRVUndoInfo {
+ public:
+  TSRVUndoNoteText() { Action = rvuMisc; }
+  bool RequiresFormat() override { return false; }
+  bool RequiresRepagination(TCustomRVData* /*RVData*/) override { return true; }
+  void Undo(TCustomRVData* RVData) override;
+  TCustomRVItemInfo* Note = nullptr;  // not owned
+  std::unique_ptr<TRVMemoryStream> Text;
+};
+
+// Records the note's Text (the note's document saved in RVF) as the step that replaced it in
+// RVData's current list (nothing when RVData records nowhere).
+void AddNoteTextUndo(TRVEditRVData* RVData, TCustomRVItemInfo* Note, std::unique_ptr<TRVMemoryStream> Text);
 
 // Puts a placeholder for a step of OtherEditor into RVData's current list (Destination: where
 // RVData records; udNone adds nothing).

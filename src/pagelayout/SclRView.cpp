@@ -9,6 +9,7 @@
 #include "engine/viewer/RVRootData.h"
 #include "pagelayout/SRVDropTarget.h"
 #include "pagelayout/SRVInterface.h"
+#include "pagelayout/SRVSubDocuments.h"
 #include "platform/graphics/DeviceContext.h"
 #include "platform/ui/Cursors.h"
 #include "platform/ui/Forms.h"
@@ -687,9 +688,17 @@ void TSViroZereEdit::RememberHeaderFooterContent(TCustomViroZereEdit* Editor, bo
     FHFStream = std::make_unique<TRVMemoryStream>();
   else
     FHFStream->Clear();
-  Editor->SaveRVFToStream(FHFStream.get(), false);
+  const TSRVHeaderFooterType type = Editor == FRVHeader ? CurHType : CurFType;
+  // An empty variant shows in its editor as an empty paragraph: what undoing puts back is the
+  // variant without one.
+  TSRVSubDocumentRVData* variant = GetSubDocuments()->GetItems(type);
+  auto* band = dynamic_cast<TSRVViroZereHeaderFooterEdit*>(Editor);
+  if (variant && variant->ItemCount() == 0 && band && !band->FModified2)
+    variant->SaveRVFToStream(FHFStream.get(), /*SelectionOnly=*/false, clNone, nullptr, nullptr, /*Root=*/true);
+  else
+    Editor->SaveRVFToStream(FHFStream.get(), /*SelectionOnly=*/false);
   FStoredHFEditor = Editor;
-  FStoredHFType = Editor == FRVHeader ? CurHType : CurFType;
+  FStoredHFType = type;
   Editor->SetModified(false);
 }
 

@@ -988,7 +988,12 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   TCustomViroZereEdit* StartEditNote(TCustomRVData* RVData, int ItemNo, bool ScrollToNote);
   // Leaves the note editor for the note's parent editor, the caret just after the note.
   void ReturnToNote();
+  // Writes the note editor's edits into Note (Undoable: as a step of the editor holding the note,
+  // which puts the note's text back).
   void SaveEditorToNote(TCustomViroZereEdit* NoteEditor, TCustomRVItemInfo* Note, bool Undoable);
+  // Undoing that step: Note, when Holder's document still numbers it, takes the text Text holds,
+  // and the text it had is recorded on Holder's current list.
+  void PutBackNoteText(TRVEditRVData* Holder, TCustomRVItemInfo* Note, TRVMemoryStream& Text);
   void LoadNoteIntoEditor(TCustomViroZereEdit* Editor, TCustomRVItemInfo* Note, bool Drain,
                           bool CanUseStoredFormatting);
   void GiveBackNoteItems(TCustomViroZereEdit* Editor, TCustomRVItemInfo* Note);

@@ -362,14 +362,26 @@ TEST_F(HeaderFooter, AMessageStartsEditingTheEditorItNames) {
 
 TEST_F(HeaderFooter, AnEmptyHeaderCanBeTypedInto) {
   ASSERT_TRUE(Variant(srvhftNormalHeader)->IsEmpty());
+  const auto saved = [&] {
+    TRVMemoryStream s;
+    EXPECT_TRUE(Main->SaveRVFToStream(&s, /*SelectionOnly=*/false));
+    return std::string(static_cast<const char*>(s.Memory()), static_cast<std::size_t>(s.GetSize()));
+  };
+  const std::string start = saved();
   ASSERT_TRUE(SRV->StartEditing(srvrveHeader));
   TypeIntoHeader(u"New header");
   ASSERT_TRUE(SRV->StartEditing(srvrveMain));
   EXPECT_EQ(DocText(Variant(srvhftNormalHeader)), "New header");
   EXPECT_GT(Variant(srvhftNormalHeader)->SRVDocumentHeight, 0);
   EXPECT_EQ(Main->UndoAction(), rvutSubDoc);
+  const std::string typed = saved();
   Main->Undo();
   EXPECT_EQ(DocText(Variant(srvhftNormalHeader)), "");
+  // Undone, the header is as empty as it was: no empty paragraph stands in it.
+  EXPECT_EQ(Variant(srvhftNormalHeader)->ItemCount(), 0);
+  EXPECT_EQ(saved(), start);
+  Main->Redo();
+  EXPECT_EQ(saved(), typed);
 }
 
 TEST_F(HeaderFooter, MovingToAnotherVariantCommitsAndKeepsTheEdits) {

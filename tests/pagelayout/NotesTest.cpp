@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <utility>
 
 #include "NotesTestUtil.h"
 #include "engine/foundation/RVClasses.h"
 #include "engine/tables/RVTable.h"
 #include "pagelayout/SRVInterface.h"
+#include "pagelayout/SRVUndo.h"
 #include "platform/base/SysUtils.h"
 #include "platform/graphics/Pictures.h"
 #include "platform/graphics/Png.h"
@@ -407,6 +409,56 @@ TEST(NotesOnPages, NoteEditorOpensWritesBackOnlyWhenModifiedAndStepsBetweenNotes
   t.Paginate();
   EXPECT_GT(t.SRV->GetNoteHeight(f1), before);
   EXPECT_FALSE(t.SRV->GetNoteRecord(f1, false)->Changed);
+}
+
+// The main document in the native format.
+std::string SavedMain(TNotesDoc& t) {
+  TRVMemoryStream s;
+  EXPECT_TRUE(t.Main->SaveRVFToStream(&s, /*SelectionOnly=*/false));
+  return std::string(static_cast<const char*>(s.Memory()), static_cast<std::size_t>(s.GetSize()));
+}
+
+TEST(NotesOnPages, WhatIsTypedInANoteIsOneStepOfTheMainEditorThatPutsTheNotesTextBack) {
+  TNotesDoc t;
+  t.Para(u"text");
+  auto* f1 = t.Note<TRVFootnoteItemInfo>(1, u"one");
+  t.Para(u"more text");
+  t.Paginate();
+  const std::string start = SavedMain(t);
+  const int steps = t.Main->GetEditRVData()->UndoList->Count();
+  TCustomViroZereEdit* n = t.SRV->StartEditNote(t.Doc(), t.Doc()->GetItemNo(f1), /*ScrollToNote=*/false);
+  ASSERT_NE(n, nullptr);
+  n->SetSelectionBounds(0, n->GetRVData()->GetOffsAfterItem(0), 0, n->GetRVData()->GetOffsAfterItem(0));
+  n->InsertText(u" two");
+  n->InsertText(u" three");
+  t.SRV->ReturnToNote();
+  ASSERT_EQ(f1->GetDocument()->GetItemTextW(0), u"one two three");
+  const std::string edited = SavedMain(t);
+  EXPECT_EQ(t.Main->GetEditRVData()->UndoList->Count(), steps + 1);
+  EXPECT_EQ(t.Main->UndoAction(), rvutModifyItem);
+  t.Main->Undo();
+  EXPECT_EQ(f1->GetDocument()->GetItemTextW(0), u"one");
+  EXPECT_EQ(SavedMain(t), start);
+  t.Main->Redo();
+  EXPECT_EQ(f1->GetDocument()->GetItemTextW(0), u"one two three");
+  EXPECT_EQ(SavedMain(t), edited);
+  // The note opened again and left without a change adds no step.
+  ASSERT_NE(t.SRV->StartEditNote(t.Doc(), t.Doc()->GetItemNo(f1), /*ScrollToNote=*/false), nullptr);
+  t.SRV->ReturnToNote();
+  EXPECT_EQ(t.Main->GetEditRVData()->UndoList->Count(), steps + 1);
+  // A step whose note left the document is not performed on it.
+  t.Main->SetSelectionBounds(0, 1, 1, t.Doc()->GetOffsAfterItem(1));
+  t.Main->DeleteSelection();
+  ASSERT_EQ(t.Doc()->GetSeqList(/*AllowCreate=*/false), nullptr);
+  auto* stale = new TSRVUndoNoteText();
+  stale->Note = f1;
+  stale->Text = std::make_unique<TRVMemoryStream>();
+  TRVEditRVData* d = t.Main->GetEditRVData();
+  d->BeginUndoSequence(rvutModifyItem, /*AllowFinalize=*/true);
+  d->GetUndoList()->AddInfo(stale, t.Main);
+  t.Main->Undo();
+  ASSERT_EQ(f1->GetDocument()->ItemCount(), 1);
+  EXPECT_EQ(f1->GetDocument()->GetItemTextW(0), u"one two three");
 }
 
 TEST(NotesOnPages, AnExternalNoteEditorServesInsteadOfTheInternalOne) {

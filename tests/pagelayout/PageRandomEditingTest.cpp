@@ -3,10 +3,8 @@
 // Ctrl+Z, Ctrl+Shift+Z), inserting notes (which a note's text refuses), pasting in the native
 // format and moving between the editors. After every step nothing was raised, the numbering lists
 // hold only notes the document holds, and no note's text holds a note; at the end, back in the
-// main text, every step is undone and redone without a fault. The document is not compared byte
-// for byte with the one the run started from: what is typed in a note's editor is written back into
-// the note's text without a step of the main editor's, so it stays when the main text's steps are
-// undone.
+// main text, undoing every step gives the document the run started from byte for byte (its notes,
+// header and footer with it), and redoing them the one it ended with.
 //
 // TAVRELO_RANDOM_EDITING_STEPS, TAVRELO_RANDOM_EDITING_SEEDS and TAVRELO_RANDOM_EDITING_FIRST_SEED
 // set the search as for the tables' random editing.
@@ -125,6 +123,28 @@ void Step(TNotesDoc& t, TGenRandom& r, int Op) {
   }
 }
 
+// Where two saved documents part: empty when they are the same.
+std::string Difference(const std::string& A, const std::string& B) {
+  if (A == B) return "";
+  std::size_t i = 0;
+  while (i < A.size() && i < B.size() && A[i] == B[i]) ++i;
+  const auto Around = [i](const std::string& s) {
+    std::string r;
+    for (std::size_t k = i < 32 ? 0 : i - 32; k < s.size() && k < i + 32; ++k)
+      r += s[k] >= 32 && s[k] < 127 ? s[k] : '.';
+    return r;
+  };
+  return "byte " + std::to_string(i) + " of " + std::to_string(A.size()) + " and " + std::to_string(B.size()) + ": \"" +
+         Around(A) + "\" | \"" + Around(B) + "\"";
+}
+
+// The document with its header and footer, in the native format.
+std::string Saved(TNotesDoc& t) {
+  TRVMemoryStream s;
+  EXPECT_TRUE(t.Main->SaveRVFToStream(&s, /*SelectionOnly=*/false));
+  return std::string(static_cast<const char*>(s.Memory()), static_cast<std::size_t>(s.GetSize()));
+}
+
 void RandomPageEditing(std::uint32_t Seed, int Steps) {
   TNotesDoc t;
   t.Para(u"The first paragraph of the text");
@@ -134,6 +154,7 @@ void RandomPageEditing(std::uint32_t Seed, int Steps) {
   t.Para(u"the last paragraph");
   t.Paginate();
   t.Main->SetSelectionBounds(0, 1, 0, 1);
+  const std::string start = Saved(t);
   TGenRandom r(Seed);
   for (int step = 0; step < Steps; ++step) {
     int op = r.Range(0, OperationCount - 1);
@@ -152,10 +173,13 @@ void RandomPageEditing(std::uint32_t Seed, int Steps) {
     t.SRV->StartEditing(srvrveMain);
     ProcessMessages();
     for (int i = 0; i < 100000 && t.Main->RedoAction() != rvutNone; ++i) t.Main->Redo();
+    const std::string end = Saved(t);
     for (int i = 0; i < 100000 && t.Main->UndoAction() != rvutNone; ++i) t.Main->Undo();
     EXPECT_EQ(NotesFault(t), "") << "every step undone";
+    EXPECT_EQ(Difference(Saved(t), start), "") << "every step undone";
     for (int i = 0; i < 100000 && t.Main->RedoAction() != rvutNone; ++i) t.Main->Redo();
     EXPECT_EQ(NotesFault(t), "") << "every step redone";
+    EXPECT_EQ(Difference(Saved(t), end), "") << "every step redone";
   } catch (const std::exception& x) {
     FAIL() << "undoing or redoing every step raised " << x.what();
   }

@@ -3,6 +3,8 @@
 // raw format text back.
 #pragma once
 
+#include <cstdint>
+
 #include "engine/foundation/RVTypes.h"
 #include "platform/base/SysUtils.h"
 
@@ -14,3 +16,8 @@ enum TRVNumberTextKind { rvntDecimal, rvntLowerAlpha, rvntUpperAlpha, rvntLowerR
 TRVUnicodeString RVNumberText(int N, TRVNumberTextKind Kind);
 // Format with the arguments; on a bad format (or an argument the format cannot take) Fmt itself.
 TRVUnicodeString RVSafeFormat(const TRVUnicodeString& Fmt, const TVarRec* Args, std::size_t Count);
+
+// Counts the numberings of notes, sequences and list markers made in any document: a reader that
+// saw the same count at its last look knows that no number changed since.
+std::uint64_t RVNumberingChanges();
+void RVCountNumberingChange();

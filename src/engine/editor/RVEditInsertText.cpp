@@ -443,6 +443,16 @@ bool TRVEditRVData::InsertRTFFromStreamEd_(TStream* Stream) {
 void TRVEditRVData::FinishStreamInsertion(int Index, int NewCount, int ItemsAdded, bool Full, int ParaStartDItem,
                                           int ParaEndDItem) {
   int LastInserted = std::min(Index + NewCount - 1, ItemCount() - 1);
+  // Where the insertion point begins a line (after a line break), the item before it stands on
+  // the line before, outside the caret's lines; the first inserted item may be joined to it, and
+  // those lines are formatted again with the caret's.
+  if (ParaStartDItem >= 0 && Index > 0 && Index <= ItemCount()) {
+    const int Before = Item2LastDrawItem(Index - 1);
+    if (Before >= 0 && Before < ParaStartDItem) {
+      int SectionEnd = -1;
+      GetParaBoundsEx(Before, Before, ParaStartDItem, SectionEnd, /*IncludeAdjacent=*/false);
+    }
+  }
   // An inserted item that continues a paragraph (or begins a line of it) is of that paragraph's
   // style, which the first item may have taken from the paragraph it went into.
   for (int i = std::max(Index + 1, 1); i <= LastInserted; ++i)

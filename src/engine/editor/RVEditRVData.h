@@ -12,6 +12,7 @@
 #pragma once
 
 #include <climits>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -223,7 +224,8 @@ class TRVEditRVData : public TViroZereRVData {
   void EndItemModify(int ItemNo, int ModifyData);
   void EndItemModifyEx(int ItemNo, int ModifyData, int SelStartNo, int SelStartOffs, int SelEndNo, int SelEndOffs);
   // Lays out again the paragraphs after ItemNo whose notes or list markers show numbers of
-  // another length than their lines were laid out with.
+  // another length than their lines were laid out with; nothing to look at when no numbering was
+  // made since the last look.
   void FormatStaleNumbersAfter(int ItemNo);
   void Change() { ChangeEx(true); }
   void ChangeEx(bool ClearRedo);
@@ -235,6 +237,9 @@ class TRVEditRVData : public TViroZereRVData {
   void UpdateAfterMarkersOrSeq(int FirstItemNo, int LastMarkerIndex, int LastSeqIndex, TRVIntegerList* ListNos,
                                TStringList* SeqNames);
   void UpdateRangeAfterMarkersOrSeq(int StartNo, int EndNo);
+  // Formats the documents of the editors open in cells from Root's down to this one's (this one
+  // included, Root not): the root's formatting does not reach the items an open cell editor holds.
+  void FormatCellEditorsBelow(TCustomRVFormattedData* Root);
   bool LoadFormattingFromStream(TStream* Stream) override;
 
   // ==== caret line and caret placement (RVEditCaret.cpp) ====
@@ -515,4 +520,7 @@ class TRVEditRVData : public TViroZereRVData {
  private:
   int MakeJumpsInfo(bool IgnoreReadOnly, bool NumberNow);
   TCustomViroZereEdit* FEditor = nullptr;
+  // The count of numberings (RVNumberingChanges) when FormatStaleNumbersAfter last looked: while
+  // it stands, no note or marker shows a number other than the one it was laid out with.
+  std::uint64_t FNumberingSeen = 0;
 };

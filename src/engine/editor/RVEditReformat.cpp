@@ -1,12 +1,14 @@
 // Reformatting after edits: the editor data's formatting entry, partial reformatting, item
 // modification brackets, the change notification and renumbering of lists and sequences.
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include "engine/document/RVLabelItem.h"
 #include "engine/document/RVMarkerItem.h"
+#include "engine/document/RVNumbering.h"
 #include "engine/document/RVScaleViroZere.h"
 #include "engine/document/RVSeqItem.h"
 #include "engine/editor/RVEdit.h"
@@ -133,6 +135,10 @@ void TRVEditRVData::FormatStaleNumbersAfter(int ItemNo) {
   // A change inside an item (a table command dropping cells) may take notes or list items out
   // of the numbering, so that the notes and markers after it show numbers of another length than
   // their lines were laid out with: their paragraphs are laid out again.
+  // No numbering made since the last look (typing): every number shows as it was laid out.
+  const std::uint64_t Numberings = RVNumberingChanges();
+  if (Numberings == FNumberingSeen) return;
+  FNumberingSeen = Numberings;
   if (!GetSeqList(/*AllowCreate=*/false) && !GetMarkers(/*AllowCreate=*/false)) return;
   TRVStyle* St = GetRVStyle();
   if (!St) return;
@@ -288,8 +294,8 @@ void TRVEditRVData::UpdateAfterMarkersOrSeq(int FirstItemNo, int LastMarkerIndex
     Root->Format_(true, true, false, 0, Root->GetFormatCanvas(), false, false, false, false, false);
     // A table cell being edited holds its items in its editor's own document, which the root's
     // formatting does not reach: its markers and sequences are laid out with their new numbers
-    // here.
-    if (Root != this) Format_(true, true, false, 0, GetFormatCanvas(), false, false, false, false, false);
+    // here, and those of the cells around it being edited (a table nested in a cell).
+    if (Root != this) FormatCellEditorsBelow(Root);
     Do_ReformateRange(-1, -1, true);
     if (auto* RootData = dynamic_cast<TRVEditRVData*>(Root))
       RootData->InvalidateDocument();
@@ -315,6 +321,23 @@ void TRVEditRVData::UpdateAfterMarkersOrSeq(int FirstItemNo, int LastMarkerIndex
   for (int i = First; i <= Last && FirstDItem < 0; ++i) FirstDItem = Item2FirstDrawItem(i);
   for (int i = Last; i >= First && LastDItem < 0; --i) LastDItem = Item2LastDrawItem(i);
   if (FirstDItem >= 0 && LastDItem >= FirstDItem) FormatParasExact(FirstDItem, LastDItem, 0, false, true);
+}
+
+void TRVEditRVData::FormatCellEditorsBelow(TCustomRVFormattedData* Root) {
+  // The editors open in cells, from the root's down to this one: each holds the items of its
+  // cell, where the table nested in it stands with the next editor.
+  const auto FormatWhole = [](TCustomRVFormattedData* D) {
+    D->Format_(/*OnlyResized=*/true, /*ForceFormat=*/true, /*NoScroll=*/false, 0, D->GetFormatCanvas(),
+               /*OnlyTail=*/false, /*NoCaching=*/false, /*Reformatting=*/false, /*CallOnFormat=*/false,
+               /*AbsRotation=*/false);
+  };
+  TCustomRVFormattedData* Data = Root;
+  for (int Depth = 0; Data && Data != this && Depth < 100; ++Depth) {
+    auto* Inner = dynamic_cast<TCustomViroZereEdit*>(Data->GetInplaceEditor());
+    Data = Inner ? Inner->GetRVData() : nullptr;
+    if (Data && Data != this) FormatWhole(Data);
+  }
+  FormatWhole(this);
 }
 
 void TRVEditRVData::UpdateRangeAfterMarkersOrSeq(int StartNo, int EndNo) {

@@ -226,10 +226,7 @@ void TRVUndoInfos::Perform(TRVEditRVData* RVData, bool Reformat) {
     root->Format_(/*OnlyResized=*/true, /*ForceFormat=*/true, /*NoScroll=*/false, 0, root->GetFormatCanvas(),
                   /*OnlyTail=*/false, /*NoCaching=*/false, /*Reformatting=*/false, /*CallOnFormat=*/false,
                   /*AbsRotation=*/false);
-    if (root != D)
-      D->Format_(/*OnlyResized=*/true, /*ForceFormat=*/true, /*NoScroll=*/false, 0, D->GetFormatCanvas(),
-                 /*OnlyTail=*/false, /*NoCaching=*/false, /*Reformatting=*/false, /*CallOnFormat=*/false,
-                 /*AbsRotation=*/false);
+    if (root != D) D->FormatCellEditorsBelow(root);
   }
   if (repaginate)
     if (auto layout = absRoot->GetScaleViroZereInterface()) layout->Paginate();

@@ -4,12 +4,14 @@
 // formatting of the same document.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <sstream>
 #include <string>
 #include <utility>
 
 #include "engine/document/RVMarkerItem.h"
+#include "engine/document/RVNumbering.h"
 #include "engine/editor/EditorTestUtil.h"
 #include "engine/editor/RVUndo.h"
 #include "engine/layout/DrawLines.h"
@@ -106,6 +108,26 @@ TEST_F(ListRenumberLayout, EditsThatRenumberGiveTheLayoutOfAFullFormat) {
     Data->Format(false);
     ASSERT_EQ(partial, Layout());
   }
+}
+
+// The paragraphs after an edit are searched for numbers of another length only after a
+// numbering: typing and deleting inside an item's text make none, Enter in a list makes one.
+TEST_F(ListRenumberLayout, OnlyEditsThatNumberAgainCountANumbering) {
+  const std::uint64_t before = RVNumberingChanges();
+  const auto [item, offs] = ParaEnd(5);
+  Data->SetCaretAtItem(item, offs);
+  Data->ChangeCaret();
+  for (char16_t c : std::u16string(u"typed")) {
+    WideChar ch = c;
+    Data->KeyPress(ch);
+  }
+  Data->OnBackSpacePress_(/*Ctrl=*/false, /*MultiDelete=*/false, /*FromNextLine=*/false, 0);
+  EXPECT_EQ(RVNumberingChanges(), before);
+  Enter(5);
+  EXPECT_GT(RVNumberingChanges(), before);
+  const std::string partial = Layout();
+  Data->Format(/*NoCaching=*/false);
+  EXPECT_EQ(partial, Layout());
 }
 
 // Lists of 126 items: the first list's top-level numbers pass from 99 to 100 (at paragraph

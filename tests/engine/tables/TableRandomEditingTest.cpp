@@ -18,7 +18,6 @@
 #include <cstdlib>
 #include <exception>
 #include <functional>
-#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -464,37 +463,6 @@ void RandomStep(TRandomDoc& t, TGenRandom& r, int Op) {
   }
 }
 
-// The length of what every note's mark and every list marker shows, by item (from the numbering
-// lists, which hold those of an edited cell too).
-std::map<const void*, std::size_t> NoteDigits(TRandomDoc& t) {
-  std::map<const void*, std::size_t> r;
-  if (TRVSeqList* seq = t.D().GetSeqList(/*AllowCreate=*/false))
-    for (int i = 0; i < seq->Count(); ++i)
-      if (auto* note = dynamic_cast<TRVFootnoteItemInfo*>(seq->Items(i)))
-        r[note] = std::to_string(note->Counter).size();
-  if (TRVMarkerList* markers = t.D().GetMarkers(/*AllowCreate=*/false))
-    for (int i = 0; i < markers->Count(); ++i)
-      if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(markers->Items(i)))
-        r[marker] = marker->DisplayString().size();
-  return r;
-}
-
-// Tolerated while it is mended: a note or a copy of notes inserted (a footnote, a native-format
-// paste) may leave the notes after it with numbers of another length laid out with their old
-// widths (a mark one digit wide whose number now has two), in the text as in cells. A step that
-// inserts notes after which a mark or marker kept in the document shows a number of another length
-// is not compared; the full formatting made for the comparison lays everything out right for the
-// next step.
-bool ANoteChangedItsNumbersLength(const std::map<const void*, std::size_t>& Before,
-                                  const std::map<const void*, std::size_t>& After) {
-  for (const auto& [note, digits] : After) {
-    const auto it = Before.find(note);
-    // A new note is measured with the number it had before the notes were counted again.
-    if (it == Before.end() ? digits > 1 : it->second != digits) return true;
-  }
-  return false;
-}
-
 // Where two saved documents part: empty when they are the same.
 std::string RVFDifference(const std::string& A, const std::string& B) {
   if (A == B) return "";
@@ -544,7 +512,6 @@ void RandomEditingMatchesAFullFormat(std::uint32_t Seed, int Steps) {
     if (op == 16 && (!r.Chance(10) || t.D().ItemCount() > 80)) op = 0;
     // The document is kept small: past a size, deleting takes over from inserting.
     if (t.D().ItemCount() > 120 && (op == 2 || op == 12 || op == 13 || op == 14 || op == 25)) op = 4;
-    const std::map<const void*, std::size_t> digits = NoteDigits(t);
     // Nothing a step raises may reach the event loop.
     try {
       RandomStep(t, r, op);
@@ -557,10 +524,7 @@ void RandomEditingMatchesAFullFormat(std::uint32_t Seed, int Steps) {
     ASSERT_EQ(t.MarkersListedInTheDocumentsOrder(), "") << "step " << step << ": " << OperationNames[op];
     ASSERT_EQ(t.FullWidthItemsEndTheirParagraphs(), "") << "step " << step << ": " << OperationNames[op];
     const std::string partial = t.Snapshot();
-    const std::string difference = FirstDifference(partial, t.FullSnapshot());
-    const bool insertsNotes = op == 13 || op == OperationCount - 1;
-    if (insertsNotes && ANoteChangedItsNumbersLength(digits, NoteDigits(t))) continue;
-    ASSERT_EQ(difference, "") << "step " << step << ": " << OperationNames[op];
+    ASSERT_EQ(FirstDifference(partial, t.FullSnapshot()), "") << "step " << step << ": " << OperationNames[op];
   }
   // Undoing every step gives back the document the run started from, byte for byte, and redoing
   // them the one it ended with (with the steps undone last redone first).
@@ -732,6 +696,53 @@ TEST(TableRandomEditing, TableEditsGiveTheLayoutOfAFullFormat) {
            t.D().OnDeletePress_(/*Ctrl=*/false, /*MovedFromLineEnd=*/false);
            t.Editor->Change();
          }
+       }},
+      // The cell editor's document, which holds the nested table and the note after it, is not
+      // the root's: the root's formatting does not reach the note.
+      {"a note inserted in a table nested in a cell before a note of the cell that then counts 10",
+       [&](TRandomDoc& t) {
+         for (int i = 0; i < 7; ++i) {
+           PlaceCaret(t.D(), 1, 3);
+           InsertNote(t.Editor.get());
+         }
+         TRVTableItemInfo* table = t.Tables().front();
+         table->EditCell(0, 0);
+         TRVTableInplaceEdit* outer = table->GetInplaceEdit();
+         TRVEditRVData& cell = *outer->GetEditRVData();
+         PlaceCaret(cell, 0, cell.GetOffsAfterItem(0));
+         InsertNote(outer);
+         PlaceCaret(cell, 0, cell.GetOffsBeforeItem(0));
+         ASSERT_TRUE(outer->InsertItem(u"", TRVTableItemInfo::CreateEx(1, 1, &cell).release()));
+         t.FullSnapshot();
+         TRVTableItemInfo* inner = FirstTableIn(*table->GetInplaceEdit()->GetEditRVData());
+         ASSERT_NE(inner, nullptr);
+         inner->EditCell(0, 0);
+         ASSERT_NE(inner->GetInplaceEdit(), nullptr);
+         InsertNote(inner->GetInplaceEdit());
+         auto* cellNote = dynamic_cast<TRVFootnoteItemInfo*>(table->GetInplaceEdit()->GetEditRVData()->GetItem(2));
+         ASSERT_TRUE(cellNote && cellNote->Counter == 10);
+       }},
+      // The first paragraph pasted there joins the empty item before the line break, on the line
+      // before.
+      {"two paragraphs pasted in the native format before a note that begins the line after an empty line",
+       [&](TRandomDoc& t) {
+         TRVEditRVData& d = t.D();
+         const int last = d.ItemCount() - 1;
+         PlaceCaret(d, last, d.GetOffsAfterItem(last));
+         ASSERT_TRUE(d.OnEnterPress_(/*Shift=*/true, /*Recursive=*/false));
+         InsertNote(t.Editor.get());
+         const int note = d.ItemCount() - 1;
+         ASSERT_TRUE(dynamic_cast<TRVFootnoteItemInfo*>(d.GetItem(note)));
+         PlaceCaret(d, note, 0);
+         ASSERT_TRUE(d.OnEnterPress_(/*Shift=*/true, /*Recursive=*/false));
+         t.FullSnapshot();
+         ASSERT_TRUE(IsEmptyTextItem(d, note) && !d.IsParaStart(note) && !d.IsParaStart(note + 1));
+         d.SetSelectionBounds(0, 3, 1, 6);
+         TMemoryStream s;
+         ASSERT_TRUE(t.Editor->SaveRVFToStream(&s, /*SelectionOnly=*/true));
+         PlaceCaret(d, note + 1, 0);
+         s.SetPosition(0);
+         ASSERT_TRUE(t.Editor->InsertRVFFromStreamEd(&s));
        }},
       {"a note alone in its paragraph deleted before a note in a cell that counts 10",
        [&](TRandomDoc& t) {
