@@ -1,31 +1,23 @@
 // Shared by the style sheet targets: visiting what a sheet holds, as drawing and saving would.
 #pragma once
 
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
 #include <string>
 
 #include "engine/styles/ListInfo.h"
 #include "engine/styles/RVStyle.h"
 #include "engine/styles/StyleTemplate.h"
+#include "platform/base/Classes.h"
+#include "platform/base/IniFiles.h"
 
 namespace fuzz {
 
-// A file name of this process for the style readers' input and output ("in", "out"), with the
-// extension the reader expects.
-inline std::string StyleTempName(const char* Tag, const char* Extension) {
-  return "/tmp/tavrelo-fuzz-" + std::to_string(::getpid()) + "-" + Tag + Extension;
-}
-
-// Writes the input into a fresh file of that name and answers the name.
-inline std::string WriteStyleInput(const std::uint8_t* Data, std::size_t Size, const char* Extension) {
-  const std::string name = StyleTempName("in", Extension);
-  std::ofstream f(name, std::ios::binary | std::ios::trunc);
-  f.write(reinterpret_cast<const char*>(Data), static_cast<std::streamsize>(Size));
-  return name;
+// The bytes the INI file would write to its file.
+inline std::string IniBytes(TMemIniFile& Ini) {
+  TMemoryStream ms;
+  Ini.SaveToStream(&ms);
+  return std::string(static_cast<const char*>(ms.Memory()), static_cast<std::size_t>(ms.GetSize()));
 }
 
 inline void VisitSheet(TRVStyle& s) {

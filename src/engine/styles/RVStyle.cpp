@@ -1002,7 +1002,16 @@ bool TRVStyle::LoadINI(const UnicodeString& FileName, const UnicodeString& Secti
   if (!FileExists(FileName)) return false;
   try {
     TMemIniFile ini(FileName);
-    LoadFromINI(&ini, Section);
+    return LoadINI(&ini, Section);
+  } catch (...) {
+    RVRethrowUnlessDataError();
+    return false;
+  }
+}
+
+bool TRVStyle::LoadINI(TCustomIniFile* ini, const UnicodeString& Section) {
+  try {
+    LoadFromINI(ini, Section);
     return true;
   } catch (...) {
     RVRethrowUnlessDataError();

@@ -257,6 +257,9 @@ class TRVStyle : public TComponent, public IRVWordPainterStyle {
   // False, with the sheet unchanged, when the file is missing, unreadable or damaged; never
   // writes to the file.
   bool LoadINI(const UnicodeString& FileName, const UnicodeString& Section);
+  // The same from an INI file already read (one kept in memory): false, with the sheet
+  // unchanged, when Section is damaged.
+  bool LoadINI(TCustomIniFile* ini, const UnicodeString& Section);
   void SaveToINI(TCustomIniFile* ini, const UnicodeString& Section);
   void LoadFromINI(TCustomIniFile* ini, const UnicodeString& Section);
 

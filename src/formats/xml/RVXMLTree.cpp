@@ -576,11 +576,16 @@ class THexDigitStream : public TStream {
   std::int64_t FSize = 0;
 };
 
+// Indented lines stop growing at this level: a deep tree (a nesting of thousands of elements is a
+// few bytes each) would otherwise write the square of its depth in tabs, megabytes for a file of
+// kilobytes. The reader ignores the indent.
+constexpr int XMLMaxIndent = 64;
+
 // The markup written for a tag: its indent, "<", name and attributes (the start tag still open),
 // and the line that ends an element with children.
 void AppendTagStart(const TXMLTag& t, TLineBytes& out, bool Tabs, bool UTF8, TStreamSink* sink) {
   if (Tabs)
-    for (int i = 0; i < t.Level; ++i) out.Put('\t');
+    for (int i = 0; i < std::min(t.Level, XMLMaxIndent); ++i) out.Put('\t');
   out.Put('<');
   out.Put(t.Name);
   for (int i = 0; i < t.Attr.Count(); ++i) {
@@ -621,7 +626,7 @@ void AppendValue(const TRVUnicodeString& value, TLineBytes& out, bool UTF8) {
 void AppendTagEnd(const TXMLTag& t, TRVAnsiString& line, bool Tabs) {
   TLineBytes out(line);
   if (Tabs)
-    for (int i = 0; i < t.Level; ++i) out.Put('\t');
+    for (int i = 0; i < std::min(t.Level, XMLMaxIndent); ++i) out.Put('\t');
   out.Put("</");
   out.Put(t.Name);
   out.Put('>');

@@ -109,7 +109,8 @@ class TXMLTag {
   // Makes the tag what the constructor makes of these arguments; the tag must have no children.
   void Assign(std::string_view Str, TXMLTag* AParent, TXMLTree* ARoot, bool UTF8);
 
-  // Appends to s the lines of this element and its subtree; Tabs indents each line by its level.
+  // Appends to s the lines of this element and its subtree; Tabs indents each line by its level
+  // (by 64 tabs at most).
   void GetDocument(TRVXMLUniStringList& s, bool Tabs, bool UTF8) const;
 
   // For trees written as they are built: the element's value is Text where it lies, read only when

@@ -157,10 +157,16 @@ void TCustomIniFile::LoadFile() {
   } catch (const Exception& e) {
     throw EIniFileException(Format(u"Unable to read %s: %s", {FFileName, e.Message()}));
   }
+  ParseBytes(bytes);
+}
+
+void TCustomIniFile::ParseBytes(std::string_view bytes) {
+  FData->Clear();
+  FData->Utf8 = false;
   UnicodeString text;
   if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
     FData->Utf8 = true;
-    text = Utf8ToUnicode(std::string_view(bytes).substr(3));
+    text = Utf8ToUnicode(bytes.substr(3));
   } else {
     text = AnsiStringToUnicode(bytes);
   }
@@ -317,6 +323,8 @@ void TMemIniFile::SetStrings(const TStrings& list) {
 }
 
 void TMemIniFile::Clear() { FData->Clear(); }
+
+void TMemIniFile::LoadFromBytes(std::string_view Bytes) { ParseBytes(Bytes); }
 
 void TMemIniFile::SaveToStream(TStream* Stream) {
   const std::string bytes = FileBytes();

@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/base/Classes.h"
@@ -63,6 +64,8 @@ class TCustomIniFile : public TObject {
   // Called before every change; raising stops the change.
   virtual void Modified() {}
   void LoadFile();
+  // Replaces the content by a file's bytes, decoded as LoadFile decodes them.
+  void ParseBytes(std::string_view bytes);
   void SaveFile();
   // The file's content as SaveFile writes it.
   std::string FileBytes() const;
@@ -82,6 +85,9 @@ class TMemIniFile : public TCustomIniFile {
   void GetStrings(TStrings& list);
   void SetStrings(const TStrings& list);
   void Clear();
+  // Replaces the content by the bytes of a file, read as the constructor reads the file (for
+  // callers whose file is in memory).
+  void LoadFromBytes(std::string_view Bytes);
   // Writes the whole content to the stream exactly as UpdateFile would write the file (callers
   // that save through a routine of their own, such as a safe save, use this).
   void SaveToStream(TStream* Stream);

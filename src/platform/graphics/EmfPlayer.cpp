@@ -716,7 +716,9 @@ BOOL PlayEnhMetaFile(HDC dc, HENHMETAFILE emf, const RECT* rect) {
   const double pxX = hdr.szlMillimeters.cx > 0 ? double(hdr.szlDevice.cx) / (hdr.szlMillimeters.cx * 100.0) : 96 / 2540.0;
   const double pxY = hdr.szlMillimeters.cy > 0 ? double(hdr.szlDevice.cy) / (hdr.szlMillimeters.cy * 100.0) : 96 / 2540.0;
   const double fl = hdr.rclFrame.Left * pxX, ft = hdr.rclFrame.Top * pxY;
-  double fw = (hdr.rclFrame.Right - hdr.rclFrame.Left) * pxX, fh = (hdr.rclFrame.Bottom - hdr.rclFrame.Top) * pxY;
+  // In doubles: a damaged header's corners may lie further apart than an int spans.
+  double fw = (double(hdr.rclFrame.Right) - hdr.rclFrame.Left) * pxX;
+  double fh = (double(hdr.rclFrame.Bottom) - hdr.rclFrame.Top) * pxY;
   if (fw <= 0) fw = 1;
   if (fh <= 0) fh = 1;
   const double sx = rect->Width() / fw, sy = rect->Height() / fh;

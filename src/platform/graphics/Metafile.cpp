@@ -1,7 +1,9 @@
 #include "platform/graphics/Metafile.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/graphics/ImageCodecs.h"
@@ -185,9 +187,12 @@ void TMetafile::SetHandle(HENHMETAFILE value) {
   if (value) {
     ENHMETAHEADER h;
     GetEnhMetaFileHeader(value, sizeof h, &h);
-    // The frame is inclusive.
-    FMMWidth = h.rclFrame.Right - h.rclFrame.Left;
-    FMMHeight = h.rclFrame.Bottom - h.rclFrame.Top;
+    // The frame is inclusive. A damaged header's corners may lie further apart than an int spans.
+    auto span = [](LONG from, LONG to) {
+      return static_cast<int>(std::clamp<std::int64_t>(std::int64_t(to) - from, INT_MIN, INT_MAX));
+    };
+    FMMWidth = span(h.rclFrame.Left, h.rclFrame.Right);
+    FMMHeight = span(h.rclFrame.Top, h.rclFrame.Bottom);
   }
   Changed();
 }

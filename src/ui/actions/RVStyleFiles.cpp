@@ -11,6 +11,12 @@
 #include "platform/base/IniFiles.h"
 #include "platform/base/SysUtils.h"
 
+void RVWriteStyleTemplates(TCustomIniFile* Ini, TRVStyleTemplateCollection* Templates, TRVStyleUnits Units) {
+  Ini->EraseSection(RVStylesSection);
+  Templates->SaveToINI(Ini, RVStylesSection);
+  Ini->WriteInteger(RVStylesSection, u"Units", static_cast<int>(Units));
+}
+
 bool RVExportStyleTemplates(TRVStyleTemplateCollection* Templates, TRVStyleUnits Units, const UnicodeString& FileName) {
   std::unique_ptr<TMemIniFile> ini;
   try {
@@ -18,9 +24,7 @@ bool RVExportStyleTemplates(TRVStyleTemplateCollection* Templates, TRVStyleUnits
   } catch (const EIniFileException&) {
     return false;  // an existing file that cannot be read is never overwritten
   }
-  ini->EraseSection(RVStylesSection);
-  Templates->SaveToINI(ini.get(), RVStylesSection);
-  ini->WriteInteger(RVStylesSection, u"Units", static_cast<int>(Units));
+  RVWriteStyleTemplates(ini.get(), Templates, Units);
   return RVSaveFileSafely(FileName, [&](TStream* Stream) {
     ini->SaveToStream(Stream);
     return true;
@@ -29,21 +33,32 @@ bool RVExportStyleTemplates(TRVStyleTemplateCollection* Templates, TRVStyleUnits
 
 namespace {
 
-bool LoadStyleFile(const UnicodeString& FileName, TRVStyle* Sheet) {
+bool ReadStyleFile(TCustomIniFile* Ini, TRVStyle* Sheet) {
   try {
-    TMemIniFile ini(FileName);
-    const int units = ini.ReadInteger(RVStylesSection, u"Units", 0);
+    const int units = Ini->ReadInteger(RVStylesSection, u"Units", 0);
     Sheet->Units = units == rvstuTwips ? rvstuTwips : rvstuPixels;
-    Sheet->StyleTemplates()->LoadFromINI(&ini, RVStylesSection);
+    Sheet->StyleTemplates()->LoadFromINI(Ini, RVStylesSection);
     return true;
   } catch (const EIniFileException&) {
-    // A file that cannot be read.
+    // A section that cannot be read.
   } catch (...) {
     // A damaged file is told as a file that does not load.
     RVRethrowUnlessDataError();
   }
   Sheet->StyleTemplates()->Clear();
   return false;
+}
+
+bool LoadStyleFile(const UnicodeString& FileName, TRVStyle* Sheet) {
+  std::unique_ptr<TMemIniFile> ini;
+  try {
+    ini = std::make_unique<TMemIniFile>(FileName);
+  } catch (const EIniFileException&) {
+    // A file that cannot be read.
+    Sheet->StyleTemplates()->Clear();
+    return false;
+  }
+  return ReadStyleFile(ini.get(), Sheet);
 }
 
 // Only the templates of the document stay in the sheet: one text and one paragraph style besides.
@@ -87,6 +102,12 @@ bool RVLoadStyleTemplates(const UnicodeString& FileName, TRVStyleImportSource So
   if (!FileExists(FileName)) return false;
   const bool ok = Source == rvsisStyleFile ? LoadStyleFile(FileName, Sheet)
                                            : LoadDocument(FileName, Source == rvsisRTF, Sheet, Viewer, Units);
+  if (ok) Sheet->StyleTemplates()->UpdateReferences();
+  return ok;
+}
+
+bool RVReadStyleTemplates(TCustomIniFile* Ini, TRVStyle* Sheet) {
+  const bool ok = ReadStyleFile(Ini, Sheet);
   if (ok) Sheet->StyleTemplates()->UpdateReferences();
   return ok;
 }

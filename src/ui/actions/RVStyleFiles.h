@@ -10,6 +10,7 @@
 
 #include "engine/styles/StyleTemplate.h"
 
+class TCustomIniFile;
 class TCustomViroZere;
 class TRVStyle;
 
@@ -19,6 +20,8 @@ inline constexpr char16_t RVStylesSection[] = u"Styles";
 // an existing file, through the safe save (the old file stays whole on failure). False when the
 // file cannot be read or written.
 bool RVExportStyleTemplates(TRVStyleTemplateCollection* Templates, TRVStyleUnits Units, const UnicodeString& FileName);
+// The same into an INI file kept in memory (which the caller then writes where it wants).
+void RVWriteStyleTemplates(TCustomIniFile* Ini, TRVStyleTemplateCollection* Templates, TRVStyleUnits Units);
 
 enum TRVStyleImportSource { rvsisStyleFile, rvsisRVF, rvsisRTF };
 
@@ -28,6 +31,9 @@ enum TRVStyleImportSource { rvsisStyleFile, rvsisRVF, rvsisRTF };
 // False when the file is missing or cannot be read; an empty collection when it holds no templates.
 bool RVLoadStyleTemplates(const UnicodeString& FileName, TRVStyleImportSource Source, TRVStyle* Sheet,
                           TCustomViroZere* Viewer, TRVStyleUnits Units);
+// A style file already read (kept in memory) into Sheet, as RVLoadStyleTemplates reads one: false,
+// with no templates, when it is damaged.
+bool RVReadStyleTemplates(TCustomIniFile* Ini, TRVStyle* Sheet);
 
 enum TRVStyleImportMode { rvsimOverride, rvsimAddRenamed };
 

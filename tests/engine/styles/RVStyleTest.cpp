@@ -526,6 +526,12 @@ TEST(RVStyleIni, WholeSheetRoundTripsAndLoadingNeverWrites) {
   EXPECT_EQ(back.GetTextEngine(), rvteWindows);
   EXPECT_EQ(back.StyleTemplates()->Items(0)->GetName(), u"Quote");
   chmod(path.c_str(), 0644);
+  // The file's bytes kept in memory load the same sheet.
+  TMemIniFile mem(u"");
+  mem.LoadFromBytes(bytes);
+  TRVStyle fromMemory(nullptr);
+  ASSERT_TRUE(fromMemory.LoadINI(&mem, u"Style"));
+  EXPECT_EQ(IniLines(fromMemory), IniLines(sheet));
 }
 
 TEST(RVStyleIni, DamagedOrMissingFilesLeaveTheSheetAsItWas) {
@@ -548,6 +554,9 @@ TEST(RVStyleIni, DamagedOrMissingFilesLeaveTheSheetAsItWas) {
     TRVStyle sheet(nullptr);
     sheet.SelColor = clRed;
     EXPECT_FALSE(sheet.LoadINI(Utf8ToUnicode(path), u"S")) << c.what;
+    TMemIniFile mem(u"");
+    mem.LoadFromBytes(c.text);
+    EXPECT_FALSE(sheet.LoadINI(&mem, u"S")) << c.what;
     EXPECT_EQ(sheet.SelColor, clRed);
     EXPECT_EQ(sheet.TextStyles()->Count(), 6);
     EXPECT_EQ(sheet.Units, rvstuPixels);

@@ -409,6 +409,19 @@ TEST(XMLTreeTest, DeepNestingIsRefusedAndDeepTreesAreSafe) {
   TXMLTag* cur = &deep;
   for (int i = 0; i < 200000; ++i) cur = cur->Items.AddTag("a", cur, &deep, false);
   EXPECT_GT(Saved(deep, false).size(), 200000u * 4);
+
+  // Indented, a tree at the deepest the reader takes writes a line per element, not a tab per
+  // level on every line (25 MB of tabs for a file of 35 KB), and reads back to the same depth.
+  ASSERT_TRUE(ok.Parse(nested(XMLMaxDepth)));
+  const std::string indented = Saved(ok);
+  EXPECT_LT(indented.size(), std::size_t(XMLMaxDepth) * 2 * 80);
+  EXPECT_NE(indented.find(std::string(64, '\t') + "<a>"), std::string::npos);
+  EXPECT_EQ(indented.find(std::string(65, '\t')), std::string::npos);
+  TXMLTree back(u"");
+  ASSERT_TRUE(back.Parse(indented));
+  int depth = 0;
+  for (TXMLTag* t = Root(back); t; t = t->Items.Count() ? t->Items.Get(0) : nullptr) ++depth;
+  EXPECT_EQ(depth, XMLMaxDepth);
 }
 
 TEST(XMLTreeTest, LongRunsWithoutMarkupParseInLinearTime) {

@@ -290,4 +290,23 @@ TEST_F(IniFilesTest, Utf8FileStaysUtf8) {
   EXPECT_EQ(FileBytes(), "\xEF\xBB\xBF[S]\r\nRu=\xD0\xBF\r\nMore=\xD1\x80\r\n");
 }
 
+// A file's bytes kept in memory read as the file does, in either encoding, and write the same
+// bytes back; taking new bytes replaces everything, the encoding too.
+TEST_F(IniFilesTest, BytesInMemoryReadAsTheFile) {
+  const std::string files[] = {"\xEF\xBB\xBF[S]\r\nRu=\xD0\xBF\r\n", "[S]\r\nRu=\xEF\r\n; note\r\n"};
+  TMemIniFile mem(u"");
+  for (const std::string& bytes : files) {
+    SetFileBytes(bytes);
+    TMemIniFile file(Name());
+    mem.LoadFromBytes(bytes);
+    EXPECT_EQ(mem.ReadString(u"S", u"Ru", u""), file.ReadString(u"S", u"Ru", u"?"));
+    TMemoryStream a, b;
+    mem.SaveToStream(&a);
+    file.SaveToStream(&b);
+    EXPECT_EQ(std::string(static_cast<const char*>(a.Memory()), static_cast<std::size_t>(a.GetSize())), bytes);
+    EXPECT_EQ(std::string(static_cast<const char*>(b.Memory()), static_cast<std::size_t>(b.GetSize())), bytes);
+  }
+  EXPECT_EQ(mem.ReadString(u"S", u"Ru", u""), u"\u00EF");
+}
+
 }  // namespace

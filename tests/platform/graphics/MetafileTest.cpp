@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -357,6 +358,33 @@ TEST(MetafileTest, DamagedRecordsNeverCrash) {
       PlayWinMetaFile(dc, reinterpret_cast<const BYTE*>(bad.data()) + 22, static_cast<UINT>(bad.size() - 22),
                       RECT{0, 0, 200, 100}, rect);
     }
+}
+
+// A header whose frame corners lie further apart than an int spans loads with the size cut to the
+// largest an int holds, either way round.
+TEST(MetafileTest, FrameWiderThanAnIntLoads) {
+  HENHMETAFILE emf = RecordScene();
+  std::string bytes(GetEnhMetaFileBits(emf, 0, nullptr), '\0');
+  GetEnhMetaFileBits(emf, static_cast<UINT>(bytes.size()), reinterpret_cast<BYTE*>(bytes.data()));
+  DeleteEnhMetaFile(emf);
+  // The frame: left, top, right, bottom at 24 of the header.
+  SetLE32(bytes, 24, 0x80000001u);
+  SetLE32(bytes, 28, 0x7FFFFFF0u);
+  SetLE32(bytes, 32, 0x7FFFFFF0u);
+  SetLE32(bytes, 36, 0x80000001u);
+  TMetafile mf;
+  TMemoryStream ms;
+  ms.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+  ms.SetPosition(0);
+  mf.LoadFromStream(ms);
+  EXPECT_EQ(mf.GetMMWidth(), INT_MAX);
+  EXPECT_EQ(mf.GetMMHeight(), INT_MIN);
+  // And it plays.
+  TBitmap target;
+  target.SetPixelFormat(pf32bit);
+  target.SetSize(20, 10);
+  const RECT rect{0, 0, 20, 10};
+  EXPECT_TRUE(PlayEnhMetaFile(target.GetCanvas()->GetHandle(), mf.GetHandle(), &rect));
 }
 
 TEST(MetafileTest, PartOfABottomUpBitmap) {

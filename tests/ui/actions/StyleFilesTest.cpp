@@ -99,6 +99,25 @@ TEST_F(StyleFiles, ExportKeepsOtherSectionsAndReadsBackTheTemplates) {
   // Exported again, the file is the same: nothing else of it moved.
   ASSERT_TRUE(RVExportStyleTemplates(R, ImportSheet.Units, U(file)));
   EXPECT_EQ(ReadBytes(file), bytes);
+
+  // Kept in memory, the same file is written and read alike.
+  TMemIniFile mem(u"");
+  mem.LoadFromBytes(before + "[Styles]\r\nstale=1\r\n" + after);
+  RVWriteStyleTemplates(&mem, Sheet.StyleTemplates(), rvstuTwips);
+  TMemoryStream written;
+  mem.SaveToStream(&written);
+  EXPECT_EQ(std::string(static_cast<const char*>(written.Memory()), static_cast<std::size_t>(written.GetSize())),
+            bytes);
+  TRVStyle memSheet(nullptr);
+  ASSERT_TRUE(RVReadStyleTemplates(&mem, &memSheet));
+  EXPECT_EQ(memSheet.Units, rvstuTwips);
+  ASSERT_EQ(memSheet.StyleTemplates()->Count(), 3);
+  ASSERT_NE(memSheet.StyleTemplates()->FindItemByName(u"Mine")->GetParent(), nullptr);
+  EXPECT_EQ(memSheet.StyleTemplates()->FindItemByName(u"Mine")->GetParent()->GetName(), u"heading 1");
+  // New bytes replace the old: one without the section holds no templates.
+  mem.LoadFromBytes("[Other]\r\nA=1\r\n");
+  EXPECT_TRUE(RVReadStyleTemplates(&mem, &memSheet));
+  EXPECT_EQ(memSheet.StyleTemplates()->Count(), 0);
 }
 
 TEST_F(StyleFiles, MissingDamagedAndEmptyFiles) {
