@@ -480,7 +480,7 @@ TEST(StyleTemplateIni, DamagedCountsAndValuesStayBounded) {
   ini->WriteString(u"T", u"STParentId1", u"abc");
   TEmptyRVStyle sheet;
   sheet.StyleTemplates()->LoadFromINI(ini.get(), u"T");
-  EXPECT_LE(sheet.StyleTemplates()->Count(), 10000);
+  EXPECT_EQ(sheet.StyleTemplates()->Count(), 5000);
   EXPECT_EQ(sheet.StyleTemplates()->Items(0)->GetKind(), rvstkParaText);
   EXPECT_EQ(sheet.StyleTemplates()->Items(0)->ValidTextProperties, (TRVFontInfoProperties{rvfiSize, rvfiBold}));
   EXPECT_EQ(sheet.StyleTemplates()->Items(1)->GetParentId(), -1);
