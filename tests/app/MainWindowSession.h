@@ -140,7 +140,7 @@ struct MainWindowSession : ::testing::Test {
   }
   // The first lines of page 1's main text in Plain, drawn before a header is opened, and in
   // Faded, drawn while it is: how many pixels of the text there are in Plain (Ink), and how many
-  // pixels of the rows that the fade leaves unshaded differ between the two (Moved: the faded
+  // pixels of Faded are not Plain's moved the fade's part of the way to white (Moved: the faded
   // text drawn elsewhere or over itself). Caret, the main text's caret inverted into Plain (empty
   // when the blinking caret was off), is left out. Plain is drawn with the caret off any field: a
   // field at the caret is shaded while the text has the keyboard, and rightly not once the
@@ -157,16 +157,18 @@ struct MainWindowSession : ::testing::Test {
     const int right = std::min(Plain.Width, left + static_cast<int>((Srv->Pages.RectRich(1).Width() - 4) * z));
     const int bottom = std::min(Plain.Height, top + static_cast<int>(40 * z));
     TFadeReading r;
-    for (int y = top; y < bottom; ++y) {
-      bool shadedRow = true;
-      for (int x = left; x < right && shadedRow; ++x) shadedRow = (Faded.At(x, y) & 0xFFFFFF) == 0xFFFFFF;
-      if (shadedRow) continue;
+    for (int y = top; y < bottom; ++y)
       for (int x = left; x < right; ++x) {
-        if (x >= Caret.Left && x < Caret.Right && y >= Caret.Top && y < Caret.Bottom) continue;
+        if (x >= Caret.Left - 1 && x <= Caret.Right && y >= Caret.Top - 1 && y <= Caret.Bottom) continue;
         r.Ink += (Plain.At(x, y) & 0xFFFFFF) != 0xFFFFFF;
-        r.Moved += Faded.At(x, y) != Plain.At(x, y);
+        bool off = false;
+        for (int shift : {0, 8, 16}) {
+          const int was = static_cast<int>(Plain.At(x, y) >> shift & 0xFF);
+          const int now = static_cast<int>(Faded.At(x, y) >> shift & 0xFF);
+          off = off || std::abs(now - (was + (255 - was) * TSViroZereEdit::MainTextFadeAlpha / 255)) > 2;
+        }
+        r.Moved += off;
       }
-    }
     return r;
   }
 
