@@ -11,18 +11,11 @@
 // so one document saved again and again is never served from the cache.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
-#include <QBuffer>
-#include <QTextCursor>
-#include <QTextDocument>
-#include <QTextDocumentWriter>
-#include <QTextList>
-#include <QTextTable>
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +31,7 @@
 #include "engine/tables/RVTableCellData.h"
 #include "engine/viewer/RVViroZere.h"
 #include "platform/graphics/Png.h"
+#include "platform/graphics/TextPeers.h"
 #include "support/RTFWriteSamples.h"
 
 namespace {
@@ -141,119 +135,69 @@ void BM_DocXSave_DeflateFloor(benchmark::State& state) { DeflateFloorLoop(state,
 void BM_DocXSave3000_DeflateFloor(benchmark::State& state) { DeflateFloorLoop(state, Document3000()); }
 
 // The document copied into the toolkit's rich-text document: a block per paragraph with its
-// alignment, indents and spacing, a fragment per run with its font, the list paragraphs in one
-// bulleted and one numbered list, and each table a table of the same size with its cells' text.
-class TToolkitCopy {
- public:
-  explicit TToolkitCopy(TBenchDocument& d) : Sheet(d.Sheet) {
-    QTextCursor c(&Doc);
-    bool first = true;
-    Copy(c, *d.V->GetRVData(), first);
-  }
-  QTextDocument Doc;
-
- private:
-  TRVStyle& Sheet;
-  std::map<bool, QTextList*> Lists;  // numbered or not
-
-  QTextBlockFormat BlockFormat(int ParaNo) const {
-    TParaInfo* p = Sheet.ParaStyles()->Items(ParaNo);
-    QTextBlockFormat b;
-    b.setAlignment(p->Alignment == rvaJustify  ? Qt::AlignJustify
-                   : p->Alignment == rvaCenter ? Qt::AlignHCenter
-                   : p->Alignment == rvaRight  ? Qt::AlignRight
-                                               : Qt::AlignLeft);
-    b.setLeftMargin(p->LeftIndent);
-    b.setTextIndent(p->FirstIndent);
-    b.setTopMargin(p->GetSpaceBefore());
-    b.setBottomMargin(p->GetSpaceAfter());
-    QList<QTextOption::Tab> tabs;
-    for (int t = 0; t < p->Tabs()->Count(); ++t)
-      tabs.append(QTextOption::Tab(p->Tabs()->Items(t)->GetPosition(), QTextOption::LeftTab));
-    if (!tabs.isEmpty()) b.setTabPositions(tabs);
-    return b;
-  }
-
-  QTextCharFormat CharFormat(int TextStyle) const {
-    TFontInfo* f = Sheet.TextStyles()->Items(TextStyle);
-    QTextCharFormat ch;
-    ch.setFontFamilies({QString::fromStdU16String(f->FontName)});
-    ch.setFontPointSize(f->SizeDouble / 2.0);
-    ch.setFontWeight(f->Style.Contains(fsBold) ? QFont::Bold : QFont::Normal);
-    ch.setFontItalic(f->Style.Contains(fsItalic));
-    ch.setFontUnderline(f->Style.Contains(fsUnderline));
-    if (f->Color != clWindowText) {
-      const unsigned col = static_cast<unsigned>(f->Color);
-      ch.setForeground(QColor(col & 0xFF, (col >> 8) & 0xFF, (col >> 16) & 0xFF));
-    }
-    return ch;
-  }
-
-  // First: the cursor stands in an empty block of its own, which the first paragraph takes.
-  void Copy(QTextCursor& c, TCustomRVData& D, bool& First) {
-    for (int i = 0; i < D.ItemCount(); ++i) {
-      TCustomRVItemInfo* it = D.GetItem(i);
-      if (auto* table = dynamic_cast<TRVTableItemInfo*>(it)) {
-        QTextTable* t = c.insertTable(table->RowCount(), table->ColCount());
-        for (int r = 0; r < table->RowCount(); ++r)
-          for (int col = 0; col < table->ColCount(); ++col)
-            if (TRVTableCellData* cell = table->GetCells(r, col)) {
-              QTextCursor cc = t->cellAt(r, col).firstCursorPosition();
-              bool cellFirst = true;
-              Copy(cc, *cell, cellFirst);
-            }
-        c = t->lastCursorPosition();
-        c.movePosition(QTextCursor::NextBlock);
-        First = true;  // the block after the table
-        continue;
-      }
-      if (D.IsParaStart(i)) {
-        if (!First) c.insertBlock();
-        First = false;
-        c.setBlockFormat(BlockFormat(it->ParaNo));
-        if (auto* m = dynamic_cast<TRVMarkerItemInfo*>(it)) {
-          TRVListLevel* level = m->GetLevelInfo(&Sheet);
-          const bool numbered = level && level->HasNumbering();
-          QTextList*& list = Lists[numbered];
-          if (!list) {
-            QTextListFormat lf;
-            lf.setStyle(numbered ? QTextListFormat::ListDecimal : QTextListFormat::ListDisc);
-            list = c.createList(lf);
-          } else {
-            list->add(c.block());
+// indents, spacing and tabs, a fragment per run with its font, the list paragraphs as lists, and
+// each table a table of the same size with its cells' text.
+void ToolkitCopyOf(TToolkitDocumentPeer& Peer, TCustomRVData& D, TRVStyle& Sheet) {
+  for (int i = 0; i < D.ItemCount(); ++i) {
+    TCustomRVItemInfo* it = D.GetItem(i);
+    if (auto* table = dynamic_cast<TRVTableItemInfo*>(it)) {
+      Peer.AddTable(table->RowCount(), table->ColCount());
+      for (int r = 0; r < table->RowCount(); ++r)
+        for (int col = 0; col < table->ColCount(); ++col)
+          if (TRVTableCellData* cell = table->GetCells(r, col)) {
+            Peer.EnterCell(r, col);
+            ToolkitCopyOf(Peer, *cell, Sheet);
           }
-        }
+      Peer.EndTable();
+      continue;
+    }
+    if (D.IsParaStart(i)) {
+      TParaInfo* p = Sheet.ParaStyles()->Items(it->ParaNo);
+      TToolkitDocumentPeer::TList list = TToolkitDocumentPeer::tlNone;
+      if (auto* m = dynamic_cast<TRVMarkerItemInfo*>(it)) {
+        TRVListLevel* level = m->GetLevelInfo(&Sheet);
+        list = level && level->HasNumbering() ? TToolkitDocumentPeer::tlNumbers : TToolkitDocumentPeer::tlBullets;
       }
-      if (it->StyleNo >= 0)
-        c.insertText(QString::fromStdU16String(D.GetItemTextW(i)), CharFormat(it->StyleNo));
-      else if (auto* tab = dynamic_cast<TRVTabItemInfo*>(it))
-        c.insertText(QStringLiteral("\t"), CharFormat(tab->GetTextStyleNo()));
+      std::vector<int> tabs;
+      for (int t = 0; t < p->Tabs()->Count(); ++t) tabs.push_back(p->Tabs()->Items(t)->GetPosition());
+      Peer.AddParagraph(p->LeftIndent, p->FirstIndent, p->Alignment == rvaJustify, list, tabs, p->GetSpaceBefore(),
+                        p->GetSpaceAfter());
+    }
+    int style = it->StyleNo;
+    if (auto* tab = dynamic_cast<TRVTabItemInfo*>(it)) style = tab->GetTextStyleNo();
+    if (it->StyleNo >= 0 || it->StyleNo == ItemKindTab) {
+      TFontInfo* f = Sheet.TextStyles()->Items(style);
+      TToolkitDocumentPeer::TRun run;
+      run.Text = it->StyleNo >= 0 ? D.GetItemTextW(i) : u"\t";
+      run.Family = f->FontName;
+      run.PointSize = f->SizeDouble / 2.0;
+      run.Bold = f->Style.Contains(fsBold);
+      run.Italic = f->Style.Contains(fsItalic);
+      run.Underline = f->Style.Contains(fsUnderline);
+      Peer.AddRun(run);
     }
   }
-};
+}
 
 // The toolkit's own office-document writer saving the same text into memory.
 void BM_DocXSave3000_QTextDocument(benchmark::State& state) {
-  TToolkitCopy copy(Document3000());
-  qint64 size = 0;
-  QByteArray last;
+  TBenchDocument& d = Document3000();
+  TToolkitDocumentPeer peer;
+  ToolkitCopyOf(peer, *d.V->GetRVData(), d.Sheet);
+  std::size_t size = 0;
   for (auto _ : state) {
-    QBuffer out;
-    out.open(QIODevice::WriteOnly);
-    QTextDocumentWriter w(&out, "odf");
-    if (!w.write(&copy.Doc)) state.SkipWithError("the toolkit's save failed");
-    size = out.size();
-    benchmark::DoNotOptimize(out.data().constData());
-    state.PauseTiming();
-    last = out.data();
-    state.ResumeTiming();
+    size = peer.WriteOdf();
+    if (size == 0) state.SkipWithError("the toolkit's save failed");
   }
-  if (const char* dir = std::getenv("TAVRELO_BENCH_SAVED_DIR"))
+  if (const char* dir = std::getenv("TAVRELO_BENCH_SAVED_DIR")) {
+    std::string last;
+    peer.WriteOdf(&last);
     std::ofstream(std::string(dir) + "/3000.odt", std::ios::binary)
-        .write(last.constData(), static_cast<std::streamsize>(last.size()));
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * size);
+        .write(last.data(), static_cast<std::streamsize>(last.size()));
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(size));
   state.counters["bytes"] = static_cast<double>(size);
-  state.counters["characters"] = static_cast<double>(copy.Doc.characterCount());
+  state.counters["characters"] = static_cast<double>(peer.CharacterCount());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <hb.h>
 
 #include <QAbstractTextDocumentLayout>
+#include <QBuffer>
 #include <QFont>
 #include <QFontMetrics>
 #include <QFontMetricsF>
@@ -16,6 +17,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentWriter>
 #include <QTextLayout>
 #include <QTextList>
 #include <QTextTable>
@@ -174,6 +176,7 @@ struct TToolkitDocumentPeer::TImpl {
   QTextCursor Cursor{&Doc};
   bool FirstBlock = true;
   int TypedPos = -1, TypedLen = 0;
+  std::vector<QTextTable*> Tables;  // the tables being filled, innermost last
 };
 
 TToolkitDocumentPeer::TToolkitDocumentPeer() : F(std::make_unique<TImpl>()) {
@@ -337,6 +340,34 @@ void TToolkitDocumentPeer::TypeEach(int paragraph, int offset, const std::u16str
   c.beginEditBlock();
   for (char16_t ch : text) c.insertText(QString(QChar(ch)));
   c.endEditBlock();
+}
+
+void TToolkitDocumentPeer::AddTable(int rows, int cols) {
+  F->Tables.push_back(F->Cursor.insertTable(std::max(1, rows), std::max(1, cols)));
+}
+
+void TToolkitDocumentPeer::EnterCell(int row, int col) {
+  if (F->Tables.empty()) return;
+  F->Cursor = F->Tables.back()->cellAt(row, col).firstCursorPosition();
+  F->FirstBlock = true;
+}
+
+void TToolkitDocumentPeer::EndTable() {
+  if (F->Tables.empty()) return;
+  F->Cursor = F->Tables.back()->lastCursorPosition();
+  F->Cursor.movePosition(QTextCursor::NextBlock);
+  F->Tables.pop_back();
+  // The block after the table takes the next paragraph.
+  F->FirstBlock = true;
+}
+
+std::size_t TToolkitDocumentPeer::WriteOdf(std::string* Bytes) {
+  QBuffer out;
+  out.open(QIODevice::WriteOnly);
+  QTextDocumentWriter writer(&out, "odf");
+  if (!writer.write(&F->Doc)) return 0;
+  if (Bytes) Bytes->assign(out.data().constData(), static_cast<std::size_t>(out.size()));
+  return static_cast<std::size_t>(out.size());
 }
 
 void TToolkitDocumentPeer::RemoveAll() {

@@ -113,6 +113,14 @@ class TToolkitDocumentPeer {
   void InsertTable(int paragraph, int offset, int rows, int cols);
   // Selects the whole document and removes it (one empty paragraph stays).
   void RemoveAll();
+  // A table of rows x cols after what was added so far. After EnterCell the paragraphs and runs
+  // added go into that cell (tables may nest); after EndTable, after the table again.
+  void AddTable(int rows, int cols);
+  void EnterCell(int row, int col);
+  void EndTable();
+  // The document written by the toolkit's own office-document writer (ODF) into memory: its size
+  // in bytes (0: the writer failed), the bytes into Bytes when given.
+  std::size_t WriteOdf(std::string* Bytes = nullptr);
   // Selects the whole document and makes it bold (merged into each fragment's format), as one
   // step of the document's undo. Nothing is laid out.
   void MergeBoldIntoAll();
