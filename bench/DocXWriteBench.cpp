@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "ToolkitDocCopy.h"
 #include "engine/document/RVGraphicItem.h"
 #include "engine/document/RVMarkerItem.h"
 #include "engine/document/RVTextItems.h"
@@ -31,7 +32,6 @@
 #include "engine/tables/RVTableCellData.h"
 #include "engine/viewer/RVViroZere.h"
 #include "platform/graphics/Png.h"
-#include "platform/graphics/TextPeers.h"
 #include "support/RTFWriteSamples.h"
 
 namespace {
@@ -134,56 +134,12 @@ void DeflateFloorLoop(benchmark::State& state, TBenchDocument& d) {
 void BM_DocXSave_DeflateFloor(benchmark::State& state) { DeflateFloorLoop(state, Document()); }
 void BM_DocXSave3000_DeflateFloor(benchmark::State& state) { DeflateFloorLoop(state, Document3000()); }
 
-// The document copied into the toolkit's rich-text document: a block per paragraph with its
-// indents, spacing and tabs, a fragment per run with its font, the list paragraphs as lists, and
-// each table a table of the same size with its cells' text.
-void ToolkitCopyOf(TToolkitDocumentPeer& Peer, TCustomRVData& D, TRVStyle& Sheet) {
-  for (int i = 0; i < D.ItemCount(); ++i) {
-    TCustomRVItemInfo* it = D.GetItem(i);
-    if (auto* table = dynamic_cast<TRVTableItemInfo*>(it)) {
-      Peer.AddTable(table->RowCount(), table->ColCount());
-      for (int r = 0; r < table->RowCount(); ++r)
-        for (int col = 0; col < table->ColCount(); ++col)
-          if (TRVTableCellData* cell = table->GetCells(r, col)) {
-            Peer.EnterCell(r, col);
-            ToolkitCopyOf(Peer, *cell, Sheet);
-          }
-      Peer.EndTable();
-      continue;
-    }
-    if (D.IsParaStart(i)) {
-      TParaInfo* p = Sheet.ParaStyles()->Items(it->ParaNo);
-      TToolkitDocumentPeer::TList list = TToolkitDocumentPeer::tlNone;
-      if (auto* m = dynamic_cast<TRVMarkerItemInfo*>(it)) {
-        TRVListLevel* level = m->GetLevelInfo(&Sheet);
-        list = level && level->HasNumbering() ? TToolkitDocumentPeer::tlNumbers : TToolkitDocumentPeer::tlBullets;
-      }
-      std::vector<int> tabs;
-      for (int t = 0; t < p->Tabs()->Count(); ++t) tabs.push_back(p->Tabs()->Items(t)->GetPosition());
-      Peer.AddParagraph(p->LeftIndent, p->FirstIndent, p->Alignment == rvaJustify, list, tabs, p->GetSpaceBefore(),
-                        p->GetSpaceAfter());
-    }
-    int style = it->StyleNo;
-    if (auto* tab = dynamic_cast<TRVTabItemInfo*>(it)) style = tab->GetTextStyleNo();
-    if (it->StyleNo >= 0 || it->StyleNo == ItemKindTab) {
-      TFontInfo* f = Sheet.TextStyles()->Items(style);
-      TToolkitDocumentPeer::TRun run;
-      run.Text = it->StyleNo >= 0 ? D.GetItemTextW(i) : u"\t";
-      run.Family = f->FontName;
-      run.PointSize = f->SizeDouble / 2.0;
-      run.Bold = f->Style.Contains(fsBold);
-      run.Italic = f->Style.Contains(fsItalic);
-      run.Underline = f->Style.Contains(fsUnderline);
-      Peer.AddRun(run);
-    }
-  }
-}
-
 // The toolkit's own office-document writer saving the same text into memory.
 void BM_DocXSave3000_QTextDocument(benchmark::State& state) {
+  // The same text copied into the toolkit's rich-text document, its tables included.
   TBenchDocument& d = Document3000();
-  TToolkitDocumentPeer peer;
-  ToolkitCopyOf(peer, *d.V->GetRVData(), d.Sheet);
+  std::unique_ptr<TToolkitDocumentPeer> copy = ToolkitCopy(*d.V->GetRVData(), d.Sheet, /*Tables=*/true);
+  TToolkitDocumentPeer& peer = *copy;
   std::size_t size = 0;
   for (auto _ : state) {
     size = peer.WriteOdf();

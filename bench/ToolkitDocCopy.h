@@ -21,11 +21,23 @@
 #include "engine/tables/RVTableCellData.h"
 #include "platform/graphics/TextPeers.h"
 
-// The same document in the toolkit's form: a block per paragraph, a fragment per run.
-inline std::unique_ptr<TToolkitDocumentPeer> ToolkitCopy(TCustomRVData& doc, TRVStyle& sheet) {
-  auto peer = std::make_unique<TToolkitDocumentPeer>();
+// Copies Doc into Peer: a block per paragraph, a fragment per run; with Tables, each table a table
+// of the same size holding its cells' text (without, tables are left out, as the layout peers have
+// them).
+inline void ToolkitCopyInto(TToolkitDocumentPeer& Peer, TCustomRVData& doc, TRVStyle& sheet, bool Tables) {
   for (int i = 0; i < doc.ItemCount(); ++i) {
     TCustomRVItemInfo* item = doc.GetItem(i);
+    if (auto* table = dynamic_cast<TRVTableItemInfo*>(item); table && Tables) {
+      Peer.AddTable(table->RowCount(), table->ColCount());
+      for (int r = 0; r < table->RowCount(); ++r)
+        for (int c = 0; c < table->ColCount(); ++c)
+          if (TRVTableCellData* cell = table->GetCells(r, c)) {
+            Peer.EnterCell(r, c);
+            ToolkitCopyInto(Peer, *cell, sheet, Tables);
+          }
+      Peer.EndTable();
+      continue;
+    }
     if (doc.IsParaStart(i)) {
       TParaInfo* p = sheet.ParaStyles()->Items(item->ParaNo);
       TToolkitDocumentPeer::TList list = TToolkitDocumentPeer::tlNone;
@@ -35,8 +47,8 @@ inline std::unique_ptr<TToolkitDocumentPeer> ToolkitCopy(TCustomRVData& doc, TRV
       }
       std::vector<int> tabs;
       for (int t = 0; t < p->Tabs()->Count(); ++t) tabs.push_back(p->Tabs()->Items(t)->GetPosition());
-      peer->AddParagraph(p->LeftIndent, p->FirstIndent, p->Alignment == rvaJustify, list, tabs,
-                         p->GetSpaceBefore(), p->GetSpaceAfter());
+      Peer.AddParagraph(p->LeftIndent, p->FirstIndent, p->Alignment == rvaJustify, list, tabs,
+                        p->GetSpaceBefore(), p->GetSpaceAfter());
     }
     if (item->StyleNo >= 0 || item->StyleNo == ItemKindTab) {
       const int s = item->StyleNo >= 0 ? item->StyleNo : static_cast<TRVTabItemInfo*>(item)->GetTextStyleNo();
@@ -48,11 +60,17 @@ inline std::unique_ptr<TToolkitDocumentPeer> ToolkitCopy(TCustomRVData& doc, TRV
       run.Bold = f->Style.Contains(fsBold);
       run.Italic = f->Style.Contains(fsItalic);
       run.Underline = f->Style.Contains(fsUnderline);
-      peer->AddRun(run);
+      Peer.AddRun(run);
     } else if (auto* pic = dynamic_cast<TRVGraphicItemInfo*>(item)) {
-      peer->AddImage(pic->GetImageWidth(&sheet), pic->GetImageHeight(&sheet));
+      Peer.AddImage(pic->GetImageWidth(&sheet), pic->GetImageHeight(&sheet));
     }
   }
+}
+
+// The same document in the toolkit's form: a block per paragraph, a fragment per run.
+inline std::unique_ptr<TToolkitDocumentPeer> ToolkitCopy(TCustomRVData& doc, TRVStyle& sheet, bool Tables = false) {
+  auto peer = std::make_unique<TToolkitDocumentPeer>();
+  ToolkitCopyInto(*peer, doc, sheet, Tables);
   return peer;
 }
 
