@@ -1,4 +1,5 @@
-// The RTF our writer produces as LibreOffice headless reads it (converted to flat ODF): a
+// The RTF our writer produces as LibreOffice headless reads it (converted to flat ODF), and as the
+// program reads it again: a letter with every kind of content comes back whole; a
 // paragraph in the "heading 1" template is a heading with the heading's look, and a table's fill
 // colour and a cell's own colour colour the cells. Skipped when LibreOffice (soffice) is not
 // installed (scripts/setup.sh --corpus installs it); one start of the office reads everything.
@@ -9,13 +10,22 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <memory>
+#include <vector>
 #include <string>
 
+#include "engine/document/RVGraphicItem.h"
+#include "engine/document/RVMarkerItem.h"
+#include "engine/document/RVNoteItems.h"
 #include "engine/document/RVSavingData.h"
+#include "engine/styles/ListInfo.h"
 #include "engine/styles/StyleTemplate.h"
 #include "engine/tables/RVTable.h"
 #include "engine/tables/RVTableCellData.h"
+#include "formats/rtf/RTFDocTestUtil.h"
+#include "platform/graphics/Graphics.h"
 #include "support/DocTestUtil.h"
+#include "support/NoteSamples.h"
 
 namespace {
 
@@ -79,6 +89,26 @@ def walk(node, cell_bg):
 walk(root, None)
 )PY";
 
+// Prints what else LibreOffice read: "list=<items>", "note=<text>" for each note, "frame=<width>"
+// for each picture frame, "link=<href>|<text>" for each link.
+const char* const OfficeContentScript = R"PY(
+import sys
+import xml.etree.ElementTree as ET
+T = "{urn:oasis:names:tc:opendocument:xmlns:text:1.0}"
+D = "{urn:oasis:names:tc:opendocument:xmlns:drawing:1.0}"
+SVG = "{urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0}"
+XL = "{http://www.w3.org/1999/xlink}"
+body = ET.parse(sys.argv[1]).getroot()
+print("list=%d" % sum(1 for _ in body.iter(T + "list-item")))
+for n in body.iter(T + "note"):
+    b = n.find(T + "note-body")
+    print("note=" + "".join(b.itertext()).strip() if b is not None else "note=")
+for f in body.iter(D + "frame"):
+    print("frame=" + f.get(SVG + "width", ""))
+for a in body.iter(T + "a"):
+    print("link=%s|%s" % (a.get(XL + "href", ""), "".join(a.itertext())))
+)PY";
+
 struct RTFOfficeReadsBack : testing::Test {
   std::string Dir;
   void SetUp() override {
@@ -105,6 +135,19 @@ struct RTFOfficeReadsBack : testing::Test {
     std::ifstream in(Dir + "/paras.txt");
     std::map<std::string, std::string> r;
     for (std::string line; std::getline(in, line);) r[line.substr(0, line.find('|'))] = line;
+    return r;
+  }
+  // The lines OfficeContentScript prints for the document LibreOffice converted last (Read).
+  std::vector<std::string> Content(const std::string& File) {
+    std::ofstream(Dir + "/content.py") << OfficeContentScript;
+    const std::string base = File.substr(File.rfind('/') + 1, File.rfind('.') - File.rfind('/') - 1);
+    if (std::system(("python3 '" + Dir + "/content.py' '" + Dir + "/out/" + base + ".fodt' > '" + Dir +
+                     "/content.txt' 2>&1")
+                        .c_str()) != 0)
+      return {"<reading failed>"};
+    std::ifstream in(Dir + "/content.txt");
+    std::vector<std::string> r;
+    for (std::string line; std::getline(in, line);) r.push_back(line);
     return r;
   }
   static std::string Field(const std::string& Line, const std::string& Key) {
@@ -167,4 +210,94 @@ TEST_F(RTFOfficeReadsBack, HeadingAndTableColoursSurvive) {
   ASSERT_TRUE(read.count("Own red"));
   EXPECT_EQ(Field(read.at("Table yellow"), "bg"), "#ffff00") << read.at("Table yellow");
   EXPECT_EQ(Field(read.at("Own red"), "bg"), "#ff0000") << read.at("Own red");
+}
+
+// A letter with a heading, a bulleted list, a coloured table, a footnote, a 240 x 120 picture and
+// a link goes out as RTF and comes back whole: read by the program and by LibreOffice.
+TEST_F(RTFOfficeReadsBack, ALetterWithEveryKindOfContentComesBackWhole) {
+  TRVStyle sheet(nullptr);
+  TRVPlainRootData doc(&sheet);
+  doc.SetFlags(doc.GetFlags() + rvflRoot);
+  while (sheet.TextStyles()->Count() < 3) sheet.TextStyles()->Add();
+  sheet.TextStyles()->Items(1)->Style = TFontStyles{fsBold};
+  sheet.TextStyles()->Items(1)->SizeDouble = 32;
+  sheet.TextStyles()->Items(2)->Jump = true;
+  sheet.TextStyles()->Items(2)->Color = clBlue;
+  TRVListInfo* list = sheet.ListStyles()->Add();
+  TRVListLevel* level = list->Levels()->Add();
+  level->ListType = rvlstBullet;
+  level->MarkerIndent = 24;
+  level->LeftIndent = 48;
+  doc.AddNL(u"Quarterly", 1, 0);
+  for (const char16_t* item : {u"First point", u"Second point"}) {
+    doc.AddNL(item, 0, 0);
+    doc.SetListMarkerInfo(doc.ItemCount() - 1, 0, 0, 1, 0, /*AUseStartFrom=*/false);
+  }
+  auto table = TRVTableItemInfo::CreateEx(1, 2, &doc);
+  for (int c = 0; c < 2; ++c) {
+    table->GetCells(0, c)->Clear();
+    table->GetCells(0, c)->AddNL(c ? u"Own red" : u"Table yellow", 0, 0);
+  }
+  table->SetColor(rvtcColor, clYellow);
+  table->GetCells(0, 1)->SetColor(clRed);
+  doc.AddItem(u"", std::move(table));
+  doc.AddNL(u"With a note", 0, 0);
+  AddFootnote(doc, u"The note's text");
+  auto bmp = std::make_unique<TBitmap>();
+  bmp->SetSize(240, 120);
+  doc.AddItem(u"", std::make_unique<TRVGraphicItemInfo>(&doc, std::move(bmp), rvvaBaseline));
+  doc.AddNL(u"See ", 0, 0);
+  doc.AddNL(u"the site", 2, -1);
+  doc.GetItem(doc.ItemCount() - 1)->Tag = u"https://example.org/";
+  const std::string file = Dir + "/letter.rtf";
+  ASSERT_TRUE(doc.SaveRTF(AsciiToUnicode(file.c_str()), false, nullptr, clWindow));
+
+  // The program.
+  {
+    std::ifstream in(file, std::ios::binary);
+    const std::string rtf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    TRTFDoc back;
+    ASSERT_EQ(back.Read(rtf), rtf_ec_OK);
+    int markers = 0, tables = 0, notes = 0, pictures = 0, links = 0, heading = 0;
+    for (int i = 0; i < back.Doc.ItemCount(); ++i) {
+      TCustomRVItemInfo* it = back.Doc.GetItem(i);
+      markers += dynamic_cast<TRVMarkerItemInfo*>(it) != nullptr;
+      notes += dynamic_cast<TRVFootnoteItemInfo*>(it) != nullptr;
+      if (auto* t = dynamic_cast<TRVTableItemInfo*>(it)) {
+        ++tables;
+        EXPECT_EQ(t->GetCells(0, 1)->GetColor(), clRed);
+      }
+      if (auto* g = dynamic_cast<TRVGraphicItemInfo*>(it)) {
+        ++pictures;
+        EXPECT_EQ(g->GetImage()->GetWidth(), 240);
+        EXPECT_EQ(g->GetImage()->GetHeight(), 120);
+      }
+      if (it->StyleNo >= 0) {
+        const TFontInfo* f = back.TextStyleOf(i);
+        if (back.Doc.GetItemTextW(i) == u"the site" && f->Jump && it->Tag == u"https://example.org/") ++links;
+        if (back.Doc.GetItemTextW(i) == u"Quarterly" && f->Style.Contains(fsBold) && f->SizeDouble == 32) ++heading;
+      }
+    }
+    EXPECT_EQ(heading, 1);
+    EXPECT_EQ(markers, 2);
+    EXPECT_EQ(tables, 1);
+    EXPECT_EQ(notes, 1);
+    EXPECT_EQ(pictures, 1);
+    EXPECT_EQ(links, 1);
+  }
+
+  // LibreOffice.
+  const std::map<std::string, std::string> read = Read(file);
+  ASSERT_TRUE(read.count("Quarterly")) << (read.empty() ? "nothing read" : read.begin()->first);
+  EXPECT_EQ(Field(read.at("Quarterly"), "b"), "bold");
+  EXPECT_EQ(Field(read.at("Quarterly"), "sz"), "16pt");
+  ASSERT_TRUE(read.count("Own red"));
+  EXPECT_EQ(Field(read.at("Own red"), "bg"), "#ff0000");
+  const std::vector<std::string> content = Content(file);
+  std::string all;
+  for (const std::string& l : content) all += l + "\n";
+  EXPECT_NE(all.find("list=2"), std::string::npos) << all;
+  EXPECT_NE(all.find("note=The note's text"), std::string::npos) << all;
+  EXPECT_NE(all.find("frame=2.5in"), std::string::npos) << all;
+  EXPECT_NE(all.find("link=https://example.org/|the site"), std::string::npos) << all;
 }
