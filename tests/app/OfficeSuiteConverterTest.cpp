@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -380,6 +381,27 @@ TEST_F(OfficeSuiteFixture, AProfileFolderAnotherUserMadeFirstIsNotUsed) {
     EXPECT_EQ(conv.ErrorCode(), -6);  // the converter's result for a write that failed
     EXPECT_EQ(Names(theirs),
               (std::vector<std::string>{"tavrelopad", "tavrelopad/office-profile", "tavrelopad/office-profile/macro"}));
+  }
+}
+
+// Without $HOME (unset, empty or not a full path) and without $XDG_CACHE_HOME the suite's profile
+// is kept under the home folder the password database names, never under a folder open to all.
+TEST_F(OfficeSuiteFixture, WithoutAHomeVariableTheProfileIsInTheUsersOwnHome) {
+  struct passwd* user = ::getpwuid(::geteuid());
+  if (!user || !user->pw_dir || user->pw_dir[0] != '/' || !fs::is_directory(user->pw_dir))
+    GTEST_SKIP() << "this user has no home folder to keep a profile in";
+  const std::string expected = std::string(user->pw_dir) + "/.cache/tavrelopad/office-profile";
+  SetMode("where");
+  Write(Dir / "in.docx", "{\\rtf1 x\\par}");
+  Cache.emplace("XDG_CACHE_HOME", nullptr);
+  for (const char* home : {static_cast<const char*>(nullptr), "", "relative/home"}) {
+    SCOPED_TRACE(home ? home : "(unset)");
+    const TScopedEnv homeVar("HOME", home);
+    fs::remove(Dir / "profile.txt");
+    TRVOfficeConverter conv(nullptr);
+    ASSERT_TRUE(
+        conv.ImportRTF(Utf8ToUnicode((Dir / "in.docx").string()), IndexOf(conv.ImportConverters(), "OfficeDocX")));
+    EXPECT_EQ(ReadAll(Dir / "profile.txt"), expected + "\n");
   }
 }
 

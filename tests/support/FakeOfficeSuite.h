@@ -2,7 +2,8 @@
 // converter: a script that converts by copying its input, and, as FAKE_SUITE_MODE asks, fails
 // ("fail"), checks that no other conversion uses its profile meanwhile ("profile"), hangs with a
 // child ("hang") or leaves a child running ("child"), writing the process ids it started into
-// FAKE_SUITE_DIR (suite.pid, child.pid).
+// FAKE_SUITE_DIR (suite.pid, child.pid), or tells the profile folder it was given ("where":
+// FAKE_SUITE_DIR/profile.txt).
 #pragma once
 
 namespace fake_office_suite {
@@ -24,6 +25,7 @@ case "$FAKE_SUITE_MODE" in
   fail) exit 1 ;;
   hang) echo $$ > "$FAKE_SUITE_DIR/suite.pid"; sleep 300 & echo $! > "$FAKE_SUITE_DIR/child.pid"; wait; exit 0 ;;
   child) sleep 300 & echo $! > "$FAKE_SUITE_DIR/child.pid" ;;
+  where) echo "$profile" > "$FAKE_SUITE_DIR/profile.txt" ;;
   profile)
     mkdir -p "$profile"
     if ! mkdir "$profile/busy" 2>/dev/null; then exit 3; fi
