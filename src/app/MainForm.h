@@ -180,7 +180,7 @@ class TMainForm : public TMainWindowForm {
   std::size_t TextPieceChars = std::size_t{1} << 20;
   // Insert File inserts a text file of LargeTextBytes or more in pieces of about InsertPieceChars
   // characters: each piece is laid out as it goes in.
-  std::size_t InsertPieceChars = std::size_t{64} << 10;
+  std::size_t InsertPieceChars = std::size_t{256} << 10;
   // Why the last custom file operation failed (empty when it did not, or the loader said
   // nothing more).
   const UnicodeString& LastFileError() const { return FLastFileError; }

@@ -712,12 +712,19 @@ TEST_F(FilesSessionX11, X11_ALargeTextFileInsertedFromTheMenuStopsOnEscapeAndKee
     textEntry = static_cast<int>(at - mapping.begin()) + 1;
   }
   const auto steps = [&] { return edit->GetEditRVData()->UndoList->Count(); };
-  // Keys typed from the background once the progress shows.
+  // Keys typed from the background once the progress shows; the longest wait between two ticks of
+  // the 50 ms timer.
   std::string keys;
   bool typed = false;
+  using Clock = std::chrono::steady_clock;
+  Clock::duration longest{};
+  Clock::time_point lastTick = Clock::now();
   TTicker ticker(nullptr);
   ticker.Start();
   ticker.OnTick = [&] {
+    const Clock::time_point now = Clock::now();
+    longest = std::max(longest, now - lastTick);
+    lastTick = now;
     if (typed || keys.empty() || !form->ProgressBar1->GetVisible()) return;
     typed = true;
     std::system(("(xdotool key " + keys + ") > /dev/null 2>&1 &").c_str());
@@ -735,9 +742,11 @@ TEST_F(FilesSessionX11, X11_ALargeTextFileInsertedFromTheMenuStopsOnEscapeAndKee
   EXPECT_EQ(steps(), before);
   EXPECT_TRUE(Boxes.empty()) << LastBox();
 
-  // Inserted whole.
+  // Inserted whole, the window answering all the way.
   keys = "7";
   typed = false;
+  longest = {};
+  lastTick = Clock::now();
   Answers.push_back({file, textEntry});
   ChooseFromMenu(*form, u"mitInsert", insert);
   ASSERT_FALSE(HasFatalFailure());
@@ -745,18 +754,33 @@ TEST_F(FilesSessionX11, X11_ALargeTextFileInsertedFromTheMenuStopsOnEscapeAndKee
   const auto keyShows = [&] { return edit->GetItemText(edit->GetItemCount() - 1) == u"7"; };
   EXPECT_TRUE(IdleUntil(keyShows, 1)) << "the key typed while the file went in did not show: "
                                       << UnicodeToUtf8(edit->GetItemText(edit->GetItemCount() - 1));
+  ticker.Stop();
+  // As for an opened file: a second, or longer under the sanitizers on a shared machine.
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr long long answerMs = 2500;
+#else
+  constexpr long long answerMs = 1000;
+#endif
+  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(longest).count(), answerMs)
+      << "the window did not answer for so long";
   ASSERT_EQ(edit->GetItemCount(), lines + 1);
   EXPECT_TRUE(UnicodeToUtf8(edit->GetItemText(0)).starts_with("keptline 0 of"));
   EXPECT_TRUE(Boxes.empty()) << LastBox();
-  ticker.Stop();
   const std::string whole = DocText(edit);
+  // The menu chosen from again once it has closed (a click on its title while it closes closes it).
+  TMenuEntry* editMenu = form->MainMenu1->Items().Find(u"mitEdit");
+  ASSERT_NE(editMenu, nullptr);
+  const auto fromEditMenu = [&](TBasicAction* Action) {
+    ASSERT_TRUE(IdleUntil([&] { return !editMenu->IsMenuOpen(); }));
+    ChooseFromMenu(*form, u"mitEdit", Action);
+  };
   for (TBasicAction* a : {undo, undo}) {
-    ChooseFromMenu(*form, u"mitEdit", a);
+    fromEditMenu(a);
     ASSERT_FALSE(HasFatalFailure());
   }
   EXPECT_TRUE(IdleUntil([&] { return DocText(edit) == "kept"; })) << DocText(edit).substr(0, 100);
   EXPECT_EQ(steps(), before);
-  ChooseFromMenu(*form, u"mitEdit", redo);
+  fromEditMenu(redo);
   ASSERT_FALSE(HasFatalFailure());
   EXPECT_TRUE(IdleUntil([&] { return edit->GetItemCount() == lines + 1; }));
   EXPECT_EQ(DocText(edit), whole.substr(0, whole.size() - 1));
