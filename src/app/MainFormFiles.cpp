@@ -135,8 +135,8 @@ bool TMainForm::InsertTextInPieces(TCustomViroZereEdit* Edit, const UnicodeStrin
   {
     // The pieces are one undo step, taken back whole by Undo, or by Escape meanwhile.
     top->BeginUndoGroup(rvutInsert);
-    top->SetUndoGroupMode(true);
-    const TFinally group([top] { top->SetUndoGroupMode(false); });
+    top->SetUndoGroupMode(/*GroupUndo=*/true);
+    const TFinally group([top] { top->SetUndoGroupMode(/*GroupUndo=*/false); });
     while (start < Text.size()) {
       // Each piece takes its line break along: the next one starts in the new paragraph.
       std::size_t end = 0, next = 0;
@@ -344,8 +344,7 @@ bool TMainForm::AddTextFileInPieces(TCustomViroZereEdit* Edit, const UnicodeStri
   return ok;
 }
 
-bool TMainForm::InsertTextFileInPieces(TCustomViroZereEdit* Edit, const UnicodeString& FileName,
-                                       TRVATextFile& File) {
+bool TMainForm::InsertTextFileInPieces(TCustomViroZereEdit* Edit, const UnicodeString& FileName, TRVATextFile& File) {
   const bool ok = InsertTextFile(
       Edit, FileName, File, [&](const UnicodeString& Text) { return InsertTextInPieces(Edit, Text, FileName); },
       LargeTextBytes);

@@ -37,6 +37,7 @@
 #include "engine/styles/FontInfo.h"
 #include "engine/styles/RVStyle.h"
 #include "engine/styles/StyleTemplate.h"
+#include "engine/tables/RVTable.h"
 #include "engine/viewer/RVWordEnumThread.h"
 #include "formats/rtf/RVOfficeCnv.h"
 #include "pagelayout/SclRView.h"
@@ -714,7 +715,10 @@ TEST_F(MainFormFixture, ALargeTextFileIsInsertedInPiecesAsOneUndoStep) {
   } const cases[] = {
       {"lf.txt", "first line\nsecond\n\nfourth after an empty one\nlast\n", ffiTextAuto},
       {"crlf.txt", "one\r\ntwo\r\n\r\nthree\r\nno final break", ffiTextAuto},
-      {"utf8.txt", "\xEF\xBB\xBFПривет, мир\nzweite Zeile äöü\n\xEF\xBB\xBF" "два\n", ffiTextAuto},
+      {"utf8.txt",
+       "\xEF\xBB\xBFПривет, мир\nzweite Zeile äöü\n\xEF\xBB\xBF"
+       "два\n",
+       ffiTextAuto},
       {"utf16.txt",
        std::string("\xFF\xFE"
                    "a\0b\0\n\0c\0\r\0\n\0d\0",
@@ -746,7 +750,7 @@ TEST_F(MainFormFixture, ALargeTextFileIsInsertedInPiecesAsOneUndoStep) {
     const int steps = UndoSteps(e);
     e->SetSelectionBounds(0, 8, 0, 9);
     Form->LargeTextBytes = std::size_t{4} << 20;
-    ASSERT_TRUE(insert->InsertFile(e, U(dir / c.Name), false, nullptr, 0, c.Entry));
+    ASSERT_TRUE(insert->InsertFile(e, U(dir / c.Name), /*Silent=*/false, nullptr, 0, c.Entry));
     const std::string whole = ItemsOf(e);
     ASSERT_NE(whole, before);
     e->Undo();
@@ -754,7 +758,7 @@ TEST_F(MainFormFixture, ALargeTextFileIsInsertedInPiecesAsOneUndoStep) {
     e->SetSelectionBounds(0, 8, 0, 9);
     Form->LargeTextBytes = 0;
     Form->InsertPieceChars = 3;
-    ASSERT_TRUE(insert->InsertFile(e, U(dir / c.Name), false, nullptr, 0, c.Entry));
+    ASSERT_TRUE(insert->InsertFile(e, U(dir / c.Name), /*Silent=*/false, nullptr, 0, c.Entry));
     EXPECT_EQ(ItemsOf(e), whole);
     EXPECT_EQ(UndoSteps(e), steps + 1);
     e->Undo();
@@ -767,9 +771,9 @@ TEST_F(MainFormFixture, ALargeTextFileIsInsertedInPiecesAsOneUndoStep) {
   EXPECT_TRUE(Boxes->Texts.empty()) << Boxes->Texts[0];
 }
 
-// Escape while a large text file is inserted stops the insertion: the document, its selection,
-// its undo list and its modified state are as before, nothing is told. Without Escape the file
-// goes in whole, as one undo step.
+// Escape while a large text file is inserted stops the insertion, in the document and in a table
+// cell being edited: the text, its selection, the undo list and the modified state are as before,
+// nothing is told. Without Escape the file goes in whole, as one undo step.
 TEST_F(MainFormFixture, EscapeStopsTheInsertionOfALargeTextFile) {
   const fs::path dir = Fresh("insert_stopped");
   std::string text;
@@ -781,28 +785,43 @@ TEST_F(MainFormFixture, EscapeStopsTheInsertionOfALargeTextFile) {
   ASSERT_NE(insert, nullptr);
   TCustomViroZereEdit* e = Tab(0);
   e->InsertText(u"kept x text", /*CaretBefore=*/false);
-  e->SetModified(/*Value=*/false);
-  e->SetSelectionBounds(0, 6, 0, 7);
-  const std::string before = ItemsOf(e);
-  const int steps = UndoSteps(e);
-  const TRVUndoType last = e->UndoAction();
-  ASSERT_TRUE(PostEscapeKey(Form->GetHandle()));
-  insert->InsertFile(e, U(dir / "long.txt"), false, nullptr, 0, ffiTextAuto);
-  EXPECT_TRUE(Boxes->Texts.empty()) << Boxes->Texts[0];
-  EXPECT_EQ(ItemsOf(e), before);
-  EXPECT_EQ(e->GetSelText(), u"x");
-  EXPECT_EQ(UndoSteps(e), steps);
-  EXPECT_EQ(e->UndoAction(), last);
-  EXPECT_EQ(e->RedoAction(), rvutNone);
-  EXPECT_FALSE(e->GetModified());
-  EXPECT_FALSE(Form->ProgressBar1->GetVisible());
-  // Nothing waits to be stopped: the next insertion goes through whole.
-  ASSERT_TRUE(insert->InsertFile(e, U(dir / "long.txt"), false, nullptr, 0, ffiTextAuto));
-  EXPECT_EQ(DocText(e), "kept " + text + " text");
-  EXPECT_EQ(UndoSteps(e), steps + 1);
-  e->Undo();
-  EXPECT_EQ(ItemsOf(e), before);
-  EXPECT_TRUE(Boxes->Texts.empty()) << Boxes->Texts[0];
+  for (const bool cell : {false, true}) {
+    SCOPED_TRACE(cell ? "a table cell" : "the document");
+    // The editor the text goes to: the document's, or the cell's.
+    TCustomViroZereEdit* at = e;
+    if (cell) {
+      e->InsertItem(u"", TRVTableItemInfo::CreateEx(1, 1, e->GetRVData()).release());
+      TRVTableItemInfo* table = nullptr;
+      for (int i = 0; i < e->GetItemCount() && !table; ++i) table = dynamic_cast<TRVTableItemInfo*>(e->GetItem(i));
+      ASSERT_NE(table, nullptr);
+      table->EditCell(0, 0);
+      at = e->GetTopLevelEditor();
+      ASSERT_NE(at, e);
+      at->InsertText(u"kept x text", /*CaretBefore=*/false);
+    }
+    e->SetModified(/*Value=*/false);
+    at->SetSelectionBounds(0, 6, 0, 7);
+    const std::string before = ItemsOf(at);
+    const int steps = UndoSteps(at);
+    const TRVUndoType last = at->UndoAction();
+    ASSERT_TRUE(PostEscapeKey(Form->GetHandle()));
+    insert->InsertFile(e, U(dir / "long.txt"), /*Silent=*/false, nullptr, 0, ffiTextAuto);
+    EXPECT_TRUE(Boxes->Texts.empty()) << Boxes->Texts[0];
+    EXPECT_EQ(ItemsOf(at), before);
+    EXPECT_EQ(at->GetSelText(), u"x");
+    EXPECT_EQ(UndoSteps(at), steps);
+    EXPECT_EQ(at->UndoAction(), last);
+    EXPECT_EQ(at->RedoAction(), rvutNone);
+    EXPECT_FALSE(e->GetModified());
+    EXPECT_FALSE(Form->ProgressBar1->GetVisible());
+    // Nothing waits to be stopped: the next insertion goes through whole.
+    ASSERT_TRUE(insert->InsertFile(e, U(dir / "long.txt"), /*Silent=*/false, nullptr, 0, ffiTextAuto));
+    EXPECT_EQ(DocText(at), "kept " + text + " text");
+    EXPECT_EQ(UndoSteps(at), steps + 1);
+    at->Undo();
+    EXPECT_EQ(ItemsOf(at), before);
+    EXPECT_TRUE(Boxes->Texts.empty()) << Boxes->Texts[0];
+  }
 }
 
 // An Insert File that fails names the file inserted and its own reason, not those of the file
@@ -849,7 +868,7 @@ TEST_F(MainFormFixture, AFailedInsertFileIsToldWithTheFileInserted) {
     SCOPED_TRACE(b.Name);
     b.Before();
     boxes.Texts.clear();
-    EXPECT_FALSE(insert->InsertFile(Tab(0), U(dir / "inserted.txt"), false, nullptr, 0, ffiTextAuto));
+    EXPECT_FALSE(insert->InsertFile(Tab(0), U(dir / "inserted.txt"), /*Silent=*/false, nullptr, 0, ffiTextAuto));
     ASSERT_EQ(boxes.Texts.size(), 1u);
     EXPECT_NE(boxes.Texts[0].find((dir / "inserted.txt").string()), std::string::npos) << boxes.Texts[0];
     EXPECT_EQ(boxes.Texts[0].find("opened.bin"), std::string::npos) << boxes.Texts[0];

@@ -262,8 +262,7 @@ class TrvActionInsertFile : public TrvActionCustomFileIO {
   // Inserts a text file read by a text entry in place of InsertTextFile (the program's window: a
   // large one in pieces, with its progress shown); the answer is whether it was inserted whole.
   // Stopped by the person, it leaves nothing inserted and sets the file's Outcome to Stopped.
-  std::function<bool(TCustomViroZereEdit* Editor, const UnicodeString& FileName, TRVATextFile& File)>
-      OnInsertTextFile;
+  std::function<bool(TCustomViroZereEdit* Editor, const UnicodeString& FileName, TRVATextFile& File)> OnInsertTextFile;
   // Why the last InsertFile refused a text file (too large for the memory, no text); empty when
   // it did not.
   const UnicodeString& LastLoadError() const { return FLastLoadError; }
