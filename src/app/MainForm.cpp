@@ -773,7 +773,10 @@ void TMainForm::InstallFileErrorDetails() {
     if ((!loading && !saving) || FFileContext.empty()) return show(Text, Caption, Flags);
     UnicodeString reason = FLastFileError;
     // A text entry of the Open dialog tells why it refused a file itself.
-    if (reason.empty() && loading) reason = rvActionOpen1->LastLoadError();
+    if (reason.empty() && loading) {
+      const auto* insert = Command<TrvActionInsertFile>();
+      reason = FInsertingFile && insert ? insert->LastLoadError() : rvActionOpen1->LastLoadError();
+    }
     if (reason.empty()) reason = saving ? WhyUnwritable(FFileContext) : WhyUnreadable(FFileContext);
     return show(FileErrorHeading(Text) + u"\n\n" + FFileContext + u"\n" + reason, Caption, Flags);
   };
@@ -790,7 +793,20 @@ void TMainForm::InstallFileErrorDetails() {
     FFileContext = FileName;
     FLastFileError.clear();
     FReadingStopped = false;
+    FInsertingFile = false;
   };
+  // Insert File inserts a large text file in pieces too; its errors name the file inserted.
+  if (auto* insert = Command<TrvActionInsertFile>()) {
+    insert->OnInsertTextFile = [this](TCustomViroZereEdit* Edit, const UnicodeString& FileName, TRVATextFile& File) {
+      return InsertTextFileInPieces(Edit, FileName, File);
+    };
+    insert->OnLoading = [this](TObject*, TCustomViroZereEdit*, const UnicodeString& FileName) {
+      FFileContext = FileName;
+      FLastFileError.clear();
+      FReadingStopped = false;
+      FInsertingFile = true;
+    };
+  }
 }
 
 void TMainForm::Dispatch(TMessage& Message) {

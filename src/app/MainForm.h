@@ -156,6 +156,11 @@ class TMainForm : public TMainWindowForm {
   // answer is false.
   bool AddTextInPieces(TCustomViroZereEdit* Edit, const UnicodeString& Text, int StyleNo, int ParaNo,
                        const UnicodeString& FileName);
+  // Inserts Text at the caret of Edit in pieces, as one undo step, with the progress bar and the
+  // file named in the status bar. The window paints between the pieces and Escape stops the
+  // insertion: what was inserted is taken back (the undo list and the modified state as they
+  // were) and the answer is false.
+  bool InsertTextInPieces(TCustomViroZereEdit* Edit, const UnicodeString& Text, const UnicodeString& FileName);
   // Waits, as AddTextInPieces does, until the current tab's document is laid out and paginated
   // from the layout's timer, the progress bar showing the share laid out; false when Escape (or a
   // request to close the window) stopped it.
@@ -173,6 +178,9 @@ class TMainForm : public TMainWindowForm {
   // share done.
   std::size_t LargeTextBytes = std::size_t{4} << 20;
   std::size_t TextPieceChars = std::size_t{1} << 20;
+  // Insert File inserts a text file of LargeTextBytes or more in pieces of about InsertPieceChars
+  // characters: each piece is laid out as it goes in.
+  std::size_t InsertPieceChars = std::size_t{256} << 10;
   // Why the last custom file operation failed (empty when it did not, or the loader said
   // nothing more).
   const UnicodeString& LastFileError() const { return FLastFileError; }
@@ -426,6 +434,8 @@ class TMainForm : public TMainWindowForm {
   // Adds a text file read for Edit, a large one in pieces (AddTextInPieces); tells whether it was
   // large (FLargeTextAdded: its layout is followed next) and whether the person stopped it.
   bool AddTextFileInPieces(TCustomViroZereEdit* Edit, const UnicodeString& FileName, TRVATextFile& File);
+  // Inserts a text file read for Edit by Insert File, a large one in pieces (InsertTextInPieces).
+  bool InsertTextFileInPieces(TCustomViroZereEdit* Edit, const UnicodeString& FileName, TRVATextFile& File);
   bool WriteThroughConverter(TCustomViroZereEdit* Edit, const UnicodeString& FileName, TRVAFileOperation Operation,
                              int CustomFilterIndex);
   void DropFailedTab();
@@ -461,6 +471,8 @@ class TMainForm : public TMainWindowForm {
   bool FReadingStopped = false;
   // The last custom file operation added a large text file in pieces.
   bool FLargeTextAdded = false;
+  // The file of FFileContext is being inserted (Insert File), not opened.
+  bool FInsertingFile = false;
   // The file of the load or save under way (for the error messages), and the message box the
   // window's own wraps.
   UnicodeString FFileContext;

@@ -6,6 +6,8 @@
 #include "app/MainForm.h"
 #include "app/OfficeConverterSetup.h"
 #include "engine/editor/RVEdit.h"
+#include "engine/editor/RVEditRVData.h"
+#include "engine/editor/RVUndo.h"
 #include "engine/foundation/RVFileFuncs.h"
 #include "engine/foundation/RVUni.h"
 #include "formats/html/RVHtmlFile.h"
@@ -23,6 +25,7 @@
 #include "ui/actions/RVAFuncs.h"
 #include "ui/actions/RVATextFiles.h"
 #include "ui/actions/RVActions.h"
+#include "ui/actions/SRVActions.h"
 #include "ui/texts/RVALocalize.h"
 #include "ui/texts/RVAProgramTexts.h"
 
@@ -58,6 +61,21 @@ bool BuiltInSaveMask(const UnicodeString& Mask) {
   return false;
 }
 
+// The next piece of Text from Start, of about Piece characters: it ends at a line break found at
+// or after Start + Piece (End before the break, Next after it), or with the text. A line that
+// starts with a byte-order mark character is no place to cut: the insertion would take that
+// character at a piece's start for a mark and drop it.
+void NextTextPiece(const UnicodeString& Text, std::size_t Start, std::size_t Piece, std::size_t& End,
+                   std::size_t& Next) {
+  End = Next = Text.size();
+  if (Text.size() - Start <= Piece) return;
+  std::size_t lf = Text.find(u'\n', Start + Piece);
+  while (lf != UnicodeString::npos && lf + 1 < Text.size() && Text[lf + 1] == u'\xFEFF') lf = Text.find(u'\n', lf + 1);
+  if (lf == UnicodeString::npos || lf + 1 >= Text.size()) return;
+  End = lf > Start && Text[lf - 1] == u'\r' ? lf - 1 : lf;
+  Next = lf + 1;
+}
+
 }  // namespace main_form_files_detail
 
 void TMainForm::BeginReading(const UnicodeString& FileName) {
@@ -83,14 +101,8 @@ bool TMainForm::AddTextInPieces(TCustomViroZereEdit* Edit, const UnicodeString& 
   std::size_t start = 0;
   while (start < Text.size()) {
     // Each piece ends before a line break, which the next piece's new paragraph stands for.
-    std::size_t end = Text.size(), next = Text.size();
-    if (Text.size() - start > piece) {
-      const std::size_t lf = Text.find(u'\n', start + piece);
-      if (lf != UnicodeString::npos && lf + 1 < Text.size()) {
-        end = lf > start && Text[lf - 1] == u'\r' ? lf - 1 : lf;
-        next = lf + 1;
-      }
-    }
+    std::size_t end = 0, next = 0;
+    NextTextPiece(Text, start, piece, end, next);
     Edit->AddTextNLW(Text.substr(start, end - start), StyleNo, ParaNo, ParaNo);
     start = next;
     ProgressSet(static_cast<int>(static_cast<double>(start) * 100 / static_cast<double>(Text.size())));
@@ -100,6 +112,60 @@ bool TMainForm::AddTextInPieces(TCustomViroZereEdit* Edit, const UnicodeString& 
   // A stopped reading leaves nothing of the file behind.
   if (!whole) Edit->Clear();
   return whole;
+}
+
+bool TMainForm::InsertTextInPieces(TCustomViroZereEdit* Edit, const UnicodeString& Text,
+                                   const UnicodeString& FileName) {
+  TCustomViroZereEdit* top = Edit->GetTopLevelEditor();
+  // Without undo a stopped insertion could not be taken back: it goes in at once.
+  if (top->GetUndoLimit() == 0) {
+    top->InsertTextW(Text);
+    return true;
+  }
+  TRVUndoList* undo = top->GetEditRVData()->UndoList.get();
+  const bool modified = Edit->GetModified();
+  int selStart = -1, selStartOffs = 0, selEnd = -1, selEndOffs = 0;
+  top->GetSelectionBounds(selStart, selStartOffs, selEnd, selEndOffs, /*Normalize=*/false);
+  TInputHold hold;
+  BeginReading(FileName);
+  const TFinally reading([this] { EndReading(); });
+  const std::size_t piece = std::max<std::size_t>(InsertPieceChars, 1);
+  std::size_t start = 0;
+  bool refused = false;
+  {
+    // The pieces are one undo step, taken back whole by Undo, or by Escape meanwhile.
+    top->BeginUndoGroup(rvutInsert);
+    top->SetUndoGroupMode(/*GroupUndo=*/true);
+    const TFinally group([top] { top->SetUndoGroupMode(/*GroupUndo=*/false); });
+    while (start < Text.size()) {
+      // Each piece takes its line break along: the next one starts in the new paragraph.
+      std::size_t end = 0, next = 0;
+      NextTextPiece(Text, start, piece, end, next);
+      top->InsertTextW(Text.substr(start, next - start));
+      // A place that takes no text (protected, read-only) refuses the first piece already.
+      if (start == 0 && (!undo->LastStep() || undo->LastStep()->IsEmpty())) {
+        refused = true;
+        break;
+      }
+      start = next;
+      ProgressSet(static_cast<int>(static_cast<double>(start) * 100 / static_cast<double>(Text.size())));
+      if (start < Text.size() && hold.Step()) break;
+    }
+  }
+  if (refused) return false;
+  if (start >= Text.size()) return true;
+  // Stopped: the document, its selection, its undo list and its modified state are as before the
+  // insertion (what it could redo went with the first piece, as with any edit).
+  top->Undo();
+  top->ClearRedo();
+  if (selStart >= 0 && selEnd >= 0) {
+    top->SetSelectionBounds(selStart, selStartOffs, selEnd, selEndOffs);
+    top->Invalidate();
+  }
+  Edit->SetModified(modified);
+  if (TSViroZereEdit* pages = SRVOfControl(Edit)) UpdateTabImage(pages);
+  FReadingStopped = true;
+  return false;
 }
 
 bool TMainForm::FollowTextLayout(const UnicodeString& FileName) {
@@ -275,6 +341,15 @@ bool TMainForm::AddTextFileInPieces(TCustomViroZereEdit* Edit, const UnicodeStri
   // Stopped by the person: no error to tell.
   if (large) FReadingStopped = !ok;
   FLargeTextAdded = large && ok;
+  return ok;
+}
+
+bool TMainForm::InsertTextFileInPieces(TCustomViroZereEdit* Edit, const UnicodeString& FileName, TRVATextFile& File) {
+  const bool ok = InsertTextFile(
+      Edit, FileName, File, [&](const UnicodeString& Text) { return InsertTextInPieces(Edit, Text, FileName); },
+      LargeTextBytes);
+  // Stopped by the person: the command tells no error.
+  if (!ok && FReadingStopped) File.Outcome = TRVATextFile::Stopped;
   return ok;
 }
 

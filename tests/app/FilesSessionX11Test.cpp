@@ -29,6 +29,8 @@
 #include "app/OfficeConverterSetup.h"
 #include "app/uSettings.h"
 #include "engine/editor/RVEdit.h"
+#include "engine/editor/RVEditRVData.h"
+#include "engine/editor/RVUndo.h"
 #include "engine/foundation/RVUni.h"
 #include "formats/rtf/RVOfficeCnv.h"
 #include "pagelayout/SclRView.h"
@@ -43,6 +45,7 @@
 #include "support/Patience.h"
 #include "support/ScopedEnv.h"
 #include "support/X11TestUtil.h"
+#include "ui/actions/RVAEditActions.h"
 #include "ui/actions/RVAFileActions.h"
 #include "ui/actions/RVAFuncs.h"
 #include "ui/actions/dialogs/RVListDlg.h"
@@ -660,6 +663,127 @@ TEST_F(FilesSessionX11, X11_ALargeTextFileFromTheOpenDialogStopsOnEscapeAndKeeps
   }
   ticker.Stop();
   EXPECT_EQ(DocText(first), "kept");
+}
+
+// The converters' part of Insert File's dialog, empty: the entries before it are the command's.
+class TNoConverters : public TRVAOfficeConverter {
+ public:
+  UnicodeString GetImportFilter() override { return {}; }
+  UnicodeString GetExportFilter() override { return {}; }
+  bool ImportRTF(const UnicodeString&, int) override { return false; }
+  TStream* Stream() override { return nullptr; }
+  bool ExportRV(const UnicodeString&, TCustomViroZere*, int) override { return false; }
+  bool HasOnConverting() const override { return false; }
+  void SetOnConverting(std::function<void(int)>) override {}
+};
+
+// A large text file inserted from the Insert menu (its text entry; a few megabytes count as large
+// here): Escape while it goes in stops it, and the document and its undo list are as they were,
+// no error told; a key typed before Escape was meant for the file and goes with it. Inserted whole,
+// a key typed meanwhile reaches the document at the caret after the file within a second, and the
+// Edit menu's Undo takes the key, then the whole file back in one step; Redo brings the file again.
+TEST_F(FilesSessionX11, X11_ALargeTextFileInsertedFromTheMenuStopsOnEscapeAndKeepsAKeyTypedMeanwhile) {
+  const int lines = 40000;
+  const fs::path file = Dir / "insert.txt";
+  {
+    std::ofstream out(file, std::ios::binary);
+    for (int i = 0; i < lines; ++i)
+      out << "line " << i << " of a large text file, with words enough to fill most of a line\n";
+  }
+  std::unique_ptr<TMainForm> form = ShowMain();
+  form->LargeTextBytes = std::size_t{1} << 20;
+  ASSERT_GE(fs::file_size(file), form->LargeTextBytes) << "inserted at once, not in pieces";
+  // Small pieces: the optimised build inserts the file in a few ticks of the key timer below.
+  form->InsertPieceChars = 16 * 1024;
+  auto* insert = form->Command<TrvActionInsertFile>();
+  auto* undo = form->Command<TrvActionUndo>();
+  auto* redo = form->Command<TrvActionRedo>();
+  ASSERT_TRUE(insert && undo && redo);
+  TCustomViroZereEdit* edit = form->ActiveInnerEditor();
+  edit->InsertText(u"kept", /*CaretBefore=*/false);
+  ASSERT_TRUE(FocusEditor(*form));
+  int textEntry = 0;
+  {
+    std::vector<int> mapping;
+    TNoConverters none;
+    GetOpenFilter(insert->Filter, mapping, insert->CustomFilter, form->RVAControlPanel1, &none);
+    const auto at = std::find(mapping.begin(), mapping.end(), static_cast<int>(ffiTextAuto));
+    ASSERT_NE(at, mapping.end());
+    textEntry = static_cast<int>(at - mapping.begin()) + 1;
+  }
+  const auto steps = [&] { return edit->GetEditRVData()->UndoList->Count(); };
+  // Keys typed from the background once the progress shows; the longest wait between two ticks of
+  // the 50 ms timer.
+  std::string keys;
+  bool typed = false;
+  using Clock = std::chrono::steady_clock;
+  Clock::duration longest{};
+  Clock::time_point lastTick = Clock::now();
+  TTicker ticker(nullptr);
+  ticker.Start();
+  ticker.OnTick = [&] {
+    const Clock::time_point now = Clock::now();
+    longest = std::max(longest, now - lastTick);
+    lastTick = now;
+    if (typed || keys.empty() || !form->ProgressBar1->GetVisible()) return;
+    typed = true;
+    std::system(("(xdotool key " + keys + ") > /dev/null 2>&1 &").c_str());
+  };
+  const auto inserted = [&] { return typed && !form->ProgressBar1->GetVisible(); };
+
+  // Stopped.
+  const int before = steps();
+  keys = "7 Escape";
+  Answers.push_back({file, textEntry});
+  ChooseFromMenu(*form, u"mitInsert", insert);
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(IdleUntil(inserted)) << "no progress was shown to stop";
+  EXPECT_TRUE(IdleUntil([&] { return DocText(edit) == "kept"; })) << DocText(edit).substr(0, 100);
+  EXPECT_EQ(steps(), before);
+  EXPECT_TRUE(Boxes.empty()) << LastBox();
+
+  // Inserted whole, the window answering all the way.
+  keys = "7";
+  typed = false;
+  longest = {};
+  lastTick = Clock::now();
+  Answers.push_back({file, textEntry});
+  ChooseFromMenu(*form, u"mitInsert", insert);
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(IdleUntil(inserted));
+  const auto keyShows = [&] { return edit->GetItemText(edit->GetItemCount() - 1) == u"7"; };
+  EXPECT_TRUE(IdleUntil(keyShows, 1)) << "the key typed while the file went in did not show: "
+                                      << UnicodeToUtf8(edit->GetItemText(edit->GetItemCount() - 1));
+  ticker.Stop();
+  // As for an opened file: a second, or longer under the sanitizers on a shared machine.
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr long long answerMs = 2500;
+#else
+  constexpr long long answerMs = 1000;
+#endif
+  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(longest).count(), answerMs)
+      << "the window did not answer for so long";
+  ASSERT_EQ(edit->GetItemCount(), lines + 1);
+  EXPECT_TRUE(UnicodeToUtf8(edit->GetItemText(0)).starts_with("keptline 0 of"));
+  EXPECT_TRUE(Boxes.empty()) << LastBox();
+  const std::string whole = DocText(edit);
+  // The menu chosen from again once it has closed (a click on its title while it closes closes it).
+  TMenuEntry* editMenu = form->MainMenu1->Items().Find(u"mitEdit");
+  ASSERT_NE(editMenu, nullptr);
+  const auto fromEditMenu = [&](TBasicAction* Action) {
+    ASSERT_TRUE(IdleUntil([&] { return !editMenu->IsMenuOpen(); }));
+    ChooseFromMenu(*form, u"mitEdit", Action);
+  };
+  for (TBasicAction* a : {undo, undo}) {
+    fromEditMenu(a);
+    ASSERT_FALSE(HasFatalFailure());
+  }
+  EXPECT_TRUE(IdleUntil([&] { return DocText(edit) == "kept"; })) << DocText(edit).substr(0, 100);
+  EXPECT_EQ(steps(), before);
+  fromEditMenu(redo);
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_TRUE(IdleUntil([&] { return edit->GetItemCount() == lines + 1; }));
+  EXPECT_EQ(DocText(edit), whole.substr(0, whole.size() - 1));
 }
 
 }  // namespace files_session_x11_test

@@ -29,12 +29,15 @@
 #include "engine/document/RVItem.h"
 #include "engine/document/RVNoteItems.h"
 #include "engine/editor/RVEdit.h"
+#include "engine/editor/RVEditRVData.h"
+#include "engine/editor/RVUndo.h"
 #include "engine/foundation/RVClasses.h"
 #include "engine/foundation/RVUni.h"
 #include "engine/foundation/RVWordPainter.h"
 #include "engine/styles/FontInfo.h"
 #include "engine/styles/RVStyle.h"
 #include "engine/styles/StyleTemplate.h"
+#include "engine/tables/RVTable.h"
 #include "engine/viewer/RVWordEnumThread.h"
 #include "formats/rtf/RVOfficeCnv.h"
 #include "pagelayout/SclRView.h"
@@ -53,6 +56,7 @@
 #include "support/Patience.h"
 #include "support/RTFSample.h"
 #include "support/ScopedEnv.h"
+#include "ui/actions/RVAFileActions.h"
 #include "ui/actions/RVAFuncs.h"
 #include "ui/actions/dialogs/RVListDlg.h"
 #include "ui/actions/dialogs/RVStyleTemplateCombo.h"
@@ -685,6 +689,191 @@ TEST_F(MainFormFixture, EscapeStopsTheReadingOfALargeTextFile) {
   ASSERT_EQ(Form->TabCount(), 2);
   EXPECT_NE(DocText(Tab(1)).find("line 399 of a long file"), std::string::npos);
   EXPECT_EQ(DocText(Tab(0)), "kept");
+}
+
+// The items of a document: paragraph starts, styles, texts.
+std::string ItemsOf(TCustomViroZereEdit* E) {
+  std::string s;
+  for (int i = 0; i < E->GetItemCount(); ++i)
+    s += (E->IsFromNewLine(i) ? "|" : "") + std::to_string(E->GetItemStyle(i)) + ":" +
+         UnicodeToUtf8(E->GetItemText(i)) + ";";
+  return s;
+}
+
+int UndoSteps(TCustomViroZereEdit* E) { return E->GetEditRVData()->UndoList->Count(); }
+
+// Insert File of a large text file inserts it at the caret in pieces, in place of the selection:
+// the document is the one a single insertion makes (pieces split at line ends of every kind,
+// empty lines, the last line break, each text entry and encoding), and the pieces are one undo
+// step that Undo takes back whole and Redo brings again.
+TEST_F(MainFormFixture, ALargeTextFileIsInsertedInPiecesAsOneUndoStep) {
+  const fs::path dir = Fresh("insert_pieces");
+  struct Case {
+    const char* Name;
+    std::string Bytes;
+    TrvFileImportFilter Entry;
+  } const cases[] = {
+      {"lf.txt", "first line\nsecond\n\nfourth after an empty one\nlast\n", ffiTextAuto},
+      {"crlf.txt", "one\r\ntwo\r\n\r\nthree\r\nno final break", ffiTextAuto},
+      {"utf8.txt",
+       "\xEF\xBB\xBFПривет, мир\nzweite Zeile äöü\n\xEF\xBB\xBF"
+       "два\n",
+       ffiTextAuto},
+      {"utf16.txt",
+       std::string("\xFF\xFE"
+                   "a\0b\0\n\0c\0\r\0\n\0d\0",
+                   16),
+       ffiTextUnicode},
+      {"cp1251.txt", "\xCF\xF0\xE8\xE2\xE5\xF2\r\n\xF1\xF2\xF0\xEE\xEA\xE0\r\n", ffiTextANSI},
+  };
+  // The ANSI entry asks the code page first.
+  TDlgForm::ShowModalHook = [&](TDlgForm& F) {
+    if (auto* list = dynamic_cast<TfrmRVList*>(&F)) {
+      for (int i = 0; i < list->Count(); ++i)
+        if (list->ItemValue(i) == 1251) list->SetItemIndex(i);
+      list->PressOk();
+    }
+  };
+  const struct TReset {
+    ~TReset() { TDlgForm::ShowModalHook = nullptr; }
+  } reset;
+  auto* insert = Form->Command<TrvActionInsertFile>();
+  ASSERT_NE(insert, nullptr);
+  TCustomViroZereEdit* e = Tab(0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Write(dir / c.Name, c.Bytes);
+    e->SetModified(/*Value=*/false);
+    Form->rvActionNew1->ExecuteTarget(e);
+    e->InsertText(u"before x after", /*CaretBefore=*/false);
+    const std::string before = ItemsOf(e);
+    const int steps = UndoSteps(e);
+    e->SetSelectionBounds(0, 8, 0, 9);
+    Form->LargeTextBytes = std::size_t{4} << 20;
+    ASSERT_TRUE(insert->InsertFile(e, U(dir / c.Name), /*Silent=*/false, nullptr, 0, c.Entry));
+    const std::string whole = ItemsOf(e);
+    ASSERT_NE(whole, before);
+    e->Undo();
+    ASSERT_EQ(ItemsOf(e), before);
+    e->SetSelectionBounds(0, 8, 0, 9);
+    Form->LargeTextBytes = 0;
+    Form->InsertPieceChars = 3;
+    ASSERT_TRUE(insert->InsertFile(e, U(dir / c.Name), /*Silent=*/false, nullptr, 0, c.Entry));
+    EXPECT_EQ(ItemsOf(e), whole);
+    EXPECT_EQ(UndoSteps(e), steps + 1);
+    e->Undo();
+    EXPECT_EQ(ItemsOf(e), before);
+    EXPECT_EQ(UndoSteps(e), steps);
+    e->Redo();
+    EXPECT_EQ(ItemsOf(e), whole);
+    EXPECT_FALSE(Form->ProgressBar1->GetVisible());
+  }
+  EXPECT_TRUE(Boxes->Texts.empty()) << Boxes->Texts[0];
+}
+
+// Escape while a large text file is inserted stops the insertion, in the document and in a table
+// cell being edited: the text, its selection, the undo list and the modified state are as before,
+// nothing is told. Without Escape the file goes in whole, as one undo step.
+TEST_F(MainFormFixture, EscapeStopsTheInsertionOfALargeTextFile) {
+  const fs::path dir = Fresh("insert_stopped");
+  std::string text;
+  for (int i = 0; i < 400; ++i) text += "line " + std::to_string(i) + " of a long file inserted in pieces\n";
+  Write(dir / "long.txt", text);
+  Form->LargeTextBytes = 0;
+  Form->InsertPieceChars = 200;
+  auto* insert = Form->Command<TrvActionInsertFile>();
+  ASSERT_NE(insert, nullptr);
+  TCustomViroZereEdit* e = Tab(0);
+  e->InsertText(u"kept x text", /*CaretBefore=*/false);
+  for (const bool cell : {false, true}) {
+    SCOPED_TRACE(cell ? "a table cell" : "the document");
+    // The editor the text goes to: the document's, or the cell's.
+    TCustomViroZereEdit* at = e;
+    if (cell) {
+      e->InsertItem(u"", TRVTableItemInfo::CreateEx(1, 1, e->GetRVData()).release());
+      TRVTableItemInfo* table = nullptr;
+      for (int i = 0; i < e->GetItemCount() && !table; ++i) table = dynamic_cast<TRVTableItemInfo*>(e->GetItem(i));
+      ASSERT_NE(table, nullptr);
+      table->EditCell(0, 0);
+      at = e->GetTopLevelEditor();
+      ASSERT_NE(at, e);
+      at->InsertText(u"kept x text", /*CaretBefore=*/false);
+    }
+    e->SetModified(/*Value=*/false);
+    at->SetSelectionBounds(0, 6, 0, 7);
+    const std::string before = ItemsOf(at);
+    const int steps = UndoSteps(at);
+    const TRVUndoType last = at->UndoAction();
+    ASSERT_TRUE(PostEscapeKey(Form->GetHandle()));
+    insert->InsertFile(e, U(dir / "long.txt"), /*Silent=*/false, nullptr, 0, ffiTextAuto);
+    EXPECT_TRUE(Boxes->Texts.empty()) << Boxes->Texts[0];
+    EXPECT_EQ(ItemsOf(at), before);
+    EXPECT_EQ(at->GetSelText(), u"x");
+    EXPECT_EQ(UndoSteps(at), steps);
+    EXPECT_EQ(at->UndoAction(), last);
+    EXPECT_EQ(at->RedoAction(), rvutNone);
+    EXPECT_FALSE(e->GetModified());
+    EXPECT_FALSE(Form->ProgressBar1->GetVisible());
+    // Nothing waits to be stopped: the next insertion goes through whole.
+    ASSERT_TRUE(insert->InsertFile(e, U(dir / "long.txt"), /*Silent=*/false, nullptr, 0, ffiTextAuto));
+    EXPECT_EQ(DocText(at), "kept " + text + " text");
+    EXPECT_EQ(UndoSteps(at), steps + 1);
+    at->Undo();
+    EXPECT_EQ(ItemsOf(at), before);
+    EXPECT_TRUE(Boxes->Texts.empty()) << Boxes->Texts[0];
+  }
+}
+
+// An Insert File that fails names the file inserted and its own reason, not those of the file
+// opened before, also after an opening stopped with Escape.
+TEST_F(MainFormFixture, AFailedInsertFileIsToldWithTheFileInserted) {
+  const fs::path dir = Fresh("insert_failed");
+  Write(dir / "opened.bin", std::string("\177ELF\2\1\1\0\0\0", 10));
+  Write(dir / "inserted.txt", std::string("\0\1\2\3\4\5\6\7\10\11", 10) + std::string(100, '\3'));
+  std::string text;
+  for (int i = 0; i < 400; ++i) text += "line " + std::to_string(i) + "\n";
+  Write(dir / "long.txt", text);
+  auto* insert = Form->Command<TrvActionInsertFile>();
+  ASSERT_NE(insert, nullptr);
+  std::vector<int> mapping;
+  GetOpenFilter(Form->rvActionOpen1->Filter, mapping, Form->rvActionOpen1->CustomFilter, Form->RVAControlPanel1,
+                nullptr);
+  const auto textEntry = std::find(mapping.begin(), mapping.end(), static_cast<int>(ffiTextAuto));
+  ASSERT_NE(textEntry, mapping.end());
+  const auto open = [&](const char* Name) {
+    FileDialogHook = [&, Name](TFileDialogRequest& r) {
+      r.FileName = U(dir / Name);
+      r.FilterIndex = static_cast<int>(textEntry - mapping.begin()) + 1;
+      return true;
+    };
+    Form->OpenDocument(Form.get());
+    FileDialogHook = nullptr;
+  };
+  const UnicodeString notText = GetRVAProgramMessage(rvpm_file_NotText, Form->RVAControlPanel1);
+  TBoxes& boxes = *Boxes;
+  const struct {
+    const char* Name;
+    std::function<void()> Before;
+  } befores[] = {
+      {"an opening refused", [&] { open("opened.bin"); }},
+      {"an opening stopped",
+       [&] {
+         Form->LargeTextBytes = 0;
+         Form->TextPieceChars = 20;
+         ASSERT_TRUE(PostEscapeKey(Form->GetHandle()));
+         open("long.txt");
+       }},
+  };
+  for (const auto& b : befores) {
+    SCOPED_TRACE(b.Name);
+    b.Before();
+    boxes.Texts.clear();
+    EXPECT_FALSE(insert->InsertFile(Tab(0), U(dir / "inserted.txt"), /*Silent=*/false, nullptr, 0, ffiTextAuto));
+    ASSERT_EQ(boxes.Texts.size(), 1u);
+    EXPECT_NE(boxes.Texts[0].find((dir / "inserted.txt").string()), std::string::npos) << boxes.Texts[0];
+    EXPECT_EQ(boxes.Texts[0].find("opened.bin"), std::string::npos) << boxes.Texts[0];
+    EXPECT_NE(boxes.Texts[0].find(UnicodeToUtf8(notText)), std::string::npos) << boxes.Texts[0];
+  }
 }
 
 // Pages and XML documents the program wrote open as documents through its HTML importer and XML

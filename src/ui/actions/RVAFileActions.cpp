@@ -891,6 +891,8 @@ bool TrvActionInsertFile::InsertFile(TCustomViroZereEdit* Editor, const UnicodeS
                                      TRVAOfficeConverter* Converter, int ConverterOrCustomIndex,
                                      TrvFileImportFilter FileFormat) {
   TRVAControlPanel* Panel = GetControlPanel();
+  FLastLoadError.clear();
+  if (OnLoading) OnLoading(this, Editor, AFileName);
   if (FileFormat != ffiCustom && IsNoRegularFile(AFileName)) {
     if (!Silent) ShowError(rvam_err_ErrorLoadingFile, Panel);
     return false;
@@ -917,26 +919,40 @@ bool TrvActionInsertFile::InsertFile(TCustomViroZereEdit* Editor, const UnicodeS
       case ffiRVF: return InsertDocumentFile(Editor, AFileName, dftRvf, Panel);
       case ffiRTF: return InsertDocumentFile(Editor, AFileName, dftRtf, Panel);
       case ffiXML: return InsertDocumentFile(Editor, AFileName, dftXml, Panel);
-      case ffiTextANSI: {
-        TRVCodePage cp = 0;
-        if (Panel->UseTextCodePageDialog && !AskCodePage(cp, Panel, Editor, GuessFileCodePage(AFileName))) {
-          Cancelled = true;
-          return true;
-        }
-        if (cp == 1200) return Editor->InsertTextFromFileW(AFileName);
-        if (cp == CP_UTF8) return InsertUTF8Text(AFileName, Editor);
-        return Editor->InsertTextFromFile(AFileName, static_cast<int>(cp));
-      }
-      case ffiTextUnicode: return Editor->InsertTextFromFileW(AFileName);
+      case ffiTextANSI:
+      case ffiTextUnicode:
       case ffiTextAuto: {
-        // Told apart and asked about as Open tells and asks; a file too large or no text is refused.
-        TRVATextFile text =
-            ReadTextFile(AFileName, Panel->UseTextCodePageDialog, SystemAvailableMemory(), Editor, Panel);
+        // The detecting entry tells the file apart and asks as Open does, the others read it in
+        // the encoding chosen; a file too large or no text is refused.
+        TRVATextFile text;
+        if (FileFormat == ffiTextAuto) {
+          text = ReadTextFile(AFileName, Panel->UseTextCodePageDialog, SystemAvailableMemory(), Editor, Panel);
+        } else {
+          TRVCodePage cp = FileFormat == ffiTextUnicode ? 1200 : 0;
+          if (FileFormat == ffiTextANSI && Panel->UseTextCodePageDialog &&
+              !AskCodePage(cp, Panel, Editor, GuessFileCodePage(AFileName))) {
+            Cancelled = true;
+            return true;
+          }
+          text = ReadTextFileAs(AFileName, cp, SystemAvailableMemory(), Panel);
+        }
         if (text.Outcome == TRVATextFile::Stopped) {
           Cancelled = true;
           return true;
         }
-        return text.Outcome == TRVATextFile::Ready && InsertTextFile(Editor, AFileName, text);
+        if (text.Outcome != TRVATextFile::Ready) {
+          FLastLoadError = text.Error;
+          return false;
+        }
+        // A large text goes to the window, which inserts it in pieces with its progress shown.
+        const bool done =
+            OnInsertTextFile ? OnInsertTextFile(Editor, AFileName, text) : InsertTextFile(Editor, AFileName, text);
+        // Stopped by the person while it went in: nothing of it stayed, nothing is told.
+        if (text.Outcome == TRVATextFile::Stopped) {
+          Cancelled = true;
+          return true;
+        }
+        return done;
       }
       case ffiCustom: {
         TrvFileSaveFilter f = ffeCustom;

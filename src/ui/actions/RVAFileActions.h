@@ -241,8 +241,9 @@ class TrvActionInsertFile : public TrvActionCustomFileIO {
   explicit TrvActionInsertFile(TComponent* AOwner);
   void ExecuteTarget(TObject* Target) override;
   void UpdateTarget(TObject* Target) override;
-  // Inserts FileName at the caret of the editor; true on success (a cancelled code page counts
-  // as one). Failures are told in a message box unless Silent.
+  // Inserts FileName at the caret of the editor; true on success (a cancelled code page or an
+  // insertion stopped by the person counts as one). Failures are told in a message box unless
+  // Silent.
   bool InsertFile(TCustomViroZereEdit* Editor, const UnicodeString& FileName, bool Silent,
                   TRVAOfficeConverter* Converter, int ConverterOrCustomIndex, TrvFileImportFilter FileFormat);
   // Inserts FileName at the caret as what it holds, told once by the table of document formats:
@@ -256,11 +257,21 @@ class TrvActionInsertFile : public TrvActionCustomFileIO {
   // True when a file was inserted.
   bool InsertDroppedFiles(TCustomViroZereEdit* Editor, TStringList* Files, TRVAOfficeConverter* Converter = nullptr);
   TrvFileImportFilterSet Filter = AllFileImportFilters();
+  // Raised when InsertFile starts on a file, before anything is checked or changed.
+  std::function<void(TObject* Sender, TCustomViroZereEdit* Editor, const UnicodeString& FileName)> OnLoading;
+  // Inserts a text file read by a text entry in place of InsertTextFile (the program's window: a
+  // large one in pieces, with its progress shown); the answer is whether it was inserted whole.
+  // Stopped by the person, it leaves nothing inserted and sets the file's Outcome to Stopped.
+  std::function<bool(TCustomViroZereEdit* Editor, const UnicodeString& FileName, TRVATextFile& File)> OnInsertTextFile;
+  // Why the last InsertFile refused a text file (too large for the memory, no text); empty when
+  // it did not.
+  const UnicodeString& LastLoadError() const { return FLastLoadError; }
 
  private:
   // InsertDetectedFile for a file whose type (a table's dft value) was told already.
   bool InsertFileOfType(TCustomViroZereEdit* Editor, const UnicodeString& FileName, int Type, bool Silent,
                         TRVAOfficeConverter* Converter);
+  UnicodeString FLastLoadError;
 };
 
 class TrvActionInsertPicture : public TrvActionCustomIO {

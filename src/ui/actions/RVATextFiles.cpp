@@ -139,6 +139,30 @@ TRVATextFile ReadTextFile(const UnicodeString& FileName, bool AskCodePage, std::
   return r;
 }
 
+namespace {
+
+// The text of File decoded as the loaders decode it, or as the insertions do (one-byte text:
+// NUL bytes read as "?", no code page as the system's rather than the document's); false for
+// UTF-16 of an odd size, which both refuse. The bytes are let go.
+bool DecodeTextFile(TCustomViroZereEdit* Editor, TRVATextFile& File, bool Inserting, UnicodeString& Text) {
+  if (File.Unicode && File.Bytes.size() % 2 != 0) return false;
+  if (File.Unicode) {
+    Text.assign(File.Bytes.size() / 2, u'\0');
+    std::memcpy(Text.data(), File.Bytes.data(), Text.size() * 2);
+  } else if (File.Utf8) {
+    Text = Utf8ToUnicode(std::string_view(File.Bytes).substr(File.Bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0));
+  } else if (Inserting) {
+    std::replace(File.Bytes.begin(), File.Bytes.end(), '\0', '?');
+    Text = AnsiToUnicodeCP(File.CodePage, File.Bytes);
+  } else {
+    Text = AnsiToUnicodeCP(File.CodePage ? File.CodePage : Editor->GetRVData()->GetDefaultCodePage(), File.Bytes);
+  }
+  std::string().swap(File.Bytes);
+  return true;
+}
+
+}  // namespace
+
 bool AddTextFile(TCustomViroZereEdit* Editor, const UnicodeString& FileName, TRVATextFile& File,
                  const std::function<bool(const UnicodeString& Text, int StyleNo, int ParaNo)>& AddLarge,
                  std::size_t LargeBytes) {
@@ -146,18 +170,7 @@ bool AddTextFile(TCustomViroZereEdit* Editor, const UnicodeString& FileName, TRV
   if (AddLarge && File.Bytes.size() >= LargeBytes) {
     // Decoded as the loaders below decode, then added by the caller.
     UnicodeString text;
-    // UTF-16 of an odd size is refused, as the loaders below refuse it.
-    if (File.Unicode && File.Bytes.size() % 2 != 0) return false;
-    if (File.Unicode) {
-      text.assign(File.Bytes.size() / 2, u'\0');
-      std::memcpy(text.data(), File.Bytes.data(), text.size() * 2);
-    } else if (File.Utf8) {
-      text = Utf8ToUnicode(std::string_view(File.Bytes).substr(File.Bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0));
-    } else {
-      text = AnsiToUnicodeCP(File.CodePage ? File.CodePage : Editor->GetRVData()->GetDefaultCodePage(), File.Bytes);
-    }
-    std::string().swap(File.Bytes);
-    return AddLarge(text, style, para);
+    return DecodeTextFile(Editor, File, /*Inserting=*/false, text) && AddLarge(text, style, para);
   }
   std::string().swap(File.Bytes);
   if (File.Unicode) return Editor->LoadTextW(FileName, style, para, /*DefAsSingleParagraph=*/false);
@@ -165,7 +178,13 @@ bool AddTextFile(TCustomViroZereEdit* Editor, const UnicodeString& FileName, TRV
   return Editor->LoadText(FileName, style, para, /*AsSingleParagraph=*/false, File.CodePage);
 }
 
-bool InsertTextFile(TCustomViroZereEdit* Editor, const UnicodeString& FileName, TRVATextFile& File) {
+bool InsertTextFile(TCustomViroZereEdit* Editor, const UnicodeString& FileName, TRVATextFile& File,
+                    const std::function<bool(const UnicodeString& Text)>& InsertLarge, std::size_t LargeBytes) {
+  if (InsertLarge && File.Bytes.size() >= LargeBytes) {
+    // Decoded as the insertions below decode, then inserted by the caller.
+    UnicodeString text;
+    return DecodeTextFile(Editor, File, /*Inserting=*/true, text) && InsertLarge(text);
+  }
   std::string().swap(File.Bytes);
   if (File.Unicode) return Editor->InsertTextFromFileW(FileName);
   if (File.Utf8) return InsertUTF8Text(FileName, Editor);

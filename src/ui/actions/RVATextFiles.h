@@ -54,5 +54,8 @@ bool AddTextFile(TCustomViroZereEdit* Editor, const UnicodeString& FileName, TRV
                  const std::function<bool(const UnicodeString& Text, int StyleNo, int ParaNo)>& AddLarge = nullptr,
                  std::size_t LargeBytes = 0);
 // Inserts the text of File (read by ReadTextFile from FileName) at the caret of Editor, in the
-// encoding it was told apart in, as one undo step.
-bool InsertTextFile(TCustomViroZereEdit* Editor, const UnicodeString& FileName, TRVATextFile& File);
+// encoding it was told apart in, as one undo step. A file of LargeBytes or more goes to
+// InsertLarge decoded (in pieces, with progress) when it is given; its answer is the result.
+bool InsertTextFile(TCustomViroZereEdit* Editor, const UnicodeString& FileName, TRVATextFile& File,
+                    const std::function<bool(const UnicodeString& Text)>& InsertLarge = nullptr,
+                    std::size_t LargeBytes = 0);
