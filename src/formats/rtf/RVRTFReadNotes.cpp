@@ -147,7 +147,7 @@ int TRVRTFReaderProperties::LastPlacedIndex() const {
 // the shape does not say stays as the item has it, but for its place: a shape that names neither an
 // alignment nor a percentage stands where its bounds say, counted from the column and the anchor's
 // paragraph unless it names other references.
-void TRVRTFReaderProperties::ApplyShapeGeometry(TRVBoxProperties& Box, TRVBoxPosition& Pos) {
+bool TRVRTFReaderProperties::ApplyShapeGeometry(TRVBoxProperties& Box, TRVBoxPosition& Pos) {
   const TRVRTFReader* r = RTFReader.get();
   const int* bounds = r->ShapeBoundsTw();
   int v = 0;
@@ -197,7 +197,13 @@ void TRVRTFReaderProperties::ApplyShapeGeometry(TRVBoxProperties& Box, TRVBoxPos
   // An offset from the anchor's character that no alignment goes with is counted from the column,
   // as the suites that write such shapes (a letterhead's logo beside a right-aligned address) place
   // them: the character may stand anywhere in its line.
-  if (relH == 3 && posH < 0) relH = 2;
+  // A shape at its character that stands wholly above it (its bottom at most on the baseline), with
+  // no reference, alignment or offset of its own down, is a box set in its line as a character (so
+  // the suites write the boxes they keep in the text's flow): it stands at its character, from the
+  // top of its line, whose height it takes (see GrowLinesOfBoxesInLine).
+  const bool inLine = relH == 3 && posH < 0 && !r->ShapeValue(rtf_shv_PosRelV, v) && r->ShapeBoundsRef(1) < 0 &&
+                      posV < 0 && !r->ShapeValue(rtf_shv_PctVertPos, v) && bounds[3] <= 0 && height > 0;
+  if (relH == 3 && posH < 0 && !inLine) relH = 2;
   Pos.HorizontalAnchor = HAnchors[relH];
   // Down: the "posrelv" property, else the bounds' reference word, else the paragraph.
   static constexpr TRVVerticalAnchor VAnchors[] = {rvvanMainTextArea, rvvanPage,      rvvanParagraph,
@@ -207,7 +213,7 @@ void TRVRTFReaderProperties::ApplyShapeGeometry(TRVBoxProperties& Box, TRVBoxPos
     relV = v;
   else if (r->ShapeBoundsRef(1) >= 0 && r->ShapeBoundsRef(1) <= 2)
     relV = r->ShapeBoundsRef(1);
-  Pos.VerticalAnchor = VAnchors[relV];
+  Pos.VerticalAnchor = inLine ? rvvanLine : VAnchors[relV];
   if (posH > 0) {
     Pos.HorizontalPositionKind = rvfpkAlignment;
     Pos.HorizontalAlignment = static_cast<TRVFloatHorizontalAlignment>(posH - 1);
@@ -226,7 +232,7 @@ void TRVRTFReaderProperties::ApplyShapeGeometry(TRVBoxProperties& Box, TRVBoxPos
     Pos.VerticalOffset = v * 100;
   } else {
     Pos.VerticalPositionKind = rvfpkAbsPosition;
-    Pos.VerticalOffset = offset(bounds[1]);
+    Pos.VerticalOffset = inLine ? 0 : offset(bounds[1]);
   }
   if (r->ShapeValue(rtf_shv_BehindDocument, v)) Pos.PositionInText = v != 0 ? rvpitBelowText : rvpitAboveText;
   if (r->ShapeValue(rtf_shv_LayoutInCell, v)) Pos.RelativeToCell = v != 0;
@@ -247,6 +253,7 @@ void TRVRTFReaderProperties::ApplyShapeGeometry(TRVBoxProperties& Box, TRVBoxPos
   if (r->ShapeValue(rtf_shv_TextTop, v)) pad->Top = emu(v);
   if (r->ShapeValue(rtf_shv_TextRight, v)) pad->Right = emu(v);
   if (r->ShapeValue(rtf_shv_TextBottom, v)) pad->Bottom = emu(v);
+  return inLine;
 }
 
 void TRVRTFReaderProperties::StartBox(TRVRTFPosition Position) {
@@ -275,8 +282,19 @@ void TRVRTFReaderProperties::StartBox(TRVRTFPosition Position) {
   } else {
     auto box = std::make_unique<TRVTextBoxItemInfo>(CurrentRVData);
     box->ParaNo = GetItemParaNo(Position);
-    ApplyShapeGeometry(box->BoxProperties, box->BoxPosition);
+    const bool inLine = ApplyShapeGeometry(box->BoxProperties, box->BoxPosition);
     TRVTextBoxItemInfo* placed = box.get();
+    if (inLine) {
+      // Boxes set one after another in a line stand side by side.
+      const int prev = LastPlacedIndex();
+      if (Position == rtf_ts_ContinuePara && !FBoxesInLine.empty() && prev >= 0 && prev < CurrentRVData->ItemCount() &&
+          CurrentRVData->GetItem(prev) == FBoxesInLine.back()) {
+        const TRVTextBoxItemInfo* before = FBoxesInLine.back();
+        if (before->BoxProperties.WidthType == rvbwtAbsolute)
+          placed->BoxPosition.HorizontalOffset += before->BoxPosition.HorizontalOffset + before->BoxProperties.Width;
+      }
+      FBoxesInLine.push_back(placed);
+    }
     TRVUnicodeString name;
     InsertItem(name, box.release(), Position);
     const int at = LastPlacedIndex();
@@ -286,6 +304,40 @@ void TRVRTFReaderProperties::StartBox(TRVRTFPosition Position) {
     }
   }
   EnterNoteDocument(noteDoc, noteIndex);
+}
+
+void TRVRTFReaderProperties::GrowLinesOfBoxesInLine() {
+  std::vector<TRVTextBoxItemInfo*> boxes;
+  boxes.swap(FBoxesInLine);
+  if (FParaStyleMode != rvrsAddIfNeeded || EditFlag || InsertFlag) return;
+  for (TRVTextBoxItemInfo* box : boxes) {
+    TCustomRVData* data = box->GetParentRVData();
+    if (!data || box->BoxProperties.HeightType != rvbhtAbsolute) continue;
+    int at = -1;
+    for (int i = 0; i < data->ItemCount() && at < 0; ++i)
+      if (data->GetItem(i) == box) at = i;
+    if (at < 0) continue;
+    int first = at, last = at;
+    while (first > 0 && !data->IsParaStart(first)) --first;
+    while (last + 1 < data->ItemCount() && !data->IsParaStart(last + 1)) ++last;
+    TParaInfos* styles = data->GetRVStyle()->ParaStyles();
+    TParaInfo tmp(nullptr);
+    tmp.Assign(styles->Items(data->GetItem(first)->ParaNo));
+    // A line of an exact height keeps it; a line at least as high as the box holds it.
+    if (tmp.LineSpacingType == rvlsLineHeightExact) continue;
+    if (tmp.LineSpacingType == rvlsLineHeightAtLeast && tmp.LineSpacing >= box->BoxProperties.Height) continue;
+    tmp.LineSpacingType = rvlsLineHeightAtLeast;
+    tmp.LineSpacing = box->BoxProperties.Height;
+    int no = styles->FindSuchStyle(0, &tmp, AllParaStyleProperties);
+    if (no < 0) {
+      TParaInfo* added = styles->Add();
+      added->Assign(&tmp);
+      added->Standard = false;
+      data->AfterAddStyle(added);
+      no = added->GetIndex();
+    }
+    for (int i = first; i <= last; ++i) data->GetItem(i)->ParaNo = no;
+  }
 }
 
 void TRVRTFReaderProperties::EnterNoteDocument(TRVNoteData* NoteDoc, int NoteIndex) {
