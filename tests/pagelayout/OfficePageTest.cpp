@@ -514,4 +514,31 @@ TEST_F(OfficePage, FaxTakesTheLargerSpacingBetweenParagraphsAndFitsOnOnePage) {
   EXPECT_NEAR(text - subject, 74.5 * 96 / 72, 3);
 }
 
+// No box stands outside its page: one whose offsets would put it beyond an edge (above the page's
+// top from the first paragraph, left of it, past its right or bottom edge) is held at that edge,
+// whole, with its size.
+TEST_F(OfficePage, BoxesBeyondThePagesEdgesAreHeldAtThem) {
+  OpenText("{\\rtf1\\paperw11906\\paperh16838\\margl1134\\margr1134\\margt1134\\margb1134 "
+           "A{\\shp{\\*\\shpinst\\shpleft-3000\\shptop-4000\\shpright-1500\\shpbottom-3000{\\shptxt up\\par}}}"
+           "{\\shp{\\*\\shpinst\\shpleft9000\\shptop20000\\shpright12000\\shpbottom21500{\\shptxt down\\par}}}\\par}");
+  TViroZereRVData* D = SRV->GetViroZereEdit()->GetRVData();
+  std::vector<TRect> boxes;
+  for (int i = 0; i < D->ItemCount(); ++i)
+    if (auto* b = dynamic_cast<TRVTextBoxItemInfo*>(D->GetItem(i))) {
+      auto* r = dynamic_cast<TSRVSideNoteInfo*>(TSViroZereEdit::GetNoteRecord(b, /*Create=*/false));
+      ASSERT_NE(r, nullptr);
+      boxes.push_back(r->Coords);
+    }
+  ASSERT_EQ(boxes.size(), 2U);
+  const int w = SRV->GetPageWidth100Pix(), h = SRV->GetPageHeight100Pix();
+  EXPECT_EQ(boxes[0].Left, 0);
+  EXPECT_EQ(boxes[0].Top, 0);
+  EXPECT_NEAR(boxes[0].Width(), 1500 / 15.0, 1);
+  EXPECT_NEAR(boxes[0].Height(), 1000 / 15.0, 1);
+  EXPECT_EQ(boxes[1].Right, w);
+  EXPECT_EQ(boxes[1].Bottom, h);
+  EXPECT_NEAR(boxes[1].Width(), 3000 / 15.0, 1);
+  EXPECT_NEAR(boxes[1].Height(), 1500 / 15.0, 1);
+}
+
 }  // namespace
