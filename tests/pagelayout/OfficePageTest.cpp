@@ -518,9 +518,10 @@ TEST_F(OfficePage, FaxTakesTheLargerSpacingBetweenParagraphsAndFitsOnOnePage) {
 // top from the first paragraph, left of it, past its right or bottom edge) is held at that edge,
 // whole, with its size.
 TEST_F(OfficePage, BoxesBeyondThePagesEdgesAreHeldAtThem) {
-  OpenText("{\\rtf1\\paperw11906\\paperh16838\\margl1134\\margr1134\\margt1134\\margb1134 "
-           "A{\\shp{\\*\\shpinst\\shpleft-3000\\shptop-4000\\shpright-1500\\shpbottom-3000{\\shptxt up\\par}}}"
-           "{\\shp{\\*\\shpinst\\shpleft9000\\shptop20000\\shpright12000\\shpbottom21500{\\shptxt down\\par}}}\\par}");
+  OpenText(
+      "{\\rtf1\\paperw11906\\paperh16838\\margl1134\\margr1134\\margt1134\\margb1134 "
+      "A{\\shp{\\*\\shpinst\\shpleft-3000\\shptop-4000\\shpright-1500\\shpbottom-3000{\\shptxt up\\par}}}"
+      "{\\shp{\\*\\shpinst\\shpleft9000\\shptop20000\\shpright12000\\shpbottom21500{\\shptxt down\\par}}}\\par}");
   TViroZereRVData* D = SRV->GetViroZereEdit()->GetRVData();
   std::vector<TRect> boxes;
   for (int i = 0; i < D->ItemCount(); ++i)
