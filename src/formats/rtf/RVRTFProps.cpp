@@ -257,6 +257,7 @@ void TRVRTFReaderProperties::PrepareReading() {
   CurrentRow = -1;
   CurrentCol = -1;
   FEmptyPara = -1;
+  FBoxesInLine.clear();
   FTextStyleCache.clear();
   FTextStyleCacheSheet = nullptr;
   FTextStyleCacheCount = -1;

@@ -3,6 +3,7 @@
 // Header and footer groups are read into the header and footer documents that the owning control
 // registered with the target's root.
 #include <cmath>
+#include <unordered_set>
 
 #include "engine/document/CustomRVData.h"
 #include "engine/document/RVNoteItems.h"
@@ -307,25 +308,23 @@ void TRVRTFReaderProperties::StartBox(TRVRTFPosition Position) {
 }
 
 void TRVRTFReaderProperties::GrowLinesOfBoxesInLine() {
-  std::vector<TRVTextBoxItemInfo*> boxes;
-  boxes.swap(FBoxesInLine);
-  if (FParaStyleMode != rvrsAddIfNeeded || EditFlag || InsertFlag) return;
-  for (TRVTextBoxItemInfo* box : boxes) {
-    TCustomRVData* data = box->GetParentRVData();
-    if (!data || box->BoxProperties.HeightType != rvbhtAbsolute) continue;
-    int at = -1;
-    for (int i = 0; i < data->ItemCount() && at < 0; ++i)
-      if (data->GetItem(i) == box) at = i;
-    if (at < 0) continue;
-    int first = at, last = at;
-    while (first > 0 && !data->IsParaStart(first)) --first;
-    while (last + 1 < data->ItemCount() && !data->IsParaStart(last + 1)) ++last;
-    TParaInfos* styles = data->GetRVStyle()->ParaStyles();
+  // The boxes are looked for in the documents read, never reached through what was kept of them:
+  // one may have gone with its document since.
+  std::unordered_set<const void*> wanted(FBoxesInLine.begin(), FBoxesInLine.end());
+  FBoxesInLine.clear();
+  if (wanted.empty() || FParaStyleMode != rvrsAddIfNeeded || EditFlag || InsertFlag) return;
+  auto grow = [&](TCustomRVData* Data, int At) {
+    auto* box = dynamic_cast<TRVTextBoxItemInfo*>(Data->GetItem(At));
+    if (!box || box->BoxProperties.HeightType != rvbhtAbsolute) return;
+    int first = At, last = At;
+    while (first > 0 && !Data->IsParaStart(first)) --first;
+    while (last + 1 < Data->ItemCount() && !Data->IsParaStart(last + 1)) ++last;
+    TParaInfos* styles = Data->GetRVStyle()->ParaStyles();
     TParaInfo tmp(nullptr);
-    tmp.Assign(styles->Items(data->GetItem(first)->ParaNo));
+    tmp.Assign(styles->Items(Data->GetItem(first)->ParaNo));
     // A line of an exact height keeps it; a line at least as high as the box holds it.
-    if (tmp.LineSpacingType == rvlsLineHeightExact) continue;
-    if (tmp.LineSpacingType == rvlsLineHeightAtLeast && tmp.LineSpacing >= box->BoxProperties.Height) continue;
+    if (tmp.LineSpacingType == rvlsLineHeightExact) return;
+    if (tmp.LineSpacingType == rvlsLineHeightAtLeast && tmp.LineSpacing >= box->BoxProperties.Height) return;
     tmp.LineSpacingType = rvlsLineHeightAtLeast;
     tmp.LineSpacing = box->BoxProperties.Height;
     int no = styles->FindSuchStyle(0, &tmp, AllParaStyleProperties);
@@ -333,11 +332,20 @@ void TRVRTFReaderProperties::GrowLinesOfBoxesInLine() {
       TParaInfo* added = styles->Add();
       added->Assign(&tmp);
       added->Standard = false;
-      data->AfterAddStyle(added);
+      Data->AfterAddStyle(added);
       no = added->GetIndex();
     }
-    for (int i = first; i <= last; ++i) data->GetItem(i)->ParaNo = no;
-  }
+    for (int i = first; i <= last; ++i) Data->GetItem(i)->ParaNo = no;
+  };
+  int unused = 0;
+  auto visit = [&](TCustomRVData* Data, int ItemNo, int&, const TRVUnicodeString&, bool& Continue) {
+    if (wanted.erase(Data->GetItem(ItemNo)) != 0) grow(Data, ItemNo);
+    Continue = !wanted.empty();
+  };
+  RVData->EnumItems(visit, unused, TRVUnicodeString());
+  for (int t = rtf_hf_Header; t <= rtf_hf_FooterF && !wanted.empty(); ++t)
+    if (TCustomRVData* hf = GetHFRVData(static_cast<TRVRTFHeaderFooterType>(t)))
+      hf->EnumItems(visit, unused, TRVUnicodeString());
 }
 
 void TRVRTFReaderProperties::EnterNoteDocument(TRVNoteData* NoteDoc, int NoteIndex) {

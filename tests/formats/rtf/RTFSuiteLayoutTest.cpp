@@ -393,6 +393,43 @@ TEST(RTFSuiteLayout, BusinessCardBoxesStandInTheirLines) {
   EXPECT_EQ(boxes[0]->ParaNo, boxes[1]->ParaNo);
 }
 
+// The paragraph of a box set in its line gets lines at least as high as the box, in the main text
+// and in a table's cell; a line of an exact height, or one already high enough, keeps its own.
+TEST(RTFSuiteLayout, ALineHoldsTheBoxSetInIt) {
+  const std::string box =
+      "{\\shp{\\*\\shpinst\\shpbxignore\\shpbyignore\\shpleft0\\shptop-1001\\shpright2000\\shpbottom-1"
+      "{\\sp{\\sn posrelh}{\\sv 3}}{\\shptxt x\\par}}}";
+  struct TCase {
+    const char* Name;
+    std::string Rtf;
+    TRVLineSpacingType Type;
+    int HeightTw;
+  };
+  const TCase cases[] = {
+      {"in the text", "\\pard A" + box + "B\\par", rvlsLineHeightAtLeast, 1000},
+      {"in a cell", "\\trowd\\cellx3000\\pard\\intbl A" + box + "B\\cell\\row\\pard\\par", rvlsLineHeightAtLeast,
+       1000},
+      {"an exact line", "\\pard\\sl-300 A" + box + "B\\par", rvlsLineHeightExact, 300},
+      {"a line high enough", "\\pard\\sl1500 A" + box + "B\\par", rvlsLineHeightAtLeast, 1500},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TRTFBuildDoc d;
+    ASSERT_EQ(d.Read("{\\rtf1 " + c.Rtf + "}"), rtf_ec_OK);
+    TCustomRVData* data = &d.Doc;
+    if (TRVTableItemInfo* t = d.Table()) data = t->GetCells(0, 0);
+    int a = -1;
+    for (int i = 0; i < data->ItemCount(); ++i)
+      if (data->GetItem(i)->StyleNo >= 0 && data->GetItemText(i) == u"A") a = i;
+    ASSERT_GE(a, 0);
+    for (int i = a; i < a + 3; ++i) {
+      const TParaInfo* para = d.Sheet.ParaStyles()->Items(data->GetItem(i)->ParaNo);
+      EXPECT_EQ(para->LineSpacingType, c.Type);
+      EXPECT_EQ(para->LineSpacing, d.Sheet.TwipsToUnits(c.HeightTw));
+    }
+  }
+}
+
 // "\htmautsp": between two paragraphs stands the larger of the upper one's spacing after and the
 // lower one's spacing before; without it both, and a table's edge keeps both.
 TEST(RTFSuiteLayout, LargerSpacingBetweenParagraphs) {
