@@ -407,8 +407,7 @@ TEST(RTFSuiteLayout, ALineHoldsTheBoxSetInIt) {
   };
   const TCase cases[] = {
       {"in the text", "\\pard A" + box + "B\\par", rvlsLineHeightAtLeast, 1000},
-      {"in a cell", "\\trowd\\cellx3000\\pard\\intbl A" + box + "B\\cell\\row\\pard\\par", rvlsLineHeightAtLeast,
-       1000},
+      {"in a cell", "\\trowd\\cellx3000\\pard\\intbl A" + box + "B\\cell\\row\\pard\\par", rvlsLineHeightAtLeast, 1000},
       {"an exact line", "\\pard\\sl-300 A" + box + "B\\par", rvlsLineHeightExact, 300},
       {"a line high enough", "\\pard\\sl1500 A" + box + "B\\par", rvlsLineHeightAtLeast, 1500},
   };
