@@ -2,7 +2,8 @@
 // matters): a letter whose logo stands in a text box beside a right-aligned sender's address and
 // whose texts are macro-button fields, and a fax, read from its DOCX through the suite, whose
 // address table follows a date in sections of their own and whose label stands in a borderless
-// box. Read through the builder and laid out, they keep the suite's boxes, texts in order and the
+// box, and a business card from its DOCX, whose card and empty label frames are boxes set in their
+// lines. Read through the builder and laid out, they keep the suite's boxes, texts in order and the
 // thin table rules, and no body collapses into a narrow column.
 #include <gtest/gtest.h>
 
