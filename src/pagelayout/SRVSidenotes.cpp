@@ -159,8 +159,22 @@ bool TSViroZereEdit::GetItemsCoords(TCustomRVItemInfo* SideNote, TRect& vRefCoor
     int a = di, b = di;
     while (a > 0 && !D[a]->FromNewLine) --a;
     while (b + 1 < D.Count() && !D[b + 1]->FromNewLine) ++b;
-    line = toPage(a);
-    for (int i = a; i <= b; ++i) UnionRect(line, toPage(i));
+    // A line at least some height high (one that holds a box set in it) has four fifths of it above
+    // its baseline and the rest below, whatever the text standing on it.
+    auto lineOf = [&](int From, int To) {
+      TRect r = toPage(From);
+      for (int i = From; i <= To; ++i) UnionRect(r, toPage(i));
+      TRVStyle* st = main->GetRVStyle();
+      const TParaInfo* p = st->ParaStyles()->Items(main->GetDisplayedParaNo(D[From]->ItemNo));
+      if (p->LineSpacingType == rvlsLineHeightAtLeast) {
+        const int h = static_cast<int>(st->GetAsPixels(p->LineSpacing));
+        const int above = SRVRound(h * 0.8), base = D[From]->BaseLine + dy;
+        r.Top = std::min(r.Top, base - above);
+        r.Bottom = std::max(r.Bottom, base + h - above);
+      }
+      return r;
+    };
+    line = lineOf(a, b);
     int pa = a, pb = b;
     while (pa > 0 && !(D[pa]->FromNewLine && main->IsParaStart(D[pa]->ItemNo) && D[pa - 1]->ItemNo != D[pa]->ItemNo))
       --pa;
@@ -169,6 +183,9 @@ bool TSViroZereEdit::GetItemsCoords(TCustomRVItemInfo* SideNote, TRect& vRefCoor
       ++pb;
     para = toPage(pa);
     for (int i = pa; i <= pb; ++i) UnionRect(para, toPage(i));
+    int firstEnd = pa;
+    while (firstEnd + 1 <= pb && !D[firstEnd + 1]->FromNewLine) ++firstEnd;
+    para.Top = std::min(para.Top, lineOf(pa, firstEnd).Top);
   }
 
   switch (pos.HorizontalAnchor) {
@@ -231,6 +248,8 @@ void TSViroZereEdit::CalculateSideNotePositionH(TCustomRVItemInfo* SideNote, con
       vCoords.Left = vRefCoords.Left + Percent(vRefCoords.Right - vRefCoords.Left, pos.HorizontalOffset);
       break;
   }
+  // No box stands outside its page: one that its place would put beyond an edge is held at it.
+  vCoords.Left = std::max(0, std::min(vCoords.Left, Pages.FPageWidth100Pix - W));
   vCoords.Right = vCoords.Left + W;
 }
 
@@ -254,6 +273,7 @@ void TSViroZereEdit::CalculateSideNotePositionV(TCustomRVItemInfo* SideNote, con
       vCoords.Top = vRefCoords.Top + Percent(vRefCoords.Bottom - vRefCoords.Top, pos.VerticalOffset);
       break;
   }
+  vCoords.Top = std::max(0, std::min(vCoords.Top, Pages.FPageHeight100Pix - H));
   vCoords.Bottom = vCoords.Top + H;
 }
 

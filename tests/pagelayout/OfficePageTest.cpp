@@ -461,4 +461,85 @@ TEST_F(OfficePage, LettersLogoBoxAndTextStandWhereTheSuiteDrawsThem) {
   EXPECT_NEAR(body.Right, 719, 4);
 }
 
+// A business card read from its DOCX through the suite (tests/data/rtf/suite): the card and the
+// empty label frames beside and below it are boxes set in their lines, one line each as high as a
+// card. The card stands at the top of the text area where the suite draws it (567 twips: 37.8
+// pixels), not above the page; the frame beside it starts at its right edge, the next line's
+// frames below it, so that no white frame covers the card; every box stays on the page.
+TEST_F(OfficePage, BusinessCardStandsInItsLineOnThePage) {
+  Open("../rtf/suite/card_boxes.rtf");
+  ASSERT_EQ(SRV->GetPageCount(), 1);
+  TViroZereRVData* D = SRV->GetViroZereEdit()->GetRVData();
+  std::vector<TRect> boxes;
+  for (int i = 0; i < D->ItemCount(); ++i)
+    if (auto* b = dynamic_cast<TRVTextBoxItemInfo*>(D->GetItem(i))) {
+      auto* r = dynamic_cast<TSRVSideNoteInfo*>(TSViroZereEdit::GetNoteRecord(b, /*Create=*/false));
+      ASSERT_NE(r, nullptr);
+      boxes.push_back(r->Coords);
+    }
+  ASSERT_EQ(boxes.size(), 5U);  // the designer's note, the card, three empty frames
+  for (const TRect& b : boxes) {
+    EXPECT_GE(b.Left, 0);
+    EXPECT_GE(b.Top, 0);
+    EXPECT_LE(b.Right, SRV->GetPageWidth100Pix());
+    EXPECT_LE(b.Bottom, SRV->GetPageHeight100Pix());
+  }
+  const TRect& card = boxes[1];
+  EXPECT_NEAR(card.Top, 37.8, 2);
+  EXPECT_NEAR(card.Left, 56.7, 8);  // the suite's text column; here after the note's anchor mark
+  EXPECT_NEAR(card.Height(), 196.6, 2);
+  EXPECT_GE(boxes[2].Left, card.Right);
+  EXPECT_EQ(boxes[2].Top, card.Top);
+  for (int i : {3, 4}) EXPECT_GE(boxes[static_cast<std::size_t>(i)].Top, card.Bottom);
+  EXPECT_GE(boxes[4].Left, boxes[3].Right);
+}
+
+// A fax read from its DOCX through the suite, the boxes of its top left out: the document asks for
+// the larger of two paragraphs' spacings between them ("\htmautsp"), so that it fits on one page as
+// the suite sets it; "Subject" and the text below it stand as far apart as there (74.5 points).
+TEST_F(OfficePage, FaxTakesTheLargerSpacingBetweenParagraphsAndFitsOnOnePage) {
+  Open("../rtf/suite/fax_page.rtf");
+  EXPECT_EQ(SRV->GetPageCount(), 1);
+  TViroZereRVData* D = SRV->GetViroZereEdit()->GetRVData();
+  int subject = -1, text = -1;
+  for (int i = 0; i < D->DrawItems->Count(); ++i) {
+    const TRVDrawLineInfo* d = D->DrawItems->Get(i);
+    if (D->GetItem(d->ItemNo)->StyleNo < 0) continue;
+    const TRVUnicodeString t = D->GetItemText(d->ItemNo);
+    if (t == u"Subject") subject = d->Top;
+    if (t == u"Enter your text here") text = d->Top;
+  }
+  ASSERT_GE(subject, 0);
+  ASSERT_GE(text, 0);
+  EXPECT_NEAR(text - subject, 74.5 * 96 / 72, 3);
+}
+
+// No box stands outside its page: one whose offsets would put it beyond an edge (above the page's
+// top from the first paragraph, left of it, past its right or bottom edge) is held at that edge,
+// whole, with its size.
+TEST_F(OfficePage, BoxesBeyondThePagesEdgesAreHeldAtThem) {
+  OpenText(
+      "{\\rtf1\\paperw11906\\paperh16838\\margl1134\\margr1134\\margt1134\\margb1134 "
+      "A{\\shp{\\*\\shpinst\\shpleft-3000\\shptop-4000\\shpright-1500\\shpbottom-3000{\\shptxt up\\par}}}"
+      "{\\shp{\\*\\shpinst\\shpleft9000\\shptop20000\\shpright12000\\shpbottom21500{\\shptxt down\\par}}}\\par}");
+  TViroZereRVData* D = SRV->GetViroZereEdit()->GetRVData();
+  std::vector<TRect> boxes;
+  for (int i = 0; i < D->ItemCount(); ++i)
+    if (auto* b = dynamic_cast<TRVTextBoxItemInfo*>(D->GetItem(i))) {
+      auto* r = dynamic_cast<TSRVSideNoteInfo*>(TSViroZereEdit::GetNoteRecord(b, /*Create=*/false));
+      ASSERT_NE(r, nullptr);
+      boxes.push_back(r->Coords);
+    }
+  ASSERT_EQ(boxes.size(), 2U);
+  const int w = SRV->GetPageWidth100Pix(), h = SRV->GetPageHeight100Pix();
+  EXPECT_EQ(boxes[0].Left, 0);
+  EXPECT_EQ(boxes[0].Top, 0);
+  EXPECT_NEAR(boxes[0].Width(), 1500 / 15.0, 1);
+  EXPECT_NEAR(boxes[0].Height(), 1000 / 15.0, 1);
+  EXPECT_EQ(boxes[1].Right, w);
+  EXPECT_EQ(boxes[1].Bottom, h);
+  EXPECT_NEAR(boxes[1].Width(), 3000 / 15.0, 1);
+  EXPECT_NEAR(boxes[1].Height(), 1500 / 15.0, 1);
+}
+
 }  // namespace

@@ -154,7 +154,7 @@ P("shpleft", 0, 197, No), P("shptop", 0, 198, No), P("shpright", 0, 199, No), P(
 U("shpbxmargin", 0, 201, No), U("shpbxpage", 1, 201, No), U("shpbxcolumn", 2, 201, No), U("shpbxignore", -1, 201, No),
 U("shpbymargin", 0, 202, No), U("shpbypage", 1, 202, No), U("shpbypara", 2, 202, No), U("shpbyignore", -1, 202, No),
 P("marglsxn", 0, 203, No), P("margrsxn", 0, 204, No), P("margtsxn", 0, 205, No), P("margbsxn", 0, 206, No),
-P("pgwsxn", 0, 207, No), P("pghsxn", 0, 208, No),
+P("pgwsxn", 0, 207, No), P("pghsxn", 0, 208, No), U("htmautsp", 1, 209, No),
 };
 // clang-format on
 
@@ -646,6 +646,7 @@ TRVRTFErrorCode TRVRTFReader::ApplyGeneralProperty(int Idx, int Value) {
     case 40: sp().FSectionBreakType = static_cast<TRVRTFSectionBreakType>(Value); break;
     case 41: sp().FPageNumberFormat = static_cast<TRVRTFPageNumberFormat>(Value); break;
     case 42: dp.FFacingPages = true; break;
+    case 209: dp.FLargerSpacingBetweenParagraphs = true; break;
     case 43: dp.FMirrorMargins = true; break;
     case 44: dp.FLandscape = true; break;
     case 45: dp.FViewScale = Value; break;

@@ -257,6 +257,7 @@ void TRVRTFReaderProperties::PrepareReading() {
   CurrentRow = -1;
   CurrentCol = -1;
   FEmptyPara = -1;
+  FBoxesInLine.clear();
   FTextStyleCache.clear();
   FTextStyleCacheSheet = nullptr;
   FTextStyleCacheCount = -1;
@@ -288,6 +289,7 @@ void TRVRTFReaderProperties::DoneReading() {
     RVRethrowUnlessDataError();
   }
   SubDataList.clear();
+  GrowLinesOfBoxesInLine();
   LastRowForNewTable.reset();
   LevelToListNo.reset();
   for (auto& m : ListTableMaps97) m.reset();
@@ -376,8 +378,12 @@ int TRVRTFReaderProperties::PrevItemIndex() const {
 }
 
 int TRVRTFReaderProperties::GetItemParaNo(TRVRTFPosition Position) {
-  if (Position == rtf_ts_NewPara || (Position == rtf_ts_NewLine && FLineBreaksAsParagraphs && AllowNewPara))
-    return GetParaNo();
+  if (Position == rtf_ts_NewPara || (Position == rtf_ts_NewLine && FLineBreaksAsParagraphs && AllowNewPara)) {
+    FParaFollowsItem = PrevItemIndex();
+    const int no = GetParaNo();
+    FParaFollowsItem = -1;
+    return no;
+  }
   const int prev = PrevItemIndex();
   if (prev >= 0 && prev < CurrentRVData->ItemCount()) return CurrentRVData->GetItem(prev)->ParaNo;
   return 0;

@@ -37,6 +37,7 @@ class TRVBoxPosition;
 class TRVIntegerList;
 class TRVTableItemInfo;
 class TRVNoteData;
+class TRVTextBoxItemInfo;
 class TRVRTFCharProperties;
 class TRVRTFParaProperties;
 class TRVRTFPicture;
@@ -269,6 +270,10 @@ class TRVRTFReaderProperties : public TCustomRVRTFReaderProperties {
   int GetTextStyleNo(bool DoNotAutoSwitch, int ParaNo);
   // Paragraph style for the current paragraph properties.
   int GetParaNo();
+  // The item the paragraph being styled follows (-1: none known), and its spacing before made
+  // what the document's spacing rule leaves of it after that paragraph's spacing after.
+  int FParaFollowsItem = -1;
+  void TakeSpacingBetweenParagraphs(TParaInfo* ParaStyle);
   // A plain paragraph style with only an alignment and a left indent (twips).
   int GetTableParaNo(TRVAlignment Alignment, int LeftTw);
   int GetDefaultTextStyleNo() const { return FTextStyleMode == rvrsUseSpecified ? FTextStyleNo : 0; }
@@ -417,7 +422,12 @@ class TRVRTFReaderProperties : public TCustomRVRTFReaderProperties {
   // A shape's text: the side note whose number (a sequence of side notes) was read just before
   // it, else a text box placed where the shape stands.
   void StartBox(TRVRTFPosition Position);
-  void ApplyShapeGeometry(TRVBoxProperties& Box, TRVBoxPosition& Pos);
+  // True for a shape set in its line as a character.
+  bool ApplyShapeGeometry(TRVBoxProperties& Box, TRVBoxPosition& Pos);
+  // The boxes read as set in their lines, in order; at the read's end each one's paragraph gets
+  // lines at least as high as the box (a box takes the height of its line).
+  std::vector<TRVTextBoxItemInfo*> FBoxesInLine;
+  void GrowLinesOfBoxesInLine();
   // Reads on into NoteDoc, the document of the note at NoteIndex of the current document (into a
   // document that is dropped at the end when NoteDoc is nil).
   void EnterNoteDocument(TRVNoteData* NoteDoc, int NoteIndex);

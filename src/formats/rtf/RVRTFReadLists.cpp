@@ -474,7 +474,9 @@ void TRVRTFReaderProperties::UpdateMarker(TObject* /*Sender*/) {
     }
   }
   // The paragraph's style, now that the marker is known.
+  FParaFollowsItem = index - 1;
   const int paraNo = GetParaNo();
+  FParaFollowsItem = -1;
   if (paraNo != marker->ParaNo) {
     marker->ParaNo = paraNo;
     const int end = CurrentRVData == RVData ? std::min(InsertPoint, RVData->ItemCount()) : CurrentRVData->ItemCount();

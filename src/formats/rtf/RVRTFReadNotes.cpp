@@ -3,6 +3,7 @@
 // Header and footer groups are read into the header and footer documents that the owning control
 // registered with the target's root.
 #include <cmath>
+#include <unordered_set>
 
 #include "engine/document/CustomRVData.h"
 #include "engine/document/RVNoteItems.h"
@@ -147,7 +148,7 @@ int TRVRTFReaderProperties::LastPlacedIndex() const {
 // the shape does not say stays as the item has it, but for its place: a shape that names neither an
 // alignment nor a percentage stands where its bounds say, counted from the column and the anchor's
 // paragraph unless it names other references.
-void TRVRTFReaderProperties::ApplyShapeGeometry(TRVBoxProperties& Box, TRVBoxPosition& Pos) {
+bool TRVRTFReaderProperties::ApplyShapeGeometry(TRVBoxProperties& Box, TRVBoxPosition& Pos) {
   const TRVRTFReader* r = RTFReader.get();
   const int* bounds = r->ShapeBoundsTw();
   int v = 0;
@@ -197,7 +198,13 @@ void TRVRTFReaderProperties::ApplyShapeGeometry(TRVBoxProperties& Box, TRVBoxPos
   // An offset from the anchor's character that no alignment goes with is counted from the column,
   // as the suites that write such shapes (a letterhead's logo beside a right-aligned address) place
   // them: the character may stand anywhere in its line.
-  if (relH == 3 && posH < 0) relH = 2;
+  // A shape at its character that stands wholly above it (its bottom at most on the baseline), with
+  // no reference, alignment or offset of its own down, is a box set in its line as a character (so
+  // the suites write the boxes they keep in the text's flow): it stands at its character, from the
+  // top of its line, whose height it takes (see GrowLinesOfBoxesInLine).
+  const bool inLine = relH == 3 && posH < 0 && !r->ShapeValue(rtf_shv_PosRelV, v) && r->ShapeBoundsRef(1) < 0 &&
+                      posV < 0 && !r->ShapeValue(rtf_shv_PctVertPos, v) && bounds[3] <= 0 && height > 0;
+  if (relH == 3 && posH < 0 && !inLine) relH = 2;
   Pos.HorizontalAnchor = HAnchors[relH];
   // Down: the "posrelv" property, else the bounds' reference word, else the paragraph.
   static constexpr TRVVerticalAnchor VAnchors[] = {rvvanMainTextArea, rvvanPage,      rvvanParagraph,
@@ -207,7 +214,7 @@ void TRVRTFReaderProperties::ApplyShapeGeometry(TRVBoxProperties& Box, TRVBoxPos
     relV = v;
   else if (r->ShapeBoundsRef(1) >= 0 && r->ShapeBoundsRef(1) <= 2)
     relV = r->ShapeBoundsRef(1);
-  Pos.VerticalAnchor = VAnchors[relV];
+  Pos.VerticalAnchor = inLine ? rvvanLine : VAnchors[relV];
   if (posH > 0) {
     Pos.HorizontalPositionKind = rvfpkAlignment;
     Pos.HorizontalAlignment = static_cast<TRVFloatHorizontalAlignment>(posH - 1);
@@ -226,7 +233,7 @@ void TRVRTFReaderProperties::ApplyShapeGeometry(TRVBoxProperties& Box, TRVBoxPos
     Pos.VerticalOffset = v * 100;
   } else {
     Pos.VerticalPositionKind = rvfpkAbsPosition;
-    Pos.VerticalOffset = offset(bounds[1]);
+    Pos.VerticalOffset = inLine ? 0 : offset(bounds[1]);
   }
   if (r->ShapeValue(rtf_shv_BehindDocument, v)) Pos.PositionInText = v != 0 ? rvpitBelowText : rvpitAboveText;
   if (r->ShapeValue(rtf_shv_LayoutInCell, v)) Pos.RelativeToCell = v != 0;
@@ -247,6 +254,7 @@ void TRVRTFReaderProperties::ApplyShapeGeometry(TRVBoxProperties& Box, TRVBoxPos
   if (r->ShapeValue(rtf_shv_TextTop, v)) pad->Top = emu(v);
   if (r->ShapeValue(rtf_shv_TextRight, v)) pad->Right = emu(v);
   if (r->ShapeValue(rtf_shv_TextBottom, v)) pad->Bottom = emu(v);
+  return inLine;
 }
 
 void TRVRTFReaderProperties::StartBox(TRVRTFPosition Position) {
@@ -275,8 +283,19 @@ void TRVRTFReaderProperties::StartBox(TRVRTFPosition Position) {
   } else {
     auto box = std::make_unique<TRVTextBoxItemInfo>(CurrentRVData);
     box->ParaNo = GetItemParaNo(Position);
-    ApplyShapeGeometry(box->BoxProperties, box->BoxPosition);
+    const bool inLine = ApplyShapeGeometry(box->BoxProperties, box->BoxPosition);
     TRVTextBoxItemInfo* placed = box.get();
+    if (inLine) {
+      // Boxes set one after another in a line stand side by side.
+      const int prev = LastPlacedIndex();
+      if (Position == rtf_ts_ContinuePara && !FBoxesInLine.empty() && prev >= 0 && prev < CurrentRVData->ItemCount() &&
+          CurrentRVData->GetItem(prev) == FBoxesInLine.back()) {
+        const TRVTextBoxItemInfo* before = FBoxesInLine.back();
+        if (before->BoxProperties.WidthType == rvbwtAbsolute)
+          placed->BoxPosition.HorizontalOffset += before->BoxPosition.HorizontalOffset + before->BoxProperties.Width;
+      }
+      FBoxesInLine.push_back(placed);
+    }
     TRVUnicodeString name;
     InsertItem(name, box.release(), Position);
     const int at = LastPlacedIndex();
@@ -286,6 +305,47 @@ void TRVRTFReaderProperties::StartBox(TRVRTFPosition Position) {
     }
   }
   EnterNoteDocument(noteDoc, noteIndex);
+}
+
+void TRVRTFReaderProperties::GrowLinesOfBoxesInLine() {
+  // The boxes are looked for in the documents read, never reached through what was kept of them:
+  // one may have gone with its document since.
+  std::unordered_set<const void*> wanted(FBoxesInLine.begin(), FBoxesInLine.end());
+  FBoxesInLine.clear();
+  if (wanted.empty() || FParaStyleMode != rvrsAddIfNeeded || EditFlag || InsertFlag) return;
+  auto grow = [&](TCustomRVData* Data, int At) {
+    auto* box = dynamic_cast<TRVTextBoxItemInfo*>(Data->GetItem(At));
+    if (!box || box->BoxProperties.HeightType != rvbhtAbsolute) return;
+    int first = At, last = At;
+    while (first > 0 && !Data->IsParaStart(first)) --first;
+    while (last + 1 < Data->ItemCount() && !Data->IsParaStart(last + 1)) ++last;
+    TParaInfos* styles = Data->GetRVStyle()->ParaStyles();
+    TParaInfo tmp(nullptr);
+    tmp.Assign(styles->Items(Data->GetItem(first)->ParaNo));
+    // A line of an exact height keeps it; a line at least as high as the box holds it.
+    if (tmp.LineSpacingType == rvlsLineHeightExact) return;
+    if (tmp.LineSpacingType == rvlsLineHeightAtLeast && tmp.LineSpacing >= box->BoxProperties.Height) return;
+    tmp.LineSpacingType = rvlsLineHeightAtLeast;
+    tmp.LineSpacing = box->BoxProperties.Height;
+    int no = styles->FindSuchStyle(0, &tmp, AllParaStyleProperties);
+    if (no < 0) {
+      TParaInfo* added = styles->Add();
+      added->Assign(&tmp);
+      added->Standard = false;
+      Data->AfterAddStyle(added);
+      no = added->GetIndex();
+    }
+    for (int i = first; i <= last; ++i) Data->GetItem(i)->ParaNo = no;
+  };
+  int unused = 0;
+  auto visit = [&](TCustomRVData* Data, int ItemNo, int&, const TRVUnicodeString&, bool& Continue) {
+    if (wanted.erase(Data->GetItem(ItemNo)) != 0) grow(Data, ItemNo);
+    Continue = !wanted.empty();
+  };
+  RVData->EnumItems(visit, unused, TRVUnicodeString());
+  for (int t = rtf_hf_Header; t <= rtf_hf_FooterF && !wanted.empty(); ++t)
+    if (TCustomRVData* hf = GetHFRVData(static_cast<TRVRTFHeaderFooterType>(t)))
+      hf->EnumItems(visit, unused, TRVUnicodeString());
 }
 
 void TRVRTFReaderProperties::EnterNoteDocument(TRVNoteData* NoteDoc, int NoteIndex) {

@@ -259,7 +259,19 @@ void TRVRTFReaderProperties::AssignParaStyleFromRTF(const TRVRTFParaProperties* 
 void TRVRTFReaderProperties::FillParaStyle(TParaInfo* ParaStyle) {
   ParaStyle->Standard = false;
   AssignParaStyleFromRTF(&RTFReader->RTFState()->Para(), ParaStyle);
+  TakeSpacingBetweenParagraphs(ParaStyle);
   LinkParaStyleToTemplate(ParaStyle);
+}
+
+// Where the larger of two paragraphs' spacings stands between them, the lower one keeps of its
+// spacing before only what exceeds the upper one's spacing after (a table's edge keeps both).
+void TRVRTFReaderProperties::TakeSpacingBetweenParagraphs(TParaInfo* ParaStyle) {
+  const int prev = FParaFollowsItem;
+  if (!RTFReader->DocProps()->FLargerSpacingBetweenParagraphs || prev < 0 || prev >= CurrentRVData->ItemCount()) return;
+  const TCustomRVItemInfo* item = CurrentRVData->GetItem(prev);
+  if (item->StyleNo == ItemKindTable) return;
+  const TParaInfo* upper = RVStyle->ParaStyles()->Items(item->ParaNo);
+  ParaStyle->SetSpaceBefore(ParaStyle->GetSpaceBefore() - upper->GetSpaceAfter());
 }
 
 // ---- text styles -------------------------------------------------------------------------------------------
@@ -458,6 +470,7 @@ bool TRVRTFReaderProperties::UsesStyleTemplates() const {
 int TRVRTFReaderProperties::FindSameParaStyle() {
   TParaInfo want(nullptr);
   AssignParaStyleFromRTF(&RTFReader->RTFState()->Para(), &want);
+  TakeSpacingBetweenParagraphs(&want);
   const bool hasBorder = want.Border()->Style != rvbNone;
   TParaInfos* styles = RVStyle->ParaStyles();
   for (int i = 0; i < styles->Count(); ++i) {

@@ -310,7 +310,7 @@ void TRVRTFDocProperties::Reset() {
   FLeftMarginTw = FRightMarginTw = 1800;
   FTopMarginTw = FBottomMarginTw = 1440;
   FPageNumberStart = 1;
-  FFacingPages = FMirrorMargins = FLandscape = false;
+  FFacingPages = FMirrorMargins = FLandscape = FLargerSpacingBetweenParagraphs = false;
   FViewScale = 100;
   FZoomKind = rtf_zk_None;
   FFootnotePageRestart = false;

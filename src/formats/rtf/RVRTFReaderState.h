@@ -154,6 +154,9 @@ class TRVRTFDocProperties : public TObject {
   int FTopMarginTw = 1440, FBottomMarginTw = 1440;
   int FPageNumberStart = 1;
   bool FFacingPages = false, FMirrorMargins = false, FLandscape = false;
+  // "\htmautsp": between two paragraphs stands the larger of the upper one's spacing after and
+  // the lower one's spacing before, not both (a table's edges keep both).
+  bool FLargerSpacingBetweenParagraphs = false;
   int FViewScale = 100;
   TRVRTFZoomKind FZoomKind = rtf_zk_None;
   bool FFootnotePageRestart = false;

@@ -2,7 +2,8 @@
 // matters): a letter whose logo stands in a text box beside a right-aligned sender's address and
 // whose texts are macro-button fields, and a fax, read from its DOCX through the suite, whose
 // address table follows a date in sections of their own and whose label stands in a borderless
-// box. Read through the builder and laid out, they keep the suite's boxes, texts in order and the
+// box, and a business card from its DOCX, whose card and empty label frames are boxes set in their
+// lines. Read through the builder and laid out, they keep the suite's boxes, texts in order and the
 // thin table rules, and no body collapses into a narrow column.
 #include <gtest/gtest.h>
 
@@ -206,6 +207,12 @@ TEST(RTFSuiteLayout, ShapeReferencesAndOffsets) {
        rvhanMainTextArea, rvfpkAbsPosition, 50, rvvanMainTextArea, rvfpkAbsPosition, 60},
       {"an offset out of reach is held at 22 inches", "\\shpleft-999999\\shptop999999", "", rvhanMainTextArea,
        rvfpkAbsPosition, -31680, rvvanParagraph, rvfpkAbsPosition, 31680},
+      {"wholly above its character: set in its line",
+       "\\shpbxignore\\shpbyignore\\shpleft0\\shptop-2949\\shpright5101\\shpbottom-2", "{\\sp{\\sn posrelh}{\\sv 3}}",
+       rvhanCharacter, rvfpkAbsPosition, 0, rvvanLine, rvfpkAbsPosition, 0},
+      {"above its character with a reference down: where it says",
+       "\\shpbxignore\\shpbypage\\shpleft0\\shptop-2949\\shpright5101\\shpbottom-2", "{\\sp{\\sn posrelh}{\\sv 3}}",
+       rvhanMainTextArea, rvfpkAbsPosition, 0, rvvanPage, rvfpkAbsPosition, -2949},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -348,4 +355,108 @@ TEST(RTFSuiteLayout, BoxTextStartsWithPlainParagraphs) {
   const TParaInfo* anchor = d.Sheet.ParaStyles()->Items(box->ParaNo);
   EXPECT_EQ(anchor->Alignment, rvaRight);
   EXPECT_GT(anchor->LeftIndent, 0);
+}
+
+// A business card from its DOCX through the suite: the card and the empty label frames are boxes
+// set in their lines (above their characters, no reference down). Each stands at its character from
+// the top of its line, one beside the other in a line, and its paragraph's lines are at least as
+// high as the box; the designer's note, which reaches below its anchor, stays where it says.
+TEST(RTFSuiteLayout, BusinessCardBoxesStandInTheirLines) {
+  TRTFBuildDoc d;
+  ASSERT_EQ(d.Read(SuiteFile("card_boxes.rtf")), rtf_ec_OK);
+  std::vector<TRVTextBoxItemInfo*> boxes;
+  for (int i = 0; i < d.Doc.ItemCount(); ++i)
+    if (auto* b = dynamic_cast<TRVTextBoxItemInfo*>(d.Doc.GetItem(i))) boxes.push_back(b);
+  ASSERT_EQ(boxes.size(), 5U);
+  EXPECT_EQ(RTFBuildText(*boxes[0]->GetDocument()), "Designed by the designer");
+  EXPECT_EQ(RTFBuildText(*boxes[1]->GetDocument()), "<-12>|<-12>profession||Work:|GSM:|phone:|e-mail:");
+  const TRVBoxPosition& note = boxes[0]->BoxPosition;
+  EXPECT_EQ(note.HorizontalAnchor, rvhanMainTextArea);
+  EXPECT_EQ(note.HorizontalOffset, d.Sheet.TwipsToUnits(4876));
+  EXPECT_EQ(note.VerticalAnchor, rvvanParagraph);
+  const int cardWidth = d.Sheet.TwipsToUnits(5101);
+  const int across[] = {0, cardWidth, 0, cardWidth};  // the card and the frame beside it, then a line of two
+  for (std::size_t i = 1; i < boxes.size(); ++i) {
+    SCOPED_TRACE("box " + std::to_string(i));
+    const TRVBoxPosition& p = boxes[i]->BoxPosition;
+    EXPECT_EQ(p.HorizontalAnchor, rvhanCharacter);
+    EXPECT_EQ(p.HorizontalOffset, across[i - 1]);
+    EXPECT_EQ(p.VerticalAnchor, rvvanLine);
+    EXPECT_EQ(p.VerticalPositionKind, rvfpkAbsPosition);
+    EXPECT_EQ(p.VerticalOffset, 0);
+    EXPECT_EQ(boxes[i]->BoxProperties.Width, cardWidth);
+    EXPECT_EQ(boxes[i]->BoxProperties.Height, d.Sheet.TwipsToUnits(2947));
+    const TParaInfo* para = d.Sheet.ParaStyles()->Items(boxes[i]->ParaNo);
+    EXPECT_EQ(para->LineSpacingType, rvlsLineHeightAtLeast);
+    EXPECT_EQ(para->LineSpacing, d.Sheet.TwipsToUnits(2947));
+  }
+  // The note shares the card's paragraph and its lines.
+  EXPECT_EQ(boxes[0]->ParaNo, boxes[1]->ParaNo);
+}
+
+// The paragraph of a box set in its line gets lines at least as high as the box, in the main text
+// and in a table's cell; a line of an exact height, or one already high enough, keeps its own.
+TEST(RTFSuiteLayout, ALineHoldsTheBoxSetInIt) {
+  const std::string box =
+      "{\\shp{\\*\\shpinst\\shpbxignore\\shpbyignore\\shpleft0\\shptop-1001\\shpright2000\\shpbottom-1"
+      "{\\sp{\\sn posrelh}{\\sv 3}}{\\shptxt x\\par}}}";
+  struct TCase {
+    const char* Name;
+    std::string Rtf;
+    TRVLineSpacingType Type;
+    int HeightTw;
+  };
+  const TCase cases[] = {
+      {"in the text", "\\pard A" + box + "B\\par", rvlsLineHeightAtLeast, 1000},
+      {"in a cell", "\\trowd\\cellx3000\\pard\\intbl A" + box + "B\\cell\\row\\pard\\par", rvlsLineHeightAtLeast, 1000},
+      {"an exact line", "\\pard\\sl-300 A" + box + "B\\par", rvlsLineHeightExact, 300},
+      {"a line high enough", "\\pard\\sl1500 A" + box + "B\\par", rvlsLineHeightAtLeast, 1500},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TRTFBuildDoc d;
+    ASSERT_EQ(d.Read("{\\rtf1 " + c.Rtf + "}"), rtf_ec_OK);
+    TCustomRVData* data = &d.Doc;
+    if (TRVTableItemInfo* t = d.Table()) data = t->GetCells(0, 0);
+    int a = -1;
+    for (int i = 0; i < data->ItemCount(); ++i)
+      if (data->GetItem(i)->StyleNo >= 0 && data->GetItemText(i) == u"A") a = i;
+    ASSERT_GE(a, 0);
+    for (int i = a; i < a + 3; ++i) {
+      const TParaInfo* para = d.Sheet.ParaStyles()->Items(data->GetItem(i)->ParaNo);
+      EXPECT_EQ(para->LineSpacingType, c.Type);
+      EXPECT_EQ(para->LineSpacing, d.Sheet.TwipsToUnits(c.HeightTw));
+    }
+  }
+}
+
+// "\htmautsp": between two paragraphs stands the larger of the upper one's spacing after and the
+// lower one's spacing before; without it both, and a table's edge keeps both.
+TEST(RTFSuiteLayout, LargerSpacingBetweenParagraphs) {
+  struct TCase {
+    const char* Name;
+    const char* Rtf;
+    int BeforeTw;  // the spacing before "B" that is left
+  };
+  const TCase cases[] = {
+      {"the upper spacing is larger", "\\htmautsp\\pard\\sa1000 A\\par\\pard\\sb600 B\\par", 0},
+      {"the lower spacing is larger", "\\htmautsp\\pard\\sa600 A\\par\\pard\\sb1000 B\\par", 400},
+      {"without the word both", "\\pard\\sa1000 A\\par\\pard\\sb600 B\\par", 600},
+      {"after a table both", "\\htmautsp\\trowd\\cellx2000\\pard\\intbl\\sa600 A\\cell\\row\\pard\\sb1000 B\\par",
+       1000},
+      {"the first paragraph keeps its own", "\\htmautsp\\pard\\sb700 B\\par", 700},
+      {"a list item", "\\htmautsp\\pard\\sa300 A\\par\\pard\\sb500{\\pntext 1.\\tab}{\\*\\pn\\pnlvlbody\\pndec}B\\par",
+       200},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TRTFBuildDoc d;
+    ASSERT_EQ(d.Read(std::string("{\\rtf1 ") + c.Rtf + "}"), rtf_ec_OK);
+    int b = -1;
+    for (int i = 0; i < d.Doc.ItemCount(); ++i)
+      if (d.Doc.GetItem(i)->StyleNo >= 0 && d.Doc.GetItemText(i) == u"B") b = i;
+    ASSERT_GE(b, 0);
+    EXPECT_EQ(d.Sheet.ParaStyles()->Items(d.Doc.GetItem(b)->ParaNo)->GetSpaceBefore(),
+              d.Sheet.TwipsToUnits(c.BeforeTw));
+  }
 }
