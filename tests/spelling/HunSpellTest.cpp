@@ -515,7 +515,9 @@ TEST(HunSpell, SharedFlagSetsKeepTheAnswers) {
   EXPECT_EQ(sharedDic, "6\nmark/2\nbake/3 po:verb\na\\/b/4\nnote\ntree/4\ncake st:c/d\n");
   // Without a FLAG line the table opens the file, behind a byte-order mark; CR LF lines keep their ends.
   ASSERT_TRUE(HunspellShareFlagSets("\xEF\xBB\xBFSET UTF-8\r\n", "1\r\nword/AB\r\n", sharedAff, sharedDic));
-  EXPECT_EQ(sharedAff, "\xEF\xBB\xBF" "AF 1\nAF AB\nSET UTF-8\r\n");
+  EXPECT_EQ(sharedAff,
+            "\xEF\xBB\xBF"
+            "AF 1\nAF AB\nSET UTF-8\r\n");
   EXPECT_EQ(sharedDic, "1\r\nword/1\r\n");
   // Files already using aliases, or with the flags' form named after the affixes, stay as they are.
   EXPECT_FALSE(HunspellShareFlagSets("AF 1\nAF AB\n", "1\nword/1\n", sharedAff, sharedDic));
@@ -529,9 +531,9 @@ TEST(HunSpell, SharedFlagSetsKeepTheAnswers) {
   void* h = hunspell_initialize((dir / "t.aff").string().c_str(), (dir / "t.dic").string().c_str());
   ASSERT_NE(h, nullptr);
   const std::tuple<const char*, bool> words[] = {
-      {"mark", true},      {"marked", true}, {"markedly", true}, {"unmarked", true}, {"unmarkedly", true},
-      {"bakedly", true},   {"bakes", false}, {"trees", true},    {"note", true},     {"notes", false},
-      {"markly", false},   {"a/bs", true},   {"ab", false},     {"cake", true},     {"caked", false},
+      {"mark", true},    {"marked", true}, {"markedly", true}, {"unmarked", true}, {"unmarkedly", true},
+      {"bakedly", true}, {"bakes", false}, {"trees", true},    {"note", true},     {"notes", false},
+      {"markly", false}, {"a/bs", true},   {"ab", false},      {"cake", true},     {"caked", false},
   };
   for (const auto& [word, right] : words) EXPECT_EQ(hunspell_spell(h, word) != 0, right) << word;
   hunspell_uninitialize(h);
