@@ -133,6 +133,18 @@ int MemoryFile(const std::string& bytes) {
 
 std::string FdPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
+// The two memory files of a load, closed when it ends (the library has read them by then).
+struct TMemoryFiles {
+  int Aff = -1, Dic = -1;
+  TMemoryFiles() = default;
+  TMemoryFiles(const TMemoryFiles&) = delete;
+  TMemoryFiles& operator=(const TMemoryFiles&) = delete;
+  ~TMemoryFiles() {
+    if (Aff >= 0) ::close(Aff);
+    if (Dic >= 0) ::close(Dic);
+  }
+};
+
 }  // namespace hunspell_layer_detail
 
 using namespace hunspell_layer_detail;
@@ -284,25 +296,18 @@ void* hunspell_initialize(const char* AffPath, const char* DicPath) {
   if (!HunspellFilesUsable(AffPath, DicPath)) return nullptr;
   // Read from memory files holding the shared-flag copies where they can be made; the originals
   // otherwise. The copies' bytes are given back before the library builds its tables.
-  int affFd = -1, dicFd = -1;
+  TMemoryFiles files;
   {
     std::string aff, dic, sharedAff, sharedDic;
     if (ReadWhole(AffPath, aff) && ReadWhole(DicPath, dic) && HunspellShareFlagSets(aff, dic, sharedAff, sharedDic)) {
       std::string().swap(aff);
       std::string().swap(dic);
-      affFd = MemoryFile(sharedAff);
-      if (affFd >= 0) dicFd = MemoryFile(sharedDic);
+      files.Aff = MemoryFile(sharedAff);
+      if (files.Aff >= 0) files.Dic = MemoryFile(sharedDic);
     }
   }
-  if (affFd < 0 || dicFd < 0 || !IsReadableFile(FdPath(affFd).c_str())) {
-    if (affFd >= 0) ::close(affFd);
-    if (dicFd >= 0) ::close(dicFd);
-    return b.Create(AffPath, DicPath);
-  }
-  Hunhandle* handle = b.Create(FdPath(affFd).c_str(), FdPath(dicFd).c_str());
-  ::close(affFd);
-  ::close(dicFd);
-  return handle;
+  if (files.Aff < 0 || files.Dic < 0 || !IsReadableFile(FdPath(files.Aff).c_str())) return b.Create(AffPath, DicPath);
+  return b.Create(FdPath(files.Aff).c_str(), FdPath(files.Dic).c_str());
 }
 
 void hunspell_uninitialize(void* Handle) {
