@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <new>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -296,8 +297,9 @@ void* hunspell_initialize(const char* AffPath, const char* DicPath) {
   if (!HunspellFilesUsable(AffPath, DicPath)) return nullptr;
   // Read from memory files holding the shared-flag copies where they can be made; the originals
   // otherwise. The copies' bytes are given back before the library builds its tables.
+  // Without the memory for the copies, the originals are read.
   TMemoryFiles files;
-  {
+  try {
     std::string aff, dic, sharedAff, sharedDic;
     if (ReadWhole(AffPath, aff) && ReadWhole(DicPath, dic) && HunspellShareFlagSets(aff, dic, sharedAff, sharedDic)) {
       std::string().swap(aff);
@@ -305,6 +307,7 @@ void* hunspell_initialize(const char* AffPath, const char* DicPath) {
       files.Aff = MemoryFile(sharedAff);
       if (files.Aff >= 0) files.Dic = MemoryFile(sharedDic);
     }
+  } catch (const std::bad_alloc&) {
   }
   if (files.Aff < 0 || files.Dic < 0 || !IsReadableFile(FdPath(files.Aff).c_str())) return b.Create(AffPath, DicPath);
   return b.Create(FdPath(files.Aff).c_str(), FdPath(files.Dic).c_str());
