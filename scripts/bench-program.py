@@ -21,7 +21,10 @@ program: docs/libraries/app_shell.md; the widget program: src/platform/ui/TextEd
 with the monotonic clock's reading, which this script reads too, and the process's CPU time.
 
   scripts/bench-program.py [--build DIR] [--pages 300,3000] [--rounds 3] [--keys 15]
-                           [--idle 30] [--settle 12] [--core 5] [--skip-build]
+                           [--idle 30] [--settle 12] [--core 5] [--starts 0] [--skip-build]
+
+--starts N adds N empty starts of each program, alternating, before the rounds: the start rows
+then hold the medians of N + rounds starts, steadier than a few rounds on a loaded machine.
 
 Needs Xvfb and xdotool (scripts/setup.sh installs them); runs itself under tests/checks/xvfb.sh
 when no display is set. Prints a Markdown table of the medians and their ratios.
@@ -200,6 +203,7 @@ def main():
     ap.add_argument("--idle", type=float, default=30.0)
     ap.add_argument("--settle", type=float, default=12.0)
     ap.add_argument("--core", type=int, default=5)
+    ap.add_argument("--starts", type=int, default=0)
     ap.add_argument("--skip-build", action="store_true")
     args = ap.parse_args()
     if not os.environ.get("DISPLAY"):
@@ -215,11 +219,15 @@ def main():
         print(f"machine: {os.cpu_count()} CPUs, load {os.getloadavg()}, core {args.core}", flush=True)
         warm_cache("ours", [program], args, caches["ours"])
         warm_cache("peer", [peer], args, caches["peer"])
+        starts = {"ours": {}, "peer": {}}
+        for i in range(args.starts):
+            for name in ("ours", "peer") if i % 2 == 0 else ("peer", "ours"):
+                empty_start(name, [program if name == "ours" else peer], args, caches[name], starts[name], "start")
         for pages in [int(p) for p in args.pages.split(",")]:
             subprocess.run([os.path.join(args.build, "ProgramBenchFiles"), files, str(pages)], check=True,
                            env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
             rtf, html = (os.path.join(files, f"p{pages}.{e}") for e in ("rtf", "html"))
-            ours, theirs = {}, {}
+            ours, theirs = ({k: list(v) for k, v in starts[n].items()} for n in ("ours", "peer"))
             for r in range(args.rounds):
                 order = [("ours", ours), ("peer", theirs)]
                 if r % 2:

@@ -2,7 +2,8 @@
 # Installs every Debian package the build, the tests and the program need; with --fuzz also
 # clang and its libFuzzer runtime, which scripts/fuzz.sh builds with; with --lint the formatter
 # and the static checks that scripts/lint.sh runs; with --corpus the writers that
-# tests/data/rtf/make_corpus.sh converts with.
+# tests/data/rtf/make_corpus.sh converts with; with --profile the profilers of the performance
+# notes.
 # Idempotent: packages already present are skipped; apt-get update runs at most once.
 set -euo pipefail
 
@@ -84,6 +85,11 @@ if [ "${1:-}" = "--corpus" ]; then
   # tests/data/html/make_corpus.sh: the HTML parser whose reading the importer is compared with,
   # and the documentation packages whose pages it copies
   PACKAGES+=(python3-html5lib bc base-passwd fontconfig)
+fi
+# the profilers that the measurements of docs/PERFORMANCE.md are taken apart with: samples with
+# their call stacks, and the heap's owners at its peak
+if [ "${1:-}" = "--profile" ]; then
+  PACKAGES+=(linux-perf heaptrack)
 fi
 # scripts/lint.sh: the formatter and the static checks, which compile with clang
 if [ "${1:-}" = "--lint" ]; then

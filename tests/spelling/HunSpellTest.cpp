@@ -500,6 +500,45 @@ TEST(HunSpell, MissingLibraryIsReported) {
   EXPECT_TRUE(speller.Spell(u"apple"));
 }
 
+// A dictionary's flag sets are written once, in the affix file's alias table, and the words and
+// the affixes' continuation classes name them by number: the same words are right and wrong.
+TEST(HunSpell, SharedFlagSetsKeepTheAnswers) {
+  const std::string aff =
+      "SET UTF-8\nFLAG long\nPFX Un Y 1\nPFX Un 0 un .\nSFX Ed Y 2\nSFX Ed 0 ed/Ly [^e]\nSFX Ed 0 d/Ly e\n"
+      "SFX Ly Y 1\nSFX Ly 0 ly .\nSFX Sx Y 1\nSFX Sx 0 s .\n";
+  const std::string dic = "6\nmark/UnEd\nbake/Ed po:verb\na\\/b/Sx\nnote/\ntree/Sx\ncake st:c/d\n";
+  std::string sharedAff, sharedDic;
+  ASSERT_TRUE(HunspellShareFlagSets(aff, dic, sharedAff, sharedDic));
+  EXPECT_EQ(sharedAff,
+            "SET UTF-8\nFLAG long\nAF 4\nAF Ly\nAF UnEd\nAF Ed\nAF Sx\nPFX Un Y 1\nPFX Un 0 un .\nSFX Ed Y 2\n"
+            "SFX Ed 0 ed/1 [^e]\nSFX Ed 0 d/1 e\nSFX Ly Y 1\nSFX Ly 0 ly .\nSFX Sx Y 1\nSFX Sx 0 s .\n");
+  EXPECT_EQ(sharedDic, "6\nmark/2\nbake/3 po:verb\na\\/b/4\nnote\ntree/4\ncake st:c/d\n");
+  // Without a FLAG line the table opens the file, behind a byte-order mark; CR LF lines keep their ends.
+  ASSERT_TRUE(HunspellShareFlagSets("\xEF\xBB\xBFSET UTF-8\r\n", "1\r\nword/AB\r\n", sharedAff, sharedDic));
+  EXPECT_EQ(sharedAff,
+            "\xEF\xBB\xBF"
+            "AF 1\nAF AB\nSET UTF-8\r\n");
+  EXPECT_EQ(sharedDic, "1\r\nword/1\r\n");
+  // Files already using aliases, or with the flags' form named after the affixes, stay as they are.
+  EXPECT_FALSE(HunspellShareFlagSets("AF 1\nAF AB\n", "1\nword/1\n", sharedAff, sharedDic));
+  EXPECT_FALSE(HunspellShareFlagSets("SFX A Y 1\nSFX A 0 s .\nFLAG long\n", "1\nword/A\n", sharedAff, sharedDic));
+
+  // Loaded through the layer (which shares the sets), the answers are those of the files as written.
+  ASSERT_TRUE(HunspellLoadLibrary(u"", u"libhunspell-1.7.so.0"));
+  const fs::path dir = TestFolder();
+  WriteBytes(dir / "t.aff", aff);
+  WriteBytes(dir / "t.dic", dic);
+  void* h = hunspell_initialize((dir / "t.aff").string().c_str(), (dir / "t.dic").string().c_str());
+  ASSERT_NE(h, nullptr);
+  const std::tuple<const char*, bool> words[] = {
+      {"mark", true},    {"marked", true}, {"markedly", true}, {"unmarked", true}, {"unmarkedly", true},
+      {"bakedly", true}, {"bakes", false}, {"trees", true},    {"note", true},     {"notes", false},
+      {"markly", false}, {"a/bs", true},   {"ab", false},      {"cake", true},     {"caked", false},
+  };
+  for (const auto& [word, right] : words) EXPECT_EQ(hunspell_spell(h, word) != 0, right) << word;
+  hunspell_uninitialize(h);
+}
+
 // ---- encodings ------------------------------------------------------------------------------
 
 TEST(HunSpellEncoding, ByTheNameTheDictionaryReports) {

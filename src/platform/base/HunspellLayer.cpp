@@ -6,11 +6,17 @@
 #include <hunspell/hunspell.h>
 #include <unistd.h>
 
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <new>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/base/RuntimeFolder.h"
 #include "platform/base/SysUtils.h"
@@ -57,9 +63,184 @@ bool HasWordCount(const char* dicPath) {
   return *p >= '0' && *p <= '9';
 }
 
+// The whole file, or false when it cannot be read.
+bool ReadWhole(const char* path, std::string& bytes) {
+  std::FILE* f = std::fopen(path, "rb");
+  if (!f) return false;
+  bytes.clear();
+  struct stat st {};
+  if (::fstat(::fileno(f), &st) == 0 && st.st_size > 0) bytes.reserve(static_cast<std::size_t>(st.st_size));
+  char buf[65536];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
+  const bool ok = !std::ferror(f);
+  std::fclose(f);
+  return ok;
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+// The blank-separated fields of a line, as views into it.
+std::vector<std::string_view> Fields(std::string_view line) {
+  std::vector<std::string_view> fields;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && IsBlank(line[i])) ++i;
+    const std::size_t start = i;
+    while (i < line.size() && !IsBlank(line[i])) ++i;
+    if (i > start) fields.push_back(line.substr(start, i - start));
+  }
+  return fields;
+}
+
+// Numbers the distinct flag sets in the order they are met, from 1 (the library's first alias).
+class TFlagSets {
+ public:
+  std::string_view Number(std::string_view flags) {
+    auto [it, added] = FNumbers.try_emplace(std::string(flags), std::string());
+    if (added) {
+      it->second = std::to_string(FSets.size() + 1);
+      FSets.push_back(&it->first);
+    }
+    return it->second;
+  }
+  // The alias table's lines.
+  std::string Table() const {
+    std::string table = "AF " + std::to_string(FSets.size()) + "\n";
+    for (const std::string* set : FSets) table += "AF " + *set + "\n";
+    return table;
+  }
+
+ private:
+  std::unordered_map<std::string, std::string> FNumbers;
+  std::vector<const std::string*> FSets;
+};
+
+// A memory file holding Bytes, named by a path the library can open; -1 when none can be made.
+int MemoryFile(const std::string& bytes) {
+  const int fd = ::memfd_create("hunspell", MFD_CLOEXEC);
+  if (fd < 0) return -1;
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) {
+      ::close(fd);
+      return -1;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return fd;
+}
+
+std::string FdPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// The two memory files of a load, closed when it ends (the library has read them by then).
+struct TMemoryFiles {
+  int Aff = -1, Dic = -1;
+  TMemoryFiles() = default;
+  TMemoryFiles(const TMemoryFiles&) = delete;
+  TMemoryFiles& operator=(const TMemoryFiles&) = delete;
+  ~TMemoryFiles() {
+    if (Aff >= 0) ::close(Aff);
+    if (Dic >= 0) ::close(Dic);
+  }
+};
+
 }  // namespace hunspell_layer_detail
 
 using namespace hunspell_layer_detail;
+
+bool HunspellShareFlagSets(const std::string& Aff, const std::string& Dic, std::string& SharedAff,
+                           std::string& SharedDic) {
+  TFlagSets sets;
+  std::string aff;
+  aff.reserve(Aff.size());
+  // Where the table goes: after the FLAG line, which tells how its sets are written; else at the
+  // start (behind a byte-order mark, which only the first line may carry).
+  std::size_t tableAt = Aff.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+  bool affixesMet = false;
+  int rulesLeft = 0;  // of the affix class whose header was read last
+  for (std::size_t pos = 0; pos < Aff.size();) {
+    std::size_t end = Aff.find('\n', pos);
+    end = end == std::string::npos ? Aff.size() : end + 1;
+    const std::string_view line(Aff.data() + pos, end - pos);
+    pos = end;
+    const std::vector<std::string_view> f = Fields(line);
+    const bool affix = !f.empty() && (f[0] == "SFX" || f[0] == "PFX");
+    if (!f.empty() && f[0] == "AF") return false;  // aliases already
+    if (!f.empty() && f[0] == "FLAG") {
+      if (affixesMet) return false;
+      aff += line;
+      tableAt = aff.size();
+      continue;
+    }
+    if (affix && rulesLeft == 0 && f.size() >= 4) {
+      // A class's header: SFX flag cross-product count.
+      affixesMet = true;
+      rulesLeft = std::atoi(std::string(f[3]).c_str());
+      aff += line;
+      continue;
+    }
+    if (affix && f.size() >= 4) {
+      // A rule: SFX flag strip append[/continuation flags] condition ...
+      --rulesLeft;
+      const std::string_view append = f[3];
+      const std::size_t slash = append.find('/');
+      if (slash != std::string_view::npos) {
+        const std::size_t at = static_cast<std::size_t>(append.data() - line.data());
+        aff += line.substr(0, at + slash);
+        if (slash + 1 < append.size()) {
+          aff += '/';
+          aff += sets.Number(append.substr(slash + 1));
+        }
+        aff += line.substr(at + append.size());
+        continue;
+      }
+    }
+    aff += line;
+  }
+
+  std::string dic;
+  dic.reserve(Dic.size());
+  for (std::size_t pos = 0, lineNo = 0; pos < Dic.size(); ++lineNo) {
+    std::size_t end = Dic.find('\n', pos);
+    end = end == std::string::npos ? Dic.size() : end + 1;
+    const std::string_view line(Dic.data() + pos, end - pos);
+    pos = end;
+    // The count, and the lines the library takes for comments, stay as they are.
+    if (lineNo == 0 || line.front() == '\t') {
+      dic += line;
+      continue;
+    }
+    // The word and its flags end where the word's description starts: at a tab, or at the blanks
+    // before a field such as " po:".
+    std::size_t wordEnd = std::min(line.find('\t'), line.size());
+    for (std::size_t colon = line.find(':'); colon < wordEnd; colon = line.find(':', colon + 1))
+      if (colon > 3 && (line[colon - 3] == ' ' || line[colon - 3] == '\t')) {
+        wordEnd = colon - 3;
+        break;
+      }
+    // The flags follow the first slash that no backslash escapes (a word may hold "\/").
+    std::size_t slash = line.find('/', 1);
+    while (slash < wordEnd && line[slash - 1] == '\\') slash = line.find('/', slash + 1);
+    if (slash >= wordEnd) {
+      dic += line;
+      continue;
+    }
+    std::size_t flagsEnd = slash + 1;
+    while (flagsEnd < wordEnd && !IsBlank(line[flagsEnd]) && line[flagsEnd] != '\n') ++flagsEnd;
+    dic += line.substr(0, slash);
+    if (flagsEnd > slash + 1) {
+      dic += '/';
+      dic += sets.Number(line.substr(slash + 1, flagsEnd - slash - 1));
+    }
+    dic += line.substr(flagsEnd);
+  }
+  aff.insert(tableAt, sets.Table());
+  SharedAff = std::move(aff);
+  SharedDic = std::move(dic);
+  return true;
+}
 
 bool HunspellLoadLibrary(const UnicodeString& Folder, const UnicodeString& FileName) {
   TBinding& b = Binding();
@@ -114,7 +295,22 @@ void* hunspell_initialize(const char* AffPath, const char* DicPath) {
   // standard error stream and answers "misspelled" to every word); such a dictionary is refused
   // here instead.
   if (!HunspellFilesUsable(AffPath, DicPath)) return nullptr;
-  return b.Create(AffPath, DicPath);
+  // Read from memory files holding the shared-flag copies where they can be made; the originals
+  // otherwise. The copies' bytes are given back before the library builds its tables.
+  // Without the memory for the copies, the originals are read.
+  TMemoryFiles files;
+  try {
+    std::string aff, dic, sharedAff, sharedDic;
+    if (ReadWhole(AffPath, aff) && ReadWhole(DicPath, dic) && HunspellShareFlagSets(aff, dic, sharedAff, sharedDic)) {
+      std::string().swap(aff);
+      std::string().swap(dic);
+      files.Aff = MemoryFile(sharedAff);
+      if (files.Aff >= 0) files.Dic = MemoryFile(sharedDic);
+    }
+  } catch (const std::bad_alloc&) {
+  }
+  if (files.Aff < 0 || files.Dic < 0 || !IsReadableFile(FdPath(files.Aff).c_str())) return b.Create(AffPath, DicPath);
+  return b.Create(FdPath(files.Aff).c_str(), FdPath(files.Dic).c_str());
 }
 
 void hunspell_uninitialize(void* Handle) {

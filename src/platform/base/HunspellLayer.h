@@ -8,6 +8,8 @@
 // encoding (hunspell_get_dic_encoding names it).
 #pragma once
 
+#include <string>
+
 #include "platform/base/Types.h"
 
 // Loads the library FileName from Folder and binds its entry points; true when already loaded
@@ -22,7 +24,16 @@ UnicodeString HunspellLibraryPath();
 // Whether the files can make a dictionary: both readable, and the .dic file starts with its word
 // count (the library makes an empty dictionary of a file without it). Reads only the first line.
 bool HunspellFilesUsable(const char* AffPath, const char* DicPath);
-// A loaded dictionary from its .aff and .dic files; nullptr on failure (or with no library).
+// The files rewritten so that each distinct set of flags is written once, in the affix file's
+// alias table, and the words and the affixes' continuation classes name it by number: the library
+// then keeps one copy of each set instead of one per word (a third of a dictionary's memory).
+// The words, flags and rules are the same, so are the library's answers. False, with nothing
+// written, for files that already use aliases or that this rewrite cannot place a table in (a
+// FLAG line after the affixes).
+bool HunspellShareFlagSets(const std::string& Aff, const std::string& Dic, std::string& SharedAff,
+                           std::string& SharedDic);
+// A loaded dictionary from its .aff and .dic files, read with its flag sets shared (above) when
+// they can be; nullptr on failure (or with no library).
 void* hunspell_initialize(const char* AffPath, const char* DicPath);
 void hunspell_uninitialize(void* Handle);
 // Non-zero when Word (zero-terminated, in the dictionary's encoding) is correct.
