@@ -19,6 +19,15 @@ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVRELO_FUZZ=ON -DTAV
   -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang >/dev/null
 cmake --build "$BUILD" -j "${JOBS:-4}" --target "fuzz_$NAME"
 mkdir -p "$BUILD/corpus/$NAME" "$BUILD/artifacts/$NAME"
+# The longest input a mutation makes, for targets whose every run reads a whole document: the
+# largest seed sets it otherwise, and the RTF corpora grew to a median of 10 KB a run (a tenth
+# past 60 KB). Longer seeds are read whole by the replay tests; the fuzzer takes their heads. A
+# later -max_len among the extra flags takes its place.
+MAX_LEN=()
+case $NAME in
+  RTF) MAX_LEN=(-max_len=8192) ;;
+  RTFDoc) MAX_LEN=(-max_len=4096) ;;
+esac
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
@@ -27,4 +36,4 @@ export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp
 # time of the document targets, which hit tens of thousands of features a run (the HTML import
 # made a tenth of the runs with it); a later -entropic=1 among the extra flags takes it back.
 exec "$BUILD/fuzz_$NAME" -max_total_time="$SECONDS_TO_RUN" -timeout=10 -rss_limit_mb=2048 -entropic=0 \
-  -artifact_prefix="$BUILD/artifacts/$NAME/" "$@" "$BUILD/corpus/$NAME" "tests/data/fuzz/$NAME"
+  -artifact_prefix="$BUILD/artifacts/$NAME/" "${MAX_LEN[@]}" "$@" "$BUILD/corpus/$NAME" "tests/data/fuzz/$NAME"

@@ -345,9 +345,7 @@ namespace rvofficecnv_detail {
 
 std::unique_ptr<TMemIniFile> IniOfText(const TRVUnicodeString& Text) {
   auto ini = std::make_unique<TMemIniFile>(u"");
-  TStringList lines;
-  lines.SetText(Text);
-  ini->SetStrings(lines);
+  ini->SetText(Text);
   return ini;
 }
 

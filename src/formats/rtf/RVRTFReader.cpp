@@ -143,6 +143,7 @@ void TRVRTFReader::Clear() {
   FListTable->Clear();
   FListOverrideTable->Clear();
   SaveList.Clear();
+  FSavedFieldCodes = 0;
   FFreeStates.clear();
   FRTFState->Reset();
   FRTFState->rds = rdsNorm;
@@ -825,7 +826,9 @@ TRVRTFErrorCode TRVRTFReader::BeginGroup() {
       FFreeStates.pop_back();
     }
     saved->ShareFrom(*FRTFState);
+    const bool code = !saved->FFieldCode.empty();
     HandOver(std::move(saved), [this](TRVRTFReaderState* s) { SaveList.Add(s); });
+    if (code) ++FSavedFieldCodes;
   } catch (const std::bad_alloc&) {
     return rtf_ec_StackOverflow;
   }
@@ -859,7 +862,10 @@ TRVRTFErrorCode TRVRTFReader::EndGroup() {
   if (state.rds == rdsFldInst) {
     const TRVUnicodeString code = Trim(state.FFieldCode);
     linkOrMerge = IsHyperlinkField(code) || IsMergeField(code);
-    if (linkOrMerge) source.FFieldCode = state.FFieldCode;
+    if (linkOrMerge) {
+      if (source.FFieldCode.empty()) ++FSavedFieldCodes;
+      source.FFieldCode = state.FFieldCode;
+    }
     source.FFieldInserted = state.FFieldInserted;
   }
   const bool noteEnds = state.FInNote && !source.FInNote;
@@ -888,6 +894,7 @@ TRVRTFErrorCode TRVRTFReader::EndGroup() {
   }
   if (state.rds == rdsFldInst && state.FFieldInserted) source.FFieldInserted = true;
   const TRTFrds ended = state.rds;
+  if (!source.FFieldCode.empty()) --FSavedFieldCodes;
   state.RestoreFrom(source);
   if (noteEnds) {
     CloseNoteTables();

@@ -235,6 +235,7 @@ class TRVRTFReader : public TComponent {
   TRVRTFReaderState* FRTFState;
   TRVRTFDocProperties* FDocProps;
   TRVList SaveList;  // of TRVRTFReaderState: one saved state per open group
+  int FSavedFieldCodes = 0;  // the states of SaveList whose field instruction is not empty
   // States of closed groups kept for the next groups, so that a group allocates nothing.
   std::vector<std::unique_ptr<TRVRTFReaderState>> FFreeStates;
 
@@ -452,8 +453,9 @@ class TRVRTFReader : public TComponent {
   TRVUnicodeString GetFieldCommandValueEx(const TRVUnicodeString& s, int& StartIndex, int& Len,
                                           bool IgnorePrefixes) const;
   TRVUnicodeString GetFieldCommandValue(const TRVUnicodeString& s) const;
-  // The field instructions of the saved group states: Index 0 is the most recent.
-  int SavedFieldCodeCount() const { return SaveList.Count(); }
+  // The field instructions of the saved group states: Index 0 is the most recent. Count is 0
+  // when every saved instruction is empty, so that text outside fields looks at none of them.
+  int SavedFieldCodeCount() const { return FSavedFieldCodes > 0 ? SaveList.Count() : 0; }
   const TRVUnicodeString& SavedFieldCode(int Index) const;
   // Largest file an INCLUDEPICTURE or IMPORT field reads when no OnImportPicture handler is set.
   static constexpr std::int64_t MaxFieldPictureSize = 64 << 20;

@@ -317,6 +317,10 @@ void TMemIniFile::GetStrings(TStrings& list) {
 void TMemIniFile::SetStrings(const TStrings& list) {
   UnicodeString text;
   for (int i = 0; i < list.Count(); ++i) text += list.Get(i) + u"\n";
+  SetText(text);
+}
+
+void TMemIniFile::SetText(std::u16string_view text) {
   const bool utf8 = FData->Utf8;
   FData->Parse(text);
   FData->Utf8 = utf8;

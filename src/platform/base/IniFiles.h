@@ -84,6 +84,8 @@ class TMemIniFile : public TCustomIniFile {
   // The whole content as lines, and replacing it by lines.
   void GetStrings(TStrings& list);
   void SetStrings(const TStrings& list);
+  // Replaces the content by the lines of a text (as SetStrings with the text's lines).
+  void SetText(std::u16string_view text);
   void Clear();
   // Replaces the content by the bytes of a file, read as the constructor reads the file (for
   // callers whose file is in memory).

@@ -124,6 +124,31 @@ TEST(RTFBuildFieldsTest, HyperlinkTargets) {
   EXPECT_EQ(TRVRTFReaderProperties::MakeAbsolutePath(u"http://o.example/", u"/base/"), u"http://o.example/");
 }
 
+TEST(RTFBuildFieldsTest, ALinkReachesItsTextAtAnyDepthAndEndsWithItsGroup) {
+  // Text in groups within the link's result is linked, also past a field of another kind nested
+  // in it (whose own instruction is not the link's); text after the link, in groups or not, is
+  // not, and neither is text in groups before it.
+  const std::string link =
+      "{\\field{\\*\\fldinst HYPERLINK \"http://x.example/\"}{\\fldrslt in1 {in2 {{in3 }}"
+      "{\\field{\\*\\fldinst PAGE}{\\fldrslt 9}}{{in4 }}}}}";
+  TRTFDoc d;
+  ASSERT_EQ(d.Read(NotesRtf("{{out1 }}" + link + "out2 {{out3 }}\\par")), rtf_ec_OK);
+  int linked = 0, plain = 0;
+  for (int i = 0; i < d.Doc.ItemCount(); ++i) {
+    const std::u16string text = d.Doc.GetItemTextW(i);
+    SCOPED_TRACE(std::string(text.begin(), text.end()));
+    if (text.find(u"in") != std::u16string::npos) {
+      EXPECT_EQ(d.Doc.GetItem(i)->Tag, u"http://x.example/");
+      ++linked;
+    } else if (text.find(u"out") != std::u16string::npos) {
+      EXPECT_EQ(d.Doc.GetItem(i)->Tag, u"");
+      ++plain;
+    }
+  }
+  EXPECT_GE(linked, 1);
+  EXPECT_GE(plain, 2);
+}
+
 TEST(RTFBuildFieldsTest, SequencePageAndBookmarks) {
   TRTFDoc d;
   const std::string body =

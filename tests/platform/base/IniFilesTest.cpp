@@ -246,6 +246,25 @@ TEST_F(IniFilesTest, TypedReadsFallBackToTheDefault) {
   EXPECT_EQ(ini.ReadString(u"S", u"B", u""), u"0");
 }
 
+TEST_F(IniFilesTest, TextInAnyLineEndsReadsAsItsLines) {
+  // CR LF, LF and a lone CR each end a line; the content equals that of the lines given one by one.
+  const std::u16string_view text = u"pre\r\n[A]\rk = v\n\n; note\r\n[a]\nk=again\nj=2\r[B]";
+  TMemIniFile fromText(u"");
+  fromText.SetText(text);
+  TStringList lines;
+  lines.SetText(text);
+  TMemIniFile fromLines(u"");
+  fromLines.SetStrings(lines);
+  TStringList a, b;
+  fromText.GetStrings(a);
+  fromLines.GetStrings(b);
+  EXPECT_EQ(a.GetText(), b.GetText());
+  EXPECT_EQ(fromText.ReadString(u"A", u"K", u""), u"v");
+  EXPECT_EQ(fromText.ReadString(u"A", u"J", u""), u"2");
+  fromText.ReadSections(a);
+  EXPECT_EQ(a.GetCommaText(), u"A,B");
+}
+
 TEST_F(IniFilesTest, SectionQueriesAndRemoval) {
   TMemIniFile ini(u"");
   TStringList list;
