@@ -131,7 +131,8 @@ bool DescribeTextProperties(const TCustomRVFontInfo* F, const TRVFontInfoPropert
   auto Says = [&](TRVFontInfoProperty P, bool Changed) { return Set.Contains(P) && (!OnlyChanges || Changed); };
   if (Says(rvfiFontName, CompareTextAscii(F->FontName, u"Arial") != 0)) W.Add(F->FontName);
   if (Says(rvfiSize, F->SizeDouble != 20))
-    W.Add(GeneralNumber(F->SizeDouble / 2.0L, W.Panel()) + NoBreakSpace + GetRVAUnitsName(rvuPoints, true, W.Panel()));
+    W.Add(GeneralNumber(F->SizeDouble / 2.0L, W.Panel()) + NoBreakSpace +
+          GetRVAUnitsName(rvuPoints, /*Short=*/true, W.Panel()));
   if (Says(rvfiCharset, F->Charset != DEFAULT_CHARSET)) W.Add(W.Msg(rvam_sd_Charset) + u":" + IntToStr(F->Charset));
   if (Set.Contains(rvfiBold)) W.Toggle(F->Style.Contains(fsBold), rvam_sd_Bold, rvam_sd_NotBold, OnlyChanges);
   if (Set.Contains(rvfiItalic)) W.Toggle(F->Style.Contains(fsItalic), rvam_sd_Italic, rvam_sd_NotItalic, OnlyChanges);

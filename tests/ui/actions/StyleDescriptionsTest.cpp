@@ -86,9 +86,9 @@ TEST_F(StyleDescriptions, NumbersInTheInterfaceLanguagesSeparator) {
       SCOPED_TRACE(UnicodeToUtf8(c.Language) + " " + static_cast<char>(process));
       FormatSettings().DecimalSeparator = process;
       EXPECT_EQ(DescribeLength(30, &Sheet, rvuPoints, &Panel).substr(0, 3), u"1" + sep + u"5");
-      DescribeTextProperties(F, {rvfiSize}, &Sheet, &Panel, Text, false);
+      DescribeTextProperties(F, {rvfiSize}, &Sheet, &Panel, Text, /*OnlyChanges=*/false);
       EXPECT_NE(Text.find(u"10" + sep + u"5"), UnicodeString::npos) << UnicodeToUtf8(Text);
-      DescribeBorderAndBackground(&P, {rvpiBackground_Opacity}, &Sheet, &Panel, Text, false);
+      DescribeBorderAndBackground(&P, {rvpiBackground_Opacity}, &Sheet, &Panel, Text, /*OnlyChanges=*/false);
       EXPECT_NE(Text.find(u"12" + sep + u"5%"), UnicodeString::npos) << UnicodeToUtf8(Text);
     }
   }
