@@ -308,6 +308,9 @@ bool TSViroZereEdit::StartEditing(TSRVViroZereEditType Editor) {
   if (FActiveEditor) FActiveEditor->CurTextStyleChange();
   // The band comes into view (a view scrolled elsewhere showed none of it).
   if (target == FRVHeader || target == FRVFooter) ShowBand(FPageNoEditor, /*Header=*/target == FRVHeader);
+  // The whole view shows the switch: the main text faded or no longer, the bands' titles.
+  SetStateFlag(srvs_CanUpdate, true);
+  UpdateBuffer();
   return true;
 }
 

@@ -103,6 +103,24 @@ TEST_P(MainTextWhileBandEdited, TheFadedTextKeepsEveryGlyphWhereItWas) {
   }
 }
 
+// Starting and ending a band's editing shows at once what a repaint of the whole view draws: the
+// text faded, then plain again.
+TEST_P(MainTextWhileBandEdited, StartingAndEndingABandsEditingShowsAtOnce) {
+  SRV->UpdateRect(SRV->Pages.ClientRect);
+  ASSERT_TRUE(SRV->bClientRect);
+  auto shownNow = [&] {
+    ProcessMessages(0);
+    SRV->bClientRect->Flush();
+    return SRV->bClientRect->ToPixels();
+  };
+  for (TSRVViroZereEditType editor : {srvrveHeader, srvrveMain, srvrveFooter, srvrveMain}) {
+    SCOPED_TRACE(static_cast<int>(editor));
+    ASSERT_TRUE(SRV->StartEditing(editor));
+    const TPixelImage shown = shownNow();
+    EXPECT_EQ(PixelsBeyondTolerance(Shown(), shown, 0), 0);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Zoom, MainTextWhileBandEdited, ::testing::Values(100, 75, 150));
 
 }  // namespace
