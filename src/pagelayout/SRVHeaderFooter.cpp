@@ -309,7 +309,7 @@ bool TSViroZereEdit::StartEditing(TSRVViroZereEditType Editor) {
   // The band comes into view (a view scrolled elsewhere showed none of it).
   if (target == FRVHeader || target == FRVFooter) ShowBand(FPageNoEditor, /*Header=*/target == FRVHeader);
   // The whole view shows the switch: the main text faded or no longer, the bands' titles.
-  SetStateFlag(srvs_CanUpdate, true);
+  SetStateFlag(srvs_CanUpdate, /*Value=*/true);
   UpdateBuffer();
   return true;
 }
