@@ -374,7 +374,8 @@ class TMainForm : public TMainWindowForm {
   void UpdateFontBoxes();
   void cmbFontClick();
   void cmbFontSizeClick();
-  static UnicodeString TRVFontSizeText(TFontInfo* FontInfo);
+  // The size of FontInfo as the size box shows it, in the interface language's decimal separator.
+  UnicodeString TRVFontSizeText(TFontInfo* FontInfo) const;
   void RefreshPageFormatMenu();
   void LocalizeMenuEntry(TMenuEntry& Entry);
   // A new document's file name in the interface's language, also for the open documents that

@@ -52,6 +52,8 @@ bool TMainForm::UseLanguage(const UnicodeString& Name) {
 bool TMainForm::SwitchLanguage(const UnicodeString& Name) {
   if (!UseLanguage(Name)) return false;
   Localize();
+  // The size box's number in the new language's decimal separator.
+  UpdateFontBoxes();
   // The open and save dialogs' entries.
   BuildFileFilters();
   SpellingLanguagesChanged();

@@ -20,6 +20,7 @@
 #include "platform/ui/ActnList.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/FontCombos.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/Widgets.h"
 #include "spelling/RVHunSpell.h"
@@ -245,9 +246,8 @@ void TMainForm::UpdateFontBoxes() {
   if (cmbStyles && !cmbStyles->Focused() && !cmbStyles->GetDroppedDown()) cmbStyles->UpdateSelection();
 }
 
-UnicodeString TMainForm::TRVFontSizeText(TFontInfo* FontInfo) {
-  const int half = FontInfo->SizeDouble;
-  return half % 2 ? IntToStr(half / 2) + u".5" : IntToStr(half / 2);
+UnicodeString TMainForm::TRVFontSizeText(TFontInfo* FontInfo) const {
+  return TRVFontSizeComboBox::GetFontSizeText(FontInfo->SizeDouble, GetRVADecimalSeparator(RVAControlPanel1));
 }
 
 void TMainForm::cmbFontClick() {
@@ -261,11 +261,9 @@ void TMainForm::cmbFontClick() {
 
 void TMainForm::cmbFontSizeClick() {
   if (!ActiveEditor || !cmbFontSize) return;
-  UnicodeString text = Trim(cmbFontSize->GetText());
-  std::replace(text.begin(), text.end(), u',', u'.');
-  long double pt = 0;
-  if (!TryStrToFloat(text, pt) || pt < 1 || pt > 1638) return;
-  const int half = static_cast<int>(std::lround(pt * 2));
+  // Typed with either separator.
+  int half = 0;
+  if (!TRVFontSizeComboBox::TextToHalfPoints(Trim(cmbFontSize->GetText()), half) || half < 2 || half > 3276) return;
   RVAConvertTextStyles(nullptr, RVAControlPanel1, ActiveEditor->GetActiveEditor(), 0, /*Recursive=*/true,
                        [half](TCustomViroZereEdit*, TFontInfo* FontInfo, int) { FontInfo->SizeDouble = half; });
   ActiveEditor->SetFocus();

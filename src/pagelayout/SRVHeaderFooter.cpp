@@ -306,8 +306,11 @@ bool TSViroZereEdit::StartEditing(TSRVViroZereEditType Editor) {
   ChangeActiveEditor(true, FActiveEditor);
   ReleaseNoteEditor();
   if (FActiveEditor) FActiveEditor->CurTextStyleChange();
-  // The header comes into view (a view scrolled down showed none of it).
-  if (target == FRVHeader) ShowBand(FPageNoEditor, /*Header=*/true);
+  // The band comes into view (a view scrolled elsewhere showed none of it).
+  if (target == FRVHeader || target == FRVFooter) ShowBand(FPageNoEditor, /*Header=*/target == FRVHeader);
+  // The whole view shows the switch: the main text faded or no longer, the bands' titles.
+  SetStateFlag(srvs_CanUpdate, /*Value=*/true);
+  UpdateBuffer();
   return true;
 }
 
@@ -319,8 +322,10 @@ void TSViroZereEdit::ShowBand(int PageNo, bool Header) {
       Header ? page.Top + SRVRound(GetHeaderY100Pix() * z) : page.Bottom - SRVRound(GetFooterOffs(PageNo) * z);
   const int bottom =
       Header ? page.Top + SRVRound(GetHeaderOffs(PageNo) * z) : page.Bottom - SRVRound(GetFooterY100Pix() * z);
-  // In view, if only in part: the view stays where it is.
-  if (bottom > 0 && top < Pages.ClientHeight()) return;
+  // In view whole (a band taller than the view: over all of it), the view stays where it is; the
+  // foot of a header at the view's top edge is no header in view.
+  const int h = Pages.ClientHeight();
+  if ((top >= 0 && bottom <= h) || (bottom - top > h && top <= 0 && bottom >= h)) return;
   // The band a little below the view's top (a footer: a little above its bottom).
   const int room = std::max(0, std::min(20, Pages.ClientHeight() - (bottom - top)));
   const int y = Header ? top - room : bottom + room - Pages.ClientHeight();
@@ -471,6 +476,14 @@ TCustomViroZereEdit* TSViroZereEdit::PrepareHeaderFooterPaintEditor(int PageNo, 
   SetRVHVSize(RVHFPaint, true, false, false);
   GetSubDocuments()->SaveToSRV(Header ? GetHeaderType(PageNo) : GetFooterType(PageNo), true, true);
   return RVHFPaint;
+}
+
+bool TSViroZereEdit::BandShowsText(int PageNo, bool Header) {
+  const TSRVSubDocumentRVData* doc = Header ? GetHeaderSubDoc(PageNo) : GetFooterSubDoc(PageNo);
+  TCustomViroZereEdit* editor = Header ? FRVHeader : FRVFooter;
+  if (editor && doc == (Header ? GetCurHeader() : GetCurFooter()) && (Header ? IsHeaderEditing() : IsFooterEditing()))
+    return !editor->GetRVData()->IsEmpty();
+  return doc && !doc->IsEmpty();
 }
 
 // ---- one undo step per header or footer editing -----------------------------------------------------

@@ -319,12 +319,10 @@ void TSViroZereEdit::PaintPageNumber(int PageNo, TCanvas* Canvas, bool /*Printin
   const TSRVPageProperty& p = *FPageProperty;
   if (!p.PageNoVisible || PageNo < p.PageNoFirst) return;
   // The number stands in for a footer (or header) of the document's own: a page whose band shows
-  // one has it there, as the document wrote it, and the number would only cover it.
+  // one has it there, as the document wrote it, and the number would only cover it. A band being
+  // edited counts with what is typed into it.
   const bool up = p.PageNoVAlign == srvvaUp;
-  if ((up ? p.HeaderVisible : p.FooterVisible) && FViroZereEdit) {
-    const TSRVSubDocumentRVData* band = up ? GetHeaderSubDoc(PageNo) : GetFooterSubDoc(PageNo);
-    if (band && !band->IsEmpty()) return;
-  }
+  if ((up ? p.HeaderVisible : p.FooterVisible) && FViroZereEdit && BandShowsText(PageNo, up)) return;
   const UnicodeString text = Utf8ToUnicode(std::to_string(PageNo + p.PageNoFromNumber - 1));
   Canvas->SetFont(PageNoFont);
   Canvas->Brush().SetStyle(bsClear);
@@ -566,6 +564,14 @@ void TSViroZereEdit::UpdateRect(TRect PaintRect) {
   }
   TCustomRVFormattedData* data = FViroZereEdit->GetRVData();
   const bool hasPages = data && data->DrawItems && data->DrawItems->Count() > 0 && Pages.ViewPageCount() > 0;
+  // While a header or footer is edited, a repaint of part of the view draws only the page it is
+  // edited on: the part is cut to that page, so that the desk drawn around it covers no other page
+  // (a request for the control's whole client area, scroll bars included, covers the view and
+  // draws every page).
+  const bool limitToEditor = hasPages && !(area == whole) && FPageNoEditor > 0 &&
+                             FPageNoEditor <= Pages.ViewPageCount() && FActiveEditor &&
+                             (FActiveEditor == FRVHeader || FActiveEditor == FRVFooter);
+  if (limitToEditor) SRVIntersectRect(area, TRect(area), Pages.GetPageClientRect(FPageNoEditor));
   // In one column the desk is filled around the pages afterwards; elsewhere pages may overlap
   // or leave any shape of desk, and it is filled first.
   const bool deskAround = hasPages && !Pages.FreePosPage && Pages.MaxPageColCount == 1;
@@ -584,8 +590,6 @@ void TSViroZereEdit::UpdateRect(TRect PaintRect) {
         FPrinterMetricsWanted = true;
     }
     const bool oneColumn = !Pages.FreePosPage && Pages.MaxPageColCount == 1;
-    const bool limitToEditor =
-        !total && FPageNoEditor > 0 && FActiveEditor && (FActiveEditor == FRVHeader || FActiveEditor == FRVFooter);
     // While the pages are made in slices, those the view shows (and the one below) are made here.
     for (int n = 1; n <= Pages.ViewPageCount(); ++n) {
       if (limitToEditor && n != FPageNoEditor) continue;

@@ -948,6 +948,9 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   // The editor that paints page PageNo's header (footer): the header (footer) editor when it holds
   // the page's variant, else the paint editor loaded with it; nil for a hidden or empty band.
   TCustomViroZereEdit* PrepareHeaderFooterPaintEditor(int PageNo, bool Header);
+  // Whether page PageNo's header (footer) holds anything to draw: while the band is edited, its
+  // editor's document; otherwise its stored variant.
+  bool BandShowsText(int PageNo, bool Header);
 
   // ==== header and footer sub-documents (SRVSubDocuments.cpp) ====
   // The six variants, made with the first main editor.

@@ -697,11 +697,16 @@ TEST_P(CommandsSessionX11, X11_BelowTheTableSpellingInTwoLanguagesAndPageWidth) 
   ASSERT_TRUE(IdleUntil([&] { return srv->GetActiveEditor() == srv->GetRVHeader(); })) << "Header did not open";
   EXPECT_TRUE(IdleUntil(headerShown)) << "the header stays out of view";
   RunEventLoopFor(200);
+  // The ink on the screen in the header band's room at the text's left (from the band's top to
+  // its foot).
   const auto screenInk = [&] {
-    TPoint at = headerAt();
+    const TPoint foot = headerAt();
+    const int top = srv->Pages.GetPageClientRect(1).Top +
+                    static_cast<int>(srv->GetHeaderY100Pix() * srv->Pages.GetZoomPercent(1) / 100.0);
+    TPoint at(foot.X, top);
     ClientToScreen(srv->GetHandle(), &at);
     int w = 0, h = 0;
-    const std::vector<std::uint32_t> px = GrabScreenPixels(at.X, at.Y, 120, 30, w, h);
+    const std::vector<std::uint32_t> px = GrabScreenPixels(at.X, at.Y, 120, std::max(1, foot.Y - top - 2), w, h);
     int ink = 0;
     for (std::uint32_t p : px) ink += (p & 0xFFFFFF) != 0xFFFFFF;
     return ink;

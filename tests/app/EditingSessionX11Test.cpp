@@ -384,9 +384,18 @@ TEST_F(EditingSessionX11, X11_NotesShowTheirNumbersAndTheHeaderFadesTheTextInPla
   ASSERT_TRUE(IdleUntil([&] { return srv->GetActiveEditor() == edit; }));
 
   // The Header button: the text is faded in place (the rows the fade leaves show the same pixels).
-  // The caret first to the line's start, off the endnote's mark before it (see ReadFade).
+  // The caret first to the line's start, off the endnote's mark before it (see ReadFade), and the
+  // page's top wheeled into view (a header cut by the view's edge is brought whole into view).
   ASSERT_TRUE(RunCommand("xdotool key --clearmodifiers Home"));
   ASSERT_TRUE(IdleUntil([&] { return edit->GetCurItemNo() == 0 && edit->GetOffsetInCurItem() <= 1; }));
+  {
+    TPoint middle(srv->GetWidth() / 2, srv->GetHeight() / 2);
+    ClientToScreen(srv->GetHandle(), &middle);
+    ASSERT_TRUE(RunCommand("xdotool mousemove " + std::to_string(middle.X) + " " + std::to_string(middle.Y) +
+                           " click --repeat 20 --delay 10 4"));
+    ASSERT_TRUE(IdleUntil([&] { return srv->GetVScrollPos() == 0; })) << "the wheel did not scroll to the top";
+  }
+  RunEventLoopFor(100);
   const TPixelImage plain = ViewPicture(srv);
   const TRect caret = srv->FPaintedCaretRect;  // the main text's caret, inverted into the picture
   TToolButton* header = form->ToolBar6->FindButton(form->FindCommand(u"TsrvActionEditHeader"));

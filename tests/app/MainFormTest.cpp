@@ -280,6 +280,38 @@ TEST_F(MainFormFixture, TheStyleAndFontBoxesShowTheCaretsValuesAfterOpenTabSwitc
   e->SetModified(/*Value=*/false);
 }
 
+// The tool bar's size box shows a half point in the interface language's decimal separator, follows
+// a switch of the language, and takes a size typed with either separator.
+TEST_F(MainFormFixture, TheFontSizeBoxSpeaksTheInterfaceLanguagesNumbers) {
+  Form->NewDocument(Form.get());
+  TCustomViroZereEdit* e = Form->ActiveInnerEditor();
+  e->InsertText(u"Text");
+  auto caretSize = [&] { return e->GetStyle()->TextStyles()->Items(e->GetCurTextStyleNo())->SizeDouble; };
+  const struct {
+    const char16_t* Language;
+    const char16_t* Shown;
+  } Cases[] = {{u"German", u"10,5"}, {u"English (US)", u"10.5"}};
+  for (const auto& c : Cases) {
+    ASSERT_TRUE(Form->SwitchLanguage(c.Language));
+    for (const char16_t* typed : {u"10,5", u"10.5"}) {
+      SCOPED_TRACE(UnicodeToUtf8(c.Language) + " " + UnicodeToUtf8(typed));
+      e->SetSelectionBounds(0, 1, 0, 5);
+      Form->cmbFontSize->SetText(typed);
+      Form->cmbFontSizeClick();
+      EXPECT_EQ(caretSize(), 21);
+      Form->cmbFontSize->SetText(u"8");
+      Form->UpdateFontBoxes();
+      EXPECT_EQ(UnicodeToUtf8(Form->cmbFontSize->GetText()), UnicodeToUtf8(c.Shown));
+    }
+  }
+  // The number shown is rewritten at a switch of the language.
+  ASSERT_TRUE(Form->SwitchLanguage(u"German"));
+  EXPECT_EQ(UnicodeToUtf8(Form->cmbFontSize->GetText()), "10,5");
+  ASSERT_TRUE(Form->SwitchLanguage(u"English (US)"));
+  EXPECT_EQ(UnicodeToUtf8(Form->cmbFontSize->GetText()), "10.5");
+  e->SetModified(/*Value=*/false);
+}
+
 // A shown window shows what it holds: every visible part has its window (the parts nobody asked a
 // window of stayed blank: tab strip, rulers, thumbnails), a tab opened later has its editor's window
 // at once, and the thumbnail strip shown from the settings follows the first tab's editor.

@@ -46,7 +46,8 @@ struct MainTextWhileBandEdited : ::testing::TestWithParam<int> {
     SRV->bClientRect->Flush();
     return SRV->bClientRect->ToPixels();
   }
-  // The part of the buffer the first page's text lines take, inside the margins.
+  // The part of the buffer the first page's text lines take, inside the margins, as far as the
+  // view shows it.
   TRect TextOfFirstPage() {
     const TRect client = SRV->Pages.ClientRect, page = SRV->Pages.GetPageClientRect(1);
     const double z = SRV->Pages.GetZoomPercent(1) / 100.0;
@@ -55,8 +56,10 @@ struct MainTextWhileBandEdited : ::testing::TestWithParam<int> {
         page.Right - client.Left -
         static_cast<int>(
             (SRV->GetPageWidth100Pix() - SRV->Pages.GetLeftMargin100Pix(1) - SRV->Pages.RectRich(1).Width() + 2) * z);
-    const int top = page.Top - client.Top + static_cast<int>((SRV->Pages.GetHeaderOffs(1) + 2) * z);
-    const int bottom = std::min<int>(client.Height(), page.Bottom - client.Top) - 1;
+    const int top = std::max(0, page.Top - client.Top + static_cast<int>((SRV->Pages.GetHeaderOffs(1) + 2) * z));
+    const int bottom =
+        std::min<int>(client.Height(), page.Bottom - client.Top - static_cast<int>(SRV->Pages.GetFooterOffs(1) * z)) -
+        1;
     return TRect(left, top, std::min(right, client.Width()), std::min(bottom, top + static_cast<int>(300 * z)));
   }
 };
@@ -66,13 +69,16 @@ struct MainTextWhileBandEdited : ::testing::TestWithParam<int> {
 TEST_P(MainTextWhileBandEdited, TheFadedTextKeepsEveryGlyphWhereItWas) {
   SRV->UpdateRect(SRV->Pages.ClientRect);
   ASSERT_TRUE(SRV->bClientRect);
-  const TPixelImage plain = Shown();
-  const TRect caret = SRV->FPaintedCaretRect;  // the main text's caret, inverted into the picture
-  const TRect text = TextOfFirstPage();
-  ASSERT_GT(text.Width(), 100);
-  ASSERT_GT(text.Height(), 50);
   for (TSRVViroZereEditType band : {srvrveHeader, srvrveFooter}) {
     SCOPED_TRACE(band == srvrveHeader ? "header" : "footer");
+    // The band brought into view by a first editing; the text compared where the view stays.
+    ASSERT_TRUE(SRV->StartEditing(band));
+    ASSERT_TRUE(SRV->StartEditing(srvrveMain));
+    const TPixelImage plain = Shown();
+    const TRect caret = SRV->FPaintedCaretRect;  // the main text's caret, inverted into the picture
+    const TRect text = TextOfFirstPage();
+    ASSERT_GT(text.Width(), 100);
+    ASSERT_GT(text.Height(), 50);
     ASSERT_TRUE(SRV->StartEditing(band));
     const TPixelImage faded = Shown();
     int ink = 0, differ = 0, shaded = 0;
@@ -94,6 +100,24 @@ TEST_P(MainTextWhileBandEdited, TheFadedTextKeepsEveryGlyphWhereItWas) {
     EXPECT_GT(shaded, 0) << "the text was not faded";
     EXPECT_EQ(differ, 0) << "pixels of the text moved while the band is edited";
     ASSERT_TRUE(SRV->StartEditing(srvrveMain));
+  }
+}
+
+// Starting and ending a band's editing shows at once what a repaint of the whole view draws: the
+// text faded, then plain again.
+TEST_P(MainTextWhileBandEdited, StartingAndEndingABandsEditingShowsAtOnce) {
+  SRV->UpdateRect(SRV->Pages.ClientRect);
+  ASSERT_TRUE(SRV->bClientRect);
+  auto shownNow = [&] {
+    ProcessMessages(0);
+    SRV->bClientRect->Flush();
+    return SRV->bClientRect->ToPixels();
+  };
+  for (TSRVViroZereEditType editor : {srvrveHeader, srvrveMain, srvrveFooter, srvrveMain}) {
+    SCOPED_TRACE(static_cast<int>(editor));
+    ASSERT_TRUE(SRV->StartEditing(editor));
+    const TPixelImage shown = shownNow();
+    EXPECT_EQ(PixelsBeyondTolerance(Shown(), shown, 0), 0);
   }
 }
 

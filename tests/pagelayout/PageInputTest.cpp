@@ -88,28 +88,49 @@ TEST_F(PageLayoutOnPages, PageWidthAndWholePageFollowTheViewsSize) {
   EXPECT_FLOAT_EQ(VP->GetZoomPercent(), 70);
 }
 
-// Editing the header starts with the header in view: a view scrolled down into a page goes up to
-// that page's header; a view that shows the header stays where it is.
-TEST_F(PageLayoutOnPages, EditingTheHeaderBringsItIntoView) {
+// Editing a band starts with the band whole in view: a view scrolled into the page's text goes up
+// to its header (down to its footer), a view whose top edge cuts the header's text off shows it
+// whole; a view that shows the band whole stays where it is.
+TEST_F(PageLayoutOnPages, EditingABandBringsItWholeIntoView) {
   Build(3);
-  ShowPage(2);
-  SRV->SetVScrollPos(SRV->GetVScrollPos() + 40);
-  const int page = SRV->GetCurrentPage();
-  ASSERT_GE(page, 1);
-  auto band = [&] {
-    const TRect r = SRV->Pages.GetPageClientRect(page);
-    const double z = SRV->Pages.GetZoomPercent(page) / 100.0;
-    return TRect(r.Left, r.Top + static_cast<int>(SRV->GetHeaderY100Pix() * z), r.Right,
-                 r.Top + static_cast<int>(SRV->GetHeaderOffs(page) * z));
+  const int step = SRV->GetVSmallStep();
+  // Page 2's band in the view's coordinates.
+  auto band = [&](bool Header) {
+    const TRect r = SRV->Pages.GetPageClientRect(2);
+    const double z = SRV->Pages.GetZoomPercent(2) / 100.0;
+    return Header ? TRect(r.Left, r.Top + static_cast<int>(SRV->GetHeaderY100Pix() * z), r.Right,
+                          r.Top + static_cast<int>(SRV->GetHeaderOffs(2) * z))
+                  : TRect(r.Left, r.Bottom - static_cast<int>(SRV->GetFooterOffs(2) * z), r.Right,
+                          r.Bottom - static_cast<int>(SRV->GetFooterY100Pix() * z));
   };
-  ASSERT_LT(band().Bottom, 0) << "the header is in view before";
-  ASSERT_TRUE(SRV->StartEditing(srvrveHeader));
-  EXPECT_GE(band().Top, 0);
-  EXPECT_LE(band().Bottom, SRV->Pages.ClientHeight());
-  ASSERT_TRUE(SRV->StartEditing(srvrveMain));
-  const int at = SRV->GetVScrollPos();
-  ASSERT_TRUE(SRV->StartEditing(srvrveHeader));
-  EXPECT_EQ(SRV->GetVScrollPos(), at);
+  // The view's top placed At pixels below the band's top (negative: above it).
+  auto scrollTo = [&](bool Header, int At) {
+    SRV->StartEditing(srvrveMain);
+    SRV->SetVScrollPos((band(Header).Top + static_cast<int>(SRV->GetOffsetDocY()) + At) / step);
+    SRV->SetCurrentPage(2);
+  };
+  const int client = SRV->Pages.ClientHeight();
+  const struct {
+    bool Header;
+    int At;
+    bool Moves;
+  } Cases[] = {
+      {true, 300, true},             // in the text below the header
+      {true, 20, true},              // the header's top cut off
+      {true, -30, false},            // the header whole
+      {false, -client - 300, true},  // the text above the footer
+      {false, -client + 30, true},   // the footer's foot cut off
+      {false, -client + 90, false},  // the footer whole
+  };
+  for (const auto& c : Cases) {
+    SCOPED_TRACE(std::to_string(c.Header) + " " + std::to_string(c.At));
+    scrollTo(c.Header, c.At);
+    const int at = SRV->GetVScrollPos();
+    ASSERT_TRUE(SRV->StartEditing(c.Header ? srvrveHeader : srvrveFooter));
+    EXPECT_EQ(SRV->GetVScrollPos() != at, c.Moves);
+    EXPECT_GE(band(c.Header).Top, 0);
+    EXPECT_LE(band(c.Header).Bottom, client);
+  }
   SRV->StartEditing(srvrveMain);
 }
 

@@ -66,13 +66,13 @@ class TFontPreviewDelegate : public QStyledItemDelegate {
 // The size box's typed characters go through the size filter.
 class TSizeKeyFilter : public QObject {
  public:
-  using QObject::QObject;
+  TSizeKeyFilter(TRVFontSizeComboBox* Box, QObject* Parent) : QObject(Parent), FBox(Box) {}
   bool eventFilter(QObject* o, QEvent* e) override {
     if (e->type() != QEvent::KeyPress) return false;
     auto* k = static_cast<QKeyEvent*>(e);
     if (k->text().size() != 1 || k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
     char16_t ch = k->text().at(0).unicode();
-    if (!TRVFontSizeComboBox::IsValidSizeChar(ch)) {
+    if (!FBox->IsValidSizeChar(ch)) {
       MessageBeep(0);
       return true;
     }
@@ -82,6 +82,9 @@ class TSizeKeyFilter : public QObject {
     }
     return false;
   }
+
+ private:
+  TRVFontSizeComboBox* FBox;
 };
 
 }  // namespace
@@ -142,16 +145,43 @@ void TRVFontComboBox::Build() {
 // ---- sizes --------------------------------------------------------------------------------------------
 
 TRVFontSizeComboBox::TRVFontSizeComboBox(TDlgForm* Form) : TDlgComboBox(Form, dcbDropDown) {
-  if (QComboBox* c = FontComboOf(this); c && c->lineEdit()) c->lineEdit()->installEventFilter(new TSizeKeyFilter(c));
+  if (QComboBox* c = FontComboOf(this); c && c->lineEdit())
+    c->lineEdit()->installEventFilter(new TSizeKeyFilter(this, c));
 }
 
-UnicodeString TRVFontSizeComboBox::GetFontSizeText(int HalfPoints) {
+char16_t TRVFontSizeComboBox::GetDecimalSeparator() const {
+  return FDecimalSeparator ? FDecimalSeparator : FormatSettings().DecimalSeparator;
+}
+
+void TRVFontSizeComboBox::SetDecimalSeparator(char16_t v) {
+  const char16_t old = GetDecimalSeparator();
+  FDecimalSeparator = v;
+  const char16_t now = GetDecimalSeparator();
+  if (old == now) return;
+  UnicodeString text = GetCaption();
+  for (char16_t& c : text)
+    if (c == old) c = now;
+  SetCaption(text);
+}
+
+UnicodeString TRVFontSizeComboBox::GetFontSizeText(int HalfPoints, char16_t Separator) {
   if (HalfPoints % 2 == 0) return IntToStr(HalfPoints / 2);
-  return IntToStr(HalfPoints / 2) + FormatSettings().DecimalSeparator + u"5";
+  return IntToStr(HalfPoints / 2) + (Separator ? Separator : FormatSettings().DecimalSeparator) + u"5";
 }
 
-bool TRVFontSizeComboBox::IsValidSizeChar(char16_t& Ch) {
-  const char16_t sep = FormatSettings().DecimalSeparator;
+bool TRVFontSizeComboBox::TextToHalfPoints(const UnicodeString& Text, int& HalfPoints) {
+  // Read in the process locale's separator, whichever of the two was typed.
+  UnicodeString s = Text;
+  for (char16_t& c : s)
+    if (c == u'.' || c == u',') c = FormatSettings().DecimalSeparator;
+  long double v;
+  if (!TryStrToFloat(s, v) || !std::isfinite(v) || v <= 0 || v > 1e6L) return false;
+  HalfPoints = static_cast<int>(std::nearbyint(v * 2));
+  return true;
+}
+
+bool TRVFontSizeComboBox::IsValidSizeChar(char16_t& Ch) const {
+  const char16_t sep = GetDecimalSeparator();
   if (Ch == u'.' || Ch == u',') Ch = sep;
   return (Ch >= u'0' && Ch <= u'9') || Ch == sep || (Ch < 32 && Ch != 13);
 }
@@ -163,12 +193,7 @@ void TRVFontSizeComboBox::TypeChar(char16_t Ch) {
   QCoreApplication::sendEvent(c->lineEdit(), &e);
 }
 
-bool TRVFontSizeComboBox::GetHalfPoints(int& HalfPoints) const {
-  long double v;
-  if (!TryStrToFloat(GetCaption(), v) || !std::isfinite(v) || v <= 0 || v > 1e6L) return false;
-  HalfPoints = static_cast<int>(std::nearbyint(v * 2));
-  return true;
-}
+bool TRVFontSizeComboBox::GetHalfPoints(int& HalfPoints) const { return TextToHalfPoints(GetCaption(), HalfPoints); }
 
 void TRVFontSizeComboBox::SetFontName(const UnicodeString& v) {
   FFontName = v;

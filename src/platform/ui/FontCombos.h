@@ -39,16 +39,24 @@ class TRVFontSizeComboBox : public TDlgComboBox {
   const UnicodeString& GetFontName() const { return FFontName; }
   // Rebuilds the list: a scalable font the sixteen usual sizes, another its sizes in points.
   void SetFontName(const UnicodeString& v);
-  // A size in half points as shown: 21 gives "10.5" (the user's separator), 24 gives "12".
-  static UnicodeString GetFontSizeText(int HalfPoints);
+  // The separator of the halves shown (0: the process locale's). Setting it rewrites the text
+  // shown in the new separator.
+  char16_t GetDecimalSeparator() const;
+  void SetDecimalSeparator(char16_t v);
+  // A size in half points as shown: 21 gives "10.5" in Separator (0: the process locale's), 24
+  // gives "12".
+  static UnicodeString GetFontSizeText(int HalfPoints, char16_t Separator = 0);
+  // A size as typed, "." or "," before its decimals, as half points; false when it is no number.
+  static bool TextToHalfPoints(const UnicodeString& Text, int& HalfPoints);
   // The typed text as half points; false when it is no number.
   bool GetHalfPoints(int& HalfPoints) const;
-  // The typed-character filter: "." and "," become the user's decimal separator.
-  static bool IsValidSizeChar(char16_t& Ch);
+  // The typed-character filter: "." and "," become the box's decimal separator.
+  bool IsValidSizeChar(char16_t& Ch) const;
   void TypeChar(char16_t Ch);
 
  private:
   UnicodeString FFontName;
+  char16_t FDecimalSeparator = 0;
 };
 
 class TRVFontCharsetComboBox : public TDlgComboBox {

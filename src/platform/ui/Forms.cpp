@@ -110,7 +110,12 @@ void TCustomForm::Show() {
   }
 }
 
-void TCustomForm::Hide() { SetVisible(false); }
+void TCustomForm::Hide() {
+  SetVisible(/*v=*/false);
+  // A window of its own is shown by Show, not by the visibility flag: it is taken off the screen
+  // here too.
+  if (QWidget* w = HandleAllocated() ? NativeWidgetOf(GetHandle()) : nullptr) w->hide();
+}
 
 bool TCustomForm::IsShowing() const {
   if (!GetVisible() || !HandleAllocated()) return false;

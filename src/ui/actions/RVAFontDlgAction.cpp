@@ -135,7 +135,8 @@ void RVAFontValuesToForm(TfrmRVFont* F, const TRVAFontValues& Values, TRVStyle* 
   // A font that is not installed: the box shows the name the text asks for, as the tool bar does.
   if (FontIndex < 0 && V.Contains(rvfimFontName)) F->cmbFont->SetCaption(Values.FontName);
   F->cmbFontClick();
-  F->cmbSize->SetCaption(V.Contains(rvfimSize) ? TRVFontSizeComboBox::GetFontSizeText(Values.FontSizeDouble)
+  F->cmbSize->SetCaption(V.Contains(rvfimSize) ? TRVFontSizeComboBox::GetFontSizeText(Values.FontSizeDouble,
+                                                                                      F->cmbSize->GetDecimalSeparator())
                                                : UnicodeString());
   F->cmbCharset->SetItemIndex(V.Contains(rvfimCharset) ? F->cmbCharset->IndexOfCharset(Values.Charset) : -1);
   const TRVUnits Small = GetSmallLengthUnits(Panel);

@@ -131,13 +131,7 @@ constexpr int PointWidths[] = {5, 10, 15, 20, 30, 45, 60, 90, 120};
 bool PixelMode(TRVAControlPanel* Panel) { return GetBorderWidthUnits(Panel) == rvuPixels; }
 
 // In the decimal separator of the panel's language.
-UnicodeString DecimalText(double Value, TRVAControlPanel* Panel) {
-  UnicodeString s = FloatToStr(Value);
-  const char16_t processSep = FormatSettings().DecimalSeparator, sep = GetRVADecimalSeparator(Panel);
-  for (char16_t& c : s)
-    if (c == u'.' || c == processSep) c = sep;
-  return s;
-}
+UnicodeString DecimalText(double Value, TRVAControlPanel* Panel) { return GetRVADecimalText(FloatToStr(Value), Panel); }
 }  // namespace
 
 TRVUnits GetSmallLengthUnits(TRVAControlPanel* Panel) {

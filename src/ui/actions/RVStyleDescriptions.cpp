@@ -64,9 +64,9 @@ class TWords {
   std::vector<UnicodeString> FItems;
 };
 
-UnicodeString GeneralNumber(long double Value) {
-  // Up to 15 significant digits in the user's decimal separator, no trailing zeros.
-  return FloatToStrF(Value, ffGeneral, 15, 0);
+UnicodeString GeneralNumber(long double Value, TRVAControlPanel* Panel) {
+  // Up to 15 significant digits in the decimal separator of the panel's language, no trailing zeros.
+  return GetRVADecimalText(FloatToStrF(Value, ffGeneral, 15, 0), GetRVAControlPanel(Panel));
 }
 
 UnicodeString BiDiWord(TRVBiDiMode Mode, const TWords& W) {
@@ -119,8 +119,9 @@ UnicodeString DescribeLength(TRVStyleLength Value, const TRVStyle* StyleSheet, T
                              TRVAControlPanel* Panel) {
   const TRVLength V =
       StyleSheet ? StyleSheet->GetAsRVUnits(Value, Units) : TRVStyle::GetAsRVUnitsEx(Value, rvstuPixels, Units);
-  const UnicodeString Number =
-      Units == rvuPixels ? IntToStr(static_cast<std::int64_t>(std::llround(static_cast<double>(V)))) : GeneralNumber(V);
+  const UnicodeString Number = Units == rvuPixels
+                                   ? IntToStr(static_cast<std::int64_t>(std::llround(static_cast<double>(V))))
+                                   : GeneralNumber(V, Panel);
   return Number + NoBreakSpace + GetRVAUnitsName(Units, /*Short=*/true, GetRVAControlPanel(Panel));
 }
 
@@ -130,7 +131,8 @@ bool DescribeTextProperties(const TCustomRVFontInfo* F, const TRVFontInfoPropert
   auto Says = [&](TRVFontInfoProperty P, bool Changed) { return Set.Contains(P) && (!OnlyChanges || Changed); };
   if (Says(rvfiFontName, CompareTextAscii(F->FontName, u"Arial") != 0)) W.Add(F->FontName);
   if (Says(rvfiSize, F->SizeDouble != 20))
-    W.Add(GeneralNumber(F->SizeDouble / 2.0L) + NoBreakSpace + GetRVAUnitsName(rvuPoints, true, W.Panel()));
+    W.Add(GeneralNumber(F->SizeDouble / 2.0L, W.Panel()) + NoBreakSpace +
+          GetRVAUnitsName(rvuPoints, /*Short=*/true, W.Panel()));
   if (Says(rvfiCharset, F->Charset != DEFAULT_CHARSET)) W.Add(W.Msg(rvam_sd_Charset) + u":" + IntToStr(F->Charset));
   if (Set.Contains(rvfiBold)) W.Toggle(F->Style.Contains(fsBold), rvam_sd_Bold, rvam_sd_NotBold, OnlyChanges);
   if (Set.Contains(rvfiItalic)) W.Toggle(F->Style.Contains(fsItalic), rvam_sd_Italic, rvam_sd_NotItalic, OnlyChanges);
@@ -271,7 +273,7 @@ bool DescribeBorderAndBackground(const TCustomRVParaInfo* P, const TRVParaInfoPr
     if (Says(rvpiBackground_Color, Back->Color != clNone))
       Parts.Add(rvam_sd_Color, DescribeColor(Back->Color, W.Msg(rvam_sd_Transparent), W.Panel()));
     if (Says(rvpiBackground_Opacity, Back->Opacity != 100000))
-      Parts.Add(rvam_sd_Opacity, GeneralNumber(Back->Opacity / 1000.0L) + u"%");
+      Parts.Add(rvam_sd_Opacity, GeneralNumber(Back->Opacity / 1000.0L, W.Panel()) + u"%");
     TRVRect* O = Back->BorderOffsets();
     if (AnyOf(Set,
               {rvpiBackground_BO_Left, rvpiBackground_BO_Top, rvpiBackground_BO_Right, rvpiBackground_BO_Bottom}) &&

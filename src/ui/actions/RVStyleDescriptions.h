@@ -29,7 +29,8 @@ extern bool RVAShowWidowOrphanControl;
 // right-to-left languages).
 UnicodeString DescribeColor(TColor Color, const UnicodeString& NoneWord, TRVAControlPanel* Panel);
 // A stored length in Units: pixels as a whole number, other units with up to 15 significant
-// digits in the user's decimal separator; a no-break space and the unit's short name follow.
+// digits in the decimal separator of the panel's language; a no-break space and the unit's short
+// name follow.
 UnicodeString DescribeLength(TRVStyleLength Value, const TRVStyle* StyleSheet, TRVUnits Units, TRVAControlPanel* Panel);
 
 bool DescribeTextProperties(const TCustomRVFontInfo* FontInfo, const TRVFontInfoProperties& Set,

@@ -244,6 +244,13 @@ char16_t GetRVADecimalSeparator(const TRVALanguageHolder* Holder) {
   return code.empty() ? FormatSettings().DecimalSeparator : LocaleDecimalSeparator(code);
 }
 
+UnicodeString GetRVADecimalText(UnicodeString Number, const TRVALanguageHolder* Holder) {
+  const char16_t processSep = FormatSettings().DecimalSeparator, sep = GetRVADecimalSeparator(Holder);
+  for (char16_t& c : Number)
+    if (c == u'.' || c == processSep) c = sep;
+  return Number;
+}
+
 UnicodeString GetRVAListComma(const TRVALanguageHolder* Holder) {
   const TRVALanguageInfo* language = LanguageOf(Holder);
   std::uint8_t charset = language ? language->Charset : kDefaultCharset;

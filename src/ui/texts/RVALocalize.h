@@ -130,6 +130,8 @@ UnicodeString GetRVAListComma(const TRVALanguageHolder* Holder = nullptr);
 // "." for English (US)), for the numbers its dialogs show; the process locale's for a language
 // without a locale code, "." where the locale's is more than one character.
 char16_t GetRVADecimalSeparator(const TRVALanguageHolder* Holder = nullptr);
+// A number written in the process locale's separator (or with "."), in the holder language's.
+UnicodeString GetRVADecimalText(UnicodeString Number, const TRVALanguageHolder* Holder = nullptr);
 // " " + text + list separator + " " + long unit name + " ", for captions that name their unit.
 UnicodeString GetRVAMessageWithUnits(TRVAMessageID Msg, TRVUnits Units, const TRVALanguageHolder* Holder = nullptr);
 // The unit's long name (rvam_unit_...) or short symbol (rvam_unitN_...). Only the low seven bits

@@ -632,15 +632,35 @@ TEST(FontCombos, SizesCharsetsAndNames) {
   EXPECT_EQ(size->GetItemIndex(), 5) << "the text's size stays chosen";
   const UnicodeString sep(1, FormatSettings().DecimalSeparator);
   EXPECT_EQ(TRVFontSizeComboBox::GetFontSizeText(21), u"10" + sep + u"5");
-  EXPECT_EQ(TRVFontSizeComboBox::GetFontSizeText(24), u"12");
-  size->SetCaption(u"");
-  const int beeps = MessageBeepCount();
-  for (char16_t ch : {u'1', u'0', u',', u'5', u'x'}) size->TypeChar(ch);
-  EXPECT_EQ(size->GetCaption(), u"10" + sep + u"5");
-  EXPECT_EQ(MessageBeepCount(), beeps + 1) << "a letter is dropped with a beep";
+  EXPECT_EQ(TRVFontSizeComboBox::GetFontSizeText(21, u','), u"10,5");
+  EXPECT_EQ(TRVFontSizeComboBox::GetFontSizeText(24, u','), u"12");
+  // The box's own separator (0: the process locale's); typed, a point or a comma stands for it.
+  for (const char16_t own : {u'\0', u',', u'.'}) {
+    size->SetDecimalSeparator(own);
+    const char16_t shown = own ? own : FormatSettings().DecimalSeparator;
+    for (const char16_t typed : {u'.', u','}) {
+      size->SetCaption(u"");
+      const int beeps = MessageBeepCount();
+      for (char16_t ch : {u'1', u'0', typed, u'5', u'x'}) size->TypeChar(ch);
+      EXPECT_EQ(size->GetCaption(), UnicodeString(u"10") + shown + u"5");
+      EXPECT_EQ(MessageBeepCount(), beeps + 1) << "a letter is dropped with a beep";
+      int half = 0;
+      ASSERT_TRUE(size->GetHalfPoints(half));
+      EXPECT_EQ(half, 21);
+    }
+  }
+  // A new separator rewrites the size shown.
+  size->SetDecimalSeparator(u',');
+  size->SetCaption(u"10,5");
+  size->SetDecimalSeparator(u'.');
+  EXPECT_EQ(size->GetCaption(), u"10.5");
   int half = 0;
-  ASSERT_TRUE(size->GetHalfPoints(half));
-  EXPECT_EQ(half, 21);
+  for (const char16_t* text : {u"10.5", u"10,5", u" 10,5 "}) {
+    ASSERT_TRUE(TRVFontSizeComboBox::TextToHalfPoints(text, half)) << UnicodeToUtf8(text);
+    EXPECT_EQ(half, 21);
+  }
+  for (const char16_t* text : {u"", u"x", u"0", u"-3", u"1e9"})
+    EXPECT_FALSE(TRVFontSizeComboBox::TextToHalfPoints(text, half)) << UnicodeToUtf8(text);
   size->SetCaption(u"");
   EXPECT_FALSE(size->GetHalfPoints(half)) << "an empty size is no size";
 

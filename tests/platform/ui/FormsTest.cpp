@@ -80,6 +80,19 @@ TEST_F(Forms, ShowModalAnswersTheResultOfTheButtonPressed) {
   EXPECT_EQ(d.Form.ShowModal(), mrRetry);
 }
 
+// A form's own window goes off the screen when the form is hidden, and comes back when shown.
+TEST_F(Forms, HideTakesTheWindowOffTheScreen) {
+  Dialog d;
+  for (int i = 0; i < 2; ++i) {
+    d.Form.Show();
+    ASSERT_TRUE(d.Form.IsShowing());
+    EXPECT_TRUE(IsWindowVisible(d.Form.GetHandle()));
+    d.Form.Hide();
+    EXPECT_FALSE(d.Form.IsShowing());
+    EXPECT_FALSE(IsWindowVisible(d.Form.GetHandle())) << "the window stays on the screen";
+  }
+}
+
 TEST_F(Forms, ShowingAModalFormAgainFromItsOwnShowingIsRefused) {
   Dialog d;
   TCustomForm::ShowModalHook = [&](TCustomForm& f) {

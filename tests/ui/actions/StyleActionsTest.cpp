@@ -113,6 +113,7 @@ TEST_F(StyleActions, InspectorShowsHidesAndFollowsTheCaretOnlyWhileShown) {
 
   Inspector->ExecuteTarget(&Editor);  // hides
   EXPECT_FALSE(Inspector->GetInfoForm()->IsShowing());
+  EXPECT_FALSE(IsWindowVisible(Inspector->GetInfoForm()->GetHandle())) << "the window stays on the screen";
   Inspector->UpdateTarget(&Editor);
   EXPECT_FALSE(Inspector->GetChecked());
   const int Hidden = Inspector->FillCount();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "engine/editor/RVEdit.h"
 #include "engine/foundation/RVFixedGrIn.h"
@@ -12,6 +13,7 @@
 #include "engine/styles/RVBorder.h"
 #include "engine/styles/RVStyle.h"
 #include "engine/viewer/RVViroZere.h"
+#include "platform/base/SysUtils.h"
 #include "platform/ui/ExtCtrls.h"
 #include "ui/actions/RVAControlPanel.h"
 #include "ui/actions/RVAStartUp.h"
@@ -64,6 +66,33 @@ TEST_F(StyleDescriptions, ColoursAndLengths) {
   EXPECT_EQ(DescribeColor(RGB(1, 2, 3), u"x", &Farsi), u"RGB(1,2,3)\u200E");
   EXPECT_EQ(DescribeLength(1440, &Sheet, rvuPixels, &Panel), u"96\u00A0px");
   EXPECT_EQ(DescribeLength(30, &Sheet, rvuPoints, &Panel), u"1.5\u00A0pt");
+}
+
+// Numbers are told in the decimal separator of the panel's language, whatever the process locale.
+TEST_F(StyleDescriptions, NumbersInTheInterfaceLanguagesSeparator) {
+  TRVStyleTemplate* T = Sheet.StyleTemplates()->Add();
+  TRVSTFontInfo* F = T->TextStyle();
+  F->SizeDouble = 21;
+  TParaInfo P(nullptr);
+  P.Background()->Opacity = 12500;
+  const struct {
+    const char16_t* Language;
+    char16_t Separator;
+  } Cases[] = {{u"German", u','}, {u"French", u','}, {u"English (US)", u'.'}};
+  for (const auto& c : Cases) {
+    Panel.SetLanguage(c.Language);
+    const UnicodeString sep(1, c.Separator);
+    for (const char16_t process : {u'.', u','}) {
+      SCOPED_TRACE(UnicodeToUtf8(c.Language) + " " + static_cast<char>(process));
+      FormatSettings().DecimalSeparator = process;
+      EXPECT_EQ(DescribeLength(30, &Sheet, rvuPoints, &Panel).substr(0, 3), u"1" + sep + u"5");
+      DescribeTextProperties(F, {rvfiSize}, &Sheet, &Panel, Text, /*OnlyChanges=*/false);
+      EXPECT_NE(Text.find(u"10" + sep + u"5"), UnicodeString::npos) << UnicodeToUtf8(Text);
+      DescribeBorderAndBackground(&P, {rvpiBackground_Opacity}, &Sheet, &Panel, Text, /*OnlyChanges=*/false);
+      EXPECT_NE(Text.find(u"12" + sep + u"5%"), UnicodeString::npos) << UnicodeToUtf8(Text);
+    }
+  }
+  FormatSettings().DecimalSeparator = u'.';
 }
 
 TEST_F(StyleDescriptions, ParagraphAndBorderSentences) {

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "../../support/TableActionsTestUtil.h"
@@ -464,9 +465,9 @@ TEST_F(TableProps, BorderDialogReadsAndWritesTypesAndColours) {
   EXPECT_EQ(d.lblTableBorderColor->GetCaption(), u"&Color:");
   d.GetData(s, light, dark, w);
   EXPECT_EQ(s, rvtbColor);
-  // None: no width, the rest untouched.
+  // None: no width, the rest untouched; the box keeps showing the width a border would take.
   d.rgBorderType->SetItemIndex(TfrmRVTableBrdr::btNone);
-  EXPECT_EQ(d.cmbBorderWidth->GetItemIndex(), -1);
+  EXPECT_EQ(d.cmbBorderWidth->GetItemIndex(), 0);
   d.GetData(s, light, dark, w);
   EXPECT_EQ(w, 0);
   EXPECT_EQ(s, rvtbColor);
@@ -474,6 +475,44 @@ TEST_F(TableProps, BorderDialogReadsAndWritesTypesAndColours) {
   d.cmbBorderWidth->SetItemIndex(2);
   EXPECT_EQ(d.rgBorderType->GetItemIndex(), TfrmRVTableBrdr::btSunken);
   d.Hide();
+}
+
+// The width box shows an entry for every table: the nearest to a width the list lacks, the one
+// pixel wide for a table without a border. Such a width is written only when the person picks one
+// or gives the table a border.
+TEST_F(TableProps, BorderWidthBoxShowsAnEntryForEveryTable) {
+  TRVStyle Twips(nullptr);
+  Twips.Units = rvstuTwips;
+  for (const TRVUnits units : {rvuCentimeters, rvuPixels}) {
+    Panel.UnitsDisplay = units;
+    const struct {
+      TRVStyleLength Width;  // 0: no border
+      int Type;              // the type chosen then (-1: none chosen)
+      int Width2;            // the width entry chosen then (-1: none chosen)
+      TRVStyleLength Written;
+    } Cases[] = {
+        {0, -1, -1, 0},                          // left alone
+        {0, TfrmRVTableBrdr::btSunken, -1, 15},  // a border given: one pixel
+        {7, -1, -1, 7},                          // a width the list lacks stays
+        {7, TfrmRVTableBrdr::btFlat, -1, 7},
+        {7, -1, 4, 30},  // 1.5 pt picked
+    };
+    for (const auto& c : Cases) {
+      SCOPED_TRACE(std::to_string(c.Width) + " " + std::to_string(c.Type) + " " + std::to_string(c.Width2));
+      TfrmRVTableBrdr d(nullptr, &Panel);
+      d.SetData(c.Width > 0 ? rvtbLowered : rvtbRaised, clNone, clNone, c.Width, &Twips);
+      EXPECT_GE(d.cmbBorderWidth->GetItemIndex(), 0) << units;
+      // In pixels a width of a few twips is an entry itself.
+      if (units == rvuPixels) continue;
+      if (c.Type >= 0) d.rgBorderType->SetItemIndex(c.Type);
+      if (c.Width2 >= 0) d.cmbBorderWidth->SetItemIndex(c.Width2);
+      TRVTableBorderStyle style = rvtbRaised;
+      TColor light = clNone, dark = clNone;
+      TRVStyleLength w = c.Width;
+      d.GetData(style, light, dark, w);
+      EXPECT_EQ(w, c.Written);
+    }
+  }
 }
 
 TEST_F(TableProps, VisibleSidesKeepUntouchedSidesMixed) {

@@ -3,6 +3,7 @@
 #include "engine/foundation/RVFuncs.h"
 #include "platform/base/SysUtils.h"
 #include "platform/graphics/ColorTransforms.h"
+#include "platform/ui/FontCombos.h"
 #include "ui/actions/RVAFuncs.h"
 #include "ui/actions/dialogs/RVColorCombo.h"
 #include "ui/texts/RVALocalize.h"
@@ -31,6 +32,7 @@ void TfrmRVBase::FormCreate() {
     c->SetFontCharset(GetFontCharset());
     if (auto* link = dynamic_cast<TRVAPanelControl*>(c)) link->SetUseVCLThemeColors(FUseVCLThemeColors);
     if (auto* spin = dynamic_cast<TRVSpinEdit*>(c)) spin->SetDecimalSeparator(separator);
+    if (auto* size = dynamic_cast<TRVFontSizeComboBox*>(c)) size->SetDecimalSeparator(separator);
   }
   for (TDlgControl* c : Controls()) {
     auto* combo = dynamic_cast<TDlgComboBox*>(c);

@@ -77,7 +77,9 @@ TfrmRVTableBrdr::TfrmRVTableBrdr(TComponent* AOwner, TRVAControlPanel* AControlP
   cmbBorderColor->OnColorChange = colorChanged;
   cmbBorderLightColor->OnColorChange = colorChanged;
   cmbBorderWidth->OnChange = [this](TObject*) {
-    if (FShown && !FUpdating && rgBorderType->GetItemIndex() == btNone) rgBorderType->SetItemIndex(btSunken);
+    if (FUpdating) return;
+    FGuessedWidth = -1;
+    if (FShown && rgBorderType->GetItemIndex() == btNone) rgBorderType->SetItemIndex(btSunken);
   };
   FormCreate();
 }
@@ -117,9 +119,18 @@ void TfrmRVTableBrdr::SetData(TRVTableBorderStyle BorderStyle, TColor LightColor
   }
   cmbBorderColor->SetIndeterminate(false);
   cmbBorderLightColor->SetIndeterminate(false);
+  FHadNoBorder = BorderWidth <= 0;
+  FGuessedWidth = -1;
+  if (FRVStyle) {
+    const int count = cmbBorderWidth->Count();
+    int w =
+        FHadNoBorder ? -1 : FindBorderWidthIndex(BorderWidth, /*HasNone=*/false, FRVStyle, GetControlPanel(), count);
+    if (w < 0)
+      w = FGuessedWidth = FindNearestBorderWidthIndex(FHadNoBorder ? FRVStyle->PixelsToUnits(1) : BorderWidth,
+                                                      /*HasNone=*/false, FRVStyle, GetControlPanel(), count);
+    cmbBorderWidth->SetItemIndex(w);
+  }
   if (BorderWidth > 0) {
-    cmbBorderWidth->SetItemIndex(
-        FindBorderWidthIndex(BorderWidth, /*HasNone=*/false, FRVStyle, GetControlPanel(), cmbBorderWidth->Count()));
     switch (BorderStyle) {
       case rvtbRaised:
       case rvtbRaisedColor: rgBorderType->SetItemIndex(btRaised); break;
@@ -140,10 +151,10 @@ void TfrmRVTableBrdr::GetData(TRVTableBorderStyle& BorderStyle, TColor& LightCol
     BorderWidth = 0;
     return;
   }
-  if (cmbBorderWidth->GetItemIndex() >= 0)
-    BorderWidth = FRVStyle ? BorderWidthIndexToStyleUnits(cmbBorderWidth->GetItemIndex(), /*HasNone=*/false, FRVStyle,
-                                                          GetControlPanel())
-                           : GetBorderWidthValue(cmbBorderWidth->GetItemIndex(), /*HasNone=*/false, GetControlPanel());
+  const int w = cmbBorderWidth->GetItemIndex();
+  if (w >= 0 && !(w == FGuessedWidth && !FHadNoBorder))
+    BorderWidth = FRVStyle ? BorderWidthIndexToStyleUnits(w, /*HasNone=*/false, FRVStyle, GetControlPanel())
+                           : GetBorderWidthValue(w, /*HasNone=*/false, GetControlPanel());
   if (BorderWidth == 0) BorderWidth = 1;
   auto isAuto = [](const TRVColorCombo* c) {
     return c->GetIndeterminate() || c->GetChosenColor() == c->GetAutoColor();
@@ -168,9 +179,8 @@ void TfrmRVTableBrdr::rgBorderTypeClick() {
   if (FUpdating) return;
   const int type = rgBorderType->GetItemIndex();
   FUpdating = true;
-  if (type == btNone) {
-    cmbBorderWidth->SetItemIndex(-1);
-  } else if (cmbBorderWidth->GetItemIndex() < 0) {
+  // The width shown stays with the type None: it is the one a border given again takes.
+  if (type != btNone && cmbBorderWidth->GetItemIndex() < 0) {
     // One pixel in the style sheet's units (the first entry before a sheet is given).
     const int i = FRVStyle ? FindBorderWidthIndex(FRVStyle->PixelsToUnits(1), /*HasNone=*/false, FRVStyle,
                                                   GetControlPanel(), cmbBorderWidth->Count())

@@ -25,11 +25,13 @@ class TfrmRVTableBrdr : public TfrmRVBase {
   TfrmRVTableBrdr(TComponent* AOwner, TRVAControlPanel* AControlPanel, bool UseVCLThemeColors = false);
   void Localize() override;
 
-  // Width in the units of RVStyle; a width of 0 or less shows the type None.
+  // Width in the units of RVStyle; a width of 0 or less shows the type None. The width box always
+  // shows an entry: a width the list lacks shows the nearest, no border the one pixel wide.
   void SetData(TRVTableBorderStyle BorderStyle, TColor LightColor, TColor Color, TRVStyleLength BorderWidth,
                TRVStyle* RVStyle);
   // Type None gives BorderWidth 0 and leaves the rest; the colours are read only for a type that
-  // shows them.
+  // shows them. A width the box only stood in for is left as it was (a border given to a table
+  // without one takes it).
   void GetData(TRVTableBorderStyle& BorderStyle, TColor& LightColor, TColor& Color, TRVStyleLength& BorderWidth);
 
   void rgBorderTypeClick();
@@ -49,6 +51,10 @@ class TfrmRVTableBrdr : public TfrmRVBase {
   TRVStyle* FRVStyle = nullptr;
   bool FUpdating = false;
   bool FShown = false;
+  // The entry the width box shows for a width it lacks (-1: none, or the person chose one), and
+  // whether the border had no type.
+  int FGuessedWidth = -1;
+  bool FHadNoBorder = false;
 };
 
 // Which of the four sides of a border are visible. A grayed box is a mixed side; a click makes it

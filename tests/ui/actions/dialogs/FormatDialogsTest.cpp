@@ -135,6 +135,43 @@ TEST_F(FormatDialogs, DecimalSizeUnderACommaLocaleAndMixedBold) {
   EXPECT_TRUE(ItemFont(1)->Style.Contains(fsBold));
 }
 
+// The size box shows the halves in the decimal separator of the interface language, whatever the
+// process locale, and takes either separator typed.
+TEST_F(FormatDialogs, FontDialogSizeInTheInterfaceLanguagesSeparator) {
+  Sheet.TextStyles()->Items(0)->SizeDouble = 21;
+  Editor.AddNL(u"text", 0, 0);
+  Editor.Format();
+  Editor.SelectAll();
+  const int language = Panel->GetLanguageIndex();
+  const struct {
+    const char16_t* Language;
+    const char16_t* Shown;
+  } Cases[] = {{u"German", u"10,5"}, {u"English (US)", u"10.5"}};
+  for (const auto& c : Cases) {
+    Panel->SetLanguage(c.Language);
+    for (const char16_t typed : {u'.', u','}) {
+      SCOPED_TRACE(UnicodeToUtf8(c.Language) + " " + static_cast<char>(typed));
+      UnicodeString shown, typedText;
+      OnDialog<TfrmRVFont>([&](TfrmRVFont& D) {
+        shown = D.cmbSize->GetCaption();
+        D.cmbSize->SetCaption({});
+        for (const char16_t ch : {u'1', u'2', typed, u'5'}) D.cmbSize->TypeChar(ch);
+        typedText = D.cmbSize->GetCaption();
+        D.btnOk->Click();
+      });
+      TrvActionFontEx F(nullptr);
+      F.SetControl(&Editor);
+      F.ExecuteTarget(&Editor);
+      EXPECT_EQ(shown, c.Shown);
+      EXPECT_EQ(typedText, UnicodeString(u"12") + c.Shown[2] + u"5");
+      EXPECT_EQ(ItemFont(0)->SizeDouble, 25);
+      Editor.SelectAll();
+      Editor.ApplyTextStyle(0);
+    }
+  }
+  Panel->SetLanguageIndex(language);
+}
+
 TEST_F(FormatDialogs, FontDialogInTheHtmlInterfaceKeepsScalingAtFullWidth) {
   Panel->UserInterface = rvauiHTML;
   Sheet.TextStyles()->Items(0)->VShift = 30;
