@@ -22,6 +22,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -138,13 +139,17 @@ CodePageConverters* ConvertersFor(UINT cp) {
   // page. The map's entries stay where they are, so the pointer stays good.
   thread_local UINT lastCp = 0;
   thread_local CodePageConverters* last = nullptr;
-  if (last && lastCp == cp) return last->Main ? last : nullptr;
+  if (last && lastCp == cp) return last;
   auto it = cache.find(cp);
   if (it != cache.end()) {
     lastCp = cp;
     last = &it->second;
-    return it->second.Main ? &it->second : nullptr;
+    return last;
   }
+  // Code pages without a converter are remembered apart, in a set kept small: a document may name
+  // any number, and only the real ones (a bounded few) stay in the map.
+  thread_local std::unordered_set<UINT> unknown;
+  if (unknown.count(cp) != 0) return nullptr;
   CodePageConverters entry;
   const std::string name = IcuNameOf(cp);
   if (!name.empty()) {
@@ -170,8 +175,12 @@ CodePageConverters* ConvertersFor(UINT cp) {
       }
     }
   }
-  auto& slot = cache[cp] = std::move(entry);
-  return slot.Main ? &slot : nullptr;
+  if (!entry.Main) {
+    if (unknown.size() >= 256) unknown.clear();
+    unknown.insert(cp);
+    return nullptr;
+  }
+  return &(cache[cp] = std::move(entry));
 }
 
 // ICU's shared normaliser instance, or null when ICU cannot give it.

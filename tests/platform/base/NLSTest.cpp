@@ -68,6 +68,13 @@ TEST(NLSCodePages, ValidityAndInfo) {
   for (UINT cp : {874u, 932u, 936u, 949u, 950u, 1250u, 1258u, 1361u, 437u, 10000u, 65001u})
     EXPECT_TRUE(IsValidCodePage(cp)) << cp;
   for (UINT cp : {12345u, 1200u, 1201u}) EXPECT_FALSE(IsValidCodePage(cp)) << cp;
+  // A document may name any number of code pages that do not exist: each is refused every time it
+  // is asked for, and the real ones still answer among them.
+  for (UINT round = 0; round < 2; ++round) {
+    for (UINT cp = 70000; cp < 71000; ++cp) ASSERT_FALSE(IsValidCodePage(cp)) << cp;
+    EXPECT_TRUE(IsValidCodePage(1251));
+    EXPECT_FALSE(IsValidCodePage(12345));
+  }
 
   struct Case {
     UINT CodePage;
