@@ -833,6 +833,8 @@ void TSViroZereEdit::ReleaseHostedControls() {
 }
 
 void TSViroZereEdit::ControlItemAction(TRVItemAction ItemAction, TCustomRVItemInfo* Item, TCustomRVData* RVData) {
+  // A text item (a style number of its own) holds no control; a read inserts thousands of them.
+  if (!Item || Item->StyleNo >= 0) return;
   auto* c = dynamic_cast<TRVControlItemInfo*>(Item);
   if (!c || !c->Control) return;
   switch (ItemAction) {

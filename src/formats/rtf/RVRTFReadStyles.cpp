@@ -809,7 +809,8 @@ void TRVRTFReaderProperties::AddTextItem(TRVUnicodeString Text, TRVRTFPosition P
     item->Hint = hint;
   } else {
     TRVUnicodeString field;
-    if (RVData->GetRootEvents()->IsOnReadMergeFieldAssigned() && GetMergeFieldName(field)) {
+    // Most runs are in no field: that is asked first, the handler (a look through the viewer) then.
+    if (GetMergeFieldName(field) && RVData->GetRootEvents()->IsOnReadMergeFieldAssigned()) {
       TRVUnicodeString name = Text;
       int sn = StyleNo;
       RVData->GetRootEvents()->ReadMergeField(CurrentRVData, field, {}, rvlfRTF, sn, tag, name);
