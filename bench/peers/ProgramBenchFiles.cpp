@@ -48,7 +48,6 @@ int main(int argc, char** argv) {
     return 1;
   }
   TCustomViroZereEdit* e = srv->GetViroZereEdit();
-  std::ofstream(html, std::ios::binary)
-      << UnicodeToUtf8(UnicodeString(ToolkitHtmlOf(*e->GetRVData(), *e->GetStyle())));
+  std::ofstream(html, std::ios::binary) << UnicodeToUtf8(UnicodeString(ToolkitHtmlOf(*e->GetRVData(), *e->GetStyle())));
   return 0;
 }

@@ -843,11 +843,6 @@ void TSViroZereEdit::ControlItemAction(TRVItemAction ItemAction, TCustomRVItemIn
       if (c->Control == FCurControl) ValidateCurControl();
       break;
     case rviaDestroying:
-      if (c->Control == FCurControl) SetCurrentControl(nullptr);
-      if (c->Control == FMouseMoveControl) FMouseMoveControl = nullptr;
-      RemoveRenderControl(c->Control);
-      UnregisterCtrl(c->Control);
-      break;
     case rviaMovingToUndoList:
       if (c->Control == FCurControl) SetCurrentControl(nullptr);
       if (c->Control == FMouseMoveControl) FMouseMoveControl = nullptr;

@@ -117,9 +117,8 @@ struct TSheetSearch : TRVRTFStyleComparer {
 // many properties, a paragraph reset per paragraph; one font twice, in other letter cases.
 std::string SuiteShapedRtf() {
   std::string body;
-  const char* runs[] = {"{\\loch\\fs22\\loch ", "{\\hich\\af2\\loch\\i\\f2\\loch ",
-                        "{\\hich\\af3\\loch\\b\\f3\\loch ", "{\\loch\\cf1\\fs26\\loch ",
-                        "{\\rtlch\\af2 \\ltrch\\loch\\ul\\ulc0\\loch "};
+  const char* runs[] = {"{\\loch\\fs22\\loch ", "{\\hich\\af2\\loch\\i\\f2\\loch ", "{\\hich\\af3\\loch\\b\\f3\\loch ",
+                        "{\\loch\\cf1\\fs26\\loch ", "{\\rtlch\\af2 \\ltrch\\loch\\ul\\ulc0\\loch "};
   for (int p = 0; p < 40; ++p) {
     body += p % 3 ? "\\par \\pard\\plain \\s0\\rtlch\\af1\\afs24 \\ltrch\\hich\\af0\\loch\\ql\\sa80\\f0\\fs20"
                   : "\\par \\pard\\plain \\s1\\rtlch\\af1\\afs28 \\ltrch\\hich\\af0\\loch\\sb240\\keepn\\f0\\fs28\\b";
@@ -130,7 +129,8 @@ std::string SuiteShapedRtf() {
   return "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}{\\f1\\froman Times New Roman;}"
          "{\\f2\\froman Georgia;}{\\f3\\fswiss ARIAL;}}{\\colortbl;\\red0\\green0\\blue255;}"
          "{\\stylesheet{\\s0\\snext0\\rtlch\\af1\\afs24 \\ltrch\\hich\\af0\\loch\\ql\\sa80\\f0\\fs20 Normal;}"
-         "{\\s1\\sbasedon0\\snext0\\rtlch\\af1\\afs28 \\ltrch\\hich\\af0\\loch\\sb240\\keepn\\f0\\fs28\\b Heading 1;}}" +
+         "{\\s1\\sbasedon0\\snext0\\rtlch\\af1\\afs28 \\ltrch\\hich\\af0\\loch\\sb240\\keepn\\f0\\fs28\\b "
+         "Heading 1;}}" +
          body + "\\par}";
 }
 
