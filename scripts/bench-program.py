@@ -11,6 +11,9 @@ pinned to the same core, each start a process of its own with fresh settings and
   counted);
 - first start: the same with the cache folder fresh too (a person's very first start);
 - open: the generated document from the command line to its first page painted, wall and CPU;
+- open (suite RTF): the same document as the office suite writes it as RTF (scripts/suite-rtf.sh;
+  other groups per run, many-property styles, a paragraph reset per paragraph), the widget program
+  reading that file's text as HTML; the row is left out without the suite's converter (soffice);
 - key: a typed key to the end of its repaint, the caret on the page in the middle of the document
   (page 150 of 300), the median of several keys;
 - idle: the CPU used over a period while nothing happens, once the window has settled;
@@ -155,6 +158,20 @@ def warm_cache(name, argv_empty, args, cache):
         sys.exit(f"{name}: no window painted")
 
 
+def open_only(name, argv_doc, env_doc, args, cache, results, prefix):
+    """A document from the command line to its first page painted, wall and CPU."""
+    run = Run(argv_doc, args.core, env_doc, cache)
+    try:
+        line = run.wait_line("first page")
+        if not line:
+            sys.exit(f"{name}: no first page painted ({prefix})")
+        m = STAMP.search(line)
+        results.setdefault(prefix + " wall", []).append(float(m.group(2)) - run.started)
+        results.setdefault(prefix + " CPU", []).append(float(m.group(3)))
+    finally:
+        run.end()
+
+
 def one_program(name, argv_empty, argv_doc, env_doc, args, cache, results):
     empty_start(name, argv_empty, args, cache, results, "start")
     empty_start(name, argv_empty, args, None, results, "first start")
@@ -227,6 +244,14 @@ def main():
             subprocess.run([os.path.join(args.build, "ProgramBenchFiles"), files, str(pages)], check=True,
                            env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
             rtf, html = (os.path.join(files, f"p{pages}.{e}") for e in ("rtf", "html"))
+            suite_rtf, suite_html = (os.path.join(files, f"s{pages}.{e}") for e in ("rtf", "html"))
+            if shutil.which("soffice"):
+                subprocess.run([os.path.join(ROOT, "scripts", "suite-rtf.sh"), rtf, suite_rtf], check=True)
+                subprocess.run([os.path.join(args.build, "ProgramBenchFiles"), "--html-of", suite_rtf, suite_html],
+                               check=True, env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
+            else:
+                print("no soffice: the open (suite RTF) row is left out", flush=True)
+                suite_rtf = None
             ours, theirs = ({k: list(v) for k, v in starts[n].items()} for n in ("ours", "peer"))
             for r in range(args.rounds):
                 order = [("ours", ours), ("peer", theirs)]
@@ -236,8 +261,12 @@ def main():
                     if name == "ours":
                         one_program(name, [program], [program, rtf], {"TAVRELOPAD_CARET_AT": "0.5"}, args,
                                     caches[name], res)
+                        if suite_rtf:
+                            open_only(name, [program, suite_rtf], {}, args, caches[name], res, "open (suite RTF)")
                     else:
                         one_program(name, [peer], [peer, html, "--caret-at", "0.5"], {}, args, caches[name], res)
+                        if suite_rtf:
+                            open_only(name, [peer, suite_html], {}, args, caches[name], res, "open (suite RTF)")
                 print(f"round {r + 1} of {args.rounds} done ({pages} pages), load {os.getloadavg()[0]:.1f}",
                       flush=True)
             print(f"\n{pages} pages, medians of {args.rounds} rounds ({args.keys} keys a round):\n")

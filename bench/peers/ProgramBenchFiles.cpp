@@ -2,9 +2,14 @@
 // sample of PAGES pages as RTF, for the program, and the same text and styles as HTML, for the
 // plain rich-text widget program beside it:
 //   ProgramBenchFiles FOLDER PAGES   ->   FOLDER/pPAGES.rtf, FOLDER/pPAGES.html
+// and the HTML of an RTF file another program wrote, for the widget program beside the program
+// opening that file:
+//   ProgramBenchFiles --html-of IN.rtf OUT.html
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "PageEditorBench.h"
@@ -13,26 +18,36 @@
 #include "platform/ui/GuiSession.h"
 
 int main(int argc, char** argv) {
-  if (argc != 3 || std::atoi(argv[2]) <= 0) {
-    std::fprintf(stderr, "usage: ProgramBenchFiles FOLDER PAGES\n");
+  const bool htmlOf = argc == 4 && std::strcmp(argv[1], "--html-of") == 0;
+  if (!htmlOf && (argc != 3 || std::atoi(argv[2]) <= 0)) {
+    std::fprintf(stderr, "usage: ProgramBenchFiles FOLDER PAGES\n       ProgramBenchFiles --html-of IN.rtf OUT.html\n");
     return 2;
   }
   TGuiSession session(argc, argv);
   RegisterProgramLibraries();
-  const int pages = std::atoi(argv[2]);
-  const std::string base = std::string(argv[1]) + "/p" + std::to_string(pages);
-  const std::string rtf = GenerateRTFSample({.Seed = 7, .Pages = pages});
-  std::ofstream(base + ".rtf", std::ios::binary) << rtf;
+  std::string rtf, html;
+  if (htmlOf) {
+    std::ifstream in(argv[2], std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    rtf = s.str();
+    html = argv[3];
+  } else {
+    const int pages = std::atoi(argv[2]);
+    const std::string base = std::string(argv[1]) + "/p" + std::to_string(pages);
+    rtf = GenerateRTFSample({.Seed = 7, .Pages = pages});
+    std::ofstream(base + ".rtf", std::ios::binary) << rtf;
+    html = base + ".html";
+  }
   TForm form(nullptr);
   form.SetBounds(0, 0, 1000, 800);
   auto* srv = new TSViroZereEdit(&form);
   srv->SetParent(&form);
   if (!OpenRTFInPageEditor(form, *srv, rtf)) {
-    std::fprintf(stderr, "ProgramBenchFiles: the generated RTF did not read\n");
+    std::fprintf(stderr, "ProgramBenchFiles: the RTF did not read\n");
     return 1;
   }
   TCustomViroZereEdit* e = srv->GetViroZereEdit();
-  std::ofstream(base + ".html", std::ios::binary)
-      << UnicodeToUtf8(UnicodeString(ToolkitHtmlOf(*e->GetRVData(), *e->GetStyle())));
+  std::ofstream(html, std::ios::binary) << UnicodeToUtf8(UnicodeString(ToolkitHtmlOf(*e->GetRVData(), *e->GetStyle())));
   return 0;
 }

@@ -833,6 +833,8 @@ void TSViroZereEdit::ReleaseHostedControls() {
 }
 
 void TSViroZereEdit::ControlItemAction(TRVItemAction ItemAction, TCustomRVItemInfo* Item, TCustomRVData* RVData) {
+  // A text item (a style number of its own) holds no control; a read inserts thousands of them.
+  if (!Item || Item->StyleNo >= 0) return;
   auto* c = dynamic_cast<TRVControlItemInfo*>(Item);
   if (!c || !c->Control) return;
   switch (ItemAction) {
@@ -841,11 +843,6 @@ void TSViroZereEdit::ControlItemAction(TRVItemAction ItemAction, TCustomRVItemIn
       if (c->Control == FCurControl) ValidateCurControl();
       break;
     case rviaDestroying:
-      if (c->Control == FCurControl) SetCurrentControl(nullptr);
-      if (c->Control == FMouseMoveControl) FMouseMoveControl = nullptr;
-      RemoveRenderControl(c->Control);
-      UnregisterCtrl(c->Control);
-      break;
     case rviaMovingToUndoList:
       if (c->Control == FCurControl) SetCurrentControl(nullptr);
       if (c->Control == FMouseMoveControl) FMouseMoveControl = nullptr;

@@ -258,10 +258,13 @@ void TRVRTFReaderProperties::PrepareReading() {
   CurrentCol = -1;
   FEmptyPara = -1;
   FBoxesInLine.clear();
-  FTextStyleCache.clear();
+  DropKeptTextStyles();
   FTextStyleCacheSheet = nullptr;
   FTextStyleCacheCount = -1;
   FTemplatedStyleCacheState = {};
+  FTextStyleDigests.clear();
+  FTextStyleDigestSheet = nullptr;
+  FTextStylesDigested = 0;
   FHeaderYMM = -1;
   FFooterYMM = -1;
 
@@ -302,9 +305,13 @@ void TRVRTFReaderProperties::DoneReading() {
   // The styles found for the read's formattings go with it (a long document's thousands of keys
   // were held until the next read); a read begins with none.
   std::unordered_map<std::string, int>().swap(FTextStyleCache);
+  FLastStyleNo = -1;
   FTextStyleCacheSheet = nullptr;
   FTextStyleCacheCount = -1;
   FTemplatedStyleCacheState = {};
+  std::unordered_map<std::uint64_t, std::vector<int>>().swap(FTextStyleDigests);
+  FTextStyleDigestSheet = nullptr;
+  FTextStylesDigested = 0;
   CurrentRVData = RVData;
   RVStyle = RVData ? RVData->GetRVStyle() : nullptr;
 }

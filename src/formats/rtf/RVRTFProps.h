@@ -310,7 +310,17 @@ class TRVRTFReaderProperties : public TCustomRVRTFReaderProperties {
   std::unordered_map<std::string, int> FTextStyleCache;
   TRVStyle* FTextStyleCacheSheet = nullptr;
   int FTextStyleCacheCount = -1;
-  std::string TextStyleKey(bool Jump, bool DoNotAutoSwitch, int ParaNo) const;
+  // The key of the current formatting, written into Key (the reader's FStyleKey, whose room is
+  // kept from run to run).
+  void TextStyleKey(std::string& Key, bool Jump, bool DoNotAutoSwitch, int ParaNo) const;
+  std::string FStyleKey;
+  // The style kept for Key, or -1; the last one found is checked first, since runs in a row mostly
+  // share their formatting.
+  int KeptTextStyle(const std::string& Key);
+  void KeepTextStyle(const std::string& Key, int StyleNo);
+  void DropKeptTextStyles();
+  std::string FLastStyleKey;
+  int FLastStyleNo = -1;
   // With templates the same cache holds the styles found (or added) for a formatting, dropped
   // when any of these changes otherwise.
   struct TTemplatedStyleCacheState {
@@ -320,6 +330,17 @@ class TRVRTFReaderProperties : public TCustomRVRTFReaderProperties {
     bool operator==(const TTemplatedStyleCacheState&) const = default;
   };
   TTemplatedStyleCacheState FTemplatedStyleCacheState;
+  // The text styles of the sheet by a digest of properties that equal styles share, for the search
+  // a formatting not met before needs: a document of many runs holds thousands of styles, and
+  // comparing a formatting with each of them would make the read quadratic. The styles are
+  // taken in as they are added (a read changes none it added before); dropped with another sheet
+  // or fewer styles.
+  std::unordered_map<std::uint64_t, std::vector<int>> FTextStyleDigests;
+  TRVStyle* FTextStyleDigestSheet = nullptr;
+  int FTextStylesDigested = 0;
+  // As TRVStyle::FindTextStyle: the first style equal to Style, a copy of Style added when there is
+  // none.
+  int FindOrAddTextStyle(TFontInfo* Style);
   void DoNewText(TObject* Sender, const TRVAnsiString& Text, TRVRTFPosition Position);
   void DoNewUnicodeText(TObject* Sender, const TRVUnicodeString& Text, TRVRTFPosition Position);
   void AddTextItem(TRVUnicodeString Text, TRVRTFPosition Position);

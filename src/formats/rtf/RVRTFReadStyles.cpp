@@ -378,15 +378,15 @@ int TRVRTFReaderProperties::GetTextStyleNo(bool DoNotAutoSwitch, int ParaNo) {
     // handler that may refuse styles, or a comparer of its own, is asked every time.
     if (OnAllowUseStyle || FStyleComparer) return FindClosestTextStyle(jump, DoNotAutoSwitch, ParaNo);
     if (FTextStyleCacheSheet != RVStyle || FTextStyleCacheCount != styles->Count()) {
-      FTextStyleCache.clear();
+      DropKeptTextStyles();
       FTextStyleCacheSheet = RVStyle;
       FTextStyleCacheCount = styles->Count();
       FTemplatedStyleCacheState = {};
     }
-    std::string key = TextStyleKey(jump, DoNotAutoSwitch, ParaNo);
-    if (auto it = FTextStyleCache.find(key); it != FTextStyleCache.end()) return it->second;
+    TextStyleKey(FStyleKey, jump, DoNotAutoSwitch, ParaNo);
+    if (const int kept = KeptTextStyle(FStyleKey); kept >= 0) return kept;
     const int r = FindClosestTextStyle(jump, DoNotAutoSwitch, ParaNo);
-    FTextStyleCache.emplace(std::move(key), r);
+    KeepTextStyle(FStyleKey, r);
     return r;
   }
   if (UsesStyleTemplates()) {
@@ -395,41 +395,39 @@ int TRVRTFReaderProperties::GetTextStyleNo(bool DoNotAutoSwitch, int ParaNo) {
     // the whole sheet again otherwise. What links the style to its templates (the paragraph's
     // templates met in an insertion) is part of the key.
     const bool cached = !FStyleComparer;
-    std::string key;
     if (cached) {
       const TTemplatedStyleCacheState state{RVStyle, styles->Count(), RVStyle->ParaStyles()->Count(),
                                             RVStyle->StyleTemplates()->Count(), FStyleTemplateMap.get()};
       if (!(state == FTemplatedStyleCacheState)) {
-        FTextStyleCache.clear();
+        DropKeptTextStyles();
         FTemplatedStyleCacheState = state;
         FTextStyleCacheSheet = nullptr;
       }
-      key = TextStyleKey(jump, DoNotAutoSwitch, ParaNo);
+      TextStyleKey(FStyleKey, jump, DoNotAutoSwitch, ParaNo);
       const TRVStyleTemplate* context[] = {FParaStyleTemplate, FRTFParaStyleTemplate};
-      key.append(reinterpret_cast<const char*>(context), sizeof context);
-      if (auto it = FTextStyleCache.find(key); it != FTextStyleCache.end()) return it->second;
+      FStyleKey.append(reinterpret_cast<const char*>(context), sizeof context);
+      if (const int kept = KeptTextStyle(FStyleKey); kept >= 0) return kept;
     }
     TFontInfo tmp(nullptr);
     FillTextStyle(&tmp, jump, ParaNo, DoNotAutoSwitch);
     const int before = styles->Count();
-    const int r = RVStyle->FindTextStyle(&tmp);
+    const int r = cached ? FindOrAddTextStyle(&tmp) : RVStyle->FindTextStyle(&tmp);
     if (styles->Count() > before) CurrentRVData->AfterAddStyle(styles->Items(r));
     if (cached) {
-      FTextStyleCache.emplace(std::move(key), r);
+      KeepTextStyle(FStyleKey, r);
       FTemplatedStyleCacheState.TextStyles = styles->Count();
     }
     return r;
   }
   const bool cached = !FStyleComparer;
-  std::string key;
   if (cached) {
     if (FTextStyleCacheSheet != RVStyle || FTextStyleCacheCount != styles->Count()) {
-      FTextStyleCache.clear();
+      DropKeptTextStyles();
       FTextStyleCacheSheet = RVStyle;
       FTemplatedStyleCacheState = {};
     }
-    key = TextStyleKey(jump, DoNotAutoSwitch, ParaNo);
-    if (auto it = FTextStyleCache.find(key); it != FTextStyleCache.end()) return it->second;
+    TextStyleKey(FStyleKey, jump, DoNotAutoSwitch, ParaNo);
+    if (const int kept = KeptTextStyle(FStyleKey); kept >= 0) return kept;
   }
   int r = FindSameTextStyle(jump, DoNotAutoSwitch, ParaNo);
   if (r < 0) {
@@ -439,13 +437,77 @@ int TRVRTFReaderProperties::GetTextStyleNo(bool DoNotAutoSwitch, int ParaNo) {
     r = fi->GetIndex();
   }
   if (cached) {
-    FTextStyleCache.emplace(std::move(key), r);
+    KeepTextStyle(FStyleKey, r);
     FTextStyleCacheCount = styles->Count();
   }
   return r;
 }
 
-std::string TRVRTFReaderProperties::TextStyleKey(bool Jump, bool DoNotAutoSwitch, int ParaNo) const {
+namespace {
+
+// What equal text styles share (the sheet's search compares every property of a text style): the
+// numbers, flags and links compared exactly. The font name, compared without case, is left out.
+std::uint64_t TextStyleDigest(const TFontInfo& s) {
+  std::uint64_t h = 0xcbf29ce484222325ULL;
+  auto mix = [&h](std::int64_t v) { h = (h ^ static_cast<std::uint64_t>(v)) * 0x100000001b3ULL; };
+  mix(s.SizeDouble);
+  mix(static_cast<std::int64_t>(s.Color));
+  mix(static_cast<std::int64_t>(s.BackColor));
+  mix(s.Style.Contains(fsBold) | s.Style.Contains(fsItalic) << 1 | s.Style.Contains(fsUnderline) << 2 |
+      s.Style.Contains(fsStrikeOut) << 3);
+  mix(s.VShift);
+  mix(s.SubSuperScriptType);
+  mix(s.Jump);
+  mix(s.NextStyleNo);
+  mix(s.BaseStyleNo);
+  mix(s.StyleTemplateId);
+  mix(s.ParaStyleTemplateId);
+  return h;
+}
+
+}  // namespace
+
+int TRVRTFReaderProperties::FindOrAddTextStyle(TFontInfo* Style) {
+  TFontInfos* styles = RVStyle->TextStyles();
+  const int count = styles->Count();
+  if (FTextStyleDigestSheet != RVStyle || FTextStylesDigested > count) {
+    FTextStyleDigests.clear();
+    FTextStyleDigestSheet = RVStyle;
+    FTextStylesDigested = 0;
+  }
+  // Each list holds its styles in the sheet's order, so the first equal one is the sheet's first.
+  for (; FTextStylesDigested < count; ++FTextStylesDigested)
+    FTextStyleDigests[TextStyleDigest(*styles->Items(FTextStylesDigested))].push_back(FTextStylesDigested);
+  if (auto it = FTextStyleDigests.find(TextStyleDigest(*Style)); it != FTextStyleDigests.end())
+    for (int i : it->second)
+      if (Style->IsEqual(styles->Items(i), {})) return i;
+  TFontInfo* added = styles->Add();
+  added->Assign(Style);
+  added->Standard = false;
+  return added->GetIndex();
+}
+
+int TRVRTFReaderProperties::KeptTextStyle(const std::string& Key) {
+  if (FLastStyleNo >= 0 && Key == FLastStyleKey) return FLastStyleNo;
+  const auto it = FTextStyleCache.find(Key);
+  if (it == FTextStyleCache.end()) return -1;
+  FLastStyleKey = Key;
+  FLastStyleNo = it->second;
+  return it->second;
+}
+
+void TRVRTFReaderProperties::KeepTextStyle(const std::string& Key, int StyleNo) {
+  FTextStyleCache.emplace(Key, StyleNo);
+  FLastStyleKey = Key;
+  FLastStyleNo = StyleNo;
+}
+
+void TRVRTFReaderProperties::DropKeptTextStyles() {
+  FTextStyleCache.clear();
+  FLastStyleNo = -1;
+}
+
+void TRVRTFReaderProperties::TextStyleKey(std::string& Key, bool Jump, bool DoNotAutoSwitch, int ParaNo) const {
   const TRVRTFCharProperties& c = *RTFReader->RTFState()->CharProps();
   const int values[] = {c.FHidden, c.FIsProtected, c.FBiDiMode, static_cast<int>(c.FColor),
                         static_cast<int>(c.FBackColor), static_cast<int>(c.FUnderlineColor), c.FSizeDouble,
@@ -453,11 +515,10 @@ std::string TRVRTFReaderProperties::TextStyleKey(bool Jump, bool DoNotAutoSwitch
                         c.FStyle.Contains(fsItalic), c.FStyle.Contains(fsUnderline), c.FStyle.Contains(fsStrikeOut),
                         c.FStyleEx.Contains(rtf_fs_AllCaps), c.FSScriptType, c.FUnderlineType, c.FStyleSheetIndex,
                         Jump, DoNotAutoSwitch, ParaNo};
-  std::string key(reinterpret_cast<const char*>(values), sizeof values);
+  Key.assign(reinterpret_cast<const char*>(values), sizeof values);
   // The text's direction follows the document the text goes into (a cell, a note) as well.
-  key.push_back(static_cast<char>(CurrentRVData->GetBiDiMode()));
-  key.append(reinterpret_cast<const char*>(c.FFontName.data()), c.FFontName.size() * sizeof(char16_t));
-  return key;
+  Key.push_back(static_cast<char>(CurrentRVData->GetBiDiMode()));
+  Key.append(reinterpret_cast<const char*>(c.FFontName.data()), c.FFontName.size() * sizeof(char16_t));
 }
 
 bool TRVRTFReaderProperties::UsesStyleTemplates() const {
@@ -761,7 +822,8 @@ void TRVRTFReaderProperties::AddTextItem(TRVUnicodeString Text, TRVRTFPosition P
     item->Hint = hint;
   } else {
     TRVUnicodeString field;
-    if (RVData->GetRootEvents()->IsOnReadMergeFieldAssigned() && GetMergeFieldName(field)) {
+    // Most runs are in no field: that is asked first, the handler (a look through the viewer) then.
+    if (GetMergeFieldName(field) && RVData->GetRootEvents()->IsOnReadMergeFieldAssigned()) {
       TRVUnicodeString name = Text;
       int sn = StyleNo;
       RVData->GetRootEvents()->ReadMergeField(CurrentRVData, field, {}, rvlfRTF, sn, tag, name);

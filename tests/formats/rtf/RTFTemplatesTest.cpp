@@ -2,10 +2,12 @@
 // insertion, the links of new styles, and the header and footer checks that come first.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "RTFDocTestUtil.h"
 #include "engine/styles/StyleTemplate.h"
+#include "support/RTFSample.h"
 
 namespace {
 
@@ -100,6 +102,83 @@ TEST(RTFTemplates, TheSameFormattingInOtherParagraphTemplatesLinksToThem) {
     EXPECT_EQ(d.Doc.GetItem(first)->StyleNo, d.Doc.GetItem(first + 6)->StyleNo);
     EXPECT_NE(d.Doc.GetItem(first)->StyleNo, d.Doc.GetItem(first + 2)->StyleNo);
   }
+}
+
+namespace {
+
+// A comparer that changes nothing; with it the reader asks the sheet's own search for each run.
+struct TSheetSearch : TRVRTFStyleComparer {
+  bool AreMatched(TFontInfo*, TRVRTFCharProperties*) override { return true; }
+  int SimilarityValue(TFontInfo*, TRVRTFCharProperties*) override { return 0; }
+  void AssignFromRTF(TFontInfo*, TRVRTFCharProperties*) override {}
+};
+
+// Runs the way an office suite writes them: a group per run with its script switches, styles with
+// many properties, a paragraph reset per paragraph; one font twice, in other letter cases.
+std::string SuiteShapedRtf() {
+  std::string body;
+  const char* runs[] = {"{\\loch\\fs22\\loch ", "{\\hich\\af2\\loch\\i\\f2\\loch ", "{\\hich\\af3\\loch\\b\\f3\\loch ",
+                        "{\\loch\\cf1\\fs26\\loch ", "{\\rtlch\\af2 \\ltrch\\loch\\ul\\ulc0\\loch "};
+  for (int p = 0; p < 40; ++p) {
+    body += p % 3 ? "\\par \\pard\\plain \\s0\\rtlch\\af1\\afs24 \\ltrch\\hich\\af0\\loch\\ql\\sa80\\f0\\fs20"
+                  : "\\par \\pard\\plain \\s1\\rtlch\\af1\\afs28 \\ltrch\\hich\\af0\\loch\\sb240\\keepn\\f0\\fs28\\b";
+    if (p % 4 == 1) body += "\\qj\\fi360";
+    for (int r = 0; r < 6; ++r) body += std::string(runs[(p * 7 + r * 3) % 5]) + "w" + std::to_string(r) + " }";
+    body += "plain \\u233\\'e9 tail";
+  }
+  return "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}{\\f1\\froman Times New Roman;}"
+         "{\\f2\\froman Georgia;}{\\f3\\fswiss ARIAL;}}{\\colortbl;\\red0\\green0\\blue255;}"
+         "{\\stylesheet{\\s0\\snext0\\rtlch\\af1\\afs24 \\ltrch\\hich\\af0\\loch\\ql\\sa80\\f0\\fs20 Normal;}"
+         "{\\s1\\sbasedon0\\snext0\\rtlch\\af1\\afs28 \\ltrch\\hich\\af0\\loch\\sb240\\keepn\\f0\\fs28\\b "
+         "Heading 1;}}" +
+         body + "\\par}";
+}
+
+}  // namespace
+
+// The styles a read keeps for the formattings it met, and finds among thousands by what they share,
+// are those the sheet's search finds run by run: the same sheet and the same style for every item,
+// on a load and on an insertion into a document whose styles are there before.
+TEST(RTFTemplates, RunsTakeTheStylesTheSheetsSearchFinds) {
+  const std::string sample = GenerateRTFSample({.Seed = 3, .Pages = 4, .Pictures = false});
+  for (const bool insertion : {false, true})
+    for (const std::string& rtf : {SuiteShapedRtf(), sample}) {
+      SCOPED_TRACE(std::string(insertion ? "insertion, " : "load, ") + (&rtf == &sample ? "sample" : "suite"));
+      TTemplateDoc kept, searched;
+      searched.Props.SetStyleComparer(std::make_unique<TSheetSearch>());
+      for (TTemplateDoc* d : {&kept, &searched}) {
+        if (insertion) {
+          d->Templates()->Add()->SetName(u"Normal");
+          TFontInfo* georgia = d->Sheet.TextStyles()->Add();
+          georgia->FontName = u"Georgia";
+          georgia->Style.Include(fsItalic);
+          d->Doc.AddNL(u"there", 0, 0);
+        }
+        ASSERT_EQ(d->Read(rtf, insertion), rtf_ec_OK);
+      }
+      TFontInfos* a = kept.Sheet.TextStyles();
+      TFontInfos* b = searched.Sheet.TextStyles();
+      ASSERT_EQ(a->Count(), b->Count());
+      // Template ids differ from sheet to sheet; their names must not.
+      auto name = [](TTemplateDoc& d, TRVStyleTemplateId Id) {
+        TRVStyleTemplate* t = d.Templates()->FindItemById(Id);
+        return t ? t->GetName() : TRVStyleTemplateName();
+      };
+      for (int i = 0; i < a->Count(); ++i) {
+        SCOPED_TRACE(i);
+        TFontInfo same(nullptr);
+        same.Assign(b->Items(i));
+        same.StyleTemplateId = a->Items(i)->StyleTemplateId;
+        same.ParaStyleTemplateId = a->Items(i)->ParaStyleTemplateId;
+        EXPECT_TRUE(a->Items(i)->IsEqual(&same, {}));
+        EXPECT_EQ(name(kept, a->Items(i)->StyleTemplateId), name(searched, b->Items(i)->StyleTemplateId));
+        EXPECT_EQ(name(kept, a->Items(i)->ParaStyleTemplateId), name(searched, b->Items(i)->ParaStyleTemplateId));
+      }
+      ASSERT_EQ(kept.Doc.ItemCount(), searched.Doc.ItemCount());
+      ASSERT_GT(kept.Doc.ItemCount(), 100);
+      for (int i = 0; i < kept.Doc.ItemCount(); ++i)
+        EXPECT_EQ(kept.Doc.GetItem(i)->StyleNo, searched.Doc.GetItem(i)->StyleNo) << "item " << i;
+    }
 }
 
 TEST(RTFTemplates, WithoutStyleSheetParagraphsLinkToNormal) {
