@@ -269,6 +269,17 @@ double ProcessCpuMs() {
   return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 
+// The timed part of an edit: the edit, its paint and the messages it posted (a function of its own
+// so that a profile can be taken of it alone, e.g. callgrind --toggle-collect=*TimedEdit*).
+[[gnu::noinline]] void TimedEdit(const TEdit& Edit, TEditsDoc& d, const TTarget& t, double& CpuPainted,
+                                 unsigned& ClosedPainted) {
+  Edit.Act(d, t);
+  d.SRV->Update();
+  CpuPainted = ProcessCpuMs();
+  ClosedPainted = d.SRV->Pages.PagesClosed;
+  ProcessMessages(0);
+}
+
 void RunEdit(benchmark::State& state, const TEdit& Edit) {
   TEditsDoc& d = Doc(static_cast<int>(state.range(0)));
   if (d.Targets.size() < 16) {
@@ -295,11 +306,9 @@ void RunEdit(benchmark::State& state, const TEdit& Edit) {
     const unsigned closedBefore = d.SRV->Pages.PagesClosed;
     state.ResumeTiming();
     const double cpuBefore = ProcessCpuMs();
-    Edit.Act(d, t);
-    d.SRV->Update();
-    const double cpuPainted = ProcessCpuMs();
-    const unsigned closedPainted = d.SRV->Pages.PagesClosed;
-    ProcessMessages(0);
+    double cpuPainted = 0;
+    unsigned closedPainted = 0;
+    TimedEdit(Edit, d, t, cpuPainted, closedPainted);
     state.PauseTiming();
     closed += d.SRV->Pages.PagesClosed - closedBefore;
     closedToPaint += closedPainted - closedBefore;
