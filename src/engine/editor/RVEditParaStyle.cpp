@@ -124,9 +124,12 @@ void TRVEditRVData::ApplyParaStyle(int ParaStyleNo, TRVEStyleConversionType Conv
     if (caretItemNo >= 0 && caretItemNo < ItemCount()) SetCaretAtItem(caretItemNo, caretItemOffs);
   }
   ChangeCaret({rvccScrollToCaret, rvccRefreshBefore});
+  // The document is painted whole by the paint that ends a change, not once more after it; a
+  // style the paragraphs had already (a joined paragraph keeping the first one's) changes nothing
+  // to paint.
+  if (changed) InvalidateDocument();
   DoAfterFormatAndCaretPositioning(true);
   if (CallChange) Change();
-  InvalidateDocument();
 }
 
 void TRVEditRVData::GetCurrentHexNumberOrChar(TRVUnicodeString& S, int& ItemNo, int& Offs, int MaxLength) {
