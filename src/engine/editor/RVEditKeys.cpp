@@ -179,7 +179,7 @@ void TCustomViroZereEdit::ProcessKeyDown(WORD& Key, TShiftState Shift) {
       if (!BeforeChange(false)) return;
       // The editor is painted whole by the paint that ends the Enter, not once more after it.
       Invalidate();
-      if (Data->OnEnterPress_(S, false)) Change();
+      if (Data->OnEnterPress_(S, /*Recursive=*/false)) Change();
       return;
     case VK_TAB:
       // Ctrl+Tab types a tab through the character message (Tab alone may belong to the dialog).

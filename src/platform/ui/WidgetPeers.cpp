@@ -2,8 +2,8 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
-#include <QKeyEvent>
 #include <QImage>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QString>
 #include <QTabBar>
