@@ -5,7 +5,8 @@
 // The place of the edit moves between iterations (sixteen paragraphs around the middle page) so
 // that no cache of one line flatters a figure. Beside them the toolkit's rich-text document makes
 // the same edit in the same paragraph of the same text, lays it out and paints one page's height
-// of the view around it.
+// of the view around it. Page Down is timed the same way, beside the toolkit's document drawing the
+// screen below and its editing widget given the key.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
