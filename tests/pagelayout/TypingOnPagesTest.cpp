@@ -357,7 +357,8 @@ TEST_P(TypingOnPages, AnEditThatMovesTheLinesPaintsTheViewOnce) {
     std::function<void()> Edit;
   } edits[] = {
       {"Enter", [&] { key(VK_RETURN); }},
-      {"Backspace joining", [&] {
+      {"Backspace joining",
+       [&] {
          TRVEditRVData* d = Editor->GetEditRVData();
          int i = d->GetCurItemNo() + 1;
          while (i < d->ItemCount() && !d->IsParaStart(i)) ++i;
@@ -389,8 +390,7 @@ TEST_P(TypingOnPages, AnEditThatMovesTheLinesPaintsTheViewOnce) {
     // pixels).
     const int half = SRV->GetSRVClientRect().Height() / 2;
     for (const std::vector<TRect>* rects : {&SRV->Painted, &SRV->Drawn})
-      EXPECT_EQ(std::count_if(rects->begin(), rects->end(), [&](const TRect& r) { return r.Bottom - r.Top > half; }),
-                1)
+      EXPECT_EQ(std::count_if(rects->begin(), rects->end(), [&](const TRect& r) { return r.Bottom - r.Top > half; }), 1)
           << e.Name << (rects == &SRV->Drawn ? ", the buffer" : ", the window");
     EXPECT_TRUE(paragraphs() != before || std::string(e.Name) == "paragraph style") << e.Name << ": no edit";
     while (Editor->UndoAction() != rvutNone) Editor->Undo();

@@ -129,7 +129,7 @@ void TRVEditRVData::ApplyParaStyle(int ParaStyleNo, TRVEStyleConversionType Conv
   // paragraph keeping the first one's style) it leaves the report of the format and the paint to
   // that edit, which ends with its own.
   if (changed) InvalidateDocument();
-  if (changed || CallChange) DoAfterFormatAndCaretPositioning(true);
+  if (changed || CallChange) DoAfterFormatAndCaretPositioning(/*UpdateControl=*/true);
   if (CallChange) Change();
 }
 
