@@ -5,7 +5,8 @@
 // The place of the edit moves between iterations (sixteen paragraphs around the middle page) so
 // that no cache of one line flatters a figure. Beside them the toolkit's rich-text document makes
 // the same edit in the same paragraph of the same text, lays it out and paints one page's height
-// of the view around it.
+// of the view around it. Page Down is timed the same way, beside the toolkit's document drawing the
+// screen below and its editing widget given the key.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -32,6 +33,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/GuiSession.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/WidgetPeers.h"
 #include "support/GeneratedDocument.h"
 
 #include "PageEditorBench.h"
@@ -268,6 +270,17 @@ double ProcessCpuMs() {
   return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 
+// The timed part of an edit: the edit, its paint and the messages it posted (a function of its own
+// so that a profile can be taken of it alone, e.g. callgrind --toggle-collect=*TimedEdit*).
+[[gnu::noinline]] void TimedEdit(const TEdit& Edit, TEditsDoc& d, const TTarget& t, double& CpuPainted,
+                                 unsigned& ClosedPainted) {
+  Edit.Act(d, t);
+  d.SRV->Update();
+  CpuPainted = ProcessCpuMs();
+  ClosedPainted = d.SRV->Pages.PagesClosed;
+  ProcessMessages(0);
+}
+
 void RunEdit(benchmark::State& state, const TEdit& Edit) {
   TEditsDoc& d = Doc(static_cast<int>(state.range(0)));
   if (d.Targets.size() < 16) {
@@ -294,11 +307,9 @@ void RunEdit(benchmark::State& state, const TEdit& Edit) {
     const unsigned closedBefore = d.SRV->Pages.PagesClosed;
     state.ResumeTiming();
     const double cpuBefore = ProcessCpuMs();
-    Edit.Act(d, t);
-    d.SRV->Update();
-    const double cpuPainted = ProcessCpuMs();
-    const unsigned closedPainted = d.SRV->Pages.PagesClosed;
-    ProcessMessages(0);
+    double cpuPainted = 0;
+    unsigned closedPainted = 0;
+    TimedEdit(Edit, d, t, cpuPainted, closedPainted);
     state.PauseTiming();
     closed += d.SRV->Pages.PagesClosed - closedBefore;
     closedToPaint += closedPainted - closedBefore;
@@ -407,6 +418,15 @@ const std::map<std::string, TEdit>& Edits() {
         [](TEditsDoc& d, const TTarget&) { d.Editor->ApplyTextStyle(gtsBold); },
         {}}},
       {"ParagraphStyle", {AtWord, [](TEditsDoc& d, const TTarget&) { d.Editor->ApplyParaStyle(gpsHeading); }, {}}},
+      // Page Down: the view a screen further down and the caret on the line at its place there,
+      // from the key through the page message it posts to the repainted control.
+      {"PageDown",
+       {AtWord,
+        [](TEditsDoc& d, const TTarget&) {
+          Key(d.Editor, VK_NEXT);
+          ProcessMessages(0);
+        },
+        [](TEditsDoc& d, const TTarget& t) { AtWord(d, t); }}},
       {"SelectAll",
        {AtWord, [](TEditsDoc& d, const TTarget&) { d.Editor->SelectAll(); },
         [](TEditsDoc& d, const TTarget& t) { AtWord(d, t); }}},
@@ -476,7 +496,12 @@ struct TPeerEdit {
   // Where the view shows the document after the edit (y of the painted page); none: the middle
   // page, where the edit is.
   std::function<int(TToolkitDocumentPeer&, const TEditsDoc&)> ViewTop = {};
+  // The height of the view painted: none, a page's.
+  std::function<int(const TEditsDoc&)> ViewHeight = {};
 };
+
+// The height of the control's view.
+int ScreenHeight(const TEditsDoc& d) { return d.SRV->GetSRVClientHeight(); }
 
 const std::map<std::string, TPeerEdit>& PeerEdits() {
   auto offset = [](const TEditsDoc& d, const TTarget& t) { return t.Offset - d.Data()->GetOffsBeforeItem(t.Item); };
@@ -528,6 +553,15 @@ const std::map<std::string, TPeerEdit>& PeerEdits() {
         [=](TToolkitDocumentPeer& p, const TTarget& t, const TEditsDoc& d) {
           p.Type(t.PeerParagraph, length(d, t) + t.WrapKeys - 1, u"x");
         }}},
+      // Page Down: the caret's place a screen lower looked up and the screen below painted.
+      {"PageDown",
+       {{},
+        [](TToolkitDocumentPeer& p, const TTarget&, const TEditsDoc& d) {
+          benchmark::DoNotOptimize(p.HitTest(100, d.PeerTop + 150 + ScreenHeight(d)));
+        },
+        false,
+        [](TToolkitDocumentPeer&, const TEditsDoc& d) { return d.PeerTop + ScreenHeight(d); },
+        ScreenHeight}},
       // A caret moved to the document's start or end changes no text: the view of the first or
       // the last page is painted.
       {"CtrlHome",
@@ -565,7 +599,7 @@ void RunPeer(benchmark::State& state, const TPeerEdit& Edit) {
     state.ResumeTiming();
     Edit.Act(p, t, d);
     p.UpdateLayout();
-    p.Paint(Edit.ViewTop ? Edit.ViewTop(p, d) : d.PeerTop, width, height);
+    p.Paint(Edit.ViewTop ? Edit.ViewTop(p, d) : d.PeerTop, width, Edit.ViewHeight ? Edit.ViewHeight(d) : height);
     state.PauseTiming();
     while (p.Undo()) {
     }
@@ -625,5 +659,29 @@ void RegisterLinkRows() {
 }
 
 const bool kLinkRowsRegistered = (RegisterLinkRows(), true);
+
+// The plain editor's Page Down: the toolkit's editing widget, of the control's size, showing the
+// same document read as HTML, its cursor put on a line near the middle, given the key and painted.
+void BM_PageEditPageDown_QTextEdit(benchmark::State& state) {
+  static auto* widgets = new std::map<int, TToolkitTextEditPeer*>;
+  const int pages = static_cast<int>(state.range(0));
+  auto& w = (*widgets)[pages];
+  if (!w) {
+    TEditsDoc& d = Doc(pages);
+    TCustomViroZereEdit* e = d.SRV->GetViroZereEdit();
+    w = new TToolkitTextEditPeer(d.SRV->GetWidth(), d.SRV->GetHeight());
+    w->OpenHtmlAndPaint(ToolkitHtmlOf(*e->GetRVData(), *e->GetStyle()));
+    w->FinishLayout();
+  }
+  std::size_t n = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    w->PlaceCursorAndPaint(0.5 + 0.0005 * static_cast<double>(n++ % 16));
+    state.ResumeTiming();
+    w->PageDownKeyAndPaint();
+  }
+}
+
+BENCHMARK(BM_PageEditPageDown_QTextEdit)->Arg(30)->Arg(300)->Arg(3000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

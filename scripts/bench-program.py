@@ -16,6 +16,7 @@ pinned to the same core, each start a process of its own with fresh settings and
   reading that file's text as HTML; the row is left out without the suite's converter (soffice);
 - key: a typed key to the end of its repaint, the caret on the page in the middle of the document
   (page 150 of 300), the median of several keys;
+- page down: the Page Down key, as many times from there, to the end of its repaint, the median;
 - idle: the CPU used over a period while nothing happens, once the window has settled;
 - memory: the peak resident memory (VmHWM) at the end.
 
@@ -200,6 +201,17 @@ def one_program(name, argv_empty, argv_doc, env_doc, args, cache, results):
         if not keys:
             sys.exit(f"{name}: no key was painted")
         results.setdefault("key", []).append(statistics.median(keys))
+        # Page Down from there: the view a screen further on, to the end of its repaint.
+        downs = []
+        for _ in range(args.keys):
+            subprocess.run(["xdotool", "key", "Next"], check=True)
+            line = run.wait_line("key painted after", timeout=10)
+            if line:
+                downs.append(float(STAMP.search(line).group(1)))
+            time.sleep(0.25)
+        if not downs:
+            sys.exit(f"{name}: no Page Down was painted")
+        results.setdefault("page down", []).append(statistics.median(downs))
         # Idle: long enough after the last key for a caret to stop blinking, then the CPU over
         # the period.
         time.sleep(args.settle)
@@ -269,7 +281,7 @@ def main():
                             open_only(name, [peer, suite_html], {}, args, caches[name], res, "open (suite RTF)")
                 print(f"round {r + 1} of {args.rounds} done ({pages} pages), load {os.getloadavg()[0]:.1f}",
                       flush=True)
-            print(f"\n{pages} pages, medians of {args.rounds} rounds ({args.keys} keys a round):\n")
+            print(f"\n{pages} pages, medians of {args.rounds} rounds ({args.keys} keys and Page Downs a round):\n")
             print("| measure | ours | plain widget program | ratio |")
             print("|---|---|---|---|")
             for k in ours:

@@ -222,7 +222,9 @@ void TSViroZereEdit::SetVScrollPosInternal(int Pos) {
       pos = (p.Y + FViroZereEdit->GetVScrollPos() * step - GetHeight() - FViroZereEdit->GetTopMargin()) / step;
     }
     pos = std::max(pos, 0);
-    if (pos != FViroZereEdit->GetVScrollPos()) FViroZereEdit->SetVScrollPos(pos);
+    // Its own window shows nothing (the pages are painted here): it is not redrawn, which would
+    // paint all that waits in the window before the scroll is through.
+    if (pos != FViroZereEdit->GetVScrollPos()) FViroZereEdit->SetVPos(pos, /*Redraw=*/false);
     SyncPagesView();
   }
   const int oldPage = FScrolledPage;

@@ -5,6 +5,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,12 +27,16 @@
 
 namespace {
 
-// Remembers the parts of the window it was asked to paint (the clip box of each paint), and counts
-// the pointer's moves it handles.
+// Remembers the parts of the window it was asked to paint (the clip box of each paint) and the parts
+// of its buffer it drew again, and counts the pointer's moves it handles.
 class TPaintRecordingSRV : public TSViroZereEdit {
  public:
   using TSViroZereEdit::TSViroZereEdit;
-  std::vector<TRect> Painted;
+  std::vector<TRect> Painted, Drawn;
+  void UpdateRect(TRect PaintRect) override {
+    Drawn.push_back(PaintRect);
+    TSViroZereEdit::UpdateRect(PaintRect);
+  }
   int PointerMoves = 0;
   TPoint LastMove;
 
@@ -337,6 +342,60 @@ TEST_P(TypingOnPages, ATypedKeyBringsThePointerUpToDateWhenItGoesUp) {
   Type(u'y');
   Editor->Perform(WM_KEYDOWN, VK_CONTROL, 0);
   EXPECT_EQ(SRV->PointerMoves, before + 3);
+}
+
+// An edit that moves the lines below it (Enter, a Backspace joining two paragraphs, a paragraph
+// style) paints the view once: the whole of it invalid is painted by the paint that ends the edit,
+// not again by a repaint asked for after it.
+TEST_P(TypingOnPages, AnEditThatMovesTheLinesPaintsTheViewOnce) {
+  const auto key = [&](WORD Key) {
+    Editor->Perform(WM_KEYDOWN, Key, 0);
+    Editor->Perform(WM_KEYUP, Key, 0);
+  };
+  const struct {
+    const char* Name;
+    std::function<void()> Edit;
+  } edits[] = {
+      {"Enter", [&] { key(VK_RETURN); }},
+      {"Backspace joining",
+       [&] {
+         TRVEditRVData* d = Editor->GetEditRVData();
+         int i = d->GetCurItemNo() + 1;
+         while (i < d->ItemCount() && !d->IsParaStart(i)) ++i;
+         ASSERT_LT(i, d->ItemCount());
+         d->SetCaretAtItem(i, d->GetOffsBeforeItem(i));
+         d->ChangeCaret();
+         SRV->Update();
+         ProcessMessages(0);
+         SRV->Painted.clear();
+         SRV->Drawn.clear();
+         key(VK_BACK);
+       }},
+      {"paragraph style", [&] { Editor->ApplyParaStyle(gpsHeading); }},
+  };
+  for (const auto& e : edits) {
+    ClickOnPage2(3);
+    SRV->Painted.clear();
+    SRV->Drawn.clear();
+    const auto paragraphs = [&] {
+      int n = 0;
+      for (int i = 0; i < Editor->GetItemCount(); ++i) n += Editor->GetRVData()->IsParaStart(i);
+      return n;
+    };
+    const int before = paragraphs();
+    e.Edit();
+    SRV->Update();
+    ProcessMessages(0);
+    // Paints of most of the view, of the window and of the buffer (the caret's own are a few
+    // pixels).
+    const int half = SRV->GetSRVClientRect().Height() / 2;
+    for (const std::vector<TRect>* rects : {&SRV->Painted, &SRV->Drawn})
+      EXPECT_EQ(std::count_if(rects->begin(), rects->end(), [&](const TRect& r) { return r.Bottom - r.Top > half; }), 1)
+          << e.Name << (rects == &SRV->Drawn ? ", the buffer" : ", the window");
+    EXPECT_TRUE(paragraphs() != before || std::string(e.Name) == "paragraph style") << e.Name << ": no edit";
+    while (Editor->UndoAction() != rvutNone) Editor->Undo();
+    ProcessMessages(0);
+  }
 }
 
 TEST_P(TypingOnPages, KeysTypedLongAfterTheCachesFilledLeaveTheHeapAsItWas) {

@@ -177,10 +177,9 @@ void TCustomViroZereEdit::ProcessKeyDown(WORD& Key, TShiftState Shift) {
     case VK_RETURN:
       if (S && FEditorOptions.Contains(rvoDoNotWantShiftReturns)) return;
       if (!BeforeChange(false)) return;
-      if (Data->OnEnterPress_(S, false)) {
-        Change();
-        Invalidate();
-      }
+      // The editor is painted whole by the paint that ends the Enter, not once more after it.
+      Invalidate();
+      if (Data->OnEnterPress_(S, /*Recursive=*/false)) Change();
       return;
     case VK_TAB:
       // Ctrl+Tab types a tab through the character message (Tab alone may belong to the dialog).

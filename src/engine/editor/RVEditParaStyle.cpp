@@ -124,9 +124,13 @@ void TRVEditRVData::ApplyParaStyle(int ParaStyleNo, TRVEStyleConversionType Conv
     if (caretItemNo >= 0 && caretItemNo < ItemCount()) SetCaretAtItem(caretItemNo, caretItemOffs);
   }
   ChangeCaret({rvccScrollToCaret, rvccRefreshBefore});
-  DoAfterFormatAndCaretPositioning(true);
+  // The document is painted whole by the paint that ends a change, not once more after it. A style
+  // the paragraphs had already changes nothing to paint; as a step of another edit (a joined
+  // paragraph keeping the first one's style) it leaves the report of the format and the paint to
+  // that edit, which ends with its own.
+  if (changed) InvalidateDocument();
+  if (changed || CallChange) DoAfterFormatAndCaretPositioning(/*UpdateControl=*/true);
   if (CallChange) Change();
-  InvalidateDocument();
 }
 
 void TRVEditRVData::GetCurrentHexNumberOrChar(TRVUnicodeString& S, int& ItemNo, int& Offs, int MaxLength) {

@@ -62,18 +62,13 @@ void TCustomViroZere::ScrollTimer() {
 
 void TCustomViroZere::GenerateMouseMove() {
   if (!HandleAllocated()) return;
+  // The pointer and the keys held as the program's own input events told them: asking the window
+  // system would make every scroll step and key wait for its answers. Not known, the pointer is
+  // over no control of the program, where nothing of this one shows.
   TPoint p;
-  if (!GetCursorPos(&p) || !ScreenToClient(GetHandle(), &p)) return;
+  if (!GetKnownCursorPos(&p) || !ScreenToClient(GetHandle(), &p)) return;
   if (p.X < 0 || p.Y < 0 || p.X >= GetClientWidth() || p.Y >= GetClientHeight()) return;
-  TShiftState shift;
-  auto down = [](int vk) { return (GetAsyncKeyState(vk) & 0x8000) != 0; };
-  if (down(VK_SHIFT)) shift.Include(ssShift);
-  if (down(VK_CONTROL)) shift.Include(ssCtrl);
-  if (down(VK_MENU)) shift.Include(ssAlt);
-  if (down(VK_LBUTTON)) shift.Include(ssLeft);
-  if (down(VK_RBUTTON)) shift.Include(ssRight);
-  if (down(VK_MBUTTON)) shift.Include(ssMiddle);
-  MouseMove(shift, p.X, p.Y);
+  MouseMove(GetInputShiftState(), p.X, p.Y);
 }
 
 void TCustomViroZere::InputAfterScroll(bool Vertical) {

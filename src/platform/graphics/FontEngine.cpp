@@ -2095,6 +2095,43 @@ std::uint8_t* TFontInstance::TakePixels(std::size_t count) const {
   return p;
 }
 
+namespace {
+
+// Where glyphs are filled before their coverage is packed: one image and its painter kept by each
+// thread from glyph to glyph (a page down makes some hundreds of glyph images, and an image and a
+// painter made for each were a fifth of their cost). Only the corner a glyph takes is cleared.
+class TGlyphScratch {
+ public:
+  // The painter on a transparent corner of at least Width x Height pixels, with no transform.
+  QPainter& Take(int Width, int Height, bool Antialiased) {
+    if (FImage.width() < Width || FImage.height() < Height) {
+      FPainter.reset();
+      FImage = QImage(std::max({Width, FImage.width(), 64}), std::max({Height, FImage.height(), 64}),
+                      QImage::Format_ARGB32_Premultiplied);
+      FImage.fill(Qt::transparent);
+      FUsedWidth = FUsedHeight = 0;
+    }
+    // A glyph's ink lies inside its outline's bounds, which its corner holds: the last glyph's
+    // corner is cleared with this one's all the same.
+    const int w = std::max(Width, FUsedWidth), h = std::max(Height, FUsedHeight);
+    for (int y = 0; y < h; ++y) std::memset(FImage.scanLine(y), 0, static_cast<std::size_t>(w) * 4);
+    FUsedWidth = Width;
+    FUsedHeight = Height;
+    if (!FPainter) FPainter = std::make_unique<QPainter>(&FImage);
+    FPainter->resetTransform();
+    FPainter->setRenderHint(QPainter::Antialiasing, Antialiased);
+    return *FPainter;
+  }
+  const QImage& Image() const { return FImage; }
+
+ private:
+  QImage FImage;
+  std::unique_ptr<QPainter> FPainter;  // ends before the image it paints on
+  int FUsedWidth = 0, FUsedHeight = 0;
+};
+
+}  // namespace
+
 // A glyph's image holds its coverage only (filled in opaque white), whatever colour it is drawn
 // in: a page of text in several colours keeps each glyph once.
 const TFontInstance::TGlyphImage& TFontInstance::FindOrMakeImage(int face, UINT glyph, bool rotated, double sx,
@@ -2117,18 +2154,16 @@ const TFontInstance::TGlyphImage& TFontInstance::FindOrMakeImage(int face, UINT 
   const QPainterPath path =
       t.map(SynthBoldOf(face) ? GlyphOutline(face, glyph, rotated) : MakeOutline(face, glyph, rotated));
   TGlyphImage gi;
-  QImage white;  // the glyph filled in opaque white: each channel is its coverage
+  // The glyph filled in opaque white: each channel is its coverage.
+  thread_local TGlyphScratch scratch;
+  const QImage& white = scratch.Image();
   const QRectF b = path.boundingRect();
   if (!path.isEmpty() && b.width() < 4096 && b.height() < 4096) {
     const int left = static_cast<int>(std::floor(b.left())) - 1, top = static_cast<int>(std::floor(b.top())) - 1;
     const int w = static_cast<int>(std::ceil(b.right())) + 1 - left, h = static_cast<int>(std::ceil(b.bottom())) + 1 - top;
-    white = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
-    white.fill(Qt::transparent);
-    QPainter p(&white);
-    p.setRenderHint(QPainter::Antialiasing, Antialiased);
+    QPainter& p = scratch.Take(w, h, Antialiased);
     p.translate(-left, -top);
     p.fillPath(path, Qt::white);
-    p.end();
     gi.Pixels.Offset = QPoint(left, top);
     gi.Pixels.Width = gi.Pixels.Stride = w;
     gi.Pixels.Height = h;

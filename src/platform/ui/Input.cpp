@@ -104,18 +104,33 @@ void SendPointerEvent(HWND Wnd, TPointerEvent Kind, TPoint ClientPt) {
 
 std::int16_t GetAsyncKeyState(int vKey) {
   if (!GuiSessionRunning()) return 0;
-  const Qt::KeyboardModifiers m = QGuiApplication::queryKeyboardModifiers();
+  // Only the modifiers are asked of the window system; the buttons are known from the events.
+  const auto modifier = [](Qt::KeyboardModifier m) { return QGuiApplication::queryKeyboardModifiers().testFlag(m); };
   bool down = false;
   switch (vKey) {
-    case VK_SHIFT: down = m.testFlag(Qt::ShiftModifier); break;
-    case VK_CONTROL: down = m.testFlag(Qt::ControlModifier); break;
-    case VK_MENU: down = m.testFlag(Qt::AltModifier); break;
+    case VK_SHIFT: down = modifier(Qt::ShiftModifier); break;
+    case VK_CONTROL: down = modifier(Qt::ControlModifier); break;
+    case VK_MENU: down = modifier(Qt::AltModifier); break;
     case VK_LBUTTON: down = QGuiApplication::mouseButtons().testFlag(Qt::LeftButton); break;
     case VK_RBUTTON: down = QGuiApplication::mouseButtons().testFlag(Qt::RightButton); break;
     case VK_MBUTTON: down = QGuiApplication::mouseButtons().testFlag(Qt::MiddleButton); break;
     default: break;
   }
   return down ? static_cast<std::int16_t>(0x8000) : 0;
+}
+
+TShiftState GetInputShiftState() {
+  TShiftState s;
+  if (!GuiSessionRunning()) return s;
+  const Qt::KeyboardModifiers m = QGuiApplication::keyboardModifiers();
+  const Qt::MouseButtons b = QGuiApplication::mouseButtons();
+  if (m.testFlag(Qt::ShiftModifier)) s.Include(ssShift);
+  if (m.testFlag(Qt::ControlModifier)) s.Include(ssCtrl);
+  if (m.testFlag(Qt::AltModifier)) s.Include(ssAlt);
+  if (b.testFlag(Qt::LeftButton)) s.Include(ssLeft);
+  if (b.testFlag(Qt::RightButton)) s.Include(ssRight);
+  if (b.testFlag(Qt::MiddleButton)) s.Include(ssMiddle);
+  return s;
 }
 
 namespace {

@@ -46,6 +46,10 @@ void SendPointerEvent(HWND Wnd, TPointerEvent Kind, TPoint ClientPt);
 // For VK_SHIFT, VK_CONTROL, VK_MENU and the mouse buttons: the high bit is set while the key is
 // down; 0 for other keys, whose state the window system does not give outside input events.
 std::int16_t GetAsyncKeyState(int vKey);
+// Shift, Ctrl, Alt and the left, right and middle buttons as the input events the program has
+// taken so far left them, without asking the window system (GetAsyncKeyState asks it, a round
+// trip).
+TShiftState GetInputShiftState();
 // The keyboard as the key message being handled found it (the calling thread's keyboard state):
 // the high bit is set while the key is down, the low bit while a toggle key (Caps Lock, Num Lock)
 // is on. The window sets it from each key event before it sends the key's messages; tests that

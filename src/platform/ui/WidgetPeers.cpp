@@ -1,10 +1,13 @@
 #include "platform/ui/WidgetPeers.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QString>
 #include <QTabBar>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
 
@@ -43,6 +46,24 @@ bool TToolkitTextEditPeer::PageDownAndPaint() {
   if (!moved) bar->setValue(0);
   F->Edit.render(&F->View);
   return moved;
+}
+
+void TToolkitTextEditPeer::PlaceCursorAndPaint(double Fraction) {
+  QTextDocument* doc = F->Edit.document();
+  const double y = doc->documentLayout()->documentSize().height() * Fraction;
+  QTextCursor c(doc);
+  c.setPosition(doc->documentLayout()->hitTest(QPointF(1, y), Qt::FuzzyHit));
+  F->Edit.setTextCursor(c);
+  F->Edit.ensureCursorVisible();
+  F->Edit.render(&F->View);
+}
+
+void TToolkitTextEditPeer::PageDownKeyAndPaint() {
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
+  QCoreApplication::sendEvent(&F->Edit, &press);
+  QKeyEvent release(QEvent::KeyRelease, Qt::Key_PageDown, Qt::NoModifier);
+  QCoreApplication::sendEvent(&F->Edit, &release);
+  F->Edit.render(&F->View);
 }
 
 int TToolkitTextEditPeer::DocumentHeight() const {

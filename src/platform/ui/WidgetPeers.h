@@ -21,6 +21,12 @@ class TToolkitTextEditPeer {
   // Scrolls one page step down (the vertical bar's page step) and paints the widget onto the
   // image; false when the view was at the document's end already (it goes back to the start).
   bool PageDownAndPaint();
+  // The cursor at the start of the line at Fraction (0 to 1) of the laid-out document's height,
+  // scrolled into view, and the widget painted onto the image.
+  void PlaceCursorAndPaint(double Fraction);
+  // The Page Down key given to the widget (it moves the cursor a page and scrolls) and the widget
+  // painted onto the image.
+  void PageDownKeyAndPaint();
   // The height of the document, laid out as far as the widget has.
   int DocumentHeight() const;
 

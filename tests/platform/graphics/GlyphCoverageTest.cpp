@@ -28,6 +28,31 @@ TEST(GlyphCoverage, KeptOnceForEveryColour) {
   EXPECT_EQ(GetGlyphImageCacheBytes(s.DC), oneColour);
 }
 
+// Each glyph's coverage is made on its own: glyphs made before it, large or small, leave nothing
+// in it. The same text in two realised fonts that differ only in a field drawing ignores (so that
+// each makes its glyphs anew), with large glyphs made in between, draws the same pixels.
+TEST(GlyphCoverage, MadeAlikeWhateverWasMadeBefore) {
+  const auto draw = [](BYTE precision) {
+    TSurface s(400, 60);
+    LOGFONTW lf = MakeLogFont(u"Liberation Serif", -17);
+    lf.lfOutPrecision = precision;
+    TFontScope f(s.DC, lf);
+    SetBkMode(s.DC, TRANSPARENT);
+    TextOutW(s.DC, 3, 5, Text.data(), static_cast<int>(Text.size()));
+    std::string pixels;
+    for (int y = 0; y < s.H; ++y)
+      for (int x = 0; x < s.W; ++x) pixels += std::to_string(s.At(x, y)) + ',';
+    return pixels;
+  };
+  const std::string first = draw(1);
+  {
+    TSurface big(600, 300);
+    TFontScope f(big.DC, MakeLogFont(u"Liberation Sans", -220, FW_BOLD));
+    TextOutW(big.DC, 0, 0, u"W@M", 3);
+  }
+  EXPECT_EQ(draw(2), first);
+}
+
 TEST(FontCaches, FontsInUseOutlastNewOnesPastTheBound) {
   const TFontCacheLimits saved = GetFontCacheLimits();
   // A bound of ten realised fonts: the bytes of one, measured from an emptied cache.
