@@ -516,3 +516,31 @@ void TRVTableItemInfo::ConvertToDifferentUnits(TRVStyleUnits NewUnits, TRVStyle*
     if (FBestWidth > 0) SetBestWidth(Conv(FBestWidth));
   });
 }
+
+void TRVTableItemInfo::BoundLengths() {
+  const TRVStyle* St = GetRVStyle();
+  if (!St) return;
+  const auto Bounded = [St](TRVStyleLength v) { return TRVStyle::BoundedLength(v, St->Units); };
+  WithoutInserted([&] {
+    const auto Bound = [&](TRVStyleLength v, void (TRVTableItemInfo::*Set)(TRVStyleLength)) {
+      if (Bounded(v) != v) (this->*Set)(Bounded(v));
+    };
+    Bound(GetBestWidth(), &TRVTableItemInfo::SetBestWidth);
+    Bound(GetBorderWidth(), &TRVTableItemInfo::SetBorderWidth);
+    Bound(GetBorderVSpacing(), &TRVTableItemInfo::SetBorderVSpacing);
+    Bound(GetBorderHSpacing(), &TRVTableItemInfo::SetBorderHSpacing);
+    Bound(GetCellBorderWidth(), &TRVTableItemInfo::SetCellBorderWidth);
+    Bound(GetCellHPadding(), &TRVTableItemInfo::SetCellHPadding);
+    Bound(GetCellVPadding(), &TRVTableItemInfo::SetCellVPadding);
+    Bound(GetVRuleWidth(), &TRVTableItemInfo::SetVRuleWidth);
+    Bound(GetHRuleWidth(), &TRVTableItemInfo::SetHRuleWidth);
+    Bound(GetCellVSpacing(), &TRVTableItemInfo::SetCellVSpacing);
+    Bound(GetCellHSpacing(), &TRVTableItemInfo::SetCellHSpacing);
+  });
+  for (int r = 0; r < RowCount(); ++r)
+    for (int c = 0; c < ColCount(); ++c)
+      if (TRVTableCellData* Cell = GetCells(r, c)) {
+        Cell->SetBestWidth(Bounded(Cell->GetBestWidth()));
+        Cell->SetBestHeight(Bounded(Cell->GetBestHeight()));
+      }
+}
