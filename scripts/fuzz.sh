@@ -23,8 +23,15 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp
+# A target whose every run costs more the longer its input fuzzes inputs no longer than these (its
+# larger seeds are cut to the length, and replayed whole by fuzz_replay): the features fit in them.
+LIMITS=()
+case $NAME in
+  EmfToPdf) LIMITS=(-max_len=8192) ;;
+  XMLTree) LIMITS=(-max_len=1024) ;;
+esac
 # -entropic=0: the default scheduler's bookkeeping of rare features took three quarters of the
 # time of the document targets, which hit tens of thousands of features a run (the HTML import
 # made a tenth of the runs with it); a later -entropic=1 among the extra flags takes it back.
 exec "$BUILD/fuzz_$NAME" -max_total_time="$SECONDS_TO_RUN" -timeout=10 -rss_limit_mb=2048 -entropic=0 \
-  -artifact_prefix="$BUILD/artifacts/$NAME/" "$@" "$BUILD/corpus/$NAME" "tests/data/fuzz/$NAME"
+  "${LIMITS[@]}" -artifact_prefix="$BUILD/artifacts/$NAME/" "$@" "$BUILD/corpus/$NAME" "tests/data/fuzz/$NAME"
