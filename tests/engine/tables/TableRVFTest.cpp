@@ -595,8 +595,9 @@ TEST(TableRVFUnits, LengthsOfAFileInOtherUnitsAreReadInTheSheetsUnits) {
 }
 
 // Every length of a table and of its cells at an Integer's extremes, in a file of either units
-// read into a sheet of either: each comes in at 200 inches, its sign kept, and the document lays
-// out and paints at once. A length a real document holds (20 inches) comes in as it was.
+// read into a sheet of either: each comes in at 200 inches, its sign kept (a negative width, a
+// percentage, at 1,000 per cent), and the document lays out and paints at once. A length a real
+// document holds (20 inches) comes in as it was.
 TEST(TableRVFBounds, LengthsAtTheIntegersExtremesAreBoundedWhenRead) {
   const char* const TableLengths[] = {"BestWidth",    "BorderWidth",     "BorderVSpacing", "BorderHSpacing",
                                       "CellHPadding", "CellVPadding",    "CellBorderWidth", "CellVSpacing",
@@ -647,12 +648,18 @@ TEST(TableRVFBounds, LengthsAtTheIntegersExtremesAreBoundedWhenRead) {
         TRVTableItemInfo* read = nullptr;
         for (int i = 0; i < editor.GetRVData()->ItemCount() && !read; ++i) read = TableAt(*editor.GetRVData(), i);
         ASSERT_NE(read, nullptr);
-        const int expected =
-            v.Value ? (v.Value > 0 ? Inches(200, sheetUnits) : -Inches(200, sheetUnits)) : Inches(20, sheetUnits);
-        for (const char* n : TableLengths) EXPECT_EQ(Prop(*read, n)->GetOrd(*read), expected) << "table's " << n;
+        const auto Expected = [&](bool Width) {
+          if (!v.Value) return Inches(20, sheetUnits);
+          if (v.Value > 0) return Inches(200, sheetUnits);
+          return Width ? -1000 : -Inches(200, sheetUnits);
+        };
+        const auto IsWidth = [](const char* n) { return std::string(n) == "BestWidth"; };
+        for (const char* n : TableLengths)
+          EXPECT_EQ(Prop(*read, n)->GetOrd(*read), Expected(IsWidth(n))) << "table's " << n;
         for (int c = 0; c < 2; ++c)
           for (const char* n : CellLengths)
-            EXPECT_EQ(Prop(*read->GetCells(0, c), n)->GetOrd(*read->GetCells(0, c)), expected) << "cell's " << n;
+            EXPECT_EQ(Prop(*read->GetCells(0, c), n)->GetOrd(*read->GetCells(0, c)), Expected(IsWidth(n)))
+                << "cell's " << n;
         editor.Format();
         TBitmap bmp(400, 300);
         for (int i = 0; i < 3; ++i) editor.PaintTo(bmp.GetCanvas()->GetHandle(), 0, 0);

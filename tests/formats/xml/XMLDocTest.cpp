@@ -1179,8 +1179,9 @@ TEST(XMLDocHostile, OutOfRangeNumbersAndHugeGridsStaySafe) {
 }
 
 // Every length of a table and of its cells at an Integer's extremes, in a file of either units
-// read into a sheet of either: each comes in at 200 inches, its sign kept, and the document lays
-// out and paints at once. A length a real document holds (20 inches) comes in as it was.
+// read into a sheet of either: each comes in at 200 inches, its sign kept (a negative width, a
+// percentage, at 1,000 per cent), and the document lays out and paints at once. A length a real
+// document holds (20 inches) comes in as it was.
 TEST(XMLDocHostile, TableLengthsAtTheIntegersExtremesAreBoundedWhenRead) {
   const struct {
     const char* Attr;
@@ -1222,14 +1223,19 @@ TEST(XMLDocHostile, TableLengthsAtTheIntegersExtremesAreBoundedWhenRead) {
         TRVTableItemInfo* t = nullptr;
         for (int i = 0; i < e.Data()->ItemCount() && !t; ++i) t = dynamic_cast<TRVTableItemInfo*>(e.Data()->GetItem(i));
         ASSERT_NE(t, nullptr);
-        const int expected =
-            v.Value ? (v.Value > 0 ? Inches(200, sheetUnits) : -Inches(200, sheetUnits)) : Inches(20, sheetUnits);
+        const auto Expected = [&](bool Width) {
+          if (!v.Value) return Inches(20, sheetUnits);
+          if (v.Value > 0) return Inches(200, sheetUnits);
+          return Width ? -1000 : -Inches(200, sheetUnits);
+        };
+        const auto IsWidth = [](const char* Attr) { return std::string(Attr) == "width"; };
         for (const auto& l : tableLengths)
-          EXPECT_EQ(t->ClassInfo().FindProperty(l.Prop)->GetOrd(*t), expected) << "table's " << l.Attr;
+          EXPECT_EQ(t->ClassInfo().FindProperty(l.Prop)->GetOrd(*t), Expected(IsWidth(l.Attr))) << "table's " << l.Attr;
         for (int c = 0; c < 2; ++c)
           for (const auto& l : cellLengths) {
             TRVTableCellData* cell = t->GetCells(0, c);
-            EXPECT_EQ(cell->ClassInfo().FindProperty(l.Prop)->GetOrd(*cell), expected) << "cell's " << l.Attr;
+            EXPECT_EQ(cell->ClassInfo().FindProperty(l.Prop)->GetOrd(*cell), Expected(IsWidth(l.Attr)))
+                << "cell's " << l.Attr;
           }
         e.E->Format();
         TBitmap bmp(500, 400);
