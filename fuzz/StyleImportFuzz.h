@@ -55,7 +55,8 @@ inline void ImportAll(const TRVStyle& Read) {
     } else {
       CheckTemplates(target.StyleTemplates(), /*UniqueNames=*/false);
       std::unordered_set<UnicodeString> names;
-      for (int i = 0; i < target.StyleTemplates()->Count(); ++i) names.insert(target.StyleTemplates()->Items(i)->GetName());
+      for (int i = 0; i < target.StyleTemplates()->Count(); ++i)
+        names.insert(target.StyleTemplates()->Items(i)->GetName());
       for (const TRVStyleTemplate* t : chosen)
         if (!names.count(t->GetName())) std::abort();
     }

@@ -12,8 +12,8 @@
 #include "engine/document/RVNoteItems.h"
 #include "engine/document/RVTextItems.h"
 #include "engine/editor/RVEdit.h"
-#include "engine/foundation/RVFixedGrIn.h"
 #include "engine/foundation/RVFMisc.h"
+#include "engine/foundation/RVFixedGrIn.h"
 #include "engine/foundation/RVFuncs.h"
 #include "engine/styles/RVStyle.h"
 #include "engine/tables/RVTable.h"
@@ -599,9 +599,9 @@ TEST(TableRVFUnits, LengthsOfAFileInOtherUnitsAreReadInTheSheetsUnits) {
 // percentage, at 1,000 per cent), and the document lays out and paints at once. A length a real
 // document holds (20 inches) comes in as it was.
 TEST(TableRVFBounds, LengthsAtTheIntegersExtremesAreBoundedWhenRead) {
-  const char* const TableLengths[] = {"BestWidth",    "BorderWidth",     "BorderVSpacing", "BorderHSpacing",
-                                      "CellHPadding", "CellVPadding",    "CellBorderWidth", "CellVSpacing",
-                                      "CellHSpacing", "VRuleWidth",      "HRuleWidth"};
+  const char* const TableLengths[] = {"BestWidth",    "BorderWidth",  "BorderVSpacing",  "BorderHSpacing",
+                                      "CellHPadding", "CellVPadding", "CellBorderWidth", "CellVSpacing",
+                                      "CellHSpacing", "VRuleWidth",   "HRuleWidth"};
   const char* const CellLengths[] = {"BestWidth", "BestHeight"};
   const auto Prop = [](TPersistent& Object, const char* Name) {
     const TPropInfo* p = Object.ClassInfo().FindProperty(AsciiToUnicode(Name));

@@ -1215,10 +1215,10 @@ TEST(XMLDocHostile, TableLengthsAtTheIntegersExtremesAreBoundedWhenRead) {
         TEditorDoc e;
         e.Sheet.Units = sheetUnits;
         const auto start = std::chrono::steady_clock::now();
-        LoadXML(e.E.get(),
-                std::string("<rvxml><style") + (fileUnits == rvstuTwips ? " units=\"twips\"" : "") +
-                    "><font/><para/></style><document><table rows=\"1\" cols=\"2\"" + tableAttrs + "><row><cell" +
-                    cellAttrs + "><utext>cell</utext></cell><cell" + cellAttrs + "/></row></table></document></rvxml>");
+        LoadXML(e.E.get(), std::string("<rvxml><style") + (fileUnits == rvstuTwips ? " units=\"twips\"" : "") +
+                               "><font/><para/></style><document><table rows=\"1\" cols=\"2\"" + tableAttrs +
+                               "><row><cell" + cellAttrs + "><utext>cell</utext></cell><cell" + cellAttrs +
+                               "/></row></table></document></rvxml>");
         ASSERT_EQ(e.Sheet.Units, sheetUnits);
         TRVTableItemInfo* t = nullptr;
         for (int i = 0; i < e.Data()->ItemCount() && !t; ++i) t = dynamic_cast<TRVTableItemInfo*>(e.Data()->GetItem(i));
