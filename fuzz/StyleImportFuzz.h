@@ -3,7 +3,7 @@
 #pragma once
 
 #include <cstdlib>
-#include <set>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/styles/RVStyle.h"
@@ -15,7 +15,7 @@ namespace fuzz {
 // Every template's parents end (no circle); with UniqueNames, no name is given twice (a file read
 // may hold one twice; a sheet the import adds to never does).
 inline void CheckTemplates(const TRVStyleTemplateCollection* C, bool UniqueNames) {
-  std::set<UnicodeString> names;
+  std::unordered_set<UnicodeString> names;
   for (int i = 0; i < C->Count(); ++i) {
     const TRVStyleTemplate* t = C->Items(i);
     int steps = 0;
@@ -54,8 +54,11 @@ inline void ImportAll(const TRVStyle& Read) {
       CheckTemplates(target.StyleTemplates(), /*UniqueNames=*/true);
     } else {
       CheckTemplates(target.StyleTemplates(), /*UniqueNames=*/false);
+      std::unordered_set<UnicodeString> names;
+      for (int i = 0; i < target.StyleTemplates()->Count(); ++i)
+        names.insert(target.StyleTemplates()->Items(i)->GetName());
       for (const TRVStyleTemplate* t : chosen)
-        if (!target.StyleTemplates()->FindItemByName(t->GetName())) std::abort();
+        if (!names.count(t->GetName())) std::abort();
     }
   }
 }

@@ -1,7 +1,9 @@
 // The XML tree: any bytes parse without harm into a tree no deeper than the limit; the tree writes
-// out in both output modes, and where its names are plain the output parses back whole into a
-// tree of the same shape.
+// out in both encodings, indented in one and not in the other (the indent of a deep tree is most
+// of what is written and read), and where its names are plain each output parses back whole into
+// a tree of the same shape.
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "FuzzCommon.h"
@@ -46,10 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (tree.Items.Count() == 0) return 0;
   std::vector<TRVAnsiString> shape;
   bool plain = Shape(*tree.Items.Get(0), shape);
-  for (const char16_t* enc : {u"utf-8", u"windows-1252"}) {
+  for (const auto& [enc, tabs] : {std::pair{u"utf-8", true}, std::pair{u"windows-1252", false}}) {
     tree.Encoding = enc;
     TMemoryStream out;
-    tree.SaveToStream(out, true);
+    tree.SaveToStream(out, tabs);
     out.SetPosition(0);
     TXMLTree back(u"");
     bool whole = back.LoadFromStream(out);

@@ -27,6 +27,8 @@ MAX_LEN=()
 case $NAME in
   RTF) MAX_LEN=(-max_len=8192) ;;
   RTFDoc) MAX_LEN=(-max_len=4096) ;;
+  EmfToPdf) MAX_LEN=(-max_len=8192) ;;
+  XMLTree) MAX_LEN=(-max_len=1024) ;;
 esac
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}

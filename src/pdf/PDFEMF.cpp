@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <memory>
 
 #include "engine/foundation/RVSymbolFonts.h"
 #include "pdf/PDFForms.h"
@@ -103,7 +104,9 @@ struct TState {
   LOGFONTW Font;
   HFONT FontHandle = nullptr;
   POINT Cur{0, 0};
-  std::vector<TClipStep> Clip;
+  // Shared with the saved states: a step is not changed once it is in a clip (a narrowed
+  // rectangle is a step of its own), so a SaveDC copies pointers, not rectangles and paths.
+  std::vector<std::shared_ptr<const TClipStep>> Clip;
 };
 
 bool SameFont(const LOGFONTW& a, const LOGFONTW& b) {
@@ -372,27 +375,29 @@ class TEMWParserImpl {
     if (S.Clip.empty()) return;
     Canvas.GStateSave();
     ClipOpen = true;
-    for (const TClipStep& st : S.Clip) EmitStep(st);
+    for (const auto& st : S.Clip) EmitStep(*st);
   }
   // Narrows the clip by one more step. Two rectangles in a row make their intersection.
   void AddClip(TClipStep st) {
     if (S.Clip.size() >= 32) return;  // a clip of that many steps is damage, not drawing
-    if (ClipOpen && !S.Clip.empty() && IsRect(S.Clip.back()) && IsRect(st)) {
-      auto& a = S.Clip.back().Rects.front();
+    if (ClipOpen && !S.Clip.empty() && IsRect(*S.Clip.back()) && IsRect(st)) {
+      auto narrowed = std::make_shared<TClipStep>(*S.Clip.back());
+      auto& a = narrowed->Rects.front();
       const auto& b = st.Rects.front();
       a = {std::max(a[0], b[0]), std::max(a[1], b[1]), std::min(a[2], b[2]), std::min(a[3], b[3])};
       if (a[2] < a[0]) a[2] = a[0];
       if (a[3] < a[1]) a[3] = a[1];
+      S.Clip.back() = std::move(narrowed);
       EmitStep(st);
       return;
     }
     if (!ClipOpen) {
       Canvas.GStateSave();
       ClipOpen = true;
-      for (const TClipStep& old : S.Clip) EmitStep(old);
+      for (const auto& old : S.Clip) EmitStep(*old);
     }
     EmitStep(st);
-    S.Clip.push_back(std::move(st));
+    S.Clip.push_back(std::make_shared<const TClipStep>(std::move(st)));
   }
   static bool IsRect(const TClipStep& st) { return !st.Exclude && st.Path.empty() && st.Rects.size() == 1; }
   std::array<double, 4> MapRect(LONG l, LONG t, LONG r, LONG b) const {
@@ -691,14 +696,12 @@ void TEMWParserImpl::Restore(int n) {
   const int depth = static_cast<int>(Saved.size());
   const int target = n < 0 ? depth + n : n - 1;
   if (target < 0 || target >= depth) return;
-  const std::vector<TClipStep> before = S.Clip;
   const bool clipChanged = ClipOpen && S.Clip.size() != Saved[std::size_t(target)].Clip.size();
   S = std::move(Saved[std::size_t(target)]);
   Saved.resize(std::size_t(target));
   if (clipChanged || (!ClipOpen && !S.Clip.empty())) ApplyClip();
   if (S.FontHandle) ::SelectObject(DC, S.FontHandle);
   FCha = true;
-  (void)before;
 }
 
 // ---- objects -----------------------------------------------------------------------------------

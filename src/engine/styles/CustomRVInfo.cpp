@@ -278,6 +278,11 @@ void TRVUnitsRect::Assign(TPersistent* Source) {
 // ---- INI key functions ---------------------------------------------------------------------------
 
 UnicodeString RVIniKey(const UnicodeString& fs, const UnicodeString& Name) {
+  // The pattern of every style's keys ("TS%s0") has one "%s" and no other "%": put in directly, as
+  // a sheet of thousands of styles asks for a key some hundred thousand times.
+  if (const std::size_t at = fs.find(u'%');
+      at != UnicodeString::npos && fs.compare(at, 2, u"%s") == 0 && fs.find(u'%', at + 2) == UnicodeString::npos)
+    return fs.substr(0, at) + Name + fs.substr(at + 2);
   try {
     return Format(fs, {Name});
   } catch (const EConvertError&) {

@@ -631,6 +631,11 @@ TRVStyleLength TRVStyle::TwipsToUnitsEx(TRVStyleLength Value, TRVStyleUnits Unit
 
 TRVStyleLength TRVStyle::TwipsToUnits(TRVStyleLength Value) const { return TwipsToUnitsEx(Value, Units); }
 
+TRVStyleLength TRVStyle::BoundedLength(std::int64_t Value, TRVStyleUnits Units) {
+  const std::int64_t Max = TwipsToUnitsEx(200 * 1440, Units);
+  return static_cast<TRVStyleLength>(std::clamp<std::int64_t>(Value, -Max, Max));
+}
+
 TRVStyleLength TRVStyle::PixelsToUnitsEx(TRVStyleLength Value, TRVStyleUnits Units) {
   return Units == rvstuPixels ? Value : PixelsToTwips(Value);
 }

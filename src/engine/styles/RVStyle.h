@@ -231,6 +231,11 @@ class TRVStyle : public TComponent, public IRVWordPainterStyle {
   static TRVStyleLength PixelsToUnitsEx(TRVStyleLength Value, TRVStyleUnits Units);
   static TRVStyleLength PixelsToTwips(TRVStyleLength Value);
   static TRVStyleLength TwipsToPixels(TRVStyleLength Value);
+  // A length of a table's geometry (a boundary, an indent, a width, a height, a border, padding
+  // or spacing) as a document can hold it, in Units: bounded at 200 inches either way. No page is
+  // wider than 22 inches; a figure beyond 200 inches is damage, and taken as it stands it makes a
+  // table millions of pixels wide, which layout and painting then walk.
+  static TRVStyleLength BoundedLength(std::int64_t Value, TRVStyleUnits Units);
   // The length in RVUnits as a person reads it: the value with the fewest decimals (at most
   // four) that converts back (RVUnitsToUnits) to the same Value.
   TRVLength GetAsRVUnits(TRVStyleLength Value, TRVUnits RVUnits) const;

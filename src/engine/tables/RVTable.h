@@ -899,6 +899,9 @@ class TRVTableItemInfo : public TRVCustomTableItemInfo {
                                             int DivColSpan, int DivRowSpan);
   virtual void AssignProperties(TRVTableItemInfo* Source);
   void ConvertToDifferentUnits(TRVStyleUnits NewUnits, TRVStyle* ARVStyle, bool Recursive) override;
+  // Bounds every length of the table and of its cells as a document holds them
+  // (TRVStyle::BoundedLength in the sheet's units), without undo.
+  void BoundLengths();
   void BeforeUndoChangeProperty() override { FState.Exclude(rvtsInserted); }
   void AfterUndoChangeProperty() override {
     FState.Include(rvtsInserted);

@@ -4,6 +4,8 @@
 #include "engine/tables/RVTableColumns.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 
 #include "platform/base/SysUtils.h"
@@ -14,6 +16,12 @@ namespace {
 
 // MulDiv that never divides by zero (the platform's answers -1 then).
 int SafeMulDiv(int a, int b, int c) { return c == 0 ? 0 : MulDiv(a, b, c); }
+
+// Percent per cent of Width, cut toward zero as the plain quotient is, without overflowing for a
+// percentage far beyond the whole.
+int PercentOf(int Width, std::int64_t Percent) {
+  return static_cast<int>(std::clamp<std::int64_t>(std::int64_t{Width} * Percent / 100, INT_MIN, INT_MAX));
+}
 
 int RoundHalfEven(int Num, int Den) { return static_cast<int>(Round(static_cast<long double>(Num) / Den)); }
 
@@ -75,7 +83,7 @@ const std::vector<int>& TColumnSolver::Fixed() {
 int TColumnSolver::Pct(int Col, int R) const {
   int v = 0;
   for (const TGridCell& c : G.Cells)
-    if (c.ColSpan == 1 && c.Col == Col && c.Best < 0) v = std::max(v, R * -c.Best / 100);
+    if (c.ColSpan == 1 && c.Col == Col && c.Best < 0) v = std::max(v, PercentOf(R, -std::int64_t{c.Best}));
   return v;
 }
 
@@ -341,7 +349,7 @@ bool TColumnSolver::Solve(int DocWidth, int PrevTotal, bool NoCaching, std::vect
   if (TableBest > 0)
     Wt = TableBest;
   else if (TableBest < 0)
-    Wt = DocWidth * -TableBest / 100;
+    Wt = PercentOf(DocWidth, -std::int64_t{TableBest});
   else
     Wt = IsAllFixed ? 0 : std::max(MinWidth(true), DocWidth);
   if (Wt != 0 && Wt == PrevTotal && !NoCaching) return false;

@@ -648,7 +648,12 @@ void TRVTableItemInfo::BeforeLoading(TRVLoadFormat FileFormat) {
   if (FileFormat == rvlfRTF || FileFormat == rvlfRVF || FileFormat == rvlfOther) FState.Exclude(rvtsJustCreated);
 }
 
-void TRVTableItemInfo::AfterLoading(TRVLoadFormat FileFormat) { AfterLoadingEx(FileFormat, 0, RowCount()); }
+void TRVTableItemInfo::AfterLoading(TRVLoadFormat FileFormat) {
+  // The lengths as read, in the document's units by now: figures at an Integer's limits made a
+  // table hundreds of millions of pixels wide.
+  BoundLengths();
+  AfterLoadingEx(FileFormat, 0, RowCount());
+}
 
 void TRVTableItemInfo::AfterLoadingEx(TRVLoadFormat FileFormat, int Row, int ARowCount) {
   for (int r = std::max(Row, 0); r < Row + ARowCount && r < RowCount(); ++r)

@@ -2,6 +2,7 @@
 // goes through the editor's item-property undo (set by name through the published-property
 // registry, the old value recorded), so the user can undo it; in any other document the value is
 // set by name; outside a document the write accessor stores it.
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -515,4 +516,36 @@ void TRVTableItemInfo::ConvertToDifferentUnits(TRVStyleUnits NewUnits, TRVStyle*
     SetCellHSpacing(Conv(FCellHSpacing));
     if (FBestWidth > 0) SetBestWidth(Conv(FBestWidth));
   });
+}
+
+void TRVTableItemInfo::BoundLengths() {
+  const TRVStyle* St = GetRVStyle();
+  if (!St) return;
+  const auto Bounded = [St](TRVStyleLength v) { return TRVStyle::BoundedLength(v, St->Units); };
+  // A negative best width is a percentage of the width there is: ten times the whole is more than
+  // any document asks for, and far beyond it the column widths overflow.
+  constexpr int MaxPercent = 1000;
+  const auto BoundedWidth = [&](TRVHTMLLength v) { return v < 0 ? std::max(v, -MaxPercent) : Bounded(v); };
+  WithoutInserted([&] {
+    const auto Bound = [&](TRVStyleLength v, void (TRVTableItemInfo::*Set)(TRVStyleLength)) {
+      if (Bounded(v) != v) (this->*Set)(Bounded(v));
+    };
+    if (BoundedWidth(GetBestWidth()) != GetBestWidth()) SetBestWidth(BoundedWidth(GetBestWidth()));
+    Bound(GetBorderWidth(), &TRVTableItemInfo::SetBorderWidth);
+    Bound(GetBorderVSpacing(), &TRVTableItemInfo::SetBorderVSpacing);
+    Bound(GetBorderHSpacing(), &TRVTableItemInfo::SetBorderHSpacing);
+    Bound(GetCellBorderWidth(), &TRVTableItemInfo::SetCellBorderWidth);
+    Bound(GetCellHPadding(), &TRVTableItemInfo::SetCellHPadding);
+    Bound(GetCellVPadding(), &TRVTableItemInfo::SetCellVPadding);
+    Bound(GetVRuleWidth(), &TRVTableItemInfo::SetVRuleWidth);
+    Bound(GetHRuleWidth(), &TRVTableItemInfo::SetHRuleWidth);
+    Bound(GetCellVSpacing(), &TRVTableItemInfo::SetCellVSpacing);
+    Bound(GetCellHSpacing(), &TRVTableItemInfo::SetCellHSpacing);
+  });
+  for (int r = 0; r < RowCount(); ++r)
+    for (int c = 0; c < ColCount(); ++c)
+      if (TRVTableCellData* Cell = GetCells(r, c)) {
+        Cell->SetBestWidth(BoundedWidth(Cell->GetBestWidth()));
+        Cell->SetBestHeight(Bounded(Cell->GetBestHeight()));
+      }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "engine/styles/RVStyle.h"
 #include "formats/rtf/RVRTFReader.h"
 #include "formats/rtf/RVRTFReaderState.h"
 #include "formats/rtf/RVRTFTableProps.h"
@@ -208,12 +209,9 @@ int Negated(int v) { return v == INT_MIN ? INT_MAX : -v; }
 int Saturated(long long v) { return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX)); }
 
 // A length of a row or a cell (a boundary, an indent, a gap, a width, a height, padding or
-// spacing) as a table can use it. No page is wider than 22 inches (31,680 twips); a figure beyond
-// 200 inches either way is damage, and taken as it stands it makes a table millions of pixels
-// wide, which layout and painting then walk. Percentages (fiftieths of a per cent, 5,000 for the
-// whole width) lie well inside.
-constexpr int MaxLengthTw = 200 * 1440;
-int Length(int v) { return std::clamp(v, -MaxLengthTw, MaxLengthTw); }
+// spacing) in twips, bounded as a table holds it. Percentages (fiftieths of a per cent, 5,000 for
+// the whole width) lie well inside.
+int Length(int v) { return TRVStyle::BoundedLength(v, rvstuTwips); }
 
 // The custom width words give pixels, 15 twips each, when 1 or more.
 int PixelsToTwips(int v) { return Length(v >= 1 ? Saturated(static_cast<long long>(v) * 15) : v); }

@@ -581,11 +581,16 @@ class THexDigitStream : public TStream {
 // kilobytes. The reader ignores the indent.
 constexpr int XMLMaxIndent = 64;
 
+// The indent of a line at Level, put at once.
+void PutIndent(TLineBytes& out, int Level) {
+  static const std::string tabs(XMLMaxIndent, '\t');
+  out.Put(std::string_view(tabs).substr(0, static_cast<std::size_t>(std::clamp(Level, 0, XMLMaxIndent))));
+}
+
 // The markup written for a tag: its indent, "<", name and attributes (the start tag still open),
 // and the line that ends an element with children.
 void AppendTagStart(const TXMLTag& t, TLineBytes& out, bool Tabs, bool UTF8, TStreamSink* sink) {
-  if (Tabs)
-    for (int i = 0; i < std::min(t.Level, XMLMaxIndent); ++i) out.Put('\t');
+  if (Tabs) PutIndent(out, t.Level);
   out.Put('<');
   out.Put(t.Name);
   for (int i = 0; i < t.Attr.Count(); ++i) {
@@ -625,8 +630,7 @@ void AppendValue(const TRVUnicodeString& value, TLineBytes& out, bool UTF8) {
 
 void AppendTagEnd(const TXMLTag& t, TRVAnsiString& line, bool Tabs) {
   TLineBytes out(line);
-  if (Tabs)
-    for (int i = 0; i < std::min(t.Level, XMLMaxIndent); ++i) out.Put('\t');
+  if (Tabs) PutIndent(out, t.Level);
   out.Put("</");
   out.Put(t.Name);
   out.Put('>');
@@ -763,6 +767,15 @@ TRVUnicodeString XMLDecodeValue(std::string_view s, bool UTF8) {
   TRVUnicodeString out;
   if (s.find_first_of("&\r\n\t") == npos) {
     AppendPiece(out, s, UTF8);
+    return out;
+  }
+  // Blanks and line breaks only, as the indent before every written tag: a space for each, a
+  // line break of two bytes counting once.
+  if (s.find_first_not_of(" \t\r\n") == npos) {
+    std::size_t spaces = 0;
+    for (std::size_t i = 0; i < s.size(); ++i, ++spaces)
+      if ((s[i] == '\r' || s[i] == '\n') && i + 1 < s.size() && s[i + 1] == (s[i] == '\r' ? '\n' : '\r')) ++i;
+    out.assign(spaces, u' ');
     return out;
   }
   // Line breaks, tabs and the named entities first, into mid; the no-break spaces are marked by

@@ -768,10 +768,15 @@ void TFontInstance::Init() {
 
   const double upem = F.UnitsPerEm;
   const double cell = F.WinAscent + F.WinDescent > 0 ? F.WinAscent + F.WinDescent : upem;
-  if (Log.lfHeight < 0)
-    Ppem = -static_cast<double>(Log.lfHeight);
-  else if (Log.lfHeight > 0)
-    Ppem = Log.lfHeight * upem / cell;
+  // A height or width beyond a million pixels is damage (a damaged metafile's font): taken as it
+  // stands, the metrics and the text's positions overflow an int.
+  constexpr LONG MaxFontPixels = 1 << 20;
+  const LONG height = std::clamp<LONG>(Log.lfHeight, -MaxFontPixels, MaxFontPixels);
+  const LONG width = std::clamp<LONG>(Log.lfWidth, -MaxFontPixels, MaxFontPixels);
+  if (height < 0)
+    Ppem = -static_cast<double>(height);
+  else if (height > 0)
+    Ppem = height * upem / cell;
   else
     Ppem = 16 * upem / cell;
   Scale = Ppem / upem;
@@ -780,13 +785,13 @@ void TFontInstance::Init() {
     const UINT gx = F.GlyphOf(U'x');
     avg = (gx ? F.GlyphAdvance(gx) : upem / 2) * Scale;
   }
-  if (Log.lfWidth != 0 && avg > 0) XScale = std::abs(Log.lfWidth) / avg;
+  if (width != 0 && avg > 0) XScale = std::abs(width) / avg;
 
   TEXTMETRICW& tm = TM;
   ExactAscent = F.WinAscent * Scale;
-  if (Log.lfHeight > 0) {
+  if (height > 0) {
     tm.tmAscent = RoundHalfAway(ExactAscent);
-    tm.tmHeight = Log.lfHeight;
+    tm.tmHeight = height;
     tm.tmDescent = tm.tmHeight - tm.tmAscent;
     ExactDescent = cell * Scale - ExactAscent;
   } else {
@@ -1338,8 +1343,13 @@ void CharacterExtra(int N, int extra, TShapeWork& w) {
 }
 
 // A pen position rounded half away from zero, as std::lround rounds it, without the library
-// call: the integer part and the exact remainder decide (positions are far inside an int).
+// call: the integer part and the exact remainder decide. Positions stop a billion pixels from the
+// origin either way: a font realised at a height near an integer's limit (a damaged metafile's)
+// took the widths between them beyond an int.
+constexpr double MaxPen = (1 << 30) - 1;
+
 inline int RoundPen(double x) {
+  x = std::clamp(x, -MaxPen, MaxPen);
   const long long t = static_cast<long long>(x);
   const double r = x - static_cast<double>(t);
   // Without branches: which way a position rounds cannot be predicted.

@@ -1,5 +1,7 @@
 #include "ui/actions/RVStyleFiles.h"
 
+#include <unordered_map>
+
 #include "engine/document/RVRTFReaderProps.h"
 #include "engine/foundation/RVError.h"
 #include "engine/foundation/RVSafeSave.h"
@@ -115,13 +117,30 @@ bool RVReadStyleTemplates(TCustomIniFile* Ini, TRVStyle* Sheet) {
 std::vector<TRVStyleTemplate*> RVAddImportedStyleTemplates(TRVStyleTemplateCollection* Target,
                                                            const std::vector<TRVStyleTemplate*>& Chosen,
                                                            TRVStyleImportMode Mode) {
+  // Target's templates by name (the first of a name, as a search by name finds it), and for each
+  // name asked for, the name it was last made unique as: a file of thousands of templates of one
+  // name is added in time linear in them, not with a search through all names for every "_".
+  std::unordered_map<UnicodeString, TRVStyleTemplate*> byName;
+  for (int i = 0; i < Target->Count(); ++i) byName.emplace(Target->Items(i)->GetName(), Target->Items(i));
+  std::unordered_map<UnicodeString, UnicodeString> lastUnique;
+  const auto Find = [&byName](const UnicodeString& Name) {
+    const auto it = byName.find(Name);
+    return it == byName.end() ? nullptr : it->second;
+  };
   std::vector<TRVStyleTemplate*> added;
   for (TRVStyleTemplate* src : Chosen) {
-    TRVStyleTemplate* t = Mode == rvsimOverride ? Target->FindItemByName(src->GetName()) : nullptr;
-    const UnicodeString name = Mode == rvsimOverride ? src->GetName() : Target->MakeNameUnique(src->GetName());
+    TRVStyleTemplate* t = Mode == rvsimOverride ? Find(src->GetName()) : nullptr;
+    UnicodeString name = src->GetName();
+    if (Mode == rvsimAddRenamed) {
+      // The first of name, name_, name__, ... not taken; those before the last one given still are.
+      if (const auto last = lastUnique.find(name); last != lastUnique.end()) name = last->second + u"_";
+      while (byName.count(name)) name += u"_";
+      lastUnique[src->GetName()] = name;
+    }
     if (!t) t = Target->Add();
     t->Assign(src);
     t->SetName(name);
+    byName.emplace(name, t);
     added.push_back(t);
   }
   // The links go by name, once every template is in place.
@@ -129,7 +148,7 @@ std::vector<TRVStyleTemplate*> RVAddImportedStyleTemplates(TRVStyleTemplateColle
     TRVStyleTemplate* src = Chosen[i];
     TRVStyleTemplate* t = added[i];
     if (TRVStyleTemplate* p = src->GetParent())
-      if (TRVStyleTemplate* tp = Target->FindItemByName(p->GetName()); tp && tp != t) {
+      if (TRVStyleTemplate* tp = Find(p->GetName()); tp && tp != t) {
         try {
           t->SetParentId(tp->GetId());
         } catch (const EViroZereError&) {
@@ -137,7 +156,7 @@ std::vector<TRVStyleTemplate*> RVAddImportedStyleTemplates(TRVStyleTemplateColle
         }
       }
     if (TRVStyleTemplate* n = src->GetNext(); n && n != src)
-      if (TRVStyleTemplate* tn = Target->FindItemByName(n->GetName())) t->SetNextId(tn->GetId());
+      if (TRVStyleTemplate* tn = Find(n->GetName())) t->SetNextId(tn->GetId());
   }
   return added;
 }

@@ -120,6 +120,22 @@ TEST(CharWidths, AgreeWithEachCharacterMeasuredAlone) {
   }
 }
 
+// A font asked for at heights and widths near an integer's limits (a damaged metafile's) measures
+// text without overflowing: the extent grows with the text and stays positive.
+TEST(TextMeasuring, FontsOfAbsurdSizesMeasureWithoutOverflow) {
+  TSurface s(4, 4);
+  LOGFONTW wide = MakeLogFont(u"DejaVu Sans", 16);
+  wide.lfWidth = 2147483647;
+  for (const LOGFONTW& lf : {MakeLogFont(u"DejaVu Sans", 2147483647), MakeLogFont(u"DejaVu Sans", -2147483647), wide}) {
+    TFontScope f(s.DC, lf);
+    SIZE one{}, many{};
+    ASSERT_TRUE(GetTextExtentPoint32W(s.DC, u"W", 1, &one));
+    ASSERT_TRUE(GetTextExtentPoint32W(s.DC, u"WWWWWWWW", 8, &many));
+    EXPECT_GT(one.cx, 0);
+    EXPECT_GE(many.cx, one.cx);
+  }
+}
+
 TEST(FontLanguage, FallbackFacesCount) {
   TSurface s(4, 4);
   // Liberation Sans has no Arabic; shaping takes it from an installed face that has.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -214,6 +215,34 @@ TEST_F(StyleFiles, OverrideAndAddRenamedLinkByName) {
   EXPECT_EQ(got[0]->GetParent(), Heading);
   EXPECT_EQ(got[0]->GetNext(), Normal);
   EXPECT_EQ(Mine->GetName(), u"Mine");
+}
+
+// Templates of one name added renamed take the first of name_, name__, ... that no template has,
+// skipping names the sheet had before; a file of a thousand of them is added at once (a search
+// through every name for every "_" took minutes for a 400-byte file naming five thousand).
+TEST_F(StyleFiles, ManyTemplatesOfOneNameAreAddedRenamedAtOnce) {
+  TRVStyleTemplateCollection* T = Sheet.StyleTemplates();
+  T->Add()->SetName(u"Mine__");
+  TRVStyle Source{nullptr};
+  constexpr int Count = 1000;
+  std::vector<TRVStyleTemplate*> chosen;
+  for (int i = 0; i < Count; ++i) {
+    chosen.push_back(Source.StyleTemplates()->Add());
+    chosen.back()->SetName(u"Mine");
+  }
+  const int before = T->Count();
+  const auto start = std::chrono::steady_clock::now();
+  const std::vector<TRVStyleTemplate*> got = RVAddImportedStyleTemplates(T, chosen, rvsimAddRenamed);
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 3.0);
+  ASSERT_EQ(got.size(), chosen.size());
+  EXPECT_EQ(T->Count(), before + Count);
+  EXPECT_EQ(got[0]->GetName(), u"Mine_");
+  EXPECT_EQ(got[1]->GetName(), u"Mine___");
+  EXPECT_EQ(got[Count - 1]->GetName(), u"Mine" + UnicodeString(Count + 1, u'_'));
+  // Over them by name: the first template of the name takes each in turn, nothing is added.
+  const std::vector<TRVStyleTemplate*> over = RVAddImportedStyleTemplates(T, chosen, rvsimOverride);
+  EXPECT_EQ(T->Count(), before + Count);
+  for (TRVStyleTemplate* t : over) EXPECT_EQ(t, Mine);
 }
 
 }  // namespace
