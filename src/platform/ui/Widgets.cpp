@@ -9,10 +9,10 @@
 #include <QPainter>
 #include <QPointer>
 #include <QSignalBlocker>
-#include <QWheelEvent>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 #include <QVariant>
+#include <QWheelEvent>
 #include <algorithm>
 #include <climits>
 #include <cmath>

@@ -106,9 +106,10 @@ TEST_F(Bars, ABoxTakesEntriesGivenOnDemandOnceAtItsFirstUse) {
       {"index", [](TWidgetComboBox& b) { EXPECT_EQ(b.GetItemIndex(), 0); }},
       {"choose", [](TWidgetComboBox& b) { b.SetItemIndex(1); }},
       {"add", [](TWidgetComboBox& b) { EXPECT_EQ(b.AddItem(u"Last"), 2); }},
-      {"drop down", [](TWidgetComboBox& b) {
-         b.SetDroppedDown(true);
-         b.SetDroppedDown(false);
+      {"drop down",
+       [](TWidgetComboBox& b) {
+         b.SetDroppedDown(/*Value=*/true);
+         b.SetDroppedDown(/*Value=*/false);
        }},
   };
   for (const auto& u : uses) {
@@ -122,11 +123,8 @@ TEST_F(Bars, ABoxTakesEntriesGivenOnDemandOnceAtItsFirstUse) {
     box.SetText(u"Serif");
     EXPECT_EQ(box.GetText(), u"Serif");
     EXPECT_EQ(asked, 0);
-    int dropped = 0;
-    box.OnDropDown = [&](TObject*) {
-      ++dropped;
-      EXPECT_EQ(box.ItemCount(), 2);  // the list is there when its handler runs
-    };
+    // The list is there when the drop-down handler runs.
+    box.OnDropDown = [&box](TObject*) { EXPECT_EQ(box.ItemCount(), 2); };
     u.Run(box);
     EXPECT_EQ(asked, 1);
     ASSERT_GE(box.ItemCount(), 2);
