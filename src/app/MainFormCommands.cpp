@@ -111,7 +111,12 @@ void TMainForm::CreateCommandBoxes() {
   cmbStyles = new TRVStyleTemplateComboBox(this);
   cmbStyles->SetControlPanel(RVAControlPanel1);
   cmbFont = new TWidgetComboBox(this, wcsDropDown);
-  for (const TFontFamilyEntry& f : EnumFontFamiliesForCharset(u"", DEFAULT_CHARSET)) cmbFont->AddItem(f.Family);
+  // The families are listed when the box is first used: the closed box shows the caret's font.
+  cmbFont->SetItemsOnDemand([] {
+    std::vector<UnicodeString> names;
+    for (const TFontFamilyEntry& f : EnumFontFamiliesForCharset(u"", DEFAULT_CHARSET)) names.push_back(f.Family);
+    return names;
+  });
   cmbFont->SetDropDownCount(20);
   cmbFont->OnClick = [this](TObject*) { cmbFontClick(); };
   cmbFontSize = new TWidgetComboBox(this, wcsDropDown);

@@ -8,14 +8,17 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPointer>
+#include <QSignalBlocker>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 #include <QVariant>
+#include <QWheelEvent>
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/base/SysUtils.h"
@@ -351,7 +354,28 @@ class TavreloComboBox : public QComboBox {
   }
   OwnerDrawDelegate* FDelegate = nullptr;
 
+  // The entries given on demand, added once; the edit field keeps its text and no handler runs.
+  void SetItemsOnDemand(std::function<std::vector<UnicodeString>()> Items) {
+    FOnDemand = std::move(Items);
+    if (FOnDemand && lineEdit()) lineEdit()->installEventFilter(this);
+  }
+  void AddItemsOnDemand() {
+    if (!FOnDemand) return;
+    const auto items = std::exchange(FOnDemand, nullptr)();
+    const QSignalBlocker block(this);
+    const QString text = currentText();
+    const int index = currentIndex();
+    QStringList names;
+    names.reserve(static_cast<qsizetype>(items.size()));
+    for (const UnicodeString& i : items) names << widgets_detail::ToQ(i);
+    addItems(names);
+    // An empty list takes its first entry as chosen when filled: the box is as it would have
+    // been with the entries there from the start, still showing what it showed.
+    if (index < 0 && isEditable()) setEditText(text);
+  }
+
   void showPopup() override {
+    AddItemsOnDemand();
     if (FOwner && FOwner->OnDropDown) RunDlgHandler([&] { FOwner->OnDropDown(FOwner); });
     QComboBox::showPopup();
   }
@@ -390,9 +414,30 @@ class TavreloComboBox : public QComboBox {
     const QSize framed = style()->sizeFromContents(QStyle::CT_ComboBox, &opt, QSize(Size.width(), h), this);
     return QSize(Size.width(), std::max(Size.height(), framed.height()));
   }
+  bool eventFilter(QObject* Watched, QEvent* e) override {
+    if (Watched == lineEdit() && e->type() == QEvent::FocusIn) AddItemsOnDemand();
+    return QComboBox::eventFilter(Watched, e);
+  }
+  void focusInEvent(QFocusEvent* e) override {
+    AddItemsOnDemand();
+    QComboBox::focusInEvent(e);
+  }
+  void wheelEvent(QWheelEvent* e) override {
+    AddItemsOnDemand();
+    QComboBox::wheelEvent(e);
+  }
+
   TWidgetComboBox* FOwner;
   bool FOwnerDraw;
+  std::function<std::vector<UnicodeString>()> FOnDemand;
 };
+
+// The box with the entries given on demand added (calls that read or change the entries).
+TavreloComboBox* FilledComboOf(const TWidgetData& Data) {
+  auto* c = dynamic_cast<TavreloComboBox*>(Data.Widget.data());
+  if (c) c->AddItemsOnDemand();
+  return c;
+}
 
 TavreloComboBox* ComboOf(const TWidgetData& Data) { return dynamic_cast<TavreloComboBox*>(Data.Widget.data()); }
 
@@ -424,43 +469,50 @@ TWidgetComboBox::~TWidgetComboBox() {
 bool TWidgetComboBox::HasEditField() const { return FData->Edit() != nullptr; }
 
 int TWidgetComboBox::AddItem(const UnicodeString& Text, TObject* Object) {
-  QComboBox* c = ComboOf(*FData);
+  QComboBox* c = FilledComboOf(*FData);
   if (!c) return -1;
   c->addItem(ToQ(Text), QVariant::fromValue(reinterpret_cast<quintptr>(Object)));
   return c->count() - 1;
 }
 
 int TWidgetComboBox::ItemCount() const {
-  const QComboBox* c = ComboOf(*FData);
+  const QComboBox* c = FilledComboOf(*FData);
   return c ? c->count() : 0;
 }
 
 UnicodeString TWidgetComboBox::ItemText(int Index) const {
-  const QComboBox* c = ComboOf(*FData);
+  const QComboBox* c = FilledComboOf(*FData);
   return c && Index >= 0 && Index < c->count() ? FromQ(c->itemText(Index)) : UnicodeString();
 }
 
 TObject* TWidgetComboBox::ItemObject(int Index) const {
-  const QComboBox* c = ComboOf(*FData);
+  const QComboBox* c = FilledComboOf(*FData);
   if (!c || Index < 0 || Index >= c->count()) return nullptr;
   return reinterpret_cast<TObject*>(c->itemData(Index).value<quintptr>());
 }
 
 void TWidgetComboBox::ClearItems() {
-  if (QComboBox* c = ComboOf(*FData)) c->clear();
+  if (TavreloComboBox* c = ComboOf(*FData)) {
+    c->SetItemsOnDemand(nullptr);
+    c->clear();
+  }
 }
 
 int TWidgetComboBox::GetItemIndex() const {
-  const QComboBox* c = ComboOf(*FData);
+  const QComboBox* c = FilledComboOf(*FData);
   return c ? c->currentIndex() : -1;
 }
 
 void TWidgetComboBox::SetItemIndex(int Index) {
-  if (QComboBox* c = ComboOf(*FData)) c->setCurrentIndex(Index >= 0 && Index < c->count() ? Index : -1);
+  if (QComboBox* c = FilledComboOf(*FData)) c->setCurrentIndex(Index >= 0 && Index < c->count() ? Index : -1);
 }
 
 void TWidgetComboBox::SetDropDownCount(int Count) {
   if (QComboBox* c = ComboOf(*FData)) c->setMaxVisibleItems(std::max(Count, 1));
+}
+
+void TWidgetComboBox::SetItemsOnDemand(std::function<std::vector<UnicodeString>()> Items) {
+  if (TavreloComboBox* c = ComboOf(*FData)) c->SetItemsOnDemand(std::move(Items));
 }
 
 void TWidgetComboBox::SetPlaceholderText(const UnicodeString& Text) {

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/base/Persistent.h"
 #include "platform/ui/Controls.h"
@@ -85,6 +86,10 @@ class TWidgetComboBox : public TWidgetEditBase {
   int GetItemIndex() const;
   void SetItemIndex(int Index);
   void SetDropDownCount(int Count);
+  // Entries Items gives, added after those already there when the list is first needed: dropped
+  // down, the box focused or turned with the wheel, or its entries asked for through the calls
+  // above. The closed box shows its text meanwhile, so a long list costs the window's start nothing.
+  void SetItemsOnDemand(std::function<std::vector<UnicodeString>()> Items);
   // What the closed box shows while no entry is chosen (a value the list does not hold, say).
   void SetPlaceholderText(const UnicodeString& Text);
   UnicodeString GetPlaceholderText() const;

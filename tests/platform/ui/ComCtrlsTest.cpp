@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,58 @@ TEST_F(Bars, ToolBarItemsKeepTheirOrderAndKinds) {
   tb.DropDownClick();
   EXPECT_EQ(dropped, 1);
   EXPECT_EQ(runs, 1);
+}
+
+// A box's long list (the font families) is made at its first use, not with the window; until
+// then the closed box shows its text, and once made it is as if it had been there all along.
+TEST_F(Bars, ABoxTakesEntriesGivenOnDemandOnceAtItsFirstUse) {
+  const struct {
+    const char* Use;
+    std::function<void(TWidgetComboBox&)> Run;
+  } uses[] = {
+      {"count", [](TWidgetComboBox& b) { EXPECT_EQ(b.ItemCount(), 2); }},
+      {"text", [](TWidgetComboBox& b) { EXPECT_EQ(b.ItemText(1), u"Mono"); }},
+      {"index", [](TWidgetComboBox& b) { EXPECT_EQ(b.GetItemIndex(), 0); }},
+      {"choose", [](TWidgetComboBox& b) { b.SetItemIndex(1); }},
+      {"add", [](TWidgetComboBox& b) { EXPECT_EQ(b.AddItem(u"Last"), 2); }},
+      {"drop down",
+       [](TWidgetComboBox& b) {
+         b.SetDroppedDown(/*Value=*/true);
+         b.SetDroppedDown(/*Value=*/false);
+       }},
+  };
+  for (const auto& u : uses) {
+    SCOPED_TRACE(u.Use);
+    TWidgetComboBox box(&Owner, wcsDropDown);
+    int asked = 0;
+    box.SetItemsOnDemand([&asked] {
+      ++asked;
+      return std::vector<UnicodeString>{u"Sans", u"Mono"};
+    });
+    box.SetText(u"Serif");
+    EXPECT_EQ(box.GetText(), u"Serif");
+    EXPECT_EQ(asked, 0);
+    // The list is there when the drop-down handler runs.
+    box.OnDropDown = [&box](TObject*) { EXPECT_EQ(box.ItemCount(), 2); };
+    u.Run(box);
+    EXPECT_EQ(asked, 1);
+    ASSERT_GE(box.ItemCount(), 2);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(box.ItemText(0), u"Sans");
+    if (std::string(u.Use) != "choose") {
+      EXPECT_EQ(box.GetText(), u"Serif");
+    }
+  }
+  // Entries cleared before the first use are not added later.
+  TWidgetComboBox box(&Owner, wcsDropDownList);
+  int asked = 0;
+  box.SetItemsOnDemand([&asked] {
+    ++asked;
+    return std::vector<UnicodeString>{u"A"};
+  });
+  box.ClearItems();
+  EXPECT_EQ(box.ItemCount(), 0);
+  EXPECT_EQ(asked, 0);
 }
 
 TEST_F(Bars, BandsTakeBarsByExchangeSoNoBarIsLost) {
