@@ -277,16 +277,20 @@ void TRVUnitsRect::Assign(TPersistent* Source) {
 
 // ---- INI key functions ---------------------------------------------------------------------------
 
-UnicodeString RVIniKey(const UnicodeString& fs, const UnicodeString& Name) {
+UnicodeString RVIniKey(const UnicodeString& fs, std::u16string_view Name) {
   // The pattern of every style's keys ("TS%s0") has one "%s" and no other "%": put in directly, as
   // a sheet of thousands of styles asks for a key some hundred thousand times.
   if (const std::size_t at = fs.find(u'%');
-      at != UnicodeString::npos && fs.compare(at, 2, u"%s") == 0 && fs.find(u'%', at + 2) == UnicodeString::npos)
-    return fs.substr(0, at) + Name + fs.substr(at + 2);
+      at != UnicodeString::npos && fs.compare(at, 2, u"%s") == 0 && fs.find(u'%', at + 2) == UnicodeString::npos) {
+    UnicodeString key;
+    key.reserve(fs.size() - 2 + Name.size());
+    key.append(fs, 0, at).append(Name).append(fs, at + 2);
+    return key;
+  }
   try {
-    return Format(fs, {Name});
+    return Format(fs, {UnicodeString(Name)});
   } catch (const EConvertError&) {
-    return Name;
+    return UnicodeString(Name);
   }
 }
 

@@ -141,7 +141,7 @@ class TRVUnitsRect : public TPersistent {
 
 // The key of a property: fs (one "%s") formatted with the name. A format that cannot take the
 // name falls back to the name itself rather than failing.
-UnicodeString RVIniKey(const UnicodeString& fs, const UnicodeString& Name);
+UnicodeString RVIniKey(const UnicodeString& fs, std::u16string_view Name);
 
 void IniWriteString(TCustomIniFile* ini, const UnicodeString& Section, const UnicodeString& Key,
                     const UnicodeString& Default, const UnicodeString& Value);

@@ -902,7 +902,7 @@ const std::vector<TIniOption>& IniOptions() {
 #undef RV_BOOL_OPT
 
 // Upper bounds of the enumerated options: a value outside makes the file bad data.
-int OptionMax(const UnicodeString& Name) {
+int OptionMax(std::u16string_view Name) {
   struct TMax {
     const char16_t* Name;
     int Max;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 #include <random>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "engine/styles/RVStyle.h"
 #include "platform/base/ComponentStream.h"
@@ -535,6 +537,20 @@ void TRVStyleTemplateCollection::Notify(TCollectionItem* Item, TCollectionNotifi
   TCollection::Notify(Item, Action);
 }
 
+TRVStyleTemplate* TRVStyleTemplateCollection::AddUnnamed() {
+  const bool was = FNoUniqueNames;
+  FNoUniqueNames = true;
+  TRVStyleTemplate* t = nullptr;
+  try {
+    t = Add();
+  } catch (...) {
+    FNoUniqueNames = was;
+    throw;
+  }
+  FNoUniqueNames = was;
+  return t;
+}
+
 TRVStyleTemplateCollection::~TRVStyleTemplateCollection() {
   // Templates unlink from each other while they go; the collection must still be whole then.
   ClearTemplates();
@@ -678,17 +694,42 @@ void TRVStyleTemplateCollection::MergeWith(TRVStyleTemplateCollection* Value, TR
   }
 }
 
-void TRVStyleTemplateCollection::UpdateReferences() {
+void TRVStyleTemplateCollection::DrawMissingIds() {
+  std::unordered_set<int> taken;
+  for (int i = 0; i < Count(); ++i)
+    if (Items(i)->FId > 0) taken.insert(Items(i)->FId);
   for (int i = 0; i < Count(); ++i) {
     TRVStyleTemplate* t = Items(i);
-    TRVStyleTemplate* parent = t->FParentId > 0 ? FindItemById(t->FParentId) : nullptr;
+    if (t->FId > 0) continue;
+    int candidate = DrawId();
+    while (taken.count(candidate) || (FForbiddenIds && FForbiddenIds->IndexOf(candidate) >= 0)) candidate = DrawId();
+    t->FId = candidate;
+    taken.insert(candidate);
+  }
+}
+
+void TRVStyleTemplateCollection::UpdateReferences() {
+  // Every template by id, the first of an id as a search by id finds it, made once: a sheet of
+  // thousands of linked templates is linked in linear time.
+  std::unordered_map<int, TRVStyleTemplate*> byId;
+  const auto find = [&](TRVStyleTemplateId Id) -> TRVStyleTemplate* {
+    if (byId.empty() && Count() > 0) {
+      DrawMissingIds();
+      for (int i = 0; i < Count(); ++i) byId.emplace(Items(i)->FId, Items(i));
+    }
+    const auto it = byId.find(Id);
+    return it == byId.end() ? nullptr : it->second;
+  };
+  for (int i = 0; i < Count(); ++i) {
+    TRVStyleTemplate* t = Items(i);
+    TRVStyleTemplate* parent = t->FParentId > 0 ? find(t->FParentId) : nullptr;
     // A stored link that would close a circle is dropped rather than followed forever.
     if (parent && t->IsAncestorFor(parent)) {
       t->FParentId = -1;
       parent = nullptr;
     }
     t->SetParentLink(parent);
-    t->FNext = t->FNextId > 0 ? FindItemById(t->FNextId) : nullptr;
+    t->FNext = t->FNextId > 0 ? find(t->FNextId) : nullptr;
   }
 }
 
@@ -725,6 +766,7 @@ void TRVStyleTemplateCollection::ConvertToDifferentUnits(TRVStyleUnits NewUnits)
 
 void TRVStyleTemplateCollection::SaveToINI(TCustomIniFile* ini, const UnicodeString& Section) {
   ini->WriteInteger(Section, u"STItemCount", Count());
+  DrawMissingIds();
   for (int i = 0; i < Count(); ++i) Items(i)->SaveToINI(ini, Section, u"ST%s" + IntToStr(i));
 }
 

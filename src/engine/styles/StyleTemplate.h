@@ -147,6 +147,12 @@ class TRVStyleTemplateCollection : public TCollection {
   // Ids that new templates must not take; created on first read.
   TRVIntegerList* ForbiddenIds();
   bool HasForbiddenIds() const { return FForbiddenIds != nullptr; }
+  // Gives each template without an id one that no other template holds nor is forbidden, all at
+  // once (asking each template for its id draws one against all the others).
+  void DrawMissingIds();
+  // A new template without a name of its own yet, for callers that name it at once (a search for
+  // a free default name looks through every template).
+  TRVStyleTemplate* AddUnnamed();
 
   int NameCounter = 0;
   UnicodeString DefStyleName = u"Style %d";

@@ -9,12 +9,40 @@ namespace {
 
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
 
-UnicodeString TrimBlanks(std::u16string_view s) {
+std::u16string_view TrimView(std::u16string_view s) {
   std::size_t b = 0, e = s.size();
   while (b < e && IsBlank(s[b])) ++b;
   while (e > b && IsBlank(s[e - 1])) --e;
-  return UnicodeString(s.substr(b, e - b));
+  return s.substr(b, e - b);
 }
+
+UnicodeString TrimBlanks(std::u16string_view s) { return UnicodeString(TrimView(s)); }
+
+char16_t FoldAscii(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
+
+// Names compare with ASCII letters folded; lookups take a view of the name as given, so a read
+// builds no upper-case copy of it.
+struct FoldedHash {
+  using is_transparent = void;
+  std::size_t operator()(std::u16string_view s) const noexcept {
+    std::size_t h = 14695981039346656037ull;
+    for (char16_t c : s) h = (h ^ FoldAscii(c)) * 1099511628211ull;
+    return h;
+  }
+};
+
+struct FoldedEqual {
+  using is_transparent = void;
+  bool operator()(std::u16string_view a, std::u16string_view b) const noexcept {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+      if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+    return true;
+  }
+};
+
+// Name -> position; the name is kept as spelt.
+using FoldedIndex = std::unordered_map<UnicodeString, std::size_t, FoldedHash, FoldedEqual>;
 
 bool HasLineBreak(std::u16string_view s) { return s.find_first_of(u"\r\n") != std::u16string_view::npos; }
 
@@ -30,15 +58,15 @@ struct TIniEntry {
 struct TIniSection {
   UnicodeString Name;
   std::vector<TIniEntry> Entries;
-  std::unordered_map<UnicodeString, std::size_t> Index;  // upper-case key -> entry
+  FoldedIndex Index;  // key -> entry
 
   void Reindex() {
     Index.clear();
     for (std::size_t i = 0; i < Entries.size(); ++i)
-      if (!Entries[i].Raw) Index.emplace(UpperCaseAscii(Entries[i].Key), i);
+      if (!Entries[i].Raw) Index.emplace(Entries[i].Key, i);
   }
-  TIniEntry* Find(const UnicodeString& key) {
-    auto it = Index.find(UpperCaseAscii(key));
+  TIniEntry* Find(std::u16string_view key) {
+    auto it = Index.find(key);
     return it == Index.end() ? nullptr : &Entries[it->second];
   }
 };
@@ -47,7 +75,7 @@ class TIniData {
  public:
   std::vector<UnicodeString> Preamble;  // lines before the first section
   std::vector<TIniSection> Sections;
-  std::unordered_map<UnicodeString, std::size_t> Index;  // upper-case name -> section
+  FoldedIndex Index;  // name -> section
   bool Utf8 = false;
 
   void Clear() {
@@ -57,17 +85,17 @@ class TIniData {
   }
   void Reindex() {
     Index.clear();
-    for (std::size_t i = 0; i < Sections.size(); ++i) Index.emplace(UpperCaseAscii(Sections[i].Name), i);
+    for (std::size_t i = 0; i < Sections.size(); ++i) Index.emplace(Sections[i].Name, i);
   }
-  TIniSection* Find(const UnicodeString& name) {
-    auto it = Index.find(UpperCaseAscii(TrimBlanks(name)));
+  TIniSection* Find(std::u16string_view name) {
+    auto it = Index.find(TrimView(name));
     return it == Index.end() ? nullptr : &Sections[it->second];
   }
-  TIniSection& Get(const UnicodeString& name) {
+  TIniSection& Get(std::u16string_view name) {
     if (TIniSection* s = Find(name)) return *s;
     Sections.emplace_back();
-    Sections.back().Name = name;
-    Index.emplace(UpperCaseAscii(name), Sections.size() - 1);
+    Sections.back().Name = UnicodeString(name);
+    Index.emplace(Sections.back().Name, Sections.size() - 1);
     return Sections.back();
   }
 
@@ -84,7 +112,7 @@ class TIniData {
       if (pos < text.size() && text[pos] == u'\n') ++pos;
       if (line.empty()) continue;
       if (line.front() == u'[' && line.back() == u']') {
-        cur = &Get(TrimBlanks(std::u16string_view(line).substr(1, line.size() - 2)));
+        cur = &Get(TrimView(std::u16string_view(line).substr(1, line.size() - 2)));
         continue;
       }
       const std::size_t eq = line.find(u'=');
@@ -106,7 +134,7 @@ class TIniData {
         }
       }
       cur->Entries.push_back(std::move(e));
-      if (!cur->Entries.back().Raw) cur->Index.emplace(UpperCaseAscii(cur->Entries.back().Key), cur->Entries.size() - 1);
+      if (!cur->Entries.back().Raw) cur->Index.emplace(cur->Entries.back().Key, cur->Entries.size() - 1);
     }
   }
 
@@ -198,7 +226,7 @@ UnicodeString TCustomIniFile::ReadString(const UnicodeString& section, const Uni
                                          const UnicodeString& def) {
   TIniSection* s = FData->Find(section);
   if (!s) return def;
-  TIniEntry* e = s->Find(TrimBlanks(ident));
+  TIniEntry* e = s->Find(TrimView(ident));
   return e ? e->Value : def;
 }
 
@@ -210,12 +238,12 @@ void TCustomIniFile::WriteString(const UnicodeString& section, const UnicodeStri
   const UnicodeString key = TrimBlanks(ident);
   const UnicodeString v = TrimBlanks(value);
   Modified();
-  TIniSection& s = FData->Get(TrimBlanks(section));
+  TIniSection& s = FData->Get(TrimView(section));
   if (TIniEntry* e = s.Find(key)) {
     e->Value = v;
   } else {
     s.Entries.push_back(TIniEntry{key, v, false});
-    s.Index.emplace(UpperCaseAscii(key), s.Entries.size() - 1);
+    s.Index.emplace(key, s.Entries.size() - 1);
   }
 }
 
@@ -249,7 +277,7 @@ bool TCustomIniFile::SectionExists(const UnicodeString& section) { return FData-
 
 bool TCustomIniFile::ValueExists(const UnicodeString& section, const UnicodeString& ident) {
   TIniSection* s = FData->Find(section);
-  return s && s->Find(TrimBlanks(ident));
+  return s && s->Find(TrimView(ident));
 }
 
 namespace {
@@ -282,7 +310,7 @@ void TCustomIniFile::ReadSectionValues(const UnicodeString& section, TStrings& s
 }
 
 void TCustomIniFile::EraseSection(const UnicodeString& section) {
-  auto it = FData->Index.find(UpperCaseAscii(TrimBlanks(section)));
+  auto it = FData->Index.find(TrimView(section));
   if (it == FData->Index.end()) return;
   Modified();
   FData->Sections.erase(FData->Sections.begin() + static_cast<std::ptrdiff_t>(it->second));
@@ -292,7 +320,7 @@ void TCustomIniFile::EraseSection(const UnicodeString& section) {
 void TCustomIniFile::DeleteKey(const UnicodeString& section, const UnicodeString& ident) {
   TIniSection* s = FData->Find(section);
   if (!s) return;
-  auto it = s->Index.find(UpperCaseAscii(TrimBlanks(ident)));
+  auto it = s->Index.find(TrimView(ident));
   if (it == s->Index.end()) return;
   Modified();
   s->Entries.erase(s->Entries.begin() + static_cast<std::ptrdiff_t>(it->second));

@@ -137,13 +137,14 @@ std::vector<TRVStyleTemplate*> RVAddImportedStyleTemplates(TRVStyleTemplateColle
       while (byName.count(name)) name += u"_";
       lastUnique[src->GetName()] = name;
     }
-    if (!t) t = Target->Add();
+    if (!t) t = Target->AddUnnamed();
     t->Assign(src);
     t->SetName(name);
     byName.emplace(name, t);
     added.push_back(t);
   }
   // The links go by name, once every template is in place.
+  Target->DrawMissingIds();
   for (std::size_t i = 0; i < Chosen.size(); ++i) {
     TRVStyleTemplate* src = Chosen[i];
     TRVStyleTemplate* t = added[i];
