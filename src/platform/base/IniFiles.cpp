@@ -18,6 +18,12 @@ std::u16string_view TrimView(std::u16string_view s) {
 
 UnicodeString TrimBlanks(std::u16string_view s) { return UnicodeString(TrimView(s)); }
 
+bool HasLineBreak(std::u16string_view s) { return s.find_first_of(u"\r\n") != std::u16string_view::npos; }
+
+}  // namespace
+
+namespace ini_files_detail {
+
 char16_t FoldAscii(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
 
 // Names compare with ASCII letters folded; lookups take a view of the name as given, so a read
@@ -44,9 +50,9 @@ struct FoldedEqual {
 // Name -> position; the name is kept as spelt.
 using FoldedIndex = std::unordered_map<UnicodeString, std::size_t, FoldedHash, FoldedEqual>;
 
-bool HasLineBreak(std::u16string_view s) { return s.find_first_of(u"\r\n") != std::u16string_view::npos; }
+}  // namespace ini_files_detail
 
-}  // namespace
+using ini_files_detail::FoldedIndex;
 
 // One "Key=Value" line, or a line kept as it was (comments, lines without "=", repeated keys).
 struct TIniEntry {
