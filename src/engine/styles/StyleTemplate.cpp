@@ -8,6 +8,7 @@
 
 #include "engine/styles/RVStyle.h"
 #include "platform/base/ComponentStream.h"
+#include "platform/base/SysUtils.h"
 
 namespace {
 
@@ -540,15 +541,8 @@ void TRVStyleTemplateCollection::Notify(TCollectionItem* Item, TCollectionNotifi
 TRVStyleTemplate* TRVStyleTemplateCollection::AddUnnamed() {
   const bool was = FNoUniqueNames;
   FNoUniqueNames = true;
-  TRVStyleTemplate* t = nullptr;
-  try {
-    t = Add();
-  } catch (...) {
-    FNoUniqueNames = was;
-    throw;
-  }
-  FNoUniqueNames = was;
-  return t;
+  const TFinally restore([this, was] { FNoUniqueNames = was; });
+  return Add();
 }
 
 TRVStyleTemplateCollection::~TRVStyleTemplateCollection() {
