@@ -18,7 +18,8 @@ pinned to the same core, each start a process of its own with fresh settings and
   (page 150 of 300), the median of several keys;
 - page down: the Page Down key, as many times from there, to the end of its repaint, the median;
 - idle: the CPU used over a period while nothing happens, once the window has settled;
-- memory: the peak resident memory (VmHWM) at the end.
+- memory: the peak resident memory (VmHWM) at the end, and the resident memory then (VmRSS): a
+  peak above it was passed on the way.
 
 The programs tell their moments on standard error when TAVRELOPAD_STARTUP_TIMING is set (the
 program: docs/libraries/app_shell.md; the widget program: src/platform/ui/TextEditPeer.h), each
@@ -103,12 +104,15 @@ class Run:
             fields = f.read().rsplit(")", 1)[1].split()
         return (int(fields[11]) + int(fields[12])) * 1000.0 / os.sysconf("SC_CLK_TCK")
 
-    def peak_mb(self):
+    def status_mb(self, field):
         with open(f"/proc/{self.proc.pid}/status") as f:
             for line in f:
-                if line.startswith("VmHWM:"):
+                if line.startswith(field + ":"):
                     return int(line.split()[1]) / 1024.0
         return float("nan")
+
+    def peak_mb(self):
+        return self.status_mb("VmHWM")
 
     def end(self):
         self.proc.kill()
@@ -219,6 +223,7 @@ def one_program(name, argv_empty, argv_doc, env_doc, args, cache, results):
         time.sleep(args.idle)
         results.setdefault("idle CPU %", []).append((run.cpu_ms() - before) / (args.idle * 10.0))
         results.setdefault("peak MB", []).append(run.peak_mb())
+        results.setdefault("resident MB", []).append(run.status_mb("VmRSS"))
     finally:
         run.end()
 

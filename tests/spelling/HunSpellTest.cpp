@@ -539,6 +539,45 @@ TEST(HunSpell, SharedFlagSetsKeepTheAnswers) {
   hunspell_uninitialize(h);
 }
 
+// The copies written into memory files as the files are read, a line at a time, hold the same bytes
+// as those made from whole files: dictionaries of many pieces, lines without an end and the
+// system's dictionaries. Files left alone give no memory files.
+TEST(HunSpell, SharedFlagSetsWrittenAsReadMatchTheWholeCopies) {
+  const auto readFd = [](int fd) {
+    std::string bytes(static_cast<std::size_t>(::lseek(fd, 0, SEEK_END)), '\0');
+    EXPECT_EQ(::pread(fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
+    ::close(fd);
+    return bytes;
+  };
+  const fs::path dir = TestFolder();
+  std::string big = "30000\n";
+  for (int i = 0; i < 30000; ++i) big += "w" + std::to_string(i) + (i % 3 ? "/AB\n" : i % 5 ? "/B\n" : "\n");
+  const std::string aff = "SET UTF-8\nSFX A Y 1\nSFX A 0 s/B .\nSFX B Y 1\nSFX B 0 ed .\n";
+  WriteBytes(dir / "big.aff", aff);
+  WriteBytes(dir / "big.dic", big + "last/A");
+  WriteBytes(dir / "aliased.aff", "AF 1\nAF AB\n");
+  WriteBytes(dir / "aliased.dic", "1\nword/1\n");
+  std::vector<std::tuple<fs::path, bool>> stems = {{dir / "big", true}, {dir / "aliased", false}};
+  for (const char* language : {"en_US", "ru_RU"})
+    if (fs::exists(kSystemDicts / (std::string(language) + ".dic"))) stems.emplace_back(kSystemDicts / language, true);
+  for (const auto& [stem, sharable] : stems) {
+    SCOPED_TRACE(stem.string());
+    const std::string affPath = stem.string() + ".aff", dicPath = stem.string() + ".dic";
+    std::string wholeAff, wholeDic;
+    const bool shared = HunspellShareFlagSets(ReadBytes(affPath), ReadBytes(dicPath), wholeAff, wholeDic);
+    EXPECT_EQ(shared, sharable);
+    int affFile = 0, dicFile = 0;
+    ASSERT_EQ(HunspellShareFlagSetsInto(affPath.c_str(), dicPath.c_str(), affFile, dicFile), shared);
+    if (!shared) {
+      EXPECT_EQ(affFile, -1);
+      EXPECT_EQ(dicFile, -1);
+      continue;
+    }
+    EXPECT_TRUE(readFd(affFile) == wholeAff);
+    EXPECT_TRUE(readFd(dicFile) == wholeDic);
+  }
+}
+
 // ---- encodings ------------------------------------------------------------------------------
 
 TEST(HunSpellEncoding, ByTheNameTheDictionaryReports) {

@@ -116,18 +116,21 @@ class TFlagSets {
   std::vector<const std::string*> FSets;
 };
 
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
 // A memory file holding Bytes, named by a path the library can open; -1 when none can be made.
-int MemoryFile(const std::string& bytes) {
+int MemoryFile(std::string_view bytes) {
   const int fd = ::memfd_create("hunspell", MFD_CLOEXEC);
-  if (fd < 0) return -1;
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n <= 0) {
-      ::close(fd);
-      return -1;
-    }
-    done += static_cast<std::size_t>(n);
+  if (fd >= 0 && !WriteAll(fd, bytes)) {
+    ::close(fd);
+    return -1;
   }
   return fd;
 }
@@ -146,18 +149,15 @@ struct TMemoryFiles {
   }
 };
 
-}  // namespace hunspell_layer_detail
-
-using namespace hunspell_layer_detail;
-
-bool HunspellShareFlagSets(const std::string& Aff, const std::string& Dic, std::string& SharedAff,
-                           std::string& SharedDic) {
-  TFlagSets sets;
-  std::string aff;
-  aff.reserve(Aff.size());
+// The affix file with its affixes' continuation classes numbered in Sets, into Out; TableAt is
+// where the alias table goes. False for files that already use aliases or that name the flags'
+// form after the affixes.
+bool ShareAffixFlags(const std::string& Aff, TFlagSets& Sets, std::string& Out, std::size_t& TableAt) {
+  Out.clear();
+  Out.reserve(Aff.size());
   // Where the table goes: after the FLAG line, which tells how its sets are written; else at the
   // start (behind a byte-order mark, which only the first line may carry).
-  std::size_t tableAt = Aff.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+  TableAt = Aff.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
   bool affixesMet = false;
   int rulesLeft = 0;  // of the affix class whose header was read last
   for (std::size_t pos = 0; pos < Aff.size();) {
@@ -170,15 +170,15 @@ bool HunspellShareFlagSets(const std::string& Aff, const std::string& Dic, std::
     if (!f.empty() && f[0] == "AF") return false;  // aliases already
     if (!f.empty() && f[0] == "FLAG") {
       if (affixesMet) return false;
-      aff += line;
-      tableAt = aff.size();
+      Out += line;
+      TableAt = Out.size();
       continue;
     }
     if (affix && rulesLeft == 0 && f.size() >= 4) {
       // A class's header: SFX flag cross-product count.
       affixesMet = true;
       rulesLeft = std::atoi(std::string(f[3]).c_str());
-      aff += line;
+      Out += line;
       continue;
     }
     if (affix && f.size() >= 4) {
@@ -188,57 +188,120 @@ bool HunspellShareFlagSets(const std::string& Aff, const std::string& Dic, std::
       const std::size_t slash = append.find('/');
       if (slash != std::string_view::npos) {
         const std::size_t at = static_cast<std::size_t>(append.data() - line.data());
-        aff += line.substr(0, at + slash);
+        Out += line.substr(0, at + slash);
         if (slash + 1 < append.size()) {
-          aff += '/';
-          aff += sets.Number(append.substr(slash + 1));
+          Out += '/';
+          Out += Sets.Number(append.substr(slash + 1));
         }
-        aff += line.substr(at + append.size());
+        Out += line.substr(at + append.size());
         continue;
       }
     }
-    aff += line;
+    Out += line;
   }
+  return true;
+}
 
+// One line of a .dic file, with its end, its flags numbered in Sets, appended to Out. The first
+// line is the word count.
+void ShareWordFlags(std::string_view line, bool first, TFlagSets& Sets, std::string& Out) {
+  // The count, and the lines the library takes for comments, stay as they are.
+  if (first || line.front() == '\t') {
+    Out += line;
+    return;
+  }
+  // The word and its flags end where the word's description starts: at a tab, or at the blanks
+  // before a field such as " po:".
+  std::size_t wordEnd = std::min(line.find('\t'), line.size());
+  for (std::size_t colon = line.find(':'); colon < wordEnd; colon = line.find(':', colon + 1))
+    if (colon > 3 && (line[colon - 3] == ' ' || line[colon - 3] == '\t')) {
+      wordEnd = colon - 3;
+      break;
+    }
+  // The flags follow the first slash that no backslash escapes (a word may hold "\/").
+  std::size_t slash = line.find('/', 1);
+  while (slash < wordEnd && line[slash - 1] == '\\') slash = line.find('/', slash + 1);
+  if (slash >= wordEnd) {
+    Out += line;
+    return;
+  }
+  std::size_t flagsEnd = slash + 1;
+  while (flagsEnd < wordEnd && !IsBlank(line[flagsEnd]) && line[flagsEnd] != '\n') ++flagsEnd;
+  Out += line.substr(0, slash);
+  if (flagsEnd > slash + 1) {
+    Out += '/';
+    Out += Sets.Number(line.substr(slash + 1, flagsEnd - slash - 1));
+  }
+  Out += line.substr(flagsEnd);
+}
+
+}  // namespace hunspell_layer_detail
+
+using namespace hunspell_layer_detail;
+
+bool HunspellShareFlagSets(const std::string& Aff, const std::string& Dic, std::string& SharedAff,
+                           std::string& SharedDic) {
+  TFlagSets sets;
+  std::string aff;
+  std::size_t tableAt = 0;
+  if (!ShareAffixFlags(Aff, sets, aff, tableAt)) return false;
   std::string dic;
   dic.reserve(Dic.size());
-  for (std::size_t pos = 0, lineNo = 0; pos < Dic.size(); ++lineNo) {
+  for (std::size_t pos = 0; pos < Dic.size();) {
     std::size_t end = Dic.find('\n', pos);
     end = end == std::string::npos ? Dic.size() : end + 1;
-    const std::string_view line(Dic.data() + pos, end - pos);
+    ShareWordFlags(std::string_view(Dic.data() + pos, end - pos), pos == 0, sets, dic);
     pos = end;
-    // The count, and the lines the library takes for comments, stay as they are.
-    if (lineNo == 0 || line.front() == '\t') {
-      dic += line;
-      continue;
-    }
-    // The word and its flags end where the word's description starts: at a tab, or at the blanks
-    // before a field such as " po:".
-    std::size_t wordEnd = std::min(line.find('\t'), line.size());
-    for (std::size_t colon = line.find(':'); colon < wordEnd; colon = line.find(':', colon + 1))
-      if (colon > 3 && (line[colon - 3] == ' ' || line[colon - 3] == '\t')) {
-        wordEnd = colon - 3;
-        break;
-      }
-    // The flags follow the first slash that no backslash escapes (a word may hold "\/").
-    std::size_t slash = line.find('/', 1);
-    while (slash < wordEnd && line[slash - 1] == '\\') slash = line.find('/', slash + 1);
-    if (slash >= wordEnd) {
-      dic += line;
-      continue;
-    }
-    std::size_t flagsEnd = slash + 1;
-    while (flagsEnd < wordEnd && !IsBlank(line[flagsEnd]) && line[flagsEnd] != '\n') ++flagsEnd;
-    dic += line.substr(0, slash);
-    if (flagsEnd > slash + 1) {
-      dic += '/';
-      dic += sets.Number(line.substr(slash + 1, flagsEnd - slash - 1));
-    }
-    dic += line.substr(flagsEnd);
   }
   aff.insert(tableAt, sets.Table());
   SharedAff = std::move(aff);
   SharedDic = std::move(dic);
+  return true;
+}
+
+bool HunspellShareFlagSetsInto(const char* AffPath, const char* DicPath, int& AffFile, int& DicFile) {
+  AffFile = DicFile = -1;
+  TFlagSets sets;
+  std::string aff;
+  std::size_t tableAt = 0;
+  {
+    std::string original;
+    if (!ReadWhole(AffPath, original) || !ShareAffixFlags(original, sets, aff, tableAt)) return false;
+  }
+  std::FILE* in = std::fopen(DicPath, "rb");
+  if (!in) return false;
+  int dic = ::memfd_create("hunspell", MFD_CLOEXEC);
+  // The words pass a line at a time, written out in pieces: the largest dictionaries are several
+  // megabytes, and a whole copy of them (or two) would be the process's peak as they load.
+  constexpr std::size_t Piece = 64 * 1024;
+  char* line = nullptr;
+  std::size_t capacity = 0;
+  bool ok = dic >= 0;
+  try {
+    std::string out;
+    out.reserve(2 * Piece);
+    ssize_t n;
+    for (bool first = true; ok && (n = ::getline(&line, &capacity, in)) > 0; first = false) {
+      ShareWordFlags(std::string_view(line, static_cast<std::size_t>(n)), first, sets, out);
+      if (out.size() >= Piece) {
+        ok = WriteAll(dic, out);
+        out.clear();
+      }
+    }
+    ok = ok && !std::ferror(in) && WriteAll(dic, out);
+    if (ok) aff.insert(tableAt, sets.Table());
+  } catch (const std::bad_alloc&) {
+    ok = false;
+  }
+  std::free(line);
+  std::fclose(in);
+  const int affFile = ok ? MemoryFile(aff) : -1;
+  if (affFile < 0) {
+    if (dic >= 0) ::close(dic);
+    return false;
+  }
+  AffFile = affFile;
+  DicFile = dic;
   return true;
 }
 
@@ -296,17 +359,10 @@ void* hunspell_initialize(const char* AffPath, const char* DicPath) {
   // here instead.
   if (!HunspellFilesUsable(AffPath, DicPath)) return nullptr;
   // Read from memory files holding the shared-flag copies where they can be made; the originals
-  // otherwise. The copies' bytes are given back before the library builds its tables.
-  // Without the memory for the copies, the originals are read.
+  // otherwise (also without the memory for the copies).
   TMemoryFiles files;
   try {
-    std::string aff, dic, sharedAff, sharedDic;
-    if (ReadWhole(AffPath, aff) && ReadWhole(DicPath, dic) && HunspellShareFlagSets(aff, dic, sharedAff, sharedDic)) {
-      std::string().swap(aff);
-      std::string().swap(dic);
-      files.Aff = MemoryFile(sharedAff);
-      if (files.Aff >= 0) files.Dic = MemoryFile(sharedDic);
-    }
+    HunspellShareFlagSetsInto(AffPath, DicPath, files.Aff, files.Dic);
   } catch (const std::bad_alloc&) {
   }
   if (files.Aff < 0 || files.Dic < 0 || !IsReadableFile(FdPath(files.Aff).c_str())) return b.Create(AffPath, DicPath);

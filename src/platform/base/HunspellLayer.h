@@ -32,6 +32,10 @@ bool HunspellFilesUsable(const char* AffPath, const char* DicPath);
 // FLAG line after the affixes).
 bool HunspellShareFlagSets(const std::string& Aff, const std::string& Dic, std::string& SharedAff,
                            std::string& SharedDic);
+// The same copies of the files at AffPath and DicPath, written into two memory files (closed by the
+// caller; -1 for both when false): the .dic file is read and written a line at a time, so that no
+// whole copy of a dictionary is held while it loads.
+bool HunspellShareFlagSetsInto(const char* AffPath, const char* DicPath, int& AffFile, int& DicFile);
 // A loaded dictionary from its .aff and .dic files, read with its flag sets shared (above) when
 // they can be; nullptr on failure (or with no library).
 void* hunspell_initialize(const char* AffPath, const char* DicPath);
