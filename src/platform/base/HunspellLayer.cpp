@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <new>
 #include <string>
@@ -271,29 +272,46 @@ bool HunspellShareFlagSetsInto(const char* AffPath, const char* DicPath, int& Af
   std::FILE* in = std::fopen(DicPath, "rb");
   if (!in) return false;
   int dic = ::memfd_create("hunspell", MFD_CLOEXEC);
-  // The words pass a line at a time, written out in pieces: the largest dictionaries are several
-  // megabytes, and a whole copy of them (or two) would be the process's peak as they load.
+  // The words are read and written in pieces, a line at a time between them: the largest
+  // dictionaries are several megabytes, and a whole copy of them (or two) would be the process's
+  // peak as they load.
   constexpr std::size_t Piece = 64 * 1024;
-  char* line = nullptr;
-  std::size_t capacity = 0;
   bool ok = dic >= 0;
   try {
-    std::string out;
+    std::string out, pending;  // pending: the start of a line the next piece ends
     out.reserve(2 * Piece);
-    ssize_t n;
-    for (bool first = true; ok && (n = ::getline(&line, &capacity, in)) > 0; first = false) {
-      ShareWordFlags(std::string_view(line, static_cast<std::size_t>(n)), first, sets, out);
+    std::vector<char> piece(Piece);
+    bool first = true;
+    const auto take = [&](std::string_view line) {
+      ShareWordFlags(line, first, sets, out);
+      first = false;
+    };
+    for (std::size_t n; ok && (n = std::fread(piece.data(), 1, piece.size(), in)) > 0;) {
+      const char* at = piece.data();
+      const char* const end = at + n;
+      while (const void* found = std::memchr(at, '\n', static_cast<std::size_t>(end - at))) {
+        const char* next = static_cast<const char*>(found) + 1;
+        if (pending.empty()) {
+          take(std::string_view(at, static_cast<std::size_t>(next - at)));
+        } else {
+          pending.append(at, next);
+          take(pending);
+          pending.clear();
+        }
+        at = next;
+      }
+      pending.append(at, end);
       if (out.size() >= Piece) {
         ok = WriteAll(dic, out);
         out.clear();
       }
     }
+    if (!pending.empty()) take(pending);
     ok = ok && !std::ferror(in) && WriteAll(dic, out);
     if (ok) aff.insert(tableAt, sets.Table());
   } catch (const std::bad_alloc&) {
     ok = false;
   }
-  std::free(line);
   std::fclose(in);
   const int affFile = ok ? MemoryFile(aff) : -1;
   if (affFile < 0) {
