@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -116,6 +117,56 @@ TEST(SkinManager, ElementsFallBackFromEmptyPicturesToNormalAndToTheirColour) {
   // Without an element or with an empty rectangle nothing is drawn.
   EXPECT_FALSE(DrawSkinElement(c, TRect(0, 0, 8, 8), nullptr, false, false, false, true));
   EXPECT_FALSE(DrawSkinElement(c, TRect(4, 4, 4, 8), e, false, false, false, true));
+}
+
+// A state's picture given on demand is drawn once, by whichever read comes first (the draw of a
+// state, a peek, a copy of the element); one set or given again in the meantime replaces it.
+TEST(SkinManager, AStatesPictureGivenOnDemandIsDrawnOnceAtItsFirstRead) {
+  TSRVSkinManager m(nullptr);
+  TSRVSkin* skin = m.AddSkin(u"");
+  int drawn = 0;
+  auto give = [&drawn](TSRVSkinElement* e) {
+    e->SetPictureOnDemand(srvesHot, [&drawn](TPicture& p) {
+      ++drawn;
+      TBitmap b;
+      b.SetSize(3, 2);
+      p.SetGraphic(&b);
+    });
+  };
+  const struct {
+    const char* Read;
+    std::function<TPicture*(TSRVSkinElement*)> Run;
+  } reads[] = {
+      {"peek", [](TSRVSkinElement* e) { return e->PeekPicture(srvesHot); }},
+      {"get", [](TSRVSkinElement* e) { return e->GetPicture(srvesHot); }},
+      {"state", [](TSRVSkinElement* e) { return SkinPictureForState(e, true, false, false, true); }},
+      {"copy",
+       [&skin](TSRVSkinElement* e) {
+         TSRVSkinElement* copy = skin->AddElement(u"copy");
+         copy->Assign(e);
+         return copy->PeekPicture(srvesHot);
+       }},
+  };
+  for (const auto& r : reads) {
+    SCOPED_TRACE(r.Read);
+    drawn = 0;
+    TSRVSkinElement* e = skin->AddElement(u"");
+    give(e);
+    EXPECT_EQ(drawn, 0);
+    EXPECT_EQ(e->PeekPicture(srvesNormal), nullptr);
+    TPicture* p = r.Run(e);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->GetWidth(), 3);
+    r.Run(e);
+    EXPECT_EQ(e->PeekPicture(srvesHot)->GetHeight(), 2);
+    EXPECT_EQ(drawn, 1);
+  }
+  drawn = 0;
+  TSRVSkinElement* e = skin->AddElement(u"");
+  give(e);
+  e->SetPicture(srvesHot, nullptr);
+  EXPECT_EQ(e->PeekPicture(srvesHot), nullptr);
+  EXPECT_EQ(drawn, 0);
 }
 
 TEST(SkinManager, SwitchingTheSkinRepaintsEverySkinnedControl) {
