@@ -139,7 +139,10 @@ TEST(SkinManager, AStatesPictureGivenOnDemandIsDrawnOnceAtItsFirstRead) {
   } reads[] = {
       {"peek", [](TSRVSkinElement* e) { return e->PeekPicture(srvesHot); }},
       {"get", [](TSRVSkinElement* e) { return e->GetPicture(srvesHot); }},
-      {"state", [](TSRVSkinElement* e) { return SkinPictureForState(e, true, false, false, true); }},
+      {"state",
+       [](TSRVSkinElement* e) {
+         return SkinPictureForState(e, /*Hot=*/true, /*Down=*/false, /*FocusShown=*/false, /*Enabled=*/true);
+       }},
       {"copy",
        [&skin](TSRVSkinElement* e) {
          TSRVSkinElement* copy = skin->AddElement(u"copy");
