@@ -519,15 +519,21 @@ TEST(PictureTest, ImageListDrawsPlainTransparentAndBlended) {
 // A list whose images are given on demand answers their count without them; the first use of
 // any kind adds them once, after those already there, and a cleared list never adds them.
 TEST(PictureTest, ImageListAddsImagesGivenOnDemandOnceAtTheirFirstUse) {
-  TBitmap red;
-  red.SetPixelFormat(pf24bit);
-  red.SetSize(1, 1);
-  red.SetPixel(0, 0, clRed);
+  TBitmap red, blue;
+  for (auto [b, c] : {std::pair{&red, clRed}, std::pair{&blue, clBlue}}) {
+    b->SetPixelFormat(pf24bit);
+    b->SetSize(1, 1);
+    b->SetPixel(0, 0, c);
+  }
   const struct {
     const char* Use;
     std::function<void(TImageList&)> Run;
   } uses[] = {
-      {"image", [](TImageList& l) { EXPECT_EQ(l.GetImage(2).At(0, 0) & 0xFFFFFFu, 0x0000FFu); }},
+      {"image",
+       [](TImageList& l) {
+         EXPECT_EQ(l.GetImage(0).At(0, 0) & 0xFFFFFFu, 0x0000FFu);
+         EXPECT_EQ(l.GetImage(2).At(0, 0) & 0xFFFFFFu, 0xFF0000u);
+       }},
       {"bitmap",
        [](TImageList& l) {
          TBitmap b;
@@ -543,14 +549,18 @@ TEST(PictureTest, ImageListAddsImagesGivenOnDemandOnceAtTheirFirstUse) {
          target.Flush();
          EXPECT_EQ(target.GetPixel(0, 0), clRed);
        }},
-      {"add", [&red](TImageList& l) { EXPECT_EQ(l.AddMasked(&red, clNone), 3); }},
+      {"add",
+       [&red](TImageList& l) {
+         const int n = l.Count();
+         EXPECT_EQ(l.AddMasked(&red, clNone), n);
+       }},
       {"replace", [](TImageList& l) { EXPECT_TRUE(l.ReplaceImage(2, l.GetImage(0))); }},
       {"delete", [](TImageList& l) { l.Delete(0); }},
   };
   for (const auto& u : uses) {
     SCOPED_TRACE(u.Use);
     TImageList list(1, 1);
-    list.AddMasked(&red, clNone);
+    list.AddMasked(&blue, clNone);
     int asked = 0;
     list.SetImagesOnDemand(2, [&asked, &red](TImageList& l) {
       ++asked;
