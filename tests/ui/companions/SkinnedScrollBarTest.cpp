@@ -191,9 +191,10 @@ TEST(SkinManager, SwitchingTheSkinRepaintsEverySkinnedControl) {
   EXPECT_EQ(counter.Changes, before + 1);
   m->CurrentSkin()->AddElement(u"")->SetColor(0x123456);  // an element's change repaints too
   EXPECT_EQ(counter.Changes, before + 2);
-  TSRVSkinManager* raw = m.get();
+  // Compared as an address: the manager is gone.
+  const auto raw = reinterpret_cast<std::uintptr_t>(m.get());
   m.reset();
-  EXPECT_EQ(counter.Gone, raw);
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(counter.Gone), raw);
 }
 
 // Position writes against the range: the upper bound first, then the lower.
