@@ -207,10 +207,12 @@ void TMainForm::CreateToolBars() {
   CoolBar1 = new TCoolBar(this);
   CoolBar1->SetName(u"CoolBar1");
   TToolBar** bars[] = {&ToolBar1, &ToolBar2, &ToolBar3, &ToolBar4, &ToolBar5, &ToolBar6, &ToolBar7};
-  // The boxes the tables name, with their widths.
+  // The boxes the tables name, with their widths. The size box shows a half size whole in its font
+  // in either separator ("72,5", "72.5").
+  const int sizeWidth = std::max(cmbFontSize->WidthToShow(u"72,5"), cmbFontSize->WidthToShow(u"72.5"));
   const std::map<UnicodeString, std::pair<TWidgetEditBase*, int>> boxes = {{u"cmbStyles", {cmbStyles, 150}},
                                                                            {u"cmbFont", {cmbFont, 160}},
-                                                                           {u"cmbFontSize", {cmbFontSize, 50}},
+                                                                           {u"cmbFontSize", {cmbFontSize, sizeWidth}},
                                                                            {u"cmbZoom", {cmbZoom, 120}},
                                                                            {u"cmbUnits", {cmbUnits, 110}}};
   const auto& tables = MainToolBarTables();

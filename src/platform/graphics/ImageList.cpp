@@ -1,6 +1,7 @@
 #include "platform/graphics/ImageList.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/graphics/Graphics.h"
 
@@ -13,19 +14,41 @@ void TCustomImageList::SetSize(int width, int height) {
   if (width == FWidth && height == FHeight) return;
   FWidth = width;
   FHeight = height;
+  Clear();
+}
+
+void TCustomImageList::Clear() {
+  FOnDemand = nullptr;
   FImages.clear();
 }
 
 void TCustomImageList::Delete(int index) {
-  if (index >= 0 && index < Count()) FImages.erase(FImages.begin() + index);
+  if (index < 0 || index >= Count()) return;
+  std::vector<TPixelImage>& images = Images();
+  images.erase(images.begin() + index);
+}
+
+void TCustomImageList::SetImagesOnDemand(int Count, std::function<void(TCustomImageList&)> Fill) {
+  Images();
+  FOnDemandCount = static_cast<int>(FImages.size()) + std::max(Count, 0);
+  FOnDemand = std::move(Fill);
+}
+
+std::vector<TPixelImage>& TCustomImageList::Images() const {
+  if (FOnDemand) {
+    // Taken first: the filling adds through the calls that would ask for it again.
+    const auto fill = std::exchange(FOnDemand, nullptr);
+    fill(const_cast<TCustomImageList&>(*this));
+  }
+  return FImages;
 }
 
 namespace {
 
 std::uint32_t ToArgb(TColor c) {
   const COLORREF rgb = ColorToRGB(c);
-  return 0xFF000000u | static_cast<std::uint32_t>(GetRValue(rgb)) << 16 | static_cast<std::uint32_t>(GetGValue(rgb)) << 8 |
-         GetBValue(rgb);
+  return 0xFF000000u | static_cast<std::uint32_t>(GetRValue(rgb)) << 16 |
+         static_cast<std::uint32_t>(GetGValue(rgb)) << 8 | GetBValue(rgb);
 }
 
 }  // namespace
@@ -35,6 +58,7 @@ int TCustomImageList::Add(const TBitmap* image, const TBitmap* mask) {
   TPixelImage px = image->ToPixels();
   const bool alpha = px.HasAlpha;
   TPixelImage mk = mask ? mask->ToPixels() : TPixelImage{};
+  Images();
   const int first = Count();
   for (int left = 0; left + FWidth <= px.Width || (left == 0 && px.Width < FWidth); left += FWidth) {
     TPixelImage one;
@@ -75,12 +99,12 @@ int TCustomImageList::AddIcon(const TIcon* icon) {
 }
 
 TPixelImage TCustomImageList::GetImage(int index) const {
-  return index >= 0 && index < Count() ? FImages[static_cast<std::size_t>(index)] : TPixelImage{};
+  return index >= 0 && index < Count() ? Images()[static_cast<std::size_t>(index)] : TPixelImage{};
 }
 
 void TCustomImageList::GetBitmap(int index, TBitmap* image) const {
   if (!image || index < 0 || index >= Count()) return;
-  image->FromPixels(FImages[static_cast<std::size_t>(index)]);
+  image->FromPixels(Images()[static_cast<std::size_t>(index)]);
 }
 
 void TCustomImageList::Draw(TCanvas& canvas, int x, int y, int index, bool enabled) {
@@ -90,7 +114,7 @@ void TCustomImageList::Draw(TCanvas& canvas, int x, int y, int index, bool enabl
 void TCustomImageList::Draw(TCanvas& canvas, int x, int y, int index, TDrawingStyle style, TImageType type,
                             bool enabled) {
   if (index < 0 || index >= Count()) return;
-  TPixelImage img = FImages[static_cast<std::size_t>(index)];
+  TPixelImage img = Images()[static_cast<std::size_t>(index)];
   if (type == itMask) {
     // The mask itself: black where the image is, white where it is transparent.
     for (auto& p : img.Pixels) p = (p >> 24) ? 0xFF000000u : 0xFFFFFFFFu;
@@ -127,6 +151,6 @@ void TCustomImageList::Draw(TCanvas& canvas, int x, int y, int index, TDrawingSt
 
 bool TCustomImageList::ReplaceImage(int index, const TPixelImage& image) {
   if (index < 0 || index >= Count() || image.Width != FWidth || image.Height != FHeight) return false;
-  FImages[static_cast<std::size_t>(index)] = image;
+  Images()[static_cast<std::size_t>(index)] = image;
   return true;
 }

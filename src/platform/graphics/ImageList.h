@@ -1,6 +1,7 @@
 // Image lists: equally sized images drawn plain, transparent or blended with a colour.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "platform/graphics/Pictures.h"
@@ -17,9 +18,13 @@ class TCustomImageList : public TObject {
   int GetHeight() const { return FHeight; }
   // Changing the size clears the list, as the system's lists do.
   void SetSize(int width, int height);
-  int Count() const { return static_cast<int>(FImages.size()); }
-  void Clear() { FImages.clear(); }
+  int Count() const { return FOnDemand ? FOnDemandCount : static_cast<int>(FImages.size()); }
+  void Clear();
   void Delete(int index);
+  // Count images that Fill adds once one of them is first read, drawn or replaced, or the list is
+  // otherwise changed; until then the list only answers Count. A list that few windows ever show
+  // costs the window that holds it nothing.
+  void SetImagesOnDemand(int Count, std::function<void(TCustomImageList&)> Fill);
 
   // Adds the image, cut into as many list images as its width holds; pixels where the mask is
   // white (or the masked colour) are transparent. Answers the index of the first, -1 on failure.
@@ -44,8 +49,14 @@ class TCustomImageList : public TObject {
   void Draw(TCanvas& canvas, int x, int y, int index, TDrawingStyle style, TImageType type, bool enabled = true);
 
  private:
+  // The images with those given on demand added.
+  std::vector<TPixelImage>& Images() const;
+
   int FWidth, FHeight;
-  std::vector<TPixelImage> FImages;
+  // Mutable: the images given on demand are added by the first reader too.
+  mutable std::vector<TPixelImage> FImages;
+  mutable std::function<void(TCustomImageList&)> FOnDemand;
+  int FOnDemandCount = 0;
 };
 
 using TImageList = TCustomImageList;

@@ -19,6 +19,7 @@
 #include "platform/graphics/FontData.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/DlgFormsInternal.h"
+#include "platform/ui/SpinEdit.h"
 #include "platform/ui/UserDraw.h"
 #include "platform/ui/WidgetsInternal.h"
 
@@ -170,12 +171,9 @@ UnicodeString TRVFontSizeComboBox::GetFontSizeText(int HalfPoints, char16_t Sepa
 }
 
 bool TRVFontSizeComboBox::TextToHalfPoints(const UnicodeString& Text, int& HalfPoints) {
-  // Read in the process locale's separator, whichever of the two was typed.
-  UnicodeString s = Text;
-  for (char16_t& c : s)
-    if (c == u'.' || c == u',') c = FormatSettings().DecimalSeparator;
+  // Whichever of the two separators was typed.
   long double v;
-  if (!TryStrToFloat(s, v) || !std::isfinite(v) || v <= 0 || v > 1e6L) return false;
+  if (!TRVSpinEdit::ReadNumber(Text, 0, v) || !std::isfinite(v) || v <= 0 || v > 1e6L) return false;
   HalfPoints = static_cast<int>(std::nearbyint(v * 2));
   return true;
 }

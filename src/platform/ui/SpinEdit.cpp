@@ -242,15 +242,19 @@ long double TRVSpinEdit::GetValue() const {
   const UnicodeString t = GetText();
   if (!FExactText.empty() && t == FExactText) return FExactValue;
   if (SpinTrimmed(t).empty()) return ClampValue(0);
+  long double v;
+  if (!ReadNumber(t, GetDecimalSeparator(), v)) return ClampValue(0);
+  return v;
+}
+
+bool TRVSpinEdit::ReadNumber(const UnicodeString& Text, char16_t Separator, long double& Value) {
   // The control's separator, or either of "." and "," (pasted or typed elsewhere), as the process
   // locale's for the parser.
-  UnicodeString s = t;
-  const char16_t sep = GetDecimalSeparator(), processSep = FormatSettings().DecimalSeparator;
+  UnicodeString s = Text;
+  const char16_t processSep = FormatSettings().DecimalSeparator;
   for (char16_t& c : s)
-    if (c == sep || c == u'.' || c == u',') c = processSep;
-  long double v;
-  if (!TryStrToFloat(s, v)) return ClampValue(0);
-  return v;
+    if ((Separator && c == Separator) || c == u'.' || c == u',') c = processSep;
+  return TryStrToFloat(s, Value);
 }
 
 void TRVSpinEdit::SetValue(long double v) {

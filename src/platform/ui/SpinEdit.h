@@ -56,6 +56,9 @@ class TRVSpinEdit : public TDlgControl {
   UnicodeString GetCaption() const override { return GetText(); }
   void SetCaption(const UnicodeString& v) override { SetText(v); }
 
+  // Text read as a number, Separator (0: none of its own), "." and "," all taken for the decimal
+  // separator; false when it is no number.
+  static bool ReadNumber(const UnicodeString& Text, char16_t Separator, long double& Value);
   // The number bounded (a reversed range bounds nothing) and, in integer mode, rounded.
   long double ClampValue(long double x) const;
   // GetValueStringNoCheck of the clamped number.

@@ -379,6 +379,7 @@ class TavreloComboBox : public QComboBox {
     if (FOwner && FOwner->OnDropDown) RunDlgHandler([&] { FOwner->OnDropDown(FOwner); });
     QComboBox::showPopup();
   }
+  void InitStyleOption(QStyleOptionComboBox& Option) const { initStyleOption(&Option); }
   QSize sizeHint() const override { return WithFaceHeight(QComboBox::sizeHint()); }
   QSize minimumSizeHint() const override { return WithFaceHeight(QComboBox::minimumSizeHint()); }
 
@@ -548,6 +549,24 @@ void TWidgetComboBox::PostDropDown() {
         if (guard) guard->showPopup();
       },
       Qt::QueuedConnection);
+}
+
+int TWidgetComboBox::WidthToShow(const UnicodeString& Text) const {
+  const TavreloComboBox* c = ComboOf(*FData);
+  if (!c) return 0;
+  QStyleOptionComboBox opt;
+  c->InitStyleOption(opt);
+  // What the frame and the arrow take of a box: the box less its edit field at some width.
+  constexpr int probe = 1000;
+  opt.rect = QRect(0, 0, probe, c->sizeHint().height());
+  const int chrome =
+      probe - c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c).width();
+  // The edit field keeps a margin of two pixels each side of its text and room for the caret after it.
+  constexpr int editMargin = 2;
+  int field = c->fontMetrics().horizontalAdvance(widgets_detail::ToQ(Text)) + 2 * editMargin +
+              c->style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, c);
+  if (const QLineEdit* e = c->lineEdit()) field += e->textMargins().left() + e->textMargins().right();
+  return field + chrome;
 }
 
 void TWidgetComboBox::InvalidateItems() {

@@ -99,6 +99,9 @@ class TWidgetComboBox : public TWidgetEditBase {
   void PostDropDown();
   // Measures and draws the entries again (after their look changed).
   void InvalidateItems();
+  // The width at which the box shows Text whole in its font, beside its drop arrow and within its
+  // frame; 0 without a window system.
+  int WidthToShow(const UnicodeString& Text) const;
 
   // The handlers run through RunDlgHandler (an error becomes a message).
   // An entry chosen by a person (a click or Enter in the list, the arrow keys on the closed box).

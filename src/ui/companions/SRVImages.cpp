@@ -212,30 +212,34 @@ std::unique_ptr<TCustomImageList> MakeList(int Size, int Count, const std::funct
                                            bool Flat, bool Disabled, double Scale) {
   const int px = std::max(1, static_cast<int>(std::lround(Size * Scale)));
   auto list = std::make_unique<TCustomImageList>(px, px);
-  for (int i = 0; i < Count; ++i) {
-    TBitmap bmp;
-    bmp.SetPixelFormat(pf24bit);
-    bmp.SetSize(px, px);
-    TCanvas* c = bmp.GetCanvas();
-    c->Brush().SetColor(kKey);
-    c->FillRect(TRect(0, 0, px, px));
-    TPen16 g{c, px / 16.0, Flat, 0, 0, 0};
-    if (Disabled) {
-      g.Ink = 0x808080;
-      g.Fill = 0xC0C0C0;
-      g.Accent = 0xA0A0A0;
-    } else if (Flat) {
-      g.Ink = 0x7E5434;
-      g.Fill = 0xE2B598;
-      g.Accent = 0xBD865D;
-    } else {
-      g.Ink = 0x303030;
-      g.Fill = 0x9FD7F5;
-      g.Accent = 0x3C8CE6;
+  // Drawn when first shown (the smart popup, the styles dialog, the page bars, the search palette),
+  // not with the window.
+  list->SetImagesOnDemand(Count, [px, Count, Draw, Flat, Disabled](TCustomImageList& List) {
+    for (int i = 0; i < Count; ++i) {
+      TBitmap bmp;
+      bmp.SetPixelFormat(pf24bit);
+      bmp.SetSize(px, px);
+      TCanvas* c = bmp.GetCanvas();
+      c->Brush().SetColor(kKey);
+      c->FillRect(TRect(0, 0, px, px));
+      TPen16 g{c, px / 16.0, Flat, 0, 0, 0};
+      if (Disabled) {
+        g.Ink = 0x808080;
+        g.Fill = 0xC0C0C0;
+        g.Accent = 0xA0A0A0;
+      } else if (Flat) {
+        g.Ink = 0x7E5434;
+        g.Fill = 0xE2B598;
+        g.Accent = 0xBD865D;
+      } else {
+        g.Ink = 0x303030;
+        g.Fill = 0x9FD7F5;
+        g.Accent = 0x3C8CE6;
+      }
+      Draw(g, i);
+      List.AddMasked(&bmp, kKey);
     }
-    Draw(g, i);
-    list->AddMasked(&bmp, kKey);
-  }
+  });
   return list;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -48,11 +49,27 @@ void TSRVSkinItem::Repaint() {
 TSRVSkinElement::TSRVSkinElement(TCollection* Collection) : TSRVSkinItem(Collection, u"Skin Item") {}
 
 TPicture* TSRVSkinElement::GetPicture(TSRVElementState State) {
-  if (!FPictures[State]) FPictures[State] = std::make_unique<TPicture>();
+  if (TPicture* p = PeekPicture(State)) return p;
+  FPictures[State] = std::make_unique<TPicture>();
   return FPictures[State].get();
 }
 
+TPicture* TSRVSkinElement::PeekPicture(TSRVElementState State) const {
+  if (FOnDemand[State]) {
+    const auto draw = std::exchange(FOnDemand[State], nullptr);
+    FPictures[State] = std::make_unique<TPicture>();
+    draw(*FPictures[State]);
+  }
+  return FPictures[State].get();
+}
+
+void TSRVSkinElement::SetPictureOnDemand(TSRVElementState State, std::function<void(TPicture&)> Draw) {
+  FPictures[State].reset();
+  FOnDemand[State] = std::move(Draw);
+}
+
 void TSRVSkinElement::SetPicture(TSRVElementState State, TPicture* Value) {
+  FOnDemand[State] = nullptr;
   if (!Value) {
     FPictures[State].reset();
   } else {
@@ -80,8 +97,9 @@ void TSRVSkinElement::Assign(TPersistent* Source) {
     return;
   }
   for (int i = 0; i < 5; ++i) {
-    if (src->FPictures[i])
-      GetPicture(static_cast<TSRVElementState>(i))->Assign(src->FPictures[i].get());
+    FOnDemand[i] = nullptr;
+    if (TPicture* p = src->PeekPicture(static_cast<TSRVElementState>(i)))
+      GetPicture(static_cast<TSRVElementState>(i))->Assign(p);
     else
       FPictures[i].reset();
   }

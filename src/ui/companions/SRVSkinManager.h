@@ -58,9 +58,13 @@ class TSRVSkinElement : public TSRVSkinItem {
   // Reading a state's picture makes an empty one on first read.
   TPicture* GetPicture(TSRVElementState State);
   // The picture without making one (nil when it does not exist).
-  TPicture* PeekPicture(TSRVElementState State) const { return FPictures[State].get(); }
+  TPicture* PeekPicture(TSRVElementState State) const;
   // Copies the picture into the element's own (nil frees it).
   void SetPicture(TSRVElementState State, TPicture* Value);
+  // The state's picture is drawn by Draw when it is first read (or copied): the pictures of the
+  // states a control has not been in yet (hot, pressed, disabled) cost the skin's making nothing.
+  // As drawing into GetPicture's, it repaints no control.
+  void SetPictureOnDemand(TSRVElementState State, std::function<void(TPicture&)> Draw);
   TColor GetColor() const { return FColor; }
   void SetColor(TColor Value);
   TColor GetTranparentColor() const { return FTranparentColor; }
@@ -69,7 +73,9 @@ class TSRVSkinElement : public TSRVSkinItem {
   void Assign(TPersistent* Source) override;
 
  private:
-  std::unique_ptr<TPicture> FPictures[5];
+  // Mutable: a picture given on demand is drawn by its first reader, PeekPicture too.
+  mutable std::unique_ptr<TPicture> FPictures[5];
+  mutable std::function<void(TPicture&)> FOnDemand[5];
   TColor FColor = clWhite;
   TColor FTranparentColor = clNone;
 };

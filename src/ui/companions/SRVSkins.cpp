@@ -217,9 +217,9 @@ TPainter StripBack(const TLook& L) {
   };
 }
 
+// Drawn when the control first shows the element in that state.
 void Set(TSRVSkinElement* E, TSRVElementState S, int W, int H, const TPainter& P) {
-  std::unique_ptr<TPicture> pic = Draw(W, H, P);
-  E->GetPicture(S)->Assign(pic.get());
+  E->SetPictureOnDemand(S, [W, H, P](TPicture& Picture) { Picture.Assign(Draw(W, H, P).get()); });
 }
 
 // The skin's elements, font and schemes in the look.

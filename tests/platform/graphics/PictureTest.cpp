@@ -516,6 +516,73 @@ TEST(PictureTest, ImageListDrawsPlainTransparentAndBlended) {
   EXPECT_EQ(b.GetPixel(1, 0), clBlue);
 }
 
+// A list whose images are given on demand answers their count without them; the first use of
+// any kind adds them once, after those already there, and a cleared list never adds them.
+TEST(PictureTest, ImageListAddsImagesGivenOnDemandOnceAtTheirFirstUse) {
+  TBitmap red, blue;
+  for (auto [b, c] : {std::pair{&red, clRed}, std::pair{&blue, clBlue}}) {
+    b->SetPixelFormat(pf24bit);
+    b->SetSize(1, 1);
+    b->SetPixel(0, 0, c);
+  }
+  const struct {
+    const char* Use;
+    std::function<void(TImageList&)> Run;
+  } uses[] = {
+      {"image",
+       [](TImageList& l) {
+         EXPECT_EQ(l.GetImage(0).At(0, 0) & 0xFFFFFFu, 0x0000FFu);
+         EXPECT_EQ(l.GetImage(2).At(0, 0) & 0xFFFFFFu, 0xFF0000u);
+       }},
+      {"bitmap",
+       [](TImageList& l) {
+         TBitmap b;
+         l.GetBitmap(2, &b);
+         EXPECT_EQ(b.GetPixel(0, 0), clRed);
+       }},
+      {"draw",
+       [](TImageList& l) {
+         TBitmap target;
+         target.SetPixelFormat(pf32bit);
+         target.SetSize(1, 1);
+         l.Draw(*target.GetCanvas(), 0, 0, 2);
+         target.Flush();
+         EXPECT_EQ(target.GetPixel(0, 0), clRed);
+       }},
+      {"add",
+       [&red](TImageList& l) {
+         const int n = l.Count();
+         EXPECT_EQ(l.AddMasked(&red, clNone), n);
+       }},
+      {"replace", [](TImageList& l) { EXPECT_TRUE(l.ReplaceImage(2, l.GetImage(0))); }},
+      {"delete", [](TImageList& l) { l.Delete(0); }},
+  };
+  for (const auto& u : uses) {
+    SCOPED_TRACE(u.Use);
+    TImageList list(1, 1);
+    list.AddMasked(&blue, clNone);
+    int asked = 0;
+    list.SetImagesOnDemand(2, [&asked, &red](TImageList& l) {
+      ++asked;
+      l.AddMasked(&red, clNone);
+      l.AddMasked(&red, clNone);
+    });
+    EXPECT_EQ(list.Count(), 3);
+    EXPECT_EQ(asked, 0);
+    u.Run(list);
+    EXPECT_EQ(asked, 1);
+    u.Run(list);
+    EXPECT_EQ(asked, 1);
+  }
+  TImageList list(1, 1);
+  int asked = 0;
+  list.SetImagesOnDemand(1, [&asked](TImageList&) { ++asked; });
+  list.Clear();
+  EXPECT_EQ(list.Count(), 0);
+  EXPECT_EQ(list.GetImage(0).Width, 0);
+  EXPECT_EQ(asked, 0);
+}
+
 TEST(PictureTest, DamagedFilesNeverCrash) {
   // Every prefix of each file, and each file with one byte changed at every place, either loads
   // or raises; the sanitizers catch any read outside the bytes.

@@ -146,6 +146,24 @@ TEST_F(Bars, ABoxTakesEntriesGivenOnDemandOnceAtItsFirstUse) {
   EXPECT_EQ(asked, 0);
 }
 
+// A box sized for a text (the size box's "72,5") has room for it beside the drop arrow and within
+// the frame, measured in the box's font: a longer text takes a wider box, by its own extent.
+TEST_F(Bars, ABoxSizedForATextHasRoomForItBesideItsArrow) {
+  TWidgetComboBox box(&Owner, wcsDropDown);
+  const int bare = box.WidthToShow(u"");
+  // The frame and the arrow alone take more than a digit.
+  EXPECT_GT(bare, box.WidthToShow(u"8") - bare);
+  int last = bare;
+  for (const char16_t* text : {u"8", u"72", u"72,5", u"172,55", u"1172,555"}) {
+    SCOPED_TRACE(UnicodeToUtf8(text));
+    const int w = box.WidthToShow(text);
+    EXPECT_GT(w, last);
+    last = w;
+  }
+  // Either separator within a pixel or two of the other.
+  EXPECT_NEAR(box.WidthToShow(u"72,5"), box.WidthToShow(u"72.5"), 2);
+}
+
 TEST_F(Bars, BandsTakeBarsByExchangeSoNoBarIsLost) {
   TCoolBar strip(&Owner);
   TToolBar* bars[4];

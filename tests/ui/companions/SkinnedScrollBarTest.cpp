@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -118,6 +119,59 @@ TEST(SkinManager, ElementsFallBackFromEmptyPicturesToNormalAndToTheirColour) {
   EXPECT_FALSE(DrawSkinElement(c, TRect(4, 4, 4, 8), e, false, false, false, true));
 }
 
+// A state's picture given on demand is drawn once, by whichever read comes first (the draw of a
+// state, a peek, a copy of the element); one set or given again in the meantime replaces it.
+TEST(SkinManager, AStatesPictureGivenOnDemandIsDrawnOnceAtItsFirstRead) {
+  TSRVSkinManager m(nullptr);
+  TSRVSkin* skin = m.AddSkin(u"");
+  int drawn = 0;
+  auto give = [&drawn](TSRVSkinElement* e) {
+    e->SetPictureOnDemand(srvesHot, [&drawn](TPicture& p) {
+      ++drawn;
+      TBitmap b;
+      b.SetSize(3, 2);
+      p.SetGraphic(&b);
+    });
+  };
+  const struct {
+    const char* Read;
+    std::function<TPicture*(TSRVSkinElement*)> Run;
+  } reads[] = {
+      {"peek", [](TSRVSkinElement* e) { return e->PeekPicture(srvesHot); }},
+      {"get", [](TSRVSkinElement* e) { return e->GetPicture(srvesHot); }},
+      {"state",
+       [](TSRVSkinElement* e) {
+         return SkinPictureForState(e, /*Hot=*/true, /*Down=*/false, /*FocusShown=*/false, /*Enabled=*/true);
+       }},
+      {"copy",
+       [&skin](TSRVSkinElement* e) {
+         TSRVSkinElement* copy = skin->AddElement(u"copy");
+         copy->Assign(e);
+         return copy->PeekPicture(srvesHot);
+       }},
+  };
+  for (const auto& r : reads) {
+    SCOPED_TRACE(r.Read);
+    drawn = 0;
+    TSRVSkinElement* e = skin->AddElement(u"");
+    give(e);
+    EXPECT_EQ(drawn, 0);
+    EXPECT_EQ(e->PeekPicture(srvesNormal), nullptr);
+    TPicture* p = r.Run(e);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->GetWidth(), 3);
+    r.Run(e);
+    EXPECT_EQ(e->PeekPicture(srvesHot)->GetHeight(), 2);
+    EXPECT_EQ(drawn, 1);
+  }
+  drawn = 0;
+  TSRVSkinElement* e = skin->AddElement(u"");
+  give(e);
+  e->SetPicture(srvesHot, nullptr);
+  EXPECT_EQ(e->PeekPicture(srvesHot), nullptr);
+  EXPECT_EQ(drawn, 0);
+}
+
 TEST(SkinManager, SwitchingTheSkinRepaintsEverySkinnedControl) {
   struct Counter : TSRVSkinClient {
     int Changes = 0;
@@ -137,9 +191,10 @@ TEST(SkinManager, SwitchingTheSkinRepaintsEverySkinnedControl) {
   EXPECT_EQ(counter.Changes, before + 1);
   m->CurrentSkin()->AddElement(u"")->SetColor(0x123456);  // an element's change repaints too
   EXPECT_EQ(counter.Changes, before + 2);
-  TSRVSkinManager* raw = m.get();
+  // Compared as an address: the manager is gone.
+  const auto raw = reinterpret_cast<std::uintptr_t>(m.get());
   m.reset();
-  EXPECT_EQ(counter.Gone, raw);
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(counter.Gone), raw);
 }
 
 // Position writes against the range: the upper bound first, then the lower.
