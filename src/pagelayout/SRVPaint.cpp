@@ -577,6 +577,7 @@ void TSViroZereEdit::UpdateRect(TRect PaintRect) {
   const bool deskAround = hasPages && !Pages.FreePosPage && Pages.MaxPageColCount == 1;
   if (!deskAround) PageBG(c, area);
   std::vector<TRect> drawnPages;
+  int shownFirst = 0, shownLast = 0;  // the pages in view, when the whole view is painted
   if (hasPages) {
     // The printable area of the selected printer, framed on every page. The printer's first
     // question loads the printing system, which the first picture on the screen need not wait
@@ -599,6 +600,10 @@ void TSViroZereEdit::UpdateRect(TRect PaintRect) {
       if (oneColumn && pr.Top >= area.Bottom) break;
       TRect part;
       if (!SRVIntersectRect(part, pr, area)) continue;
+      if (total) {
+        if (shownFirst == 0) shownFirst = n;
+        shownLast = n;
+      }
       const float scale = Pages.GetZoomPercent(n) / 100;
       PaintPage(n, c, false, false, true, false, 0, 0, 0, whole, part, pr, scale, scale);
       drawnPages.push_back(pr);
@@ -652,6 +657,13 @@ void TSViroZereEdit::UpdateRect(TRect PaintRect) {
       srvpaint_detail::TDCKeeper keep(c);
       IntersectClipRect(c->GetHandle(), area.Left, area.Top, area.Right, area.Bottom);
       PaintPageBreaks(c);
+    }
+    // Live spelling checks what is shown first while the person's input comes.
+    if (shownFirst > 0) {
+      const TSRVPageRecord& first = Pages.Records[static_cast<std::size_t>(shownFirst - 1)];
+      const TSRVPageRecord& last = Pages.Records[static_cast<std::size_t>(shownLast - 1)];
+      if (first.StartItemNo >= 0)
+        FViroZereEdit->LiveSpellingShown(first.StartItemNo, std::max(first.StartItemNo, last.EndItemNo));
     }
   }
   PrepareVideo(c, area);
