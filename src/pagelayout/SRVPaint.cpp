@@ -577,7 +577,6 @@ void TSViroZereEdit::UpdateRect(TRect PaintRect) {
   const bool deskAround = hasPages && !Pages.FreePosPage && Pages.MaxPageColCount == 1;
   if (!deskAround) PageBG(c, area);
   std::vector<TRect> drawnPages;
-  int shownFirst = 0, shownLast = 0;  // the pages in view, when the whole view is painted
   if (hasPages) {
     // The printable area of the selected printer, framed on every page. The printer's first
     // question loads the printing system, which the first picture on the screen need not wait
@@ -600,10 +599,6 @@ void TSViroZereEdit::UpdateRect(TRect PaintRect) {
       if (oneColumn && pr.Top >= area.Bottom) break;
       TRect part;
       if (!SRVIntersectRect(part, pr, area)) continue;
-      if (total) {
-        if (shownFirst == 0) shownFirst = n;
-        shownLast = n;
-      }
       const float scale = Pages.GetZoomPercent(n) / 100;
       PaintPage(n, c, false, false, true, false, 0, 0, 0, whole, part, pr, scale, scale);
       drawnPages.push_back(pr);
@@ -658,13 +653,19 @@ void TSViroZereEdit::UpdateRect(TRect PaintRect) {
       IntersectClipRect(c->GetHandle(), area.Left, area.Top, area.Right, area.Bottom);
       PaintPageBreaks(c);
     }
-    // Live spelling checks what is shown first while the person's input comes.
-    if (shownFirst > 0) {
-      const TSRVPageRecord& first = Pages.Records[static_cast<std::size_t>(shownFirst - 1)];
-      const TSRVPageRecord& last = Pages.Records[static_cast<std::size_t>(shownLast - 1)];
-      if (first.StartItemNo >= 0)
-        FViroZereEdit->LiveSpellingShown(first.StartItemNo, std::max(first.StartItemNo, last.EndItemNo));
+    // Live spelling checks the text of the pages in view first while the person's input comes.
+    int shownFirst = -1, shownLast = -1;
+    const int made = std::min<int>(Pages.MadePageCount(), static_cast<int>(Pages.Records.size()));
+    for (int n = 1; n <= made; ++n) {
+      const TRect pr = Pages.GetPageClientRect(n);
+      if (oneColumn && pr.Top >= whole.Bottom) break;
+      TRect part;
+      const TSRVPageRecord& record = Pages.Records[static_cast<std::size_t>(n - 1)];
+      if (record.StartItemNo < 0 || !SRVIntersectRect(part, pr, whole)) continue;
+      if (shownFirst < 0) shownFirst = record.StartItemNo;
+      shownLast = std::max(shownLast, record.EndItemNo);
     }
+    if (shownFirst >= 0) FViroZereEdit->LiveSpellingShown(shownFirst, std::max(shownFirst, shownLast));
   }
   PrepareVideo(c, area);
   if (FViewProperty->ShowScrollHint && FState.Contains(srvs_HintScroll)) {

@@ -95,8 +95,9 @@ class TRVWordEnumThread : public TThread {
   // How long the worker waits after the last edit, so that a burst of keys is checked once.
   static constexpr std::chrono::milliseconds EditPause{50};
   // How long the first pass waits after the person's last input or a scroll before it walks on
-  // beyond what the view shows.
-  static constexpr std::chrono::milliseconds InputPause{300};
+  // beyond what the view shows: longer than the gap between keys pressed one after another by
+  // hand (about a third of a second).
+  static constexpr std::chrono::milliseconds InputPause{500};
   // More spots than this waiting, or the places of one edit further apart than MaxSpan items: the
   // worker walks on from the first of them to the document's end instead.
   static constexpr std::size_t MaxSpots = 65536;
