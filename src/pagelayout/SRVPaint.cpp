@@ -590,6 +590,7 @@ void TSViroZereEdit::UpdateRect(TRect PaintRect) {
         FPrinterMetricsWanted = true;
     }
     const bool oneColumn = !Pages.FreePosPage && Pages.MaxPageColCount == 1;
+    int firstInView = 0;
     // While the pages are made in slices, those the view shows (and the one below) are made here.
     for (int n = 1; n <= Pages.ViewPageCount(); ++n) {
       if (limitToEditor && n != FPageNoEditor) continue;
@@ -598,6 +599,7 @@ void TSViroZereEdit::UpdateRect(TRect PaintRect) {
       const TRect pr = Pages.GetPageClientRect(n);
       if (oneColumn && pr.Top >= area.Bottom) break;
       TRect part;
+      if (firstInView == 0 && SRVIntersectRect(part, pr, whole)) firstInView = n;
       if (!SRVIntersectRect(part, pr, area)) continue;
       const float scale = Pages.GetZoomPercent(n) / 100;
       PaintPage(n, c, false, false, true, false, 0, 0, 0, whole, part, pr, scale, scale);
@@ -653,6 +655,19 @@ void TSViroZereEdit::UpdateRect(TRect PaintRect) {
       IntersectClipRect(c->GetHandle(), area.Left, area.Top, area.Right, area.Bottom);
       PaintPageBreaks(c);
     }
+    // Live spelling checks the text of the pages in view first while the person's input comes.
+    int shownFirst = -1, shownLast = -1;
+    const int made = std::min<int>(Pages.MadePageCount(), static_cast<int>(Pages.Records.size()));
+    for (int n = std::max(firstInView, 1); n <= made; ++n) {
+      const TRect pr = Pages.GetPageClientRect(n);
+      if (oneColumn && pr.Top >= whole.Bottom) break;
+      TRect part;
+      const TSRVPageRecord& record = Pages.Records[static_cast<std::size_t>(n - 1)];
+      if (record.StartItemNo < 0 || !SRVIntersectRect(part, pr, whole)) continue;
+      if (shownFirst < 0) shownFirst = record.StartItemNo;
+      shownLast = std::max(shownLast, record.EndItemNo);
+    }
+    if (shownFirst >= 0) FViroZereEdit->LiveSpellingShown(shownFirst, std::max(shownFirst, shownLast));
   }
   PrepareVideo(c, area);
   if (FViewProperty->ShowScrollHint && FState.Contains(srvs_HintScroll)) {

@@ -344,6 +344,7 @@ void TCustomViroZere::Paint() {
     RVData->XorImageDrawn = false;
   }
   RVData->PaintBuffered();
+  if (Flags.Contains(rvflRoot)) LiveSpellingShown(GetFirstItemVisible(), GetLastItemVisible());
   if (OnPaint) OnPaint(this, GetCanvas(), false);
   if (xorShown && RVData->FXORDrawing) {
     RVData->FXORDrawing.Draw(RVData.get(), GetCanvas(), RVData->MouseX, RVData->MouseY);
@@ -641,6 +642,7 @@ void TCustomViroZere::StartLiveSpelling() {
     for (int i = 0; i < d->ItemCount(); ++i) d->GetItem(i)->ItemState.Exclude(rvisSpellChecked);
   });
   FWordEnumThread->Reset(this);
+  if (FShownFirstItemNo >= 0) FWordEnumThread->SetShown(FShownFirstItemNo, FShownLastItemNo);
   FWordEnumThread->SetPriority(tpLowest);
   FWordEnumThread->DoContinueCheck();
 }

@@ -443,6 +443,8 @@ class TCustomViroZere : public TRVScroller, public TRVRootDataViewer {
   TTextLayout FVAlign = tlTop;
   TRVStyle* FStyle = nullptr;  // not owned
   std::unique_ptr<TRVWordEnumThread> FWordEnumThread;
+  // The items a view showed at its last paint (LiveSpellingShown), for a worker started later.
+  int FShownFirstItemNo = -1, FShownLastItemNo = -1;
   std::unique_ptr<TViroZereRVData> RVData;
 
  private:
@@ -584,6 +586,9 @@ class TCustomViroZere : public TRVScroller, public TRVRootDataViewer {
   void AdjustLiveSpellingOnDelete(TCustomRVData* ARVData, int ItemNo, int Index, int Count);
   void LiveSpellingCheckCurrentItem(TCustomRVData* ARVData, int ItemNo);
   void ContinueLiveSpelling();
+  // The items of this root viewer's document that a view of it shows after a paint: while the
+  // person's input comes, live spelling's first pass checks them and leaves the rest for later.
+  void LiveSpellingShown(int FirstItemNo, int LastItemNo);
 
   // ---- selection, copying and search ----
   // Forward to the root data (the caller repaints after SelectAll and Deselect).

@@ -554,6 +554,13 @@ void TCustomViroZere::LiveSpellingCheckCurrentItem(TCustomRVData* ARVData, int I
   t->ContinueCheck();
 }
 
+void TCustomViroZere::LiveSpellingShown(int FirstItemNo, int LastItemNo) {
+  if (!Flags.Contains(rvflRoot)) return;
+  FShownFirstItemNo = FirstItemNo;
+  FShownLastItemNo = LastItemNo;
+  if (FWordEnumThread) FWordEnumThread->SetShown(FirstItemNo, LastItemNo);
+}
+
 void TCustomViroZere::ContinueLiveSpelling() {
   if (!FWordEnumThread) return;
   FWordEnumThread->Stop(false, false);

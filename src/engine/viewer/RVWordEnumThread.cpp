@@ -14,6 +14,7 @@
 #include "engine/styles/RVStyle.h"
 #include "engine/viewer/RVViroZere.h"
 #include "platform/base/ScopeFlag.h"
+#include "platform/ui/Input.h"
 
 namespace rvwordenum_detail {
 
@@ -85,6 +86,9 @@ void TRVWordEnumThread::Reset(TCustomViroZere* AViroZere) {
   FSpots.clear();
   FSpotsLost = false;
   FInSpot = false;
+  FShownNew = FShownFirst >= 0;
+  FShownAt = 0;
+  FShownUntil = -1;
 }
 
 void TRVWordEnumThread::WaitForIdle(std::unique_lock<std::mutex>& l, bool ApplyMarks) {
@@ -249,7 +253,12 @@ void TRVWordEnumThread::SetBackToCurItem(TCustomRVData* RVData, int ItemNo) {
     return;
   }
   const int cmp = CurRVData->CompareItemPositions(CurItemNo, RVData, ItemNo);
-  if (cmp < 0) return;
+  if (cmp < 0) {
+    // The pass has not come to the item: checked ahead of it as shown, it is checked again.
+    if (ItemNo >= 0 && ItemNo < Items(RVData)->ItemCount())
+      Items(RVData)->GetItem(ItemNo)->ItemState.Exclude(rvisSpellChecked);
+    return;
+  }
   if (cmp == 0)
     CheckUnchecked = true;
   else if (ItemNo >= 0 && ItemNo < Items(RVData)->ItemCount())
@@ -295,7 +304,22 @@ bool TRVWordEnumThread::IsChecked(TCustomRVData* RVData, int ItemNo) {
   if (!CurRVData || !RVData || FForceSetBack) return false;
   // After the whole pass every item was checked, and the edited ones wait at their spots.
   if (FPassDone) return true;
-  return CurRVData->CompareItemPositions(CurItemNo, RVData, ItemNo) >= 0;
+  if (CurRVData->CompareItemPositions(CurItemNo, RVData, ItemNo) >= 0) return true;
+  // A shown item checked ahead of the pass.
+  TCustomRVData* items = Items(RVData);
+  return ItemNo >= 0 && ItemNo < items->ItemCount() && items->GetItem(ItemNo)->ItemState.Contains(rvisSpellChecked);
+}
+
+void TRVWordEnumThread::SetShown(int FirstItemNo, int LastItemNo) {
+  std::lock_guard<std::mutex> l(StateLock());
+  if (FirstItemNo == FShownFirst && LastItemNo == FShownLast) return;
+  // The view moved to other items (its first paint is no move): the person goes through the
+  // document.
+  if (FShownFirst >= 0) FShownMoved = TClock::now();
+  FShownFirst = FirstItemNo;
+  FShownLast = LastItemNo;
+  FShownNew = true;
+  StateChanged().notify_all();
 }
 
 bool TRVWordEnumThread::IsAt(TCustomRVData* RVData, int ItemNo) {
@@ -372,6 +396,8 @@ void TRVWordEnumThread::ApplySetBack() {
     return;
   }
   FPending.clear();
+  // An edit may have changed or moved the shown items: they are looked at again.
+  FShownNew = FShownFirst >= 0;
   if (NextItemNo < 0) {
     if (FForceSetBack) {
       // The walked document is gone: the pass starts again from the root document.
@@ -393,7 +419,14 @@ void TRVWordEnumThread::ApplySetBack() {
   if (!data) return;
   const int cmp = (FForceSetBack || !CurRVData) ? 1 : CurRVData->CompareItemPositions(CurItemNo, data, itemNo);
   FForceSetBack = false;
-  if (cmp < 0) return;
+  if (cmp < 0) {
+    // The pass has not come to the place: an item checked ahead of it as shown is checked again,
+    // whole.
+    if (itemNo >= 0 && itemNo < Items(data)->ItemCount())
+      Items(data)->GetItem(itemNo)->ItemState.Exclude(rvisSpellChecked);
+    CheckUnchecked = false;
+    return;
+  }
   // The walk goes back: the marks set aside for the item it was checking tell nothing any more.
   ForgetCurFound();
   CurRVData = data;
@@ -468,9 +501,30 @@ void TRVWordEnumThread::Execute() {
       StateChanged().wait(l);
       continue;
     }
+    // The first pass gives way to the person's input: the shown items it has not come to are
+    // checked, and the rest waits (an item begun is finished first).
+    bool shown = false;
+    if (!FPassDone && !CurItemCheckStarted && !FCurFound) {
+      if (FShownNew) {
+        FShownAt = std::max(FShownFirst, 0);
+        FShownUntil = FShownLast;
+        FShownNew = false;
+      }
+      const TClock::time_point quiet = std::max(LastPersonInput(), FShownMoved) + InputPause;
+      if (TClock::now() < quiet) {
+        if (FShownAt > FShownUntil && FFoundCount == 0) {
+          StateChanged().wait_until(l, quiet);
+          continue;
+        }
+        shown = true;
+      }
+    }
     FInStep = true;
     l.unlock();
-    DoStep();
+    if (shown)
+      ShownStep();
+    else
+      DoStep();
     l.lock();
     FInStep = false;
     StateChanged().notify_all();
@@ -549,6 +603,10 @@ void TRVWordEnumThread::DoStep() {
     CurItemCheckStarted = false;
     return;
   }
+  CheckCurItem(item, /*HandOver=*/true);
+}
+
+bool TRVWordEnumThread::CheckCurItem(TCustomRVItemInfo* item, bool HandOver) {
   if (!CurItemCheckStarted) {
     LoadCurText();
     bool noWords = false;
@@ -593,25 +651,61 @@ void TRVWordEnumThread::DoStep() {
       ++CurItemNo;
       Walked();
       CurItemCheckStarted = false;
-      HandOverWhenDue();
-      return;
+      if (HandOver) HandOverWhenDue();
+      return true;
     }
-    if (!FViroZere->OnSpellingCheck) return;
+    if (!FViroZere->OnSpellingCheck) return false;
     bool misspelled = false;
     FViroZere->OnSpellingCheck(FViroZere, FWord, item->StyleNo, misspelled);
     if (misspelled) {
       CurFound().New.emplace_back(WordOffs, WordLen);
       NoteFound(1);
-      HandOverWhenDue();
-    } else if (FFoundCount > 0 && ++FWordsSinceClock % 64 == 0) {
+      if (HandOver) HandOverWhenDue();
+    } else if (HandOver && FFoundCount > 0 && ++FWordsSinceClock % 64 == 0) {
       // A long item without further misspellings does not hold back the marks found before.
       HandOverWhenDue();
     }
     // A GUI thread waiting for the step, a stop or the end asked for: the step ends here, as
     // after a single word.
     if (FStepWanted.load(std::memory_order_relaxed) != 0 || FThreadWorkingStatus.load() != stWorking || GetTerminated())
-      return;
+      return false;
   }
+}
+
+// Inside a step, the pass between items: the GUI thread reads the walk's place only between
+// steps (a hand-over's call comes once the place is back).
+void TRVWordEnumThread::ShownStep() {
+  TCustomRVData* root = FViroZere ? FViroZere->GetRVData() : nullptr;
+  if (root && CurRVData) {
+    TCustomRVData* items = Items(root);
+    for (const int last = std::min(FShownUntil, items->ItemCount() - 1); FShownAt <= last; ++FShownAt) {
+      TCustomRVItemInfo* item = items->GetItem(FShownAt);
+      if (item->StyleNo < 0 || item->ItemState.Contains(rvisSpellChecked)) continue;
+      // The items the pass has passed are its own: their marks may wait to be handed over.
+      if (CurRVData->CompareItemPositions(CurItemNo, root, FShownAt) > 0) continue;
+      TCustomRVData* const passData = CurRVData;
+      const int passItemNo = CurItemNo;
+      const bool passUnchecked = CheckUnchecked.load();
+      CheckUnchecked = false;
+      CurRVData = root;
+      CurItemNo = FShownAt;
+      CurItemCheckStarted = false;
+      const bool checked = CheckCurItem(item, /*HandOver=*/false);
+      // An item left half-way is checked again whole.
+      if (!checked) ForgetCurFound();
+      CurRVData = passData;
+      CurItemNo = passItemNo;
+      CurItemCheckStarted = false;
+      CheckUnchecked = passUnchecked;
+      if (!checked) return;
+      ++FShownAt;
+      HandOverWhenDue();
+      return;
+    }
+  }
+  FShownAt = std::max(FShownAt, FShownUntil + 1);
+  // What the view shows is checked: its marks are shown before the worker waits.
+  if (FFoundCount > 0) CallGUI([this] { ApplyFound(); });
 }
 
 // Inside a step: the spots are changed by the GUI thread only while no step runs.

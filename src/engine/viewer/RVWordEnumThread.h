@@ -13,6 +13,10 @@
 // is kept as a spot, and the worker checks from a spot only the items the edit left unchecked (a
 // table or other item holding documents, whole), then goes on to the next spot or parks again.
 //
+// The first pass gives way to the person: while keys, clicks, the wheel or scrolls of the view come
+// (until InputPause passes without one), it checks only the text items the view shows that it has
+// not come to yet, and walks on through the rest of the document after that.
+//
 // Threading: the worker reads the document only inside one step of work, and the GUI thread
 // changes it only while no step runs. The status word, the flags the GUI thread sets while the
 // worker runs (HasModifiedWord, CheckUnchecked) are atomics; everything else is changed by the
@@ -67,6 +71,8 @@ class TRVWordEnumThread : public TThread {
   void LaterSetBackTo(TCustomRVData* RVData, int ItemNo, int Offs);
   // Before an edit that is not typing: the item whose word was modified is checked again.
   void SetBackToCurItem(TCustomRVData* RVData, int ItemNo);
+  // The root document's items the view shows, after a paint (the first pass checks these first).
+  void SetShown(int FirstItemNo, int LastItemNo);
   // RVData goes away: when the worker walks it, the next set-back restarts the pass.
   void RemoveRVData(TCustomRVData* RVData);
   // The worker has come to the item or past it.
@@ -88,6 +94,10 @@ class TRVWordEnumThread : public TThread {
 
   // How long the worker waits after the last edit, so that a burst of keys is checked once.
   static constexpr std::chrono::milliseconds EditPause{50};
+  // How long the first pass waits after the person's last input or a scroll before it walks on
+  // beyond what the view shows: longer than the gap between keys pressed one after another by
+  // hand (about a third of a second).
+  static constexpr std::chrono::milliseconds InputPause{500};
   // More spots than this waiting, or the places of one edit further apart than MaxSpan items: the
   // worker walks on from the first of them to the document's end instead.
   static constexpr std::size_t MaxSpots = 65536;
@@ -154,6 +164,12 @@ class TRVWordEnumThread : public TThread {
   // One step of work (the status is working): the words of an item up to its end or until the
   // step is wanted, or one move to another item.
   void DoStep();
+  // The current item's words, its check started if it was not; true once the item is checked,
+  // false when the step ends before (HandOver: marks may be handed over meanwhile).
+  bool CheckCurItem(TCustomRVItemInfo* Item, bool HandOver);
+  // One step while the person's input comes: the next shown text item the pass has not come to is
+  // checked, the pass keeping its place; once none is left the marks found are handed over.
+  void ShownStep();
   // The next word of the current item (which is Item), into Word.
   bool FindNextWord(const TCustomRVItemInfo* Item, TRVUnicodeString& Word);
   // The walked document's delimiters (as its IsDelimiterW answers) brought up to date; and
@@ -204,6 +220,13 @@ class TRVWordEnumThread : public TThread {
   int FSpotUntil = 0;           // the root document's last item the edit touched there
   int FSpotDepth = 0;           // how deep in the documents of the items it walks from the spot
   std::atomic<std::size_t> FItemsWalked{0};
+  // The items the view shows (set by the GUI thread under the state lock), whether they are to be
+  // looked at again (a new view or an edit), and when the view last moved to others.
+  int FShownFirst = -1, FShownLast = -1;
+  bool FShownNew = false;
+  TClock::time_point FShownMoved{};
+  // The worker's copy: the next shown item to look at, and the last one.
+  int FShownAt = 0, FShownUntil = -1;
   bool Delaying = false;
   TClock::time_point FDelayUntil{};  // the end of the pause Delaying waits for
   bool FInStep = false;              // the worker is inside a step (reads the document)

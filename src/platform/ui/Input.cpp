@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <atomic>
 
 #include "platform/ui/GuiSession.h"
 #include "platform/ui/NativeWindow.h"
@@ -39,6 +40,21 @@ QWindow* TopLevelWindowOf(QWidget* w) {
   return top->windowHandle();
 }
 }  // namespace
+
+namespace {
+// The steady clock's count at the person's last input: written on the window's thread, read by
+// background workers.
+std::atomic<std::chrono::steady_clock::rep> GLastPersonInput{0};
+}  // namespace
+
+void NotePersonInput() {
+  GLastPersonInput.store(std::chrono::steady_clock::now().time_since_epoch().count(), std::memory_order_relaxed);
+}
+
+std::chrono::steady_clock::time_point LastPersonInput() {
+  return std::chrono::steady_clock::time_point(
+      std::chrono::steady_clock::duration(GLastPersonInput.load(std::memory_order_relaxed)));
+}
 
 void NotePointerOver(QWidget* Client, QPointF Global) {
   GKnownPointer.Over = Client;

@@ -2,6 +2,7 @@
 // carry, and the system settings of mouse input (wheel lines, drag threshold, double-click time).
 #pragma once
 
+#include <chrono>
 #include <functional>
 
 #include "platform/base/Classes.h"
@@ -43,6 +44,11 @@ BOOL SetCursorPos(int X, int Y);
 // and leaving it causes). Leave is the pointer leaving the top-level window.
 enum class TPointerEvent { Enter, Move, Press, Release, Leave };
 void SendPointerEvent(HWND Wnd, TPointerEvent Kind, TPoint ClientPt);
+// When the person last pressed or let go a key or a mouse button, turned the wheel or dragged (a
+// move with a button held) in one of the program's controls or scroll bars, on the steady clock;
+// the clock's epoch before the first. Any thread may ask: background work gives way while input
+// comes.
+std::chrono::steady_clock::time_point LastPersonInput();
 // For VK_SHIFT, VK_CONTROL, VK_MENU and the mouse buttons: the high bit is set while the key is
 // down; 0 for other keys, whose state the window system does not give outside input events.
 std::int16_t GetAsyncKeyState(int vKey);

@@ -296,6 +296,7 @@ void TClientArea::paintEvent(QPaintEvent* e) {
 
 void TClientArea::MouseButton(QMouseEvent* e, Cardinal down, bool dbl) {
   NotePointerOver(this, e->globalPosition());
+  NotePersonInput();
   Cardinal msg = 0;
   switch (e->button()) {
     case Qt::LeftButton: msg = WM_LBUTTONDOWN; break;
@@ -325,6 +326,7 @@ void TClientArea::mouseReleaseEvent(QMouseEvent* e) { MouseButton(e, 1, false); 
 void TClientArea::mouseMoveEvent(QMouseEvent* e) {
   // While a button is held the moves come here wherever the pointer is.
   NotePointerOver(this, e->globalPosition());
+  if (e->buttons() != Qt::NoButton) NotePersonInput();
   if (TNativeWindow* target = CaptureTarget(FOwner)) {
     target->Send(WM_MOUSEMOVE, MouseKeyFlags(e->buttons(), e->modifiers()),
                  PointParam(target->Client()->mapFromGlobal(e->globalPosition())));
@@ -334,6 +336,7 @@ void TClientArea::mouseMoveEvent(QMouseEvent* e) {
 }
 
 void TClientArea::wheelEvent(QWheelEvent* e) {
+  NotePersonInput();
   const QPoint d = e->angleDelta();
   const bool horz = d.x() != 0 && d.y() == 0;
   const int delta = horz ? d.x() : d.y();
@@ -345,6 +348,7 @@ void TClientArea::wheelEvent(QWheelEvent* e) {
 }
 
 void TClientArea::keyPressEvent(QKeyEvent* e) {
+  NotePersonInput();
   const bool keypad = e->modifiers().testFlag(Qt::KeypadModifier);
   const int vk = VirtualKeyOf(e->key(), keypad);
   const bool alt = e->modifiers().testFlag(Qt::AltModifier) && vk != VK_MENU;
@@ -381,6 +385,7 @@ void TClientArea::SendCharacter(char32_t Code, bool Alt) {
 }
 
 void TClientArea::keyReleaseEvent(QKeyEvent* e) {
+  NotePersonInput();
   const int vk = VirtualKeyOf(e->key(), e->modifiers().testFlag(Qt::KeypadModifier));
   SetKeyboardStateOf(e, vk, false);
   QPointer<TClientArea> alive(this);
@@ -414,6 +419,7 @@ TWindowScrollBar::TWindowScrollBar(TNativeWindow* owner, int bar)
 void TWindowScrollBar::wheelEvent(QWheelEvent* e) { QApplication::sendEvent(FOwner->Client(), e); }
 
 void TWindowScrollBar::Action(int action) {
+  NotePersonInput();
   int code;
   switch (action) {
     case SliderSingleStepAdd: code = SB_LINEDOWN; break;

@@ -177,6 +177,9 @@ void NotePointerLeft(QWidget* Client);
 // The pointer's events go elsewhere from now on (a drag takes them): its position is not known.
 void ForgetPointer();
 
+// A control's client area or scroll bar got the person's input now (LastPersonInput, Input.cpp).
+void NotePersonInput();
+
 // The widget of a handle made by a windowed control; null for a null handle.
 QWidget* NativeWidgetOf(HWND handle);
 // The client area of a handle: where the control paints and child windows live.

@@ -1,7 +1,7 @@
 // Live spelling in the editor: the worker's pass over the document with a checker that answers
 // from a word list, how it cuts text into words, how it waits while the user types and resumes
-// from the edited item, and stopping it (also by destroying the editor) while it waits for the GUI
-// thread inside a synchronised call.
+// from the edited item, how its first pass gives way to the person's input, and stopping it (also
+// by destroying the editor) while it waits for the GUI thread inside a synchronised call.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -631,6 +631,90 @@ TEST_F(LiveSpellEditor, TheCheckAfterAnEditCoversTheEditedParagraphsOnly) {
     // The edited items and the checked one after each: nothing of the rest of the document.
     EXPECT_LE(Worker()->ItemsWalked() - walked, 2 * c.Marked.size() + 1);
   }
+}
+
+// While the person's input comes, the first pass checks only the paragraphs the view shows (also
+// one typed into there, ahead of the pass) and leaves the rest of the document; once the input
+// stops it checks the rest.
+TEST_F(LiveSpellEditor, TheFirstPassGivesWayToInputCheckingTheShownParagraphsFirst) {
+  TWatchdog watchdog(HangSeconds);
+  constexpr int Paragraphs = 3000;
+  for (int i = 0; i < Paragraphs; ++i) {
+    const std::string n = std::to_string(i);
+    Add(u"p" + std::u16string(n.begin(), n.end()) + u" teh", 0, 0);
+  }
+  Editor->HandleNeeded();
+  Editor->Format();
+  ShowWindow(Editor->GetHandle(), SW_SHOW);
+  struct THide {
+    HWND Wnd;
+    ~THide() { ShowWindow(Wnd, SW_HIDE); }
+  } hide{Editor->GetHandle()};
+  Editor->SetVScrollPos(Editor->GetVScrollMax() / 2);
+  ProcessMessages(50);
+  // Clicks into the view every 20 ms, each noted when it has been taken.
+  std::vector<TClock::time_point> inputs;
+  int clicks = 0;
+  auto click = [&] {
+    const TPoint at(20 + 10 * (++clicks % 5), 40);
+    SendPointerEvent(Editor->GetHandle(), TPointerEvent::Press, at);
+    SendPointerEvent(Editor->GetHandle(), TPointerEvent::Release, at);
+    inputs.push_back(TClock::now());
+  };
+  auto clicking = [&] {
+    click();
+    CheckSynchronize(5);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  };
+  click();
+  ProcessMessages(0);
+  const int first = Editor->GetFirstItemVisible(), last = Editor->GetLastItemVisible();
+  ASSERT_GT(first, 100);
+  ASSERT_GE(last, first + 2);
+  Editor->StartLiveSpelling();
+  auto shownMarked = [&](int Item, std::size_t Count) {
+    return [this, Item, Count, first, last] {
+      for (int i = first; i <= last; ++i)
+        if (Marks(i).size() != (i == Item ? Count : 1u)) return false;
+      return true;
+    };
+  };
+  ASSERT_TRUE(patience::Until(shownMarked(-1, 1), clicking));
+  // A word typed into a shown paragraph is checked ahead of the pass too.
+  const int typed = first + 1;
+  Data->SetCaretAtItem(typed, static_cast<int>(Data->GetItemTextW(typed).size()) + 1);
+  Data->ChangeCaret();
+  for (char16_t c : std::u16string(u" teh ")) Editor->Perform(WM_CHAR, c, 0);
+  ASSERT_TRUE(patience::Until(shownMarked(typed, 2), clicking));
+  const TClock::time_point until = TClock::now() + 2 * TRVWordEnumThread::InputPause;
+  while (TClock::now() < until) clicking();
+
+  // The paragraphs checked while the input came: those shown. A step begun before a click may
+  // finish its paragraph after it.
+  std::set<int> elsewhere;
+  {
+    std::lock_guard<std::mutex> l(CallsLock);
+    for (const TCall& call : Calls) {
+      if (call.Word.empty() || call.Word[0] != 'p') continue;
+      const auto input = std::upper_bound(inputs.begin(), inputs.end(), call.At);
+      if (input == inputs.begin() || call.At - *(input - 1) >= TRVWordEnumThread::InputPause) continue;
+      const int item = std::stoi(call.Word.substr(1));
+      if (item < first || item > last) elsewhere.insert(item);
+    }
+  }
+  EXPECT_LE(elsewhere.size(), 1u);
+  EXPECT_LT(CallCount(), 4u * (last - first + 1) + 10) << "the rest of the document waits";
+
+  // Then the pass checks the whole document, passing over the shown paragraphs.
+  ASSERT_TRUE(WaitParked());
+  for (int i = 0; i < Paragraphs; ++i) ASSERT_EQ(Marks(i).size(), i == typed ? 2u : 1u) << i;
+  std::set<int> checked;
+  for (const std::string& w : CheckedWords()) {
+    if (w[0] != 'p') continue;
+    const int item = std::stoi(w.substr(1));
+    EXPECT_TRUE(checked.insert(item).second || (item >= first && item <= last)) << w;
+  }
+  EXPECT_EQ(checked.size(), static_cast<std::size_t>(Paragraphs));
 }
 
 }  // namespace

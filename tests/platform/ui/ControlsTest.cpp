@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "platform/ui/Controls.h"
@@ -203,6 +205,33 @@ TEST(ControlMessages, ThePointerIsKnownFromTheEventsOfTheControlsUnderIt) {
   SendPointerEvent(left.GetHandle(), TPointerEvent::Leave, TPoint(60, 61));
   EXPECT_FALSE(GetKnownCursorPos(&known));
   SetCursorPos(was.X, was.Y);
+  ProcessMessages(0);
+}
+
+// Pressing and letting go a button in a control is the person's input, noted with its time; the
+// pointer coming in and passing over is not.
+TEST(ControlMessages, ButtonsAreThePersonsInputAndAPassingPointerIsNot) {
+  TProbe top(nullptr);
+  top.SetBounds(20, 30, 300, 200);
+  top.SetVisible(/*v=*/true);
+  ProcessMessages(0);
+  const struct {
+    const char* name;
+    TPointerEvent kind;
+    bool input;
+  } steps[] = {{"entering", TPointerEvent::Enter, false},
+               {"moving", TPointerEvent::Move, false},
+               {"pressing", TPointerEvent::Press, true},
+               {"releasing", TPointerEvent::Release, true},
+               {"moving again", TPointerEvent::Move, false}};
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.name);
+    const auto before = LastPersonInput();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    SendPointerEvent(top.GetHandle(), s.kind, TPoint(40, 50));
+    EXPECT_EQ(LastPersonInput() > before, s.input);
+  }
+  SendPointerEvent(top.GetHandle(), TPointerEvent::Leave, TPoint(40, 50));
   ProcessMessages(0);
 }
 
