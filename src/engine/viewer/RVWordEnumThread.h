@@ -93,7 +93,7 @@ class TRVWordEnumThread : public TThread {
   std::atomic<bool> CheckUnchecked{false};
 
   // How long the worker waits after the last edit, so that a burst of keys is checked once.
-  static constexpr std::chrono::milliseconds EditPause{50};
+  static constexpr std::chrono::milliseconds EditPause{20};
   // How long the first pass waits after the person's last input or a scroll before it walks on
   // beyond what the view shows: longer than the gap between keys pressed one after another by
   // hand (about a third of a second).
