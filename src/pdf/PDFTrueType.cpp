@@ -378,8 +378,11 @@ void TTrueTypeManager::ReadCharMap() {
       next = std::max(next, end + 1);
     }
   }
-  std::stable_sort(FUnicodeMap.begin(), FUnicodeMap.end(),
-                   [](const TUnicodeToIndex& a, const TUnicodeToIndex& b) { return a.Unicode < b.Unicode; });
+  // A sound face lists its characters in ascending order: the map is sorted only when it is not
+  // (sorting an ordered map took as long as reading it).
+  const auto byCode = [](const TUnicodeToIndex& a, const TUnicodeToIndex& b) { return a.Unicode < b.Unicode; };
+  if (!std::is_sorted(FUnicodeMap.begin(), FUnicodeMap.end(), byCode))
+    std::stable_sort(FUnicodeMap.begin(), FUnicodeMap.end(), byCode);
   // A character listed twice keeps its first glyph.
   FUnicodeMap.erase(std::unique(FUnicodeMap.begin(), FUnicodeMap.end(),
                                 [](const TUnicodeToIndex& a, const TUnicodeToIndex& b) { return a.Unicode == b.Unicode; }),
