@@ -320,8 +320,7 @@ void TTrueTypeManager::ReadCharMap() {
     const std::size_t p = 4 + 8 * std::size_t(i);
     const std::uint32_t pl = r.U16(p), en = r.U16(p + 2), off = r.U32(p + 4);
     if (pl == 3 && en == 10) full = off;
-    if (pl == 3 && en == 1) win = off;
-    else if (pl == 3 && en == 0 && win < 0) win = off;
+    if (pl == 3 && (en == 1 || (en == 0 && win < 0))) win = off;
     else if (pl == 1 && (en == 0 || en == 1)) mac = true;
   }
   if (win < 0 && full < 0) {
