@@ -321,7 +321,7 @@ void TTrueTypeManager::ReadCharMap() {
     const std::uint32_t pl = r.U16(p), en = r.U16(p + 2), off = r.U32(p + 4);
     if (pl == 3 && en == 10) full = off;
     if (pl == 3 && (en == 1 || (en == 0 && win < 0))) win = off;
-    else if (pl == 1 && (en == 0 || en == 1)) mac = true;
+    if (pl == 1 && (en == 0 || en == 1)) mac = true;
   }
   if (win < 0 && full < 0) {
     if (mac) return;  // accepted, but it maps no character

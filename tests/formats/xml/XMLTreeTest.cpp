@@ -73,7 +73,8 @@ TEST(XMLTreeTest, ParsesValuesAsTheLastTextInsideAnElement) {
   // Blanks longer than the row of spaces the decoder copies from, each line break of two bytes
   // one space.
   TXMLTree t(u"utf-8");
-  EXPECT_TRUE(t.Parse("<a>" + std::string(300, '\t') + std::string(300, ' ') + "\r\n" + std::string(100, '\n') + "</a>"));
+  EXPECT_TRUE(
+      t.Parse("<a>" + std::string(300, '\t') + std::string(300, ' ') + "\r\n" + std::string(100, '\n') + "</a>"));
   ASSERT_NE(Root(t), nullptr);
   EXPECT_EQ(Root(t)->Value, TRVUnicodeString(701, u' '));
 }
