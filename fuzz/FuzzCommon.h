@@ -33,6 +33,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv);
 #include "formats/html/RVHtmlStartUp.h"
 #include "formats/rtf/RVRTFStartUp.h"
 #include "formats/xml/RVXMLStartUp.h"
+#include "platform/graphics/FontCaches.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // Each library's start-up, from the bottom up, as the program's main does.
@@ -46,6 +47,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   RegisterXML();
   RegisterHTML();
   RegisterDocX();
+  // The shaped texts of a few pages, not of a session: a run that shapes words no run before it
+  // did keeps them while the cache is below its bound, and the fuzzer runs every input that keeps
+  // more than it frees a second time and then searches the whole heap for leaks. At its bound the
+  // cache replaces or passes results on, so later runs free what they take.
+  TFontCacheLimits limits = GetFontCacheLimits();
+  limits.ShapedTextBytes = 256u << 10;
+  SetFontCacheLimits(limits);
   return 0;
 }
 

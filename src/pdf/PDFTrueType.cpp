@@ -320,9 +320,8 @@ void TTrueTypeManager::ReadCharMap() {
     const std::size_t p = 4 + 8 * std::size_t(i);
     const std::uint32_t pl = r.U16(p), en = r.U16(p + 2), off = r.U32(p + 4);
     if (pl == 3 && en == 10) full = off;
-    if (pl == 3 && en == 1) win = off;
-    else if (pl == 3 && en == 0 && win < 0) win = off;
-    else if (pl == 1 && (en == 0 || en == 1)) mac = true;
+    if (pl == 3 && (en == 1 || (en == 0 && win < 0))) win = off;
+    if (pl == 1 && (en == 0 || en == 1)) mac = true;
   }
   if (win < 0 && full < 0) {
     if (mac) return;  // accepted, but it maps no character
@@ -378,8 +377,11 @@ void TTrueTypeManager::ReadCharMap() {
       next = std::max(next, end + 1);
     }
   }
-  std::stable_sort(FUnicodeMap.begin(), FUnicodeMap.end(),
-                   [](const TUnicodeToIndex& a, const TUnicodeToIndex& b) { return a.Unicode < b.Unicode; });
+  // A sound face lists its characters in ascending order: the map is sorted only when it is not
+  // (sorting an ordered map took as long as reading it).
+  const auto byCode = [](const TUnicodeToIndex& a, const TUnicodeToIndex& b) { return a.Unicode < b.Unicode; };
+  if (!std::is_sorted(FUnicodeMap.begin(), FUnicodeMap.end(), byCode))
+    std::stable_sort(FUnicodeMap.begin(), FUnicodeMap.end(), byCode);
   // A character listed twice keeps its first glyph.
   FUnicodeMap.erase(std::unique(FUnicodeMap.begin(), FUnicodeMap.end(),
                                 [](const TUnicodeToIndex& a, const TUnicodeToIndex& b) { return a.Unicode == b.Unicode; }),

@@ -13,7 +13,7 @@
 #include "engine/layout/RVFormattingState.h"
 
 // Halves to even, as the measuring conventions ask.
-inline int RVDivRoundEven(long long a, long long b) {
+inline long long RVDivRoundEven64(long long a, long long b) {
   if (b < 0) {
     a = -a;
     b = -b;
@@ -25,8 +25,9 @@ inline int RVDivRoundEven(long long a, long long b) {
   }
   const long long twice = 2 * r;
   if (twice > b || (twice == b && (q & 1))) ++q;
-  return static_cast<int>(q);
+  return q;
 }
+inline int RVDivRoundEven(long long a, long long b) { return static_cast<int>(RVDivRoundEven64(a, b)); }
 
 inline int RVScaleDownFromRef(int Value, bool UseRefCanvas) {
   return UseRefCanvas && RefCanvasScaleFactor > 1 ? RVDivRoundEven(Value, RefCanvasScaleFactor) : Value;
@@ -45,8 +46,9 @@ inline int RVTakeWholePixels(int& Carry) {
 }
 
 // A vertical length of the style sheet (a paragraph's spacing) in sub-units of a device pixel,
-// unrounded: what GetAsDevicePixelsY rounds.
-inline int RVSubUnitsY(const TRVStyle* st, TRVStyleLength Value, const TRVScreenAndDevice* PSaD) {
+// unrounded: what GetAsDevicePixelsY rounds. In 64 bits: a spacing far past any page (a damaged
+// file's) is more sub-units than an int holds.
+inline long long RVSubUnitsY(const TRVStyle* st, TRVStyleLength Value, const TRVScreenAndDevice* PSaD) {
   if (Value == 0) return 0;
   long long num = static_cast<long long>(Value) * RVSubUnits, den = 1;
   if (st->Units == rvstuPixels) {
@@ -55,7 +57,12 @@ inline int RVSubUnitsY(const TRVStyle* st, TRVStyleLength Value, const TRVScreen
     num *= PSaD ? PSaD->ppiyDevice : GetScreenPixelsPerInch();
     den = 1440;
   }
-  return static_cast<int>(RVDivRoundEven(num, den));
+  return RVDivRoundEven64(num, den);
+}
+
+// What a spacing of whole device pixels (its rounding) leaves over in sub-units: within a pixel.
+inline int RVSubUnitsLeftY(const TRVStyle* st, TRVStyleLength Value, const TRVScreenAndDevice* PSaD, int whole) {
+  return static_cast<int>(RVSubUnitsY(st, Value, PSaD) - static_cast<long long>(whole) * RVSubUnits);
 }
 
 // Paragraph spacing below the last line: its whole device pixels (as GetAsDevicePixelsY gives
@@ -64,7 +71,7 @@ inline void RVAddSpacingY(const TRVStyle* st, TRVStyleLength Value, const TRVScr
                           TRVFormattingState& S) {
   const int whole = st->GetAsDevicePixelsY(Value, PSaD);
   S.PendingGap += whole;
-  S.Carry += RVSubUnitsY(st, Value, PSaD) - whole * RVSubUnits;
+  S.Carry += RVSubUnitsLeftY(st, Value, PSaD, whole);
 }
 
 inline bool RVIsHighSurrogate(WideChar c) { return c >= 0xD800 && c <= 0xDBFF; }

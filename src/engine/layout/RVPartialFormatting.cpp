@@ -318,7 +318,7 @@ void TCustomRVFormattedData::TakeGapToNextPara(TPartialFormat& P, TRVFormattingS
       const TRVStyleLength after = st->ParaStyles()->Items(GetDisplayedParaNo(lv))->GetSpaceAfter();
       const int whole = st->GetAsPixels(after);
       gap += whole;
-      gapFrac += RVSubUnitsY(st, after, &S.SaD) - whole * RVSubUnits;
+      gapFrac += RVSubUnitsLeftY(st, after, &S.SaD, whole);
     }
   }
   if (nextParaStart) {
@@ -327,7 +327,7 @@ void TCustomRVFormattedData::TakeGapToNextPara(TPartialFormat& P, TRVFormattingS
     const TRVStyleLength before = st->ParaStyles()->Items(p)->GetSpaceBefore();
     const int whole = st->GetAsPixels(before);
     gap += whole;
-    gapFrac += RVSubUnitsY(st, before, &S.SaD) - whole * RVSubUnits;
+    gapFrac += RVSubUnitsLeftY(st, before, &S.SaD, whole);
   }
   // The next line takes the whole pixels of what the range's lines leave below their last
   // bottom, with its spacing and the part of its own height above the text that is not whole

@@ -770,12 +770,19 @@ TRVUnicodeString XMLDecodeValue(std::string_view s, bool UTF8) {
     return out;
   }
   // Blanks and line breaks only, as the indent before every written tag: a space for each, a
-  // line break of two bytes counting once.
-  if (s.find_first_not_of(" \t\r\n") == npos) {
-    std::size_t spaces = 0;
-    for (std::size_t i = 0; i < s.size(); ++i, ++spaces)
-      if ((s[i] == '\r' || s[i] == '\n') && i + 1 < s.size() && s[i + 1] == (s[i] == '\r' ? '\n' : '\r')) ++i;
-    out.assign(spaces, u' ');
+  // line break of two bytes counting once. Counted in one pass that stops at the first other
+  // character, and written in copies of a row of spaces (a deep tree's indents are most of it).
+  std::size_t spaces = 0, i = 0;
+  for (; i < s.size(); ++i, ++spaces) {
+    const char c = s[i];
+    if (c == ' ' || c == '\t') continue;
+    if (c != '\r' && c != '\n') break;
+    if (i + 1 < s.size() && s[i + 1] == (c == '\r' ? '\n' : '\r')) ++i;
+  }
+  if (i == s.size()) {
+    static const TRVUnicodeString Row(256, u' ');
+    out.reserve(spaces);
+    while (out.size() < spaces) out.append(Row, 0, std::min(Row.size(), spaces - out.size()));
     return out;
   }
   // Line breaks, tabs and the named entities first, into mid; the no-break spaces are marked by

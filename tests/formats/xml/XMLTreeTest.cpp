@@ -56,6 +56,8 @@ TEST(XMLTreeTest, ParsesValuesAsTheLastTextInsideAnElement) {
       {"<a>&copy;&unknown</a>", u"&copy;&unknown", vtText},
       {"<a>&lt;&gt;&quot;&apos;&nbsp;</a>", u"<>\"'\u00A0", vtText},
       {"<a>one\r\ntwo\n\rthree\nfour\tfive</a>", u"one two three four five", vtText},
+      {"<a> \t\r\n\n\r\r\r\n </a>", u"       ", vtText},
+      {"<a>\r\n\t x</a>", u"   x", vtText},
       {"<a>&#$41;&#X42;&#0x43;&# 68;&#+69;&#-70;&#zz;&#1114112;&#128512;</a>", u"ABCDE\U0001F600", vtText},
       {"<a>&#38;amp;&#38;lt;</a>", u"&&lt;", vtText},
       {"<a>x<!-- <b>not a tag</b> -->y</a>", u"y", vtText},
@@ -68,6 +70,13 @@ TEST(XMLTreeTest, ParsesValuesAsTheLastTextInsideAnElement) {
     EXPECT_EQ(Root(t)->ValueType, c.Type) << c.Xml;
     EXPECT_EQ(Root(t)->Items.Count() > 0, std::string(c.Xml).find("<b/>") != std::string::npos) << c.Xml;
   }
+  // Blanks longer than the row of spaces the decoder copies from, each line break of two bytes
+  // one space.
+  TXMLTree t(u"utf-8");
+  EXPECT_TRUE(
+      t.Parse("<a>" + std::string(300, '\t') + std::string(300, ' ') + "\r\n" + std::string(100, '\n') + "</a>"));
+  ASSERT_NE(Root(t), nullptr);
+  EXPECT_EQ(Root(t)->Value, TRVUnicodeString(701, u' '));
 }
 
 TEST(XMLTreeTest, SplitsAttributesOnlyAtDoubleQuotes) {
