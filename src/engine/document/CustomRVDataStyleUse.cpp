@@ -215,20 +215,26 @@ void TCustomRVData::ConcateItemsInRange(int FirstItemNo, int LastItemNo) {
 void TCustomRVData::ConcateItemsInRangeWithGap(int FirstItemNo, int LastItemNo) {
   TRVItemList* items = FItems;
   int gapBegin = LastItemNo + 1, gapEnd = LastItemNo + 1;
-  // The texts that follow the own text of the item at the current step, and whether any is not empty.
-  std::vector<TRVUnicodeString> tail;
-  bool tailText = false;
+  // The texts that follow the own text of the item at the current step, in the order they were
+  // taken (the last one taken goes first), one after another with their lengths; their room is
+  // kept from one item to the next.
+  TRVUnicodeString tail;
+  std::vector<std::size_t> tailLengths;
   TCustomRVItemInfo* tailOwner = nullptr;
   auto joinTail = [&] {
     if (!tailOwner) return;
-    std::size_t length = tailOwner->ItemText.size();
-    for (const TRVUnicodeString& t : tail) length += t.size();
-    tailOwner->ItemText.reserve(length);
-    for (auto it = tail.rbegin(); it != tail.rend(); ++it) tailOwner->ItemText += *it;
+    TRVUnicodeString& text = tailOwner->ItemText;
+    text.reserve(text.size() + tail.size());
+    std::size_t end = tail.size();
+    for (auto it = tailLengths.rbegin(); it != tailLengths.rend(); ++it) {
+      end -= *it;
+      text.append(tail, end, *it);
+    }
     tail.clear();
-    tailText = false;
+    tailLengths.clear();
     tailOwner = nullptr;
   };
+  // After an error too, the texts taken are joined and the gap closed.
   const TFinally closeGap([&] {
     joinTail();
     items->DeleteRange(gapBegin, gapEnd - gapBegin);
@@ -251,7 +257,7 @@ void TCustomRVData::ConcateItemsInRangeWithGap(int FirstItemNo, int LastItemNo) 
     TCustomRVItemInfo* item1 = GetItem(i - 1);
     TCustomRVItemInfo* item2 = GetItem(i);
     // Only whether the joined text is empty counts in the choices below.
-    const bool text2Empty = item2->ItemText.empty() && !(item2 == tailOwner && tailText);
+    const bool text2Empty = item2->ItemText.empty() && !(item2 == tailOwner && !tail.empty());
     if (!CanConcateItems(item1, item2, /*IgnoreTags=*/false, /*AllowNonText=*/true, /*ForceSameLine=*/false,
                          text2Empty ? item2->ItemText : someText, item1->ItemText)) {
       // The item at I is done: it goes to the end of the gap.
@@ -271,8 +277,8 @@ void TCustomRVData::ConcateItemsInRangeWithGap(int FirstItemNo, int LastItemNo) 
         // Item 1 takes item 2's own text, then what item 2 took. (The destroying notification
         // shows item 2 its own text.)
         if (item2 != tailOwner) joinTail();
-        tail.push_back(item2->ItemText);
-        tailText = true;
+        tail += item2->ItemText;
+        tailLengths.push_back(item2->ItemText.size());
         tailOwner = item1;
         error = freeAt(i);
       } else {
@@ -283,6 +289,7 @@ void TCustomRVData::ConcateItemsInRangeWithGap(int FirstItemNo, int LastItemNo) 
     gapBegin = i;
     if (error) std::rethrow_exception(error);
   }
+  joinTail();
 }
 
 void TCustomRVData::ConcateItemsInSubDocs(int ItemNo) {
