@@ -175,15 +175,11 @@ static void TakeParagraphStart(TCustomRVItemInfo* Empty, TCustomRVItemInfo* Next
 void TCustomRVData::ConcateItems(int ItemNo) {
   TCustomRVItemInfo* item1 = GetItem(ItemNo);
   TCustomRVItemInfo* item2 = GetItem(ItemNo + 1);
-  if (IsTextItem(item2) && item2->ItemText.empty()) {
-    DeleteItems(ItemNo + 1, 1);
-  } else if (IsTextItem(item1) && item1->ItemText.empty()) {
+  if (IsTextItem(item1) && item1->ItemText.empty() && !(IsTextItem(item2) && item2->ItemText.empty())) {
     TakeParagraphStart(item1, item2);
     DeleteItems(ItemNo, 1);
-  } else if (IsTextItem(item1) && IsTextItem(item2)) {
-    item1->ItemText += item2->ItemText;
-    DeleteItems(ItemNo + 1, 1);
   } else {
+    if (IsTextItem(item1) && IsTextItem(item2)) item1->ItemText += item2->ItemText;
     DeleteItems(ItemNo + 1, 1);
   }
 }
