@@ -14,6 +14,7 @@
 #include "engine/styles/ListInfo.h"
 #include "engine/styles/ParaInfo.h"
 #include "platform/base/Classes.h"
+#include "platform/base/SysUtils.h"
 
 // ---- finding and adding styles ------------------------------------------------------------------------
 
@@ -174,15 +175,11 @@ static void TakeParagraphStart(TCustomRVItemInfo* Empty, TCustomRVItemInfo* Next
 void TCustomRVData::ConcateItems(int ItemNo) {
   TCustomRVItemInfo* item1 = GetItem(ItemNo);
   TCustomRVItemInfo* item2 = GetItem(ItemNo + 1);
-  if (IsTextItem(item2) && item2->ItemText.empty()) {
-    DeleteItems(ItemNo + 1, 1);
-  } else if (IsTextItem(item1) && item1->ItemText.empty()) {
+  if (IsTextItem(item1) && item1->ItemText.empty() && !(IsTextItem(item2) && item2->ItemText.empty())) {
     TakeParagraphStart(item1, item2);
     DeleteItems(ItemNo, 1);
-  } else if (IsTextItem(item1) && IsTextItem(item2)) {
-    item1->ItemText += item2->ItemText;
-    DeleteItems(ItemNo + 1, 1);
   } else {
+    if (IsTextItem(item1) && IsTextItem(item2)) item1->ItemText += item2->ItemText;
     DeleteItems(ItemNo + 1, 1);
   }
 }
@@ -208,57 +205,87 @@ void TCustomRVData::ConcateItemsInRange(int FirstItemNo, int LastItemNo) {
 // deleting each at once moved all the entries after it, so that joining the runs of a long document
 // took a time that grew with the square of its length. At step I the items up to I lie in their
 // places, the gap follows them, and the items already done follow the gap; the indexes that
-// FreeItem tells are those the items have without the gap.
+// FreeItem tells are those the items have without the gap. The texts joined into the item at I are
+// held apart (last first) and put after its own text once, when it is done: appending each to the
+// one before copied the joined text again at every step.
 void TCustomRVData::ConcateItemsInRangeWithGap(int FirstItemNo, int LastItemNo) {
   TRVItemList* items = FItems;
   int gapBegin = LastItemNo + 1, gapEnd = LastItemNo + 1;
-  struct TCloseGap {
-    TRVItemList* Items;
-    int& Begin;
-    int& End;
-    ~TCloseGap() { Items->DeleteRange(Begin, End - Begin); }
-  } closeGap{items, gapBegin, gapEnd};
-  auto take = [items](int From, int To) {
-    if (From == To) return;
-    void* item = items->Get(From);
-    items->Put(From, nullptr);
-    items->Put(To, item);
+  // The texts that follow the own text of the item at the current step, in the order they were
+  // taken (the last one taken goes first), one after another with their lengths; their room is
+  // kept from one item to the next.
+  TRVUnicodeString tail;
+  std::vector<std::size_t> tailLengths;
+  TCustomRVItemInfo* tailOwner = nullptr;
+  auto joinTail = [&] {
+    if (!tailOwner) return;
+    TRVUnicodeString& text = tailOwner->ItemText;
+    text.reserve(text.size() + tail.size());
+    std::size_t end = tail.size();
+    for (auto it = tailLengths.rbegin(); it != tailLengths.rend(); ++it) {
+      end -= *it;
+      text.append(tail, end, *it);
+    }
+    tail.clear();
+    tailLengths.clear();
+    tailOwner = nullptr;
   };
+  // After an error too, the texts taken are joined and the gap closed.
+  const TFinally closeGap([&] {
+    joinTail();
+    items->DeleteRange(gapBegin, gapEnd - gapBegin);
+  });
   // The item at I goes; the gap grows by its entry.
   auto freeAt = [&](int I) {
     std::exception_ptr error;
+    const bool text = GetItem(I)->StyleNo >= 0;
     try {
       FreeItem(I, /*Clearing=*/false);
     } catch (...) {
       error = std::current_exception();
     }
-    items->Put(I, nullptr);
+    items->EmptyEntry(I, /*MayBeNote=*/!text);
     return error;
   };
+  static const TRVUnicodeString someText(1, u' ');
   for (int i = LastItemNo; i > FirstItemNo; --i) {
     ConcateItemsInSubDocs(i);
     TCustomRVItemInfo* item1 = GetItem(i - 1);
     TCustomRVItemInfo* item2 = GetItem(i);
+    // Only whether the joined text is empty counts in the choices below.
+    const bool text2Empty = item2->ItemText.empty() && !(item2 == tailOwner && !tail.empty());
     if (!CanConcateItems(item1, item2, /*IgnoreTags=*/false, /*AllowNonText=*/true, /*ForceSameLine=*/false,
-                         item2->ItemText, item1->ItemText)) {
+                         text2Empty ? item2->ItemText : someText, item1->ItemText)) {
       // The item at I is done: it goes to the end of the gap.
-      take(i, gapEnd - 1);
+      if (item2 == tailOwner) joinTail();
+      items->MoveEntry(i, gapEnd - 1);
       gapBegin = i;
       --gapEnd;
       continue;
     }
     std::exception_ptr error;
-    if (IsTextItem(item1) && item1->ItemText.empty() && !(IsTextItem(item2) && item2->ItemText.empty())) {
+    if (IsTextItem(item1) && item1->ItemText.empty() && !(IsTextItem(item2) && text2Empty)) {
       TakeParagraphStart(item1, item2);
       error = freeAt(i - 1);
-      take(i, i - 1);
+      items->MoveEntry(i, i - 1);
     } else {
-      if (IsTextItem(item1) && IsTextItem(item2) && !item2->ItemText.empty()) item1->ItemText += item2->ItemText;
-      error = freeAt(i);
+      if (IsTextItem(item1) && IsTextItem(item2) && !text2Empty) {
+        // Item 1 takes item 2's own text, then what item 2 took. (The destroying notification
+        // shows item 2 its own text.)
+        if (item2 != tailOwner) joinTail();
+        tail += item2->ItemText;
+        tailLengths.push_back(item2->ItemText.size());
+        tailOwner = item1;
+        error = freeAt(i);
+      } else {
+        if (item2 == tailOwner) joinTail();
+        error = freeAt(i);
+      }
     }
     gapBegin = i;
     if (error) std::rethrow_exception(error);
   }
+  joinTail();
 }
 
 void TCustomRVData::ConcateItemsInSubDocs(int ItemNo) {

@@ -85,6 +85,21 @@ void TRVItemList::Put(int Index, void* Item) {
   Added(Item);
 }
 
+// The notes held are the same before and after.
+void TRVItemList::MoveEntry(int From, int To) {
+  if (From == To) return;
+  void* item = Get(From);
+  TList::Put(To, item);
+  TList::Put(From, nullptr);
+}
+
+void TRVItemList::EmptyEntry(int Index, bool MayBeNote) {
+  if (MayBeNote)
+    Put(Index, nullptr);
+  else
+    TList::Put(Index, nullptr);
+}
+
 int TRVItemList::Add(void* Item) {
   const int index = TList::Add(Item);
   Added(Item);

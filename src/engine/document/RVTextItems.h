@@ -27,6 +27,10 @@ class TRVItemList : public TList {
   int Add(void* Item);
   void Insert(int Index, void* Item);
   void Delete(int Index);
+  // Entry From's item goes to entry To, which holds none; entry From is left empty (unless it is To).
+  void MoveEntry(int From, int To);
+  // Entry Index is left empty; its item, freed already, may be a note only when MayBeNote says so.
+  void EmptyEntry(int Index, bool MayBeNote);
   // Removes Count entries from Index on at once (the items are the caller's concern).
   void DeleteRange(int Index, int Count);
   // Growing adds empty entries.

@@ -304,7 +304,7 @@ void TRVRTFReaderProperties::DoneReading() {
   FParaStyleTemplate = nullptr;
   // The styles found for the read's formattings go with it (a long document's thousands of keys
   // were held until the next read); a read begins with none.
-  std::unordered_map<std::string, int>().swap(FTextStyleCache);
+  FTextStyleCache.Release();
   FLastStyleNo = -1;
   FTextStyleCacheSheet = nullptr;
   FTextStyleCacheCount = -1;

@@ -307,7 +307,29 @@ class TRVRTFReaderProperties : public TCustomRVRTFReaderProperties {
   // what they were found for (the character properties, the paragraph style, link, protection and
   // the direction of the document the text goes into): a formatting met again needs no search.
   // Dropped when the style sheet or its style count changes otherwise.
-  std::unordered_map<std::string, int> FTextStyleCache;
+  // Open addressing over one array of slots (a look-up reads a slot, then the key it points to,
+  // where a map of strings went through a node and a string of its own): the key's hash, its
+  // style (-1: free) and where the key lies in Keys, stored after its length.
+  struct TKeptTextStyles {
+    struct TSlot {
+      std::uint64_t Hash = 0;
+      int StyleNo = -1;
+      std::uint32_t KeyAt = 0;
+    };
+    std::vector<TSlot> Slots;
+    std::string Keys;
+    int Count = 0;
+    int Find(const std::string& Key) const;
+    void Add(const std::string& Key, int StyleNo);
+    // Clear keeps the room for the next keys; Release gives it back.
+    void Clear();
+    void Release();
+
+   private:
+    static std::uint64_t HashOf(const std::string& Key);
+    bool SameKey(const TSlot& Slot, const std::string& Key) const;
+  };
+  TKeptTextStyles FTextStyleCache;
   TRVStyle* FTextStyleCacheSheet = nullptr;
   int FTextStyleCacheCount = -1;
   // The key of the current formatting, written into Key (the reader's FStyleKey, whose room is

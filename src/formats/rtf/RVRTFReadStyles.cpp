@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/document/CustomRVData.h"
 #include "engine/document/RVItem.h"
@@ -487,23 +489,91 @@ int TRVRTFReaderProperties::FindOrAddTextStyle(TFontInfo* Style) {
   return added->GetIndex();
 }
 
+std::uint64_t TRVRTFReaderProperties::TKeptTextStyles::HashOf(const std::string& Key) {
+  std::uint64_t h = 0x9E3779B97F4A7C15ULL ^ Key.size();
+  std::size_t i = 0;
+  for (; i + 8 <= Key.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, Key.data() + i, 8);
+    h = (h ^ w) * 0xFF51AFD7ED558CCDULL;
+    h ^= h >> 32;
+  }
+  for (; i < Key.size(); ++i) h = (h ^ static_cast<unsigned char>(Key[i])) * 0x100000001B3ULL;
+  return h ^ (h >> 29);
+}
+
+bool TRVRTFReaderProperties::TKeptTextStyles::SameKey(const TSlot& Slot, const std::string& Key) const {
+  std::uint32_t length;
+  std::memcpy(&length, Keys.data() + Slot.KeyAt, sizeof length);
+  return length == Key.size() && std::memcmp(Keys.data() + Slot.KeyAt + sizeof length, Key.data(), length) == 0;
+}
+
+int TRVRTFReaderProperties::TKeptTextStyles::Find(const std::string& Key) const {
+  if (Count == 0) return -1;
+  const std::uint64_t hash = HashOf(Key);
+  const std::size_t mask = Slots.size() - 1;
+  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    const TSlot& slot = Slots[i];
+    if (slot.StyleNo < 0) return -1;
+    if (slot.Hash == hash && SameKey(slot, Key)) return slot.StyleNo;
+  }
+}
+
+void TRVRTFReaderProperties::TKeptTextStyles::Add(const std::string& Key, int StyleNo) {
+  if (StyleNo < 0 || Find(Key) >= 0) return;
+  if (2 * (Count + 1) > static_cast<int>(Slots.size())) {
+    // Grown to twice the room: at most half the slots are taken, so that the probes stay short.
+    std::vector<TSlot> old(std::max<std::size_t>(64, 2 * Slots.size()));
+    old.swap(Slots);
+    const std::size_t mask = Slots.size() - 1;
+    for (const TSlot& slot : old) {
+      if (slot.StyleNo < 0) continue;
+      std::size_t i = slot.Hash & mask;
+      while (Slots[i].StyleNo >= 0) i = (i + 1) & mask;
+      Slots[i] = slot;
+    }
+  }
+  const std::uint64_t hash = HashOf(Key);
+  const std::size_t mask = Slots.size() - 1;
+  std::size_t i = hash & mask;
+  while (Slots[i].StyleNo >= 0) i = (i + 1) & mask;
+  const auto length = static_cast<std::uint32_t>(Key.size());
+  Slots[i] = {hash, StyleNo, static_cast<std::uint32_t>(Keys.size())};
+  Keys.append(reinterpret_cast<const char*>(&length), sizeof length);
+  Keys.append(Key);
+  ++Count;
+}
+
+void TRVRTFReaderProperties::TKeptTextStyles::Clear() {
+  if (Count == 0) return;
+  std::fill(Slots.begin(), Slots.end(), TSlot{});
+  Keys.clear();
+  Count = 0;
+}
+
+void TRVRTFReaderProperties::TKeptTextStyles::Release() {
+  std::vector<TSlot>().swap(Slots);
+  std::string().swap(Keys);
+  Count = 0;
+}
+
 int TRVRTFReaderProperties::KeptTextStyle(const std::string& Key) {
   if (FLastStyleNo >= 0 && Key == FLastStyleKey) return FLastStyleNo;
-  const auto it = FTextStyleCache.find(Key);
-  if (it == FTextStyleCache.end()) return -1;
+  const int kept = FTextStyleCache.Find(Key);
+  if (kept < 0) return -1;
   FLastStyleKey = Key;
-  FLastStyleNo = it->second;
-  return it->second;
+  FLastStyleNo = kept;
+  return kept;
 }
 
 void TRVRTFReaderProperties::KeepTextStyle(const std::string& Key, int StyleNo) {
-  FTextStyleCache.emplace(Key, StyleNo);
+  FTextStyleCache.Add(Key, StyleNo);
   FLastStyleKey = Key;
   FLastStyleNo = StyleNo;
 }
 
 void TRVRTFReaderProperties::DropKeptTextStyles() {
-  FTextStyleCache.clear();
+  FTextStyleCache.Clear();
   FLastStyleNo = -1;
 }
 

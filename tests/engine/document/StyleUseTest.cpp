@@ -1,6 +1,10 @@
+#include <unordered_set>
+
 #include "engine/document/RVDeleteUnusedStyles.h"
 #include "engine/document/RVMarkerItem.h"
+#include "engine/document/RVNoteItems.h"
 #include "engine/document/RVRTFReaderProps.h"
+#include "engine/document/RVTextItems.h"
 #include "support/DocTestUtil.h"
 
 namespace {
@@ -112,7 +116,7 @@ TEST(ItemJoining, ConcateRules) {
 // Joining a long run of items at once gives what joining each pair from the last one back gives,
 // over the whole document and over a part of it: texts joined, empty texts dropped with their
 // paragraph and checkpoint taken over, other styles, new paragraphs, checkpoints and breaks kept
-// apart; the items outside the part stay as they are.
+// apart; the items outside the part stay as they are. The list's notes are the notes it holds.
 TEST(ItemJoining, ALongRunJoinsAsEachPairFromTheLastBack) {
   const auto num = [](int V) {
     const std::string s = std::to_string(V);
@@ -121,7 +125,13 @@ TEST(ItemJoining, ALongRunJoinsAsEachPairFromTheLastBack) {
   const auto build = [&num](TTestDoc& T) {
     for (int i = 0; i < 600; ++i) {
       const int kind = (i * 7 + i / 5) % 9;
-      if (kind == 8) {
+      if (i % 23 == 11) {
+        auto note = std::make_unique<TRVFootnoteItemInfo>(&T.Doc, 0, 1, false);
+        note->SetSameAsPrev(true);
+        T.Doc.AddItemAsIs(u"", std::move(note));
+        continue;
+      }
+      if (kind == 8 || i % 23 == 5) {
         T.Doc.AddBreak(1, 0, clNone);
         continue;
       }
@@ -151,6 +161,12 @@ TEST(ItemJoining, ALongRunJoinsAsEachPairFromTheLastBack) {
       if (i < pairs.Doc.ItemCount() && pairs.Doc.CanConcateItemsAt(i - 1, true, false)) pairs.Doc.ConcateItems(i - 1);
     EXPECT_LT(joined.Doc.ItemCount(), 500);
     EXPECT_EQ(describe(joined), describe(pairs));
+    std::unordered_multiset<TCustomRVItemInfo*> notes;
+    for (int i = 0; i < joined.Doc.ItemCount(); ++i)
+      if (joined.Doc.GetItem(i)->StyleNo < 0 && dynamic_cast<TRVFootnoteItemInfo*>(joined.Doc.GetItem(i)))
+        notes.insert(joined.Doc.GetItem(i));
+    EXPECT_GT(notes.size(), 10U);
+    EXPECT_EQ(joined.Doc.GetItems()->Notes(), notes);
   }
 }
 
