@@ -556,7 +556,8 @@ TRect TSViroZereEdit::KeptPartOfView(TRect Area, const TRect& Whole) {
     if (k == FShownPages.size() || FShownPages[k].PageNo != n || !(FShownPages[k].Place == pr)) return Whole;
     const TShownPage& was = FShownPages[k];
     const TSRVPageRecord& now = Pages.Records[static_cast<std::size_t>(n - 1)];
-    const bool notes = static_cast<std::size_t>(n - 1) < PageNoteStart.size() && PageNoteStart[static_cast<std::size_t>(n - 1)];
+    const bool notes =
+        static_cast<std::size_t>(n - 1) < PageNoteStart.size() && PageNoteStart[static_cast<std::size_t>(n - 1)];
     bool holds = !notes && !was.Notes;  // side notes may stand anywhere on their page
     if (holds && !(now == was.Record)) {
       // The page the area starts on may end elsewhere now; what it shows above the area holds

@@ -61,8 +61,9 @@ void TSViroZereEdit::ResolveRefreshRect() {
     const int made = std::min<int>(Pages.MadePageCount(), static_cast<int>(Pages.Records.size()));
     if (made > 0) {
       const TRect client = GetClientRect();
-      const bool beyond = Pages.PaginationPending() &&
-                          FRefreshRect.Bottom + Pages.MainVPosPix >= Pages.Records[static_cast<std::size_t>(made - 1)].Band.Bottom;
+      const bool beyond =
+          Pages.PaginationPending() &&
+          FRefreshRect.Bottom + Pages.MainVPosPix >= Pages.Records[static_cast<std::size_t>(made - 1)].Band.Bottom;
       int first = 0, last = 0;
       // Each corner on its own page (-1: the page the point is on).
       const TPoint a = Pages.ConvertRVToSRVEx(TPoint(FRefreshRect.Left, FRefreshRect.Top), -1, /*In100=*/false,

@@ -441,7 +441,7 @@ TEST_P(TypingOnPages, AnEditThatMovesTheLinesLeavesTheViewAsAWholeRepaintPaintsI
       SCOPED_TRACE(std::string(e.Name) + ", line " + std::to_string(down));
       ClickOnPage2(down);
       // The view's last line: the caret there, the view scrolled so that the line is its last.
-      if (down == 36) SRV->UpdateCaretAndScroll(true);
+      if (down == 36) SRV->UpdateCaretAndScroll(/*Scroll=*/true);
       SRV->Update();
       SRV->UpdateRect(SRV->Pages.ClientRect);
       ProcessMessages(0);

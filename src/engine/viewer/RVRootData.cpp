@@ -102,7 +102,7 @@ void TViroZereRVData::InvalidateFormattedStrip(const TRect& R, bool ToEnd) {
   std::shared_ptr<IRVScaleViroZereInterface> host =
       HostTakesStrips && !InvalidateHostRects ? GetScaleViroZereInterface() : nullptr;
   if (!host) {
-    InvalidateRect(R, false);
+    InvalidateRect(R, /*FromLiveSpelling=*/false);
     return;
   }
   TRect r = R;
