@@ -591,6 +591,7 @@ bool TSViroZereEdit::ScrollBuffer(int DY) {
   // pages that stays where it is on the screen.
   const TRect whole = FShownWhole;
   if (DY == 0 || FShownPageCount < 0 || !bClientRect || FScaledBuffer || std::abs(DY) >= whole.Height() ||
+      !GetParent() || !FState.Contains(srvs_CanUpdate) || !FState.Contains(srvs_rvCanFocus) ||
       bClientRect->GetWidth() != whole.Width() || bClientRect->GetHeight() != whole.Height() ||
       FRepaintType == srvrtTotalRepaint || FRepaintType == srvrtSRV || FRepaintType == srvrtRVNote || OnPaint ||
       (FViewProperty->UseTableIcons && TableImg && FTableIconItem) ||
