@@ -1,6 +1,7 @@
 // Editing properties of the page-layout editor passed to its inner editors, and the rules by
 // which the inner editors' change events reach the control.
 #include "engine/editor/RVEdit.h"
+#include "engine/editor/RVEditRVData.h"
 #include "engine/viewer/RVRootData.h"
 #include "pagelayout/SclRView.h"
 
@@ -166,7 +167,14 @@ void TSViroZereEdit::DoDocumentFormatted(TCustomRVData* RVData) {
   // The pages may have been made since the format ended (a repaint of a scroll to the caret
   // before this report): they are not made twice.
   if (main && !FPagesMadeAfterFormat) CalculatePageCount();
-  UpdateBuffer();
+  // The strips the edit handed over are what changed (the view's part above them holds while its
+  // pages do, which the paint checks).
+  if (!(main && MainEditHandsStrips(true))) UpdateBuffer();
+}
+
+bool TSViroZereEdit::MainEditHandsStrips(bool Given) const {
+  TRVEditRVData* d = FViroZereEdit ? FViroZereEdit->GetEditRVData() : nullptr;
+  return d && d->HostTakesStrips && (!Given || d->HostStripGiven);
 }
 
 bool TSViroZereEdit::KeepPagesOfKeptLines() {

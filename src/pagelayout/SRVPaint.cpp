@@ -9,9 +9,12 @@
 // the page's band below its header room.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
+#include "engine/document/RVLabelItem.h"
 #include "engine/foundation/RVFuncs.h"
 #include "engine/layout/DrawLines.h"
 #include "engine/tables/RVTable.h"
@@ -514,6 +517,127 @@ void TSViroZereEdit::PaintPage(int PageNo, TCanvas* Canvas, bool ForMetafile, bo
   if (OnPaintPage && inRange) OnPaintPage(this, PageNo, page, r100, Canvas, false, Printing);
 }
 
+bool TSViroZereEdit::ShowsPageCount(int FromPage, int ToPage) {
+  auto counts = [](TCustomRVData* Data, int First, int Last) {
+    TRVStyle* st = Data->GetRVStyle();
+    for (int i = std::max(First, 0); i <= Last && i < Data->ItemCount(); ++i) {
+      auto* label = dynamic_cast<TRVLabelItemInfo*>(Data->GetItem(i));
+      if (label && label->GetBoolValueEx(rvbpHasPrintingWidth, st)) return true;
+    }
+    return false;
+  };
+  if (TSRVSubDocuments* sub = GetSubDocuments())
+    for (int k = srvhftNormalHeader; k <= srvhftEvenPagesFooter; ++k)
+      if (TCustomRVData* d = sub->GetItems(static_cast<TSRVHeaderFooterType>(k)); d && counts(d, 0, d->ItemCount() - 1))
+        return true;
+  TCustomRVFormattedData* data = FViroZereEdit ? FViroZereEdit->GetRVData() : nullptr;
+  if (!data || !data->DrawItems || data->DrawItems->Count() == 0 || FromPage < 1 || FromPage > ToPage) return false;
+  const TRVDrawLines& d = *data->DrawItems;
+  const int first = Pages.Records[static_cast<std::size_t>(FromPage - 1)].StartDrawItemNo;
+  const int last = srvpaint_detail::PageEndDrawItem(Pages, ToPage - 1, d.Count());
+  if (first < 0 || first > last) return false;
+  return counts(data, d[first]->ItemNo, d[last]->ItemNo);
+}
+
+TRect TSViroZereEdit::KeptPartOfView(TRect Area, const TRect& Whole) {
+  // Pages one below another, in a view of the size, and with the page count, of the last paint.
+  if (Pages.FreePosPage || Pages.MaxPageColCount != 1 || !(Whole == FShownWhole) ||
+      Pages.ViewPageCount() != FShownPageCount)
+    return Whole;
+  std::size_t k = 0;
+  int firstAbove = 0, lastAbove = 0;
+  for (int n = 1; n <= Pages.ViewPageCount(); ++n) {
+    const TRect pr = Pages.GetPageClientRect(n);
+    if (pr.Top >= Area.Top || pr.Top >= Whole.Bottom) break;
+    if (pr.Bottom <= Whole.Top) continue;
+    Pages.EnsurePagesMade(n);
+    if (n > Pages.MadePageCount()) return Whole;
+    while (k < FShownPages.size() && FShownPages[k].PageNo < n) ++k;
+    if (k == FShownPages.size() || FShownPages[k].PageNo != n || !(FShownPages[k].Place == pr)) return Whole;
+    const TShownPage& was = FShownPages[k];
+    const TSRVPageRecord& now = Pages.Records[static_cast<std::size_t>(n - 1)];
+    const bool notes =
+        static_cast<std::size_t>(n - 1) < PageNoteStart.size() && PageNoteStart[static_cast<std::size_t>(n - 1)];
+    bool holds = !notes && !was.Notes;  // side notes may stand anywhere on their page
+    if (holds && !(now == was.Record)) {
+      // The page the area starts on may end elsewhere now; what it shows above the area holds
+      // while it starts as it did and its band (before and after) reaches below the area's top.
+      const TSRVPageRecord& w = was.Record;
+      const bool sameStart = now.Band.Top == w.Band.Top && now.Band.Left == w.Band.Left &&
+                             now.Band.Right == w.Band.Right && now.StartItemNo == w.StartItemNo &&
+                             now.StartDrawItemNo == w.StartDrawItemNo && now.StartTableItem == w.StartTableItem &&
+                             now.StartTableRow == w.StartTableRow && now.TableHeaderHeight == w.TableHeaderHeight;
+      const double scale = Pages.GetZoomPercent(n) / 100.0;
+      const double bandEnd =
+          pr.Top + (std::min(now.Band.Bottom, w.Band.Bottom) - now.Band.Top + Pages.GetHeaderOffs(n)) * scale;
+      holds = pr.Bottom > Area.Top && sameStart && bandEnd >= Area.Top;
+    }
+    if (!holds) {
+      // The page is painted whole, and all below it.
+      Area = TRect(Whole.Left, std::max<int>(pr.Top, Whole.Top), Whole.Right, Area.Bottom);
+      break;
+    }
+    if (firstAbove == 0) firstAbove = n;
+    lastAbove = n;
+  }
+  // A count shown above the area may change with the pages the walk has still to make.
+  if (firstAbove > 0 && Pages.PaginationPending() && ShowsPageCount(firstAbove, lastAbove)) return Whole;
+  return Area;
+}
+
+bool TSViroZereEdit::ScrollBuffer(int DY) {
+  // Only a buffer that shows the pages as noted, with nothing waiting to be painted at a place of
+  // the view (the main editor's strips wait in its own coordinates) and nothing drawn over the
+  // pages that stays where it is on the screen.
+  const TRect whole = FShownWhole;
+  if (DY == 0 || FShownPageCount < 0 || !bClientRect || FScaledBuffer || std::abs(DY) >= whole.Height() ||
+      !GetParent() || !FState.Contains(srvs_CanUpdate) || !FState.Contains(srvs_rvCanFocus) ||
+      bClientRect->GetWidth() != whole.Width() || bClientRect->GetHeight() != whole.Height() ||
+      FRepaintType == srvrtTotalRepaint || FRepaintType == srvrtSRV || FRepaintType == srvrtRVNote || OnPaint ||
+      (FViewProperty->UseTableIcons && TableImg && FTableIconItem) ||
+      (FViewProperty->ShowScrollHint && FState.Contains(srvs_HintScroll)) || CountRCtrs > 0)
+    return false;
+  TCanvas* c = bClientRect->GetCanvas();
+  // The caret comes out of the picture first; the paint draws it again.
+  if (!FPaintedCaretRect.IsEmpty()) {
+    srvpaint_detail::InvertColumns(c, FPaintedCaretRect, CaretPen.GetColor());
+    FPaintedCaretRect = TRect(0, 0, 0, 0);
+  }
+  GdiFlush();
+  // The pixels the buffer's context draws into.
+  const auto bmp = static_cast<HBITMAP>(GetCurrentObject(c->GetHandle(), OBJ_BITMAP));
+  BITMAP info{};
+  BYTE* first = bmp ? GetBitmapScanLine(bmp, 0) : nullptr;
+  const int stride = bmp ? GetBitmapStride(bmp) : 0;
+  if (!first || stride <= 0 || !GetObjectW(bmp, sizeof info, &info) || info.bmHeight != whole.Height()) return false;
+  // Rows move up by DY (down when DY < 0); those the view newly shows are painted.
+  const int h = whole.Height(), n = h - std::abs(DY);
+  const std::size_t row = static_cast<std::size_t>(stride);
+  if (DY > 0)
+    std::memmove(first, first + row * static_cast<std::size_t>(DY), row * static_cast<std::size_t>(n));
+  else
+    std::memmove(first + row * static_cast<std::size_t>(-DY), first, row * static_cast<std::size_t>(n));
+  for (TShownPage& p : FShownPages) p.Place = SRVMovedRect(p.Place, 0, -DY);
+  const TRect client = Pages.ClientRect;
+  const TRect exposed = DY > 0 ? TRect(0, n, whole.Width(), h) : TRect(0, 0, whole.Width(), -DY);
+  srvpaint_detail::InvalidateShown(*this, client, whole);
+  UpdateBufferAt(SRVMovedRect(exposed, client.Left, client.Top));
+  return true;
+}
+
+void TSViroZereEdit::NoteShownPages(const TRect& Whole) {
+  FShownPages.clear();
+  FShownWhole = Whole;
+  FShownPageCount = Pages.ViewPageCount();
+  for (int n = 1; n <= Pages.MadePageCount() && n <= static_cast<int>(Pages.Records.size()); ++n) {
+    const TRect pr = Pages.GetPageClientRect(n);
+    if (pr.Top >= Whole.Bottom) break;
+    if (pr.Bottom <= Whole.Top) continue;
+    const std::size_t i = static_cast<std::size_t>(n - 1);
+    FShownPages.push_back({n, pr, Pages.Records[i], i < PageNoteStart.size() && PageNoteStart[i]});
+  }
+}
+
 void TSViroZereEdit::UpdateRect(TRect PaintRect) {
   if (FState.Contains(srvs_IsBlockRepaint)) return;
   FRefreshRect = TRect(-1, -1, -1, -1);
@@ -572,6 +696,8 @@ void TSViroZereEdit::UpdateRect(TRect PaintRect) {
                              FPageNoEditor <= Pages.ViewPageCount() && FActiveEditor &&
                              (FActiveEditor == FRVHeader || FActiveEditor == FRVFooter);
   if (limitToEditor) SRVIntersectRect(area, TRect(area), Pages.GetPageClientRect(FPageNoEditor));
+  // A part of the view is painted over a rest that still shows the document as it is.
+  if (hasPages && !limitToEditor && !(area == whole)) area = KeptPartOfView(area, whole);
   // In one column the desk is filled around the pages afterwards; elsewhere pages may overlap
   // or leave any shape of desk, and it is filled first.
   const bool deskAround = hasPages && !Pages.FreePosPage && Pages.MaxPageColCount == 1;
@@ -668,6 +794,12 @@ void TSViroZereEdit::UpdateRect(TRect PaintRect) {
       shownLast = std::max(shownLast, record.EndItemNo);
     }
     if (shownFirst >= 0) FViroZereEdit->LiveSpellingShown(shownFirst, std::max(shownFirst, shownLast));
+  }
+  if (!limitToEditor) {
+    if (hasPages)
+      NoteShownPages(whole);
+    else
+      FShownPageCount = -1;
   }
   PrepareVideo(c, area);
   if (FViewProperty->ShowScrollHint && FState.Contains(srvs_HintScroll)) {

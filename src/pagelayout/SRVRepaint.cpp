@@ -55,15 +55,31 @@ int TSViroZereEdit::HintTicks(unsigned CaretBlinkTime) {
 
 void TSViroZereEdit::ResolveRefreshRect() {
   if (FRepaintType == srvrtViroZereEdit) {
-    // The span of pages the rectangle of the main editor covers, in control coordinates.
-    if (Pages.PageCount() > 0) {
+    // The span of pages the rectangle of the main editor covers, in control coordinates. The
+    // pages still to be made lie below the view (those it shows are made): a corner past them is
+    // taken as the view's bottom, without making the rest.
+    const int made = std::min<int>(Pages.MadePageCount(), static_cast<int>(Pages.Records.size()));
+    if (made > 0) {
+      const TRect client = GetClientRect();
+      const bool beyond =
+          Pages.PaginationPending() &&
+          FRefreshRect.Bottom + Pages.MainVPosPix >= Pages.Records[static_cast<std::size_t>(made - 1)].Band.Bottom;
       int first = 0, last = 0;
       // Each corner on its own page (-1: the page the point is on).
       const TPoint a = Pages.ConvertRVToSRVEx(TPoint(FRefreshRect.Left, FRefreshRect.Top), -1, /*In100=*/false,
                                               /*PageGiven=*/false, first);
-      const TPoint b = Pages.ConvertRVToSRVEx(TPoint(FRefreshRect.Right, FRefreshRect.Bottom), -1, /*In100=*/false,
-                                              /*PageGiven=*/false, last);
-      FRefreshRect = TRect(std::min(a.X, b.X), std::min(a.Y, b.Y), std::max(a.X, b.X) + 1, std::max(a.Y, b.Y) + 1);
+      const TPoint b = beyond ? TPoint(client.Right, client.Bottom)
+                              : Pages.ConvertRVToSRVEx(TPoint(FRefreshRect.Right, FRefreshRect.Bottom), -1,
+                                                       /*In100=*/false, /*PageGiven=*/false, last);
+      if (beyond) last = made + 1;
+      if (first == last)
+        FRefreshRect = TRect(std::min(a.X, b.X), std::min(a.Y, b.Y), std::max(a.X, b.X) + 1, std::max(a.Y, b.Y) + 1);
+      else if (!Pages.FreePosPage && Pages.MaxPageColCount == 1)
+        // Pages one below another: the whole width of every page from the first corner's down to
+        // the second's (what their margins show moves with the lines too).
+        FRefreshRect = TRect(client.Left, std::min(a.Y, b.Y), client.Right, std::max(a.Y, b.Y) + 1);
+      else
+        FRefreshRect = client;
     } else {
       FRefreshRect = GetClientRect();
     }

@@ -407,7 +407,9 @@ bool TSViroZereEdit::UpdateCaretAndScroll(bool Scroll) {
       SyncVScrollBar();
       FState.Include(srvs_UpdateScreen);
     }
-    if (xChanged || yChanged || scrolledV) UpdateBuffer();
+    // A vertical scroll moves what the buffer shows; anything else paints the view again.
+    const int dy = SRVRound(Pages.OffsetDocY) - SRVRound(oldY);
+    if (xChanged || ((yChanged || scrolledV) && !ScrollBuffer(dy))) UpdateBuffer();
   }
   return result;
 }
@@ -560,7 +562,9 @@ void TSViroZereEdit::InstallInputHandlers(TCustomViroZereEdit* E) {
   E->OnResize = [this](TObject* Sender) {
     if (!HideTableIconAndHint()) {
       if (FActiveEditor != FViroZereEdit) FPageNoEditor = std::clamp(FPageNoEditor, 0, Pages.ViewPageCount());
-      UpdateBuffer();
+      // A main editor's height changed by an edit that hands over the strips it formats: the
+      // strips are repainted, not the whole view.
+      if (!MainEditHandsStrips(false)) UpdateBuffer();
     }
     if (FStoredOnResize) FStoredOnResize(Sender);
   };

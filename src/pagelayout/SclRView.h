@@ -304,6 +304,18 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   int FPageNoMouseMove = 1, FPageNoMouseDown = 0;
   TRect FRefreshRect{-1, -1, -1, -1};
   TSRVRepaintType FRepaintType = srvrtNone;
+  // What the buffer shows of each page in the client area as last painted (its place, its record,
+  // whether side notes were drawn on it) and the page count then: a repaint of part of the view
+  // keeps the rest only where these still hold (KeptPartOfView).
+  struct TShownPage {
+    int PageNo = 0;
+    TRect Place;
+    TSRVPageRecord Record;
+    bool Notes = false;
+  };
+  std::vector<TShownPage> FShownPages;
+  TRect FShownWhole{0, 0, 0, 0};
+  int FShownPageCount = -1;
   bool RangeSearch = false;
   int RangeSearchFirstY = -1, RangeSearchLastY = -1;
   TCustomRVData* OldCPRVData = nullptr;
@@ -638,6 +650,20 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   // Rebuilds the part of the buffer under PaintRect (client coordinates) and has the window show
   // it.
   virtual void UpdateRect(TRect PaintRect);
+  // Area (buffer coordinates) widened upwards over what the buffer shows above it that no longer
+  // holds: a page above it made again or moved, side notes, a page count shown; Whole: the view.
+  TRect KeptPartOfView(TRect Area, const TRect& Whole);
+  // Whether an edit of the main editor hands this view the strips it formats (TRVHostStripScope),
+  // and with Given, whether it has handed one.
+  bool MainEditHandsStrips(bool Given) const;
+  // The view scrolled DY pixels down (up when negative): the buffer's rows are moved with it and
+  // what comes into view is painted; false, with nothing done, where the buffer cannot follow.
+  bool ScrollBuffer(int DY);
+  // Notes what the buffer shows of the pages in the view, after a paint.
+  void NoteShownPages(const TRect& Whole);
+  // Whether a text the page count decides (a field) shows in a header or footer, or in the main
+  // text of pages FromPage to ToPage.
+  bool ShowsPageCount(int FromPage, int ToPage);
   // Draws page PageNo into PageRect of Canvas, limited to PaintRect (both in canvas pixels); the
   // scales are factors (zoom / 100) and OffsetX, OffsetY move the page by that many 100 % pixels.
   void PaintPage(int PageNo, TCanvas* Canvas, bool ForMetafile, bool AllowTransparency, bool UseWordPainters,

@@ -398,6 +398,72 @@ TEST_P(TypingOnPages, AnEditThatMovesTheLinesPaintsTheViewOnce) {
   }
 }
 
+// Enter, Backspace and Delete joining paragraphs and a paragraph style repaint the view from the
+// edit's lines down, and the view scrolled by the caret keeps the rows it showed: at places all
+// over the view (a paragraph begun on the page before, the view's last line), the buffer is what a
+// repaint of the whole view paints and the pages those of a fresh pagination; an edit low in the
+// view leaves its top unpainted.
+TEST_P(TypingOnPages, AnEditThatMovesTheLinesLeavesTheViewAsAWholeRepaintPaintsIt) {
+  const auto key = [&](WORD Key) {
+    Editor->Perform(WM_KEYDOWN, Key, 0);
+    Editor->Perform(WM_KEYUP, Key, 0);
+  };
+  TRVEditRVData* d = Editor->GetEditRVData();
+  const auto toParaEdge = [&](bool Start) {
+    int i = d->GetCurItemNo();
+    if (Start)
+      while (i > 0 && !d->IsParaStart(i)) --i;
+    else
+      while (i + 1 < d->ItemCount() && !d->IsParaStart(i + 1)) ++i;
+    d->SetCaretAtItem(i, Start ? d->GetOffsBeforeItem(i) : d->GetOffsAfterItem(i));
+    d->ChangeCaret();
+  };
+  const struct {
+    const char* Name;
+    std::function<void()> Edit;
+  } edits[] = {
+      {"Enter", [&] { key(VK_RETURN); }},
+      {"Backspace joining",
+       [&] {
+         toParaEdge(true);
+         key(VK_BACK);
+       }},
+      {"Delete joining",
+       [&] {
+         toParaEdge(false);
+         key(VK_DELETE);
+       }},
+      {"paragraph style", [&] { Editor->ApplyParaStyle(gpsHeading); }},
+  };
+  int lowEdits = 0;
+  for (const auto& e : edits)
+    for (const int down : {-3, 0, 6, 14, 22, 30, 36}) {
+      SCOPED_TRACE(std::string(e.Name) + ", line " + std::to_string(down));
+      ClickOnPage2(down);
+      // The view's last line: the caret there, the view scrolled so that the line is its last.
+      if (down == 36) SRV->UpdateCaretAndScroll(/*Scroll=*/true);
+      SRV->Update();
+      SRV->UpdateRect(SRV->Pages.ClientRect);
+      ProcessMessages(0);
+      SRV->Drawn.clear();
+      e.Edit();
+      SRV->Update();
+      ProcessMessages(0);
+      const TPixelImage shown = Shown();
+      int top = SRV->Pages.ClientRect.Bottom;
+      for (const TRect& r : SRV->Drawn) top = std::min(top, r.Top);
+      lowEdits += top > SRV->Pages.ClientRect.Top + SRV->Pages.ClientRect.Height() / 3;
+      const std::vector<TPageBounds> pages = PagesOf(*SRV);
+      SRV->RecalculatePages();
+      EXPECT_EQ(PagesOf(*SRV), pages);
+      SRV->UpdateRect(SRV->Pages.ClientRect);
+      EXPECT_EQ(PixelsBeyondTolerance(Shown(), shown, 0), 0);
+      while (Editor->UndoAction() != rvutNone) Editor->Undo();
+      ProcessMessages(0);
+    }
+  EXPECT_GT(lowEdits, 4) << "no edit low in the view painted only its part";
+}
+
 TEST_P(TypingOnPages, KeysTypedLongAfterTheCachesFilledLeaveTheHeapAsItWas) {
   ClickOnPage2(3);
   ASSERT_EQ(SRV->GetCurrentPage(), 2);

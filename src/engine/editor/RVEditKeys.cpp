@@ -166,21 +166,32 @@ void TCustomViroZereEdit::ProcessKeyDown(WORD& Key, TShiftState Shift) {
   bool GetsOut = false;
   TRVGetOutDirection Direction = rvdBottom;
   switch (Mapped) {
-    case VK_BACK:
+    // A page-layout owner repaints what a join, a deletion or an Enter formatted, from its line
+    // down, not the view above it.
+    case VK_BACK: {
+      const TRVHostStripScope strips(*Data);
       Data->OnBackSpacePress_(C, false, false, 0);
       if (!GetReadOnly()) Change();
       return;
-    case VK_DELETE:
+    }
+    case VK_DELETE: {
+      const TRVHostStripScope strips(*Data);
       Data->OnDeletePress_(C, false);
       if (!GetReadOnly()) Change();
       return;
-    case VK_RETURN:
+    }
+    case VK_RETURN: {
       if (S && FEditorOptions.Contains(rvoDoNotWantShiftReturns)) return;
       if (!BeforeChange(false)) return;
-      // The editor is painted whole by the paint that ends the Enter, not once more after it.
-      Invalidate();
+      // The editor is painted whole by the paint that ends the Enter, not once more after it (an
+      // owner given the formatted strip paints that; an Enter that gave none is painted whole
+      // after all).
+      const TRVHostStripScope strips(*Data);
+      if (!strips.Active()) Invalidate();
       if (Data->OnEnterPress_(S, /*Recursive=*/false)) Change();
+      if (strips.Active() && !strips.Given()) Invalidate();
       return;
+    }
     case VK_TAB:
       // Ctrl+Tab types a tab through the character message (Tab alone may belong to the dialog).
       if (C) PostMessage(GetHandle(), WM_CHAR, VK_TAB, 0);

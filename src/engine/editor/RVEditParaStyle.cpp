@@ -112,6 +112,8 @@ void TRVEditRVData::ApplyParaStyle(int ParaStyleNo, TRVEStyleConversionType Conv
           fullReformat || WidthRuleRequiresFull(oldMinWidth, CalculateParaSectionsMinWidthDef(paraFirst, paraLast));
     }
   }
+  // A page-layout owner repaints the strip formatted, from its top down.
+  const TRVHostStripScope strips(*this);
   if (changed) {
     FResizer.reset();
     if (fullReformat) {
@@ -124,11 +126,11 @@ void TRVEditRVData::ApplyParaStyle(int ParaStyleNo, TRVEStyleConversionType Conv
     if (caretItemNo >= 0 && caretItemNo < ItemCount()) SetCaretAtItem(caretItemNo, caretItemOffs);
   }
   ChangeCaret({rvccScrollToCaret, rvccRefreshBefore});
-  // The document is painted whole by the paint that ends a change, not once more after it. A style
-  // the paragraphs had already changes nothing to paint; as a step of another edit (a joined
-  // paragraph keeping the first one's style) it leaves the report of the format and the paint to
-  // that edit, which ends with its own.
-  if (changed) InvalidateDocument();
+  // The document is painted whole by the paint that ends a change, not once more after it (an owner
+  // given the formatted strip paints that). A style the paragraphs had already changes nothing to
+  // paint; as a step of another edit (a joined paragraph keeping the first one's style) it leaves
+  // the report of the format and the paint to that edit, which ends with its own.
+  if (changed && !strips.Given()) InvalidateDocument();
   if (changed || CallChange) DoAfterFormatAndCaretPositioning(/*UpdateControl=*/true);
   if (CallChange) Change();
 }

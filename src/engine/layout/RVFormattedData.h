@@ -217,6 +217,9 @@ class TCustomRVFormattedData : public TCustomRVData, public IRVAnimationView {
   virtual void DoRVMouseMove(int /*id*/) {}
   // Repaints a rectangle of the control that shows the document (client coordinates).
   virtual void InvalidateRect(const TRect& /*R*/, bool /*FromLiveSpelling*/) {}
+  // Repaints the strip a partial format changed (client coordinates); ToEnd: the lines below it
+  // moved too, so everything from its top to the document's end changed.
+  virtual void InvalidateFormattedStrip(const TRect& R, bool /*ToEnd*/) { InvalidateRect(R, false); }
 
   // ---- overrides of the document ----
   void Clear() override;

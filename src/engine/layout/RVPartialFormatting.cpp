@@ -95,8 +95,10 @@ struct TCustomRVFormattedData::TPartialFormat {
   int CarryShift = 0;
   int NewNextTop = 0;
   TRVDrawLineInfo* NextLine = nullptr;
-  // The strip to repaint and the items formatted.
+  // The strip to repaint (to the document's end when the lines below moved) and the items
+  // formatted.
   TRect Inval{0, 0, 0, 0};
+  bool MovedBelow = false;
   int FirstFormatted = 0, LastFormatted = -1;
 };
 
@@ -131,6 +133,7 @@ void TCustomRVFormattedData::FormatParasExact(int StartDrawItemNo, int EndDrawIt
     if (P.ItemsInserted != 0 || countChanged || P.NewNextTop != P.OldNextTop || P.CarryShift != 0) {
       const int bottom = ShiftDrawItemsBelow(P, S);
       SetHeightAfterPartialFormat(P, S, bottom);
+      P.MovedBelow = true;
     }
     // 11.
     AdjustChildrenCoords();
@@ -141,7 +144,7 @@ void TCustomRVFormattedData::FormatParasExact(int StartDrawItemNo, int EndDrawIt
     throw;
   }
   if (!hadPart) absRoot->State.Exclude(rvstFormattingPart);
-  InvalidateRect(P.Inval, false);
+  InvalidateFormattedStrip(P.Inval, P.MovedBelow);
   EnsureEmptyParagraph(P.FirstFormatted, P.LastFormatted, true);
 }
 

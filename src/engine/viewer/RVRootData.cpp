@@ -97,6 +97,38 @@ void TViroZereRVData::InvalidateRect(const TRect& R, bool FromLiveSpelling) {
   Scroller->Invalidate();
 }
 
+void TViroZereRVData::InvalidateFormattedStrip(const TRect& R, bool ToEnd) {
+  // Rectangles gathered for the typing path take their own way.
+  std::shared_ptr<IRVScaleViroZereInterface> host =
+      HostTakesStrips && !InvalidateHostRects ? GetScaleViroZereInterface() : nullptr;
+  if (!host) {
+    InvalidateRect(R, /*FromLiveSpelling=*/false);
+    return;
+  }
+  TRect r = R;
+  // The owner finds the pages a strip to the document's end covers.
+  if (ToEnd) r.Bottom = std::max<int>(r.Bottom, DocumentHeight - GetVOffs());
+  if (r.IsEmpty()) return;
+  HostStripGiven = true;
+  host->DoOnRepaintRect(GetScroller(), r);
+}
+
+TRVHostStripScope::TRVHostStripScope(TViroZereRVData& Data)
+    : FData(Data),
+      FWasTaking(Data.HostTakesStrips),
+      FWasGiven(Data.HostStripGiven),
+      FActive(Data.IsRoot() && Data.GetScaleViroZereInterface() != nullptr) {
+  if (!FActive) return;
+  FData.HostTakesStrips = true;
+  FData.HostStripGiven = false;
+}
+
+TRVHostStripScope::~TRVHostStripScope() {
+  if (!FActive) return;
+  FData.HostTakesStrips = FWasTaking;
+  FData.HostStripGiven = FWasGiven || FData.HostStripGiven;
+}
+
 void TViroZereRVData::ShowRectangle(int /*Left*/, int Top, int /*Width*/, int Height) {
   // Scrolls vertically the least that brings the rectangle into the client area.
   const int clientHeight = GetHeight();

@@ -148,6 +148,7 @@ class TViroZereRVData : public TRVControlData, public IRVAnimationHost {
   int GetMaxLength() override;
   bool GetWordWrap() override;
   void InvalidateRect(const TRect& R, bool FromLiveSpelling) override;
+  void InvalidateFormattedStrip(const TRect& R, bool ToEnd) override;
   void ShowRectangle(int Left, int Top, int Width, int Height) override;
 
   // ---- events raised to the viewer ----
@@ -271,6 +272,11 @@ class TViroZereRVData : public TRVControlData, public IRVAnimationHost {
   // of being handed over: the caller hands over what it finds changed.
   bool HoldHostRects = false;
   TRect HeldHostRect{0, 0, 0, 0};
+  // While set (TRVHostStripScope), a partial format hands a page-layout owner the strip it
+  // changed, to the document's end when the lines below moved, rather than the whole area, and
+  // sets HostStripGiven: the owner repaints its view from the strip's top down.
+  bool HostTakesStrips = false;
+  bool HostStripGiven = false;
 
  private:
   std::unique_ptr<TRVDataRootState> FRootState;
@@ -281,4 +287,22 @@ class TViroZereRVData : public TRVControlData, public IRVAnimationHost {
   std::unique_ptr<TRVAnimatorList> FAnimatorList;
   TObject* FDropSource = nullptr;  // not owned
   TRVDragDropCaretInfo FDragDropCaretInfo;
+};
+
+// For the length of an edit of the root document of an editor a page-layout owner paints, lets
+// each partial format hand the owner the strip it changed (TViroZereRVData::HostTakesStrips);
+// Given tells whether one did during the scope, so that the edit invalidates the whole editor
+// only when none did. Inactive (nothing changes) for an editor with no such owner.
+class TRVHostStripScope {
+ public:
+  explicit TRVHostStripScope(TViroZereRVData& Data);
+  ~TRVHostStripScope();
+  TRVHostStripScope(const TRVHostStripScope&) = delete;
+  TRVHostStripScope& operator=(const TRVHostStripScope&) = delete;
+  bool Active() const { return FActive; }
+  bool Given() const { return FActive && FData.HostStripGiven; }
+
+ private:
+  TViroZereRVData& FData;
+  bool FWasTaking, FWasGiven, FActive;
 };
