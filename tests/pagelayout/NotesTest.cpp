@@ -10,6 +10,7 @@
 #include "NotesTestUtil.h"
 #include "engine/foundation/RVClasses.h"
 #include "engine/tables/RVTable.h"
+#include "engine/tables/RVTableCellEditor.h"
 #include "pagelayout/SRVInterface.h"
 #include "pagelayout/SRVUndo.h"
 #include "platform/base/SysUtils.h"
@@ -622,5 +623,43 @@ TEST(NotesOnPages, ANotesTextTakesNoNote) {
     TRVSeqList* seq = t.Doc()->GetSeqList(/*AllowCreate=*/false);
     EXPECT_EQ(seq ? seq->Count() : 0, 1);
     t.Main->Clear();
+  }
+}
+
+// Leaving a note that stands in a table's cell puts the caret after the note in that cell, whether
+// the cell was being edited when the note was opened (its editor, whose document held the note, is
+// closed and opened again) or not; what was typed in the note is its text then.
+TEST(NotesOnPages, LeavingANoteOfACellPutsTheCaretAfterItInTheCell) {
+  for (const bool cellEdited : {true, false}) {
+    SCOPED_TRACE(cellEdited ? "the cell edited" : "the cell not edited");
+    TNotesDoc t;
+    t.Para(u"text");
+    auto table = TRVTableItemInfo::CreateEx(1, 2, t.Doc());
+    TRVTableItemInfo* tbl = table.get();
+    t.Doc()->AddItem(u"", std::move(table));
+    t.Para(u"more text");
+    TRVTableCellData* cell = tbl->GetCells(0, 1);
+    cell->Clear();
+    cell->AddNL(u"cell", 0, 0);
+    auto* note = new TRVFootnoteItemInfo(cell, 0, 1, /*AReset=*/false);
+    note->GetDocument()->AddNL(u"one", 0, 0);
+    note->SetSameAsPrev(/*Value=*/true);
+    cell->AddItem(u"", note);
+    cell->AddNL(u" after", 0, -1);
+    t.Paginate();
+    TCustomRVData* holder = cellEdited ? tbl->EditCell(0, 1) : cell;
+    ASSERT_NE(holder, nullptr);
+    TCustomViroZereEdit* n = t.SRV->StartEditNote(holder, 1, /*ScrollToNote=*/false);
+    ASSERT_NE(n, nullptr);
+    n->SetSelectionBounds(0, n->GetRVData()->GetOffsAfterItem(0), 0, n->GetRVData()->GetOffsAfterItem(0));
+    n->InsertText(u" two");
+    t.SRV->ReturnToNote();
+    EXPECT_EQ(t.SRV->GetActiveEditor(), t.Main);
+    EXPECT_EQ(note->GetDocument()->GetItemTextW(0), u"one two");
+    auto* e = dynamic_cast<TRVTableInplaceEdit*>(t.Main->GetInplaceEditor());
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->FCell, cell);
+    EXPECT_EQ(e->GetCurItemNo(), 1);
+    EXPECT_EQ(e->GetOffsetInCurItem(), 1);
   }
 }
