@@ -663,3 +663,41 @@ TEST(NotesOnPages, LeavingANoteOfACellPutsTheCaretAfterItInTheCell) {
     EXPECT_EQ(e->GetOffsetInCurItem(), 1);
   }
 }
+
+// What was typed in a cell that closed while a note was open is undone from the note's editor
+// through the step that stands in for it there, and redone so; the stand-in step, performing,
+// stays whole while the main editor drops the step that undoing the cell's typing left empty.
+TEST(NotesOnPages, TypingInACellClosedWhileANoteIsOpenIsUndoneAndRedoneFromTheNote) {
+  TNotesDoc t;
+  t.Para(u"text");
+  auto* f = t.Note<TRVFootnoteItemInfo>(1, u"one");
+  auto table = TRVTableItemInfo::CreateEx(1, 2, t.Doc());
+  TRVTableItemInfo* tbl = table.get();
+  t.Doc()->AddItem(u"", std::move(table));
+  t.Para(u"more text");
+  t.Paginate();
+  tbl->EditCell(0, 1);
+  auto* cell = dynamic_cast<TCustomViroZereEdit*>(t.Main->GetInplaceEditor());
+  ASSERT_NE(cell, nullptr);
+  cell->InsertText(u"x");
+  const int noteNo = t.Doc()->GetItemNo(f);
+  TCustomViroZereEdit* n = t.SRV->StartEditNote(t.Doc(), noteNo, /*ScrollToNote=*/false);
+  ASSERT_NE(n, nullptr);
+  // The caret of the main text put after the note, as a click on the note puts it: the cell closes.
+  t.Main->SetSelectionBounds(noteNo, 1, noteNo, 1);
+  ASSERT_EQ(t.Main->GetInplaceEditor(), nullptr);
+  const auto CellText = [&] {
+    auto* e = dynamic_cast<TCustomViroZereEdit*>(t.Main->GetInplaceEditor());
+    TCustomRVData* d = e ? static_cast<TCustomRVData*>(e->GetRVData()) : tbl->GetCells(0, 1);
+    return d->ItemCount() ? d->GetItemTextW(0) : TRVUnicodeString();
+  };
+  ASSERT_EQ(CellText(), u"x");
+  ASSERT_NE(n->UndoAction(), rvutNone);
+  n->Undo();
+  ProcessMessages();
+  EXPECT_EQ(CellText(), u"");
+  ASSERT_NE(n->RedoAction(), rvutNone);
+  n->Redo();
+  ProcessMessages();
+  EXPECT_EQ(CellText(), u"x");
+}
