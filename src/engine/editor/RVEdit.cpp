@@ -165,7 +165,8 @@ void TCustomViroZereEdit::RegisterCaretMoveHandler(TComponent* Component, TNotif
     TCustomRVDataEvents::RegisterEventHandler(Component, E->CaretMoveHandlers, std::move(Event));
 }
 void TCustomViroZereEdit::UnregisterCaretMoveHandler(TComponent* Component) {
-  if (TRVEditRootEvents* E = RootEditEvents()) TCustomRVDataEvents::UnregisterEventHandler(Component, E->CaretMoveHandlers);
+  if (TRVEditRootEvents* E = RootEditEvents())
+    TCustomRVDataEvents::UnregisterEventHandler(Component, E->CaretMoveHandlers);
 }
 
 // ---- the chain of editors ----
@@ -215,7 +216,9 @@ void TCustomViroZereEdit::SetReadOnly(bool Value) {
   GetTopLevelEditor()->GetEditRVData()->ChangeCaret({rvccDontChangeStyle});
   Invalidate();
 }
-int TCustomViroZereEdit::GetCustomCaretInterval() { return GetEditRVData()->GetRootEditProperties()->CustomCaretInterval; }
+int TCustomViroZereEdit::GetCustomCaretInterval() {
+  return GetEditRVData()->GetRootEditProperties()->CustomCaretInterval;
+}
 void TCustomViroZereEdit::SetCustomCaretInterval(int Value) {
   GetEditRVData()->GetRootEditProperties()->CustomCaretInterval = Value;
 }
@@ -346,8 +349,7 @@ void TCustomViroZereEdit::DoUndo(bool AllowMessages) {
     if (Inplace->UndoAction() != rvutNone) {
       Inplace->Undo();
     } else if (Data->UndoList->CurrentUndoType() != rvutNone) {
-      if (!AllowMessages || !HandleAllocated() ||
-          !PostMessage(GetHandle(), edit_control::WM_RVUNDOFROMINPLACE, 0, 0)) {
+      if (!AllowMessages || !HandleAllocated() || !PostMessage(GetHandle(), edit_control::WM_RVUNDOFROMINPLACE, 0, 0)) {
         DestroyInplace();
         DoUndo(false);
       }
@@ -359,6 +361,8 @@ void TCustomViroZereEdit::DoUndo(bool AllowMessages) {
     return;
   }
   if (!QueryChanging()) return;
+  // The step's lines are formatted again among the whole layout, as an edit's are.
+  Data->EnsureWholeLayout();
   LiveSpellingBeforeUndo();
   if (TCustomViroZereEdit* Root = GetRootEditor()) Root->ClearSoftPageBreaks();
   Data->UndoList->Undo(Data);
@@ -375,8 +379,7 @@ void TCustomViroZereEdit::DoRedo(bool AllowMessages) {
     if (Inplace->RedoAction() != rvutNone) {
       Inplace->Redo();
     } else if (Data->RedoList->CurrentUndoType() != rvutNone) {
-      if (!AllowMessages || !HandleAllocated() ||
-          !PostMessage(GetHandle(), edit_control::WM_RVREDOFROMINPLACE, 0, 0)) {
+      if (!AllowMessages || !HandleAllocated() || !PostMessage(GetHandle(), edit_control::WM_RVREDOFROMINPLACE, 0, 0)) {
         DestroyInplace();
         DoRedo(false);
       }
@@ -388,6 +391,7 @@ void TCustomViroZereEdit::DoRedo(bool AllowMessages) {
     return;
   }
   if (!QueryChanging()) return;
+  Data->EnsureWholeLayout();
   LiveSpellingBeforeUndo();
   Data->RedoList->Redo(Data);
   DoChange(false);
@@ -473,8 +477,8 @@ bool TCustomViroZereEdit::GetCurrentMisspelling(bool SelectIt, TRVUnicodeString&
 
 bool TCustomViroZereEdit::SearchTextW(const TRVUnicodeString& s, TRVESearchOptions SrchOptions) {
   return GetEditRVData()->SearchText(SrchOptions.Contains(rvseoDown), SrchOptions.Contains(rvseoMatchCase),
-                                     SrchOptions.Contains(rvseoWholeWord), false,
-                                     SrchOptions.Contains(rvseoMultiItem), SrchOptions.Contains(rvseoSmartStart), s);
+                                     SrchOptions.Contains(rvseoWholeWord), false, SrchOptions.Contains(rvseoMultiItem),
+                                     SrchOptions.Contains(rvseoSmartStart), s);
 }
 
 void TCustomViroZereEdit::ScrollToDrawItem(TCustomRVFormattedData* ARVData, int DrawItemNo, bool ToCenter) {
