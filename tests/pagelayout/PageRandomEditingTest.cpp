@@ -3,8 +3,9 @@
 // Ctrl+Z, Ctrl+Shift+Z), inserting notes (which a note's text refuses) and tables, opening a cell
 // (now and then one of a table nested in a cell) or a note (also one standing in a cell), a page
 // break put before a paragraph or a table, or before a row of a table of the main text, and taken
-// away, pasting in the native format and moving between the editors. The document starts with
-// notes, a table holding a note and a nested table, and a paragraph that starts a page. After every
+// away, pasting in the native format, moving between the editors and the whole document laid out
+// anew. The document starts with notes, a table holding a note and a nested table, and a paragraph
+// that starts a page. After every
 // step nothing was raised, the numbering lists hold only notes the document holds, and no note's
 // text holds a note; at the end, back in the main text, undoing every step gives the document the
 // run started from byte for byte (its notes, header and footer with it), and redoing them the one
@@ -41,7 +42,7 @@ const char* const OperationNames[] = {"typing",       "Enter",         "Backspac
                                       "Ctrl+Shift+Z", "a footnote",    "a note opened",  "the header",
                                       "the footer",   "the main text", "a native paste", "the caret moved",
                                       "a table",      "a cell",        "a page break",   "a page break removed",
-                                      "Delete"};
+                                      "Delete",       "a new layout"};
 constexpr int OperationCount = static_cast<int>(std::size(OperationNames));
 
 void Key(TWinControl* E, WORD VKey, bool Ctrl = false, bool Shift = false) {
@@ -204,6 +205,9 @@ void Step(TNotesDoc& t, TGenRandom& r, int Op) {
       break;
     }
     case 16: Key(top, VK_DELETE); break;
+    // The whole document laid out anew, as after a change of the zoom: a long one in parts, the
+    // rest waiting for the timer or for what needs it.
+    case 17: t.SRV->Format(); break;
     default: PlaceCaretAtRandom(e, r);
   }
 }
@@ -250,7 +254,15 @@ std::string Saved(TNotesDoc& t) {
 
 // The pages the editors left and those of the document laid out anew, when they differ in number.
 std::string PagesLeftAndLaidOutAnew(TNotesDoc& t) {
-  const int left = t.SRV->GetPageCount(), anew = t.Paginate();
+  // A long document is laid out and paginated in slices: what waits is made first.
+  const auto Pages = [&] {
+    t.SRV->FinishLayout();
+    t.SRV->FinishPagination();
+    return t.SRV->GetPageCount();
+  };
+  const int left = Pages();
+  t.Paginate();
+  const int anew = Pages();
   return left == anew ? "" : std::to_string(left) + " pages left, " + std::to_string(anew) + " laid out anew";
 }
 
