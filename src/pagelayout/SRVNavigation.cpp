@@ -450,7 +450,7 @@ bool TSViroZereEdit::ScrollToItem(TCustomRVData* RVData, int ItemNo, bool SetCar
   if (SetCaret) {
     // The item's document from here on: a cell editor's document may not outlive the caret's move.
     const bool lent = RVData->GetSourceRVData() != RVData;
-    if (TCustomRVData* holder = GoToFound(RVData, ItemNo, false))
+    if (TCustomRVData* holder = GoToFound(RVData, ItemNo, /*Select=*/false))
       RVData = holder;
     else if (lent)
       return false;
@@ -458,7 +458,8 @@ bool TSViroZereEdit::ScrollToItem(TCustomRVData* RVData, int ItemNo, bool SetCar
       const int e = ItemEndOffs(RVData, ItemNo);
       if (RVData->GetSourceRVData() == FViroZereEdit->GetRVData())
         FViroZereEdit->SetSelectionBounds(ItemNo, e, ItemNo, e);
-      else if (auto* lines = dynamic_cast<TCustomRVFormattedData*>(RVData); lines && RVData != RVData->GetSourceRVData())
+      else if (auto* lines = dynamic_cast<TCustomRVFormattedData*>(RVData);
+               lines && RVData != RVData->GetSourceRVData())
         lines->SetSelectionBounds(ItemNo, e, ItemNo, e);  // a cell's item, in the cell's editor
     }
   }
