@@ -325,6 +325,36 @@ void RandomPageEditing(std::uint32_t Seed, int Steps) {
   }
 }
 
+// A page break put before a table's row, as the program's command puts it, undone and redone: the
+// pages after each are those a new layout of the document makes.
+TEST(PageRandomEditing, ARowsPageBreakUndoneAndRedoneLeavesThePagesOfANewLayout) {
+  TNotesDoc t;
+  t.Para(u"text");
+  auto table = TRVTableItemInfo::CreateEx(2, 2, t.Doc());
+  TRVTableItemInfo* tbl = table.get();
+  t.Doc()->AddItem(u"", std::move(table));
+  t.Para(u"more text");
+  ASSERT_EQ(t.Paginate(), 1);
+  tbl->EditCell(1, 0);
+  const int itemNo = t.Main->GetItemNo(tbl);
+  int modify = 0;
+  t.Main->BeginItemModify(itemNo, modify);
+  tbl->SetRowPageBreakBefore(/*Value=*/true, 1);
+  t.Main->EndItemModify(itemNo, modify);
+  t.Main->Change();
+  EXPECT_EQ(PagesLeftAndLaidOutAnew(t), "");
+  EXPECT_EQ(t.SRV->GetPageCount(), 2);
+  LeaveTheCell(t);
+  t.Main->Undo();
+  ProcessMessages();
+  EXPECT_EQ(PagesLeftAndLaidOutAnew(t), "") << "undone";
+  EXPECT_EQ(t.SRV->GetPageCount(), 1);
+  t.Main->Redo();
+  ProcessMessages();
+  EXPECT_EQ(PagesLeftAndLaidOutAnew(t), "") << "redone";
+  EXPECT_EQ(t.SRV->GetPageCount(), 2);
+}
+
 // Runs that every build makes.
 TEST(PageRandomEditing, EditsInTheMainTextNotesHeaderAndFooterKeepTheDocumentWhole) {
   for (std::uint32_t seed : {1u, 2u, 3u, 4u}) {
