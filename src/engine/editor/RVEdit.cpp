@@ -165,8 +165,7 @@ void TCustomViroZereEdit::RegisterCaretMoveHandler(TComponent* Component, TNotif
     TCustomRVDataEvents::RegisterEventHandler(Component, E->CaretMoveHandlers, std::move(Event));
 }
 void TCustomViroZereEdit::UnregisterCaretMoveHandler(TComponent* Component) {
-  if (TRVEditRootEvents* E = RootEditEvents())
-    TCustomRVDataEvents::UnregisterEventHandler(Component, E->CaretMoveHandlers);
+  if (TRVEditRootEvents* E = RootEditEvents()) TCustomRVDataEvents::UnregisterEventHandler(Component, E->CaretMoveHandlers);
 }
 
 // ---- the chain of editors ----
@@ -216,9 +215,7 @@ void TCustomViroZereEdit::SetReadOnly(bool Value) {
   GetTopLevelEditor()->GetEditRVData()->ChangeCaret({rvccDontChangeStyle});
   Invalidate();
 }
-int TCustomViroZereEdit::GetCustomCaretInterval() {
-  return GetEditRVData()->GetRootEditProperties()->CustomCaretInterval;
-}
+int TCustomViroZereEdit::GetCustomCaretInterval() { return GetEditRVData()->GetRootEditProperties()->CustomCaretInterval; }
 void TCustomViroZereEdit::SetCustomCaretInterval(int Value) {
   GetEditRVData()->GetRootEditProperties()->CustomCaretInterval = Value;
 }
@@ -349,7 +346,8 @@ void TCustomViroZereEdit::DoUndo(bool AllowMessages) {
     if (Inplace->UndoAction() != rvutNone) {
       Inplace->Undo();
     } else if (Data->UndoList->CurrentUndoType() != rvutNone) {
-      if (!AllowMessages || !HandleAllocated() || !PostMessage(GetHandle(), edit_control::WM_RVUNDOFROMINPLACE, 0, 0)) {
+      if (!AllowMessages || !HandleAllocated() ||
+          !PostMessage(GetHandle(), edit_control::WM_RVUNDOFROMINPLACE, 0, 0)) {
         DestroyInplace();
         DoUndo(false);
       }
@@ -379,7 +377,8 @@ void TCustomViroZereEdit::DoRedo(bool AllowMessages) {
     if (Inplace->RedoAction() != rvutNone) {
       Inplace->Redo();
     } else if (Data->RedoList->CurrentUndoType() != rvutNone) {
-      if (!AllowMessages || !HandleAllocated() || !PostMessage(GetHandle(), edit_control::WM_RVREDOFROMINPLACE, 0, 0)) {
+      if (!AllowMessages || !HandleAllocated() ||
+          !PostMessage(GetHandle(), edit_control::WM_RVREDOFROMINPLACE, 0, 0)) {
         DestroyInplace();
         DoRedo(false);
       }
@@ -477,8 +476,8 @@ bool TCustomViroZereEdit::GetCurrentMisspelling(bool SelectIt, TRVUnicodeString&
 
 bool TCustomViroZereEdit::SearchTextW(const TRVUnicodeString& s, TRVESearchOptions SrchOptions) {
   return GetEditRVData()->SearchText(SrchOptions.Contains(rvseoDown), SrchOptions.Contains(rvseoMatchCase),
-                                     SrchOptions.Contains(rvseoWholeWord), false, SrchOptions.Contains(rvseoMultiItem),
-                                     SrchOptions.Contains(rvseoSmartStart), s);
+                                     SrchOptions.Contains(rvseoWholeWord), false,
+                                     SrchOptions.Contains(rvseoMultiItem), SrchOptions.Contains(rvseoSmartStart), s);
 }
 
 void TCustomViroZereEdit::ScrollToDrawItem(TCustomRVFormattedData* ARVData, int DrawItemNo, bool ToCenter) {
