@@ -103,8 +103,9 @@ TCustomViroZereEdit* OpenCellAtRandom(TCustomViroZereEdit* E, TGenRandom& R) {
   TCustomViroZereEdit* cell = nullptr;
   for (int depth = 0; depth < 2 && !tables.empty(); ++depth) {
     TRVTableItemInfo* table = tables[static_cast<std::size_t>(R.Range(0, static_cast<int>(tables.size()) - 1))];
-    if (table->RowCount() == 0 || table->ColCount() == 0) break;
-    int row = R.Range(0, table->RowCount() - 1), col = R.Range(0, table->ColCount() - 1);
+    const int rows = table->RowCount(), cols = table->ColCount();
+    if (rows <= 0 || cols <= 0) break;
+    int row = R.Range(0, rows - 1), col = R.Range(0, cols - 1);
     if (!table->GetRows()->GetMainCell(row, col, row, col)) break;
     table->EditCell(row, col);
     if (!table->GetInplaceEdit()) break;
