@@ -143,7 +143,9 @@ void TRVSRVInterface::DoOnAddUndo(TObject* ViroZere) {
 }
 
 void TRVSRVInterface::DoOnDeleteLastUndo(TObject* ViroZere) {
-  if (!FOwner || !FOwner->FActiveEditor) return;
+  // While a placeholder is performed, the other editor's steps get none (see DoOnAddUndo): the
+  // active editor's last step is the placeholder running then, not one to drop.
+  if (!FOwner || !FOwner->FActiveEditor || FOwner->FState.Contains(srvs_NoUndoRedirect)) return;
   TCustomViroZereEdit* editor = AsEditor(ViroZere);
   if (!editor || RootEditorOf(ViroZere) == FOwner->FActiveEditor) return;
   TRVEditRVData* target = FOwner->FActiveEditor->GetEditRVData();

@@ -188,27 +188,31 @@ bool TSViroZereEdit::FindNextHeading(TCustomRVData*& RVData, int& ItemNo) {
 
 // ---- moving the caret ---------------------------------------------------------------------------------
 
-bool TSViroZereEdit::GoToFound(TCustomRVData* RVData, int ItemNo, bool Select) {
+TCustomRVData* TSViroZereEdit::GoToFound(TCustomRVData* RVData, int ItemNo, bool Select) {
   FinishLayout();
-  if (!FViroZereEdit || !RVData) return false;
+  if (!FViroZereEdit || !RVData) return nullptr;
   TCustomViroZereEdit* editor = FViroZereEdit;
   TCustomRVData* data = RVData->GetSourceRVData();
   if (auto* cell = dynamic_cast<TRVTableCellData*>(data)) {
-    // The cell is made editable: its in-place editor takes the caret.
+    // The cell is made editable: its in-place editor takes the caret. Moving the caret of the main
+    // document closes the cell's editor if one is open (RVData may be its document, freed with
+    // it); the cell's items are in the editor opened then.
     TRVTableItemInfo* t = cell->GetTable();
     int r = -1, c = -1;
     if (t) t->GetCellPosition(cell, r, c);
-    if (!t || r < 0 || cell->GetParentData() != FViroZereEdit->GetRVData()) return false;
+    if (!t || r < 0 || cell->GetParentData() != FViroZereEdit->GetRVData()) return nullptr;
     FViroZereEdit->SetSelectionBounds(t->GetMyItemNo(), 0, t->GetMyItemNo(), 0);
     t->EditCell(r, c);
     int er = -1, ec = -1;
     editor = t->GetEditedCell(er, ec);
-    if (!editor) return false;
+    if (!editor) return nullptr;
+    RVData = editor->GetRVData();
   }
+  if (ItemNo < 0 || ItemNo >= RVData->ItemCount()) return nullptr;
   const int a = ItemStartOffs(RVData, ItemNo);
   const int b = Select ? ItemEndOffs(RVData, ItemNo) : a;
   editor->SetSelectionBounds(ItemNo, a, ItemNo, b);
-  return true;
+  return RVData;
 }
 
 bool TSViroZereEdit::CurSearch(bool Forward, const TSRVItemTest& Test, bool Select) {
@@ -444,14 +448,23 @@ bool TSViroZereEdit::ScrollToItem(TCustomRVData* RVData, int ItemNo, bool SetCar
   FinishLayout();
   if (!FState.Contains(srvs_rvCanFocus) || ItemNo < 0 || !RVData || ItemNo >= RVData->ItemCount()) return false;
   if (SetCaret) {
-    GoToFound(RVData, ItemNo, false);
-    if (ToItemEnd && RVData->GetSourceRVData() == FViroZereEdit->GetRVData()) {
+    // The item's document from here on: a cell editor's document may not outlive the caret's move.
+    const bool lent = RVData->GetSourceRVData() != RVData;
+    if (TCustomRVData* holder = GoToFound(RVData, ItemNo, /*Select=*/false))
+      RVData = holder;
+    else if (lent)
+      return false;
+    if (ToItemEnd) {
       const int e = ItemEndOffs(RVData, ItemNo);
-      FViroZereEdit->SetSelectionBounds(ItemNo, e, ItemNo, e);
+      if (RVData->GetSourceRVData() == FViroZereEdit->GetRVData())
+        FViroZereEdit->SetSelectionBounds(ItemNo, e, ItemNo, e);
+      else if (auto* lines = dynamic_cast<TCustomRVFormattedData*>(RVData);
+               lines && RVData != RVData->GetSourceRVData())
+        lines->SetSelectionBounds(ItemNo, e, ItemNo, e);  // a cell's item, in the cell's editor
     }
   }
   if (FState.Contains(srvs_CanUpdatePosition))
-    ScrollToDrawItem(RVData, RVData->GetSourceRVData()->GetItem(ItemNo)->DrawItemNo, ToItemCenter);
+    ScrollToDrawItem(RVData, RVData->GetItem(ItemNo)->DrawItemNo, ToItemCenter);
   UpdateBuffer();
   return true;
 }

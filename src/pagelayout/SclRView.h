@@ -1608,8 +1608,10 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   // The search walk shared by the Find family (forward or backward from RVData, ItemNo).
   bool FindItemWalk(bool Forward, const TSRVItemTest& Test, TCustomRVData*& RVData, int& ItemNo);
   bool InSearchRange(TCustomRVData* RVData, int ItemNo);
-  // Puts the caret on (RVData, ItemNo), selecting the whole item or only at its start.
-  bool GoToFound(TCustomRVData* RVData, int ItemNo, bool Select);
+  // Puts the caret on (RVData, ItemNo), selecting the whole item or only at its start. The result
+  // is the document that holds the item then (a cell's is its editor's, which a cell editor's
+  // RVData gives way to), nil when the caret could not go there.
+  TCustomRVData* GoToFound(TCustomRVData* RVData, int ItemNo, bool Select);
   bool CurSearch(bool Forward, const TSRVItemTest& Test, bool Select);
   // The first item of the main document whose draw item shows in the client area (-1: none).
   int FirstVisibleMainItem();

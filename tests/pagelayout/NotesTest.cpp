@@ -10,6 +10,7 @@
 #include "NotesTestUtil.h"
 #include "engine/foundation/RVClasses.h"
 #include "engine/tables/RVTable.h"
+#include "engine/tables/RVTableCellEditor.h"
 #include "pagelayout/SRVInterface.h"
 #include "pagelayout/SRVUndo.h"
 #include "platform/base/SysUtils.h"
@@ -623,4 +624,80 @@ TEST(NotesOnPages, ANotesTextTakesNoNote) {
     EXPECT_EQ(seq ? seq->Count() : 0, 1);
     t.Main->Clear();
   }
+}
+
+// Leaving a note that stands in a table's cell puts the caret after the note in that cell, whether
+// the cell was being edited when the note was opened (its editor, whose document held the note, is
+// closed and opened again) or not; what was typed in the note is its text then.
+TEST(NotesOnPages, LeavingANoteOfACellPutsTheCaretAfterItInTheCell) {
+  for (const bool cellEdited : {true, false}) {
+    SCOPED_TRACE(cellEdited ? "the cell edited" : "the cell not edited");
+    TNotesDoc t;
+    t.Para(u"text");
+    auto table = TRVTableItemInfo::CreateEx(1, 2, t.Doc());
+    TRVTableItemInfo* tbl = table.get();
+    t.Doc()->AddItem(u"", std::move(table));
+    t.Para(u"more text");
+    TRVTableCellData* cell = tbl->GetCells(0, 1);
+    cell->Clear();
+    cell->AddNL(u"cell", 0, 0);
+    auto* note = new TRVFootnoteItemInfo(cell, 0, 1, /*AReset=*/false);
+    note->GetDocument()->AddNL(u"one", 0, 0);
+    note->SetSameAsPrev(/*Value=*/true);
+    cell->AddItem(u"", note);
+    cell->AddNL(u" after", 0, -1);
+    t.Paginate();
+    TCustomRVData* holder = cellEdited ? tbl->EditCell(0, 1) : cell;
+    ASSERT_NE(holder, nullptr);
+    TCustomViroZereEdit* n = t.SRV->StartEditNote(holder, 1, /*ScrollToNote=*/false);
+    ASSERT_NE(n, nullptr);
+    n->SetSelectionBounds(0, n->GetRVData()->GetOffsAfterItem(0), 0, n->GetRVData()->GetOffsAfterItem(0));
+    n->InsertText(u" two");
+    t.SRV->ReturnToNote();
+    EXPECT_EQ(t.SRV->GetActiveEditor(), t.Main);
+    EXPECT_EQ(note->GetDocument()->GetItemTextW(0), u"one two");
+    auto* e = dynamic_cast<TRVTableInplaceEdit*>(t.Main->GetInplaceEditor());
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->FCell, cell);
+    EXPECT_EQ(e->GetCurItemNo(), 1);
+    EXPECT_EQ(e->GetOffsetInCurItem(), 1);
+  }
+}
+
+// What was typed in a cell that closed while a note was open is undone from the note's editor
+// through the step that stands in for it there, and redone so; the stand-in step, performing,
+// stays whole while the main editor drops the step that undoing the cell's typing left empty.
+TEST(NotesOnPages, TypingInACellClosedWhileANoteIsOpenIsUndoneAndRedoneFromTheNote) {
+  TNotesDoc t;
+  t.Para(u"text");
+  auto* f = t.Note<TRVFootnoteItemInfo>(1, u"one");
+  auto table = TRVTableItemInfo::CreateEx(1, 2, t.Doc());
+  TRVTableItemInfo* tbl = table.get();
+  t.Doc()->AddItem(u"", std::move(table));
+  t.Para(u"more text");
+  t.Paginate();
+  tbl->EditCell(0, 1);
+  auto* cell = dynamic_cast<TCustomViroZereEdit*>(t.Main->GetInplaceEditor());
+  ASSERT_NE(cell, nullptr);
+  cell->InsertText(u"x");
+  const int noteNo = t.Doc()->GetItemNo(f);
+  TCustomViroZereEdit* n = t.SRV->StartEditNote(t.Doc(), noteNo, /*ScrollToNote=*/false);
+  ASSERT_NE(n, nullptr);
+  // The caret of the main text put after the note, as a click on the note puts it: the cell closes.
+  t.Main->SetSelectionBounds(noteNo, 1, noteNo, 1);
+  ASSERT_EQ(t.Main->GetInplaceEditor(), nullptr);
+  const auto CellText = [&] {
+    auto* e = dynamic_cast<TCustomViroZereEdit*>(t.Main->GetInplaceEditor());
+    TCustomRVData* d = e ? static_cast<TCustomRVData*>(e->GetRVData()) : tbl->GetCells(0, 1);
+    return d->ItemCount() ? d->GetItemTextW(0) : TRVUnicodeString();
+  };
+  ASSERT_EQ(CellText(), u"x");
+  ASSERT_NE(n->UndoAction(), rvutNone);
+  n->Undo();
+  ProcessMessages();
+  EXPECT_EQ(CellText(), u"");
+  ASSERT_NE(n->RedoAction(), rvutNone);
+  n->Redo();
+  ProcessMessages();
+  EXPECT_EQ(CellText(), u"x");
 }

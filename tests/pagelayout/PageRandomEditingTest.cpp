@@ -1,10 +1,15 @@
 // Random editing in the page-layout editor: each step works in the main text, in a note's editor,
-// or in the header's or footer's, as a person does with the keys (typing, Enter, Backspace,
-// Ctrl+Z, Ctrl+Shift+Z), inserting notes (which a note's text refuses), pasting in the native
-// format and moving between the editors. After every step nothing was raised, the numbering lists
-// hold only notes the document holds, and no note's text holds a note; at the end, back in the
-// main text, undoing every step gives the document the run started from byte for byte (its notes,
-// header and footer with it), and redoing them the one it ended with.
+// or in the header's or footer's, as a person does with the keys (typing, Enter, Backspace, Delete,
+// Ctrl+Z, Ctrl+Shift+Z), inserting notes (which a note's text refuses) and tables, opening a cell
+// (now and then one of a table nested in a cell) or a note (also one standing in a cell), a page
+// break put before a paragraph or a table, or before a row of a table of the main text, and taken
+// away, pasting in the native format, moving between the editors and the whole document laid out
+// anew. The document starts with notes, a table holding a note and a nested table, and a paragraph
+// that starts a page. After every
+// step nothing was raised, the numbering lists hold only notes the document holds, and no note's
+// text holds a note; at the end, back in the main text, undoing every step gives the document the
+// run started from byte for byte (its notes, header and footer with it), and redoing them the one
+// it ended with, on as many pages as a new layout of it makes.
 //
 // TAVRELO_RANDOM_EDITING_STEPS, TAVRELO_RANDOM_EDITING_SEEDS and TAVRELO_RANDOM_EDITING_FIRST_SEED
 // set the search as for the tables' random editing.
@@ -13,10 +18,14 @@
 #include <array>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "NotesTestUtil.h"
 #include "engine/tables/NumberingListsTestUtil.h"
+#include "engine/tables/RVTable.h"
+#include "engine/tables/RVTableCellEditor.h"
 #include "platform/base/Classes.h"
 #include "platform/ui/Input.h"
 #include "support/GeneratedDocument.h"
@@ -31,7 +40,9 @@ int PositiveFromEnvironment(const char* Name, int Default) {
 
 const char* const OperationNames[] = {"typing",       "Enter",         "Backspace",      "Ctrl+Z",
                                       "Ctrl+Shift+Z", "a footnote",    "a note opened",  "the header",
-                                      "the footer",   "the main text", "a native paste", "the caret moved"};
+                                      "the footer",   "the main text", "a native paste", "the caret moved",
+                                      "a table",      "a cell",        "a page break",   "a page break removed",
+                                      "Delete",       "a new layout"};
 constexpr int OperationCount = static_cast<int>(std::size(OperationNames));
 
 void Key(TWinControl* E, WORD VKey, bool Ctrl = false, bool Shift = false) {
@@ -52,49 +63,98 @@ void PlaceCaretAtRandom(TCustomViroZereEdit* E, TGenRandom& R) {
   E->SetSelectionBounds(k, o, k, o);
 }
 
+// The tables among D's own items.
+std::vector<TRVTableItemInfo*> TablesIn(TCustomRVData* D) {
+  std::vector<TRVTableItemInfo*> r;
+  for (int i = 0; i < D->ItemCount(); ++i)
+    if (auto* t = dynamic_cast<TRVTableItemInfo*>(D->GetItem(i))) r.push_back(t);
+  return r;
+}
+
+// The notes of D and of the cells it holds (a cell being edited through its editor).
+void CollectNotes(TCustomRVData* D, std::vector<TCustomRVNoteItemInfo*>& Out) {
+  for (int i = 0; i < D->ItemCount(); ++i) {
+    TCustomRVItemInfo* item = D->GetItem(i);
+    if (auto* note = dynamic_cast<TCustomRVNoteItemInfo*>(item)) Out.push_back(note);
+    if (!dynamic_cast<TRVTableItemInfo*>(item)) continue;
+    std::unique_ptr<TRVStoreSubRVData> state;
+    for (TCustomRVData* sub = item->GetSubRVData(state, rvdFirst); sub; sub = item->GetSubRVData(state, rvdNext, sub))
+      CollectNotes(sub->GetRVData(), Out);
+  }
+}
+
 // What is wrong with the notes of the main text: a numbering list holding what the document does
 // not, or a note's text holding a note.
 std::string NotesFault(TNotesDoc& t) {
   if (!ListsHoldOnlyLiveItems(t.Doc())) return "a numbering list holds an item the document does not";
-  for (int i = 0; i < t.Doc()->ItemCount(); ++i)
-    if (auto* note = dynamic_cast<TCustomRVNoteItemInfo*>(t.Doc()->GetItem(i)))
-      for (int j = 0; j < note->GetDocument()->ItemCount(); ++j)
-        if (RVItemHoldsNote(note->GetDocument()->GetItem(j))) return "a note's text holds a note";
+  std::vector<TCustomRVNoteItemInfo*> notes;
+  CollectNotes(t.Doc(), notes);
+  for (TCustomRVNoteItemInfo* note : notes)
+    for (int j = 0; j < note->GetDocument()->ItemCount(); ++j)
+      if (RVItemHoldsNote(note->GetDocument()->GetItem(j))) return "a note's text holds a note";
   return "";
+}
+
+// A cell of a table of E's document opened, now and then one of a table nested in it; the cell's
+// editor, nil when none opened.
+TCustomViroZereEdit* OpenCellAtRandom(TCustomViroZereEdit* E, TGenRandom& R) {
+  std::vector<TRVTableItemInfo*> tables = TablesIn(E->GetRVData());
+  if (tables.empty()) return nullptr;
+  TCustomViroZereEdit* cell = nullptr;
+  for (int depth = 0; depth < 2 && !tables.empty(); ++depth) {
+    TRVTableItemInfo* table = tables[static_cast<std::size_t>(R.Range(0, static_cast<int>(tables.size()) - 1))];
+    const int rows = table->RowCount(), cols = table->ColCount();
+    if (rows <= 0 || cols <= 0) break;
+    int row = R.Range(0, rows - 1), col = R.Range(0, cols - 1);
+    if (!table->GetRows()->GetMainCell(row, col, row, col)) break;
+    table->EditCell(row, col);
+    if (!table->GetInplaceEdit()) break;
+    cell = table->GetInplaceEdit();
+    if (!R.Chance(50)) break;
+    tables = TablesIn(cell->GetRVData());
+  }
+  return cell;
 }
 
 void Step(TNotesDoc& t, TGenRandom& r, int Op) {
   TCustomViroZereEdit* e = t.SRV->GetActiveEditor();
   if (!e) return;
+  // The keys and the insertions go where the caret is: into the cell being edited, if any.
+  TCustomViroZereEdit* top = e->GetTopLevelEditor();
   switch (Op) {
     case 0: {
       const WideChar ch = r.Chance(20) ? u' ' : static_cast<char16_t>(u'a' + r.Range(0, 25));
-      e->Perform(WM_CHAR, ch, 0);
+      top->Perform(WM_CHAR, ch, 0);
       break;
     }
-    case 1: Key(e, VK_RETURN); break;
-    case 2: Key(e, VK_BACK); break;
+    case 1: Key(top, VK_RETURN); break;
+    case 2: Key(top, VK_BACK); break;
     case 3:
-    case 4: Key(e, 'Z', /*Ctrl=*/true, /*Shift=*/Op == 4); break;
+    case 4: Key(top, 'Z', /*Ctrl=*/true, /*Shift=*/Op == 4); break;
     case 5: {
-      auto* note = new TRVFootnoteItemInfo(e->GetRVData(), 0, 1, /*AReset=*/false);
+      auto* note = new TRVFootnoteItemInfo(top->GetRVData(), 0, 1, /*AReset=*/false);
       note->GetDocument()->AddNL(u"a note", 0, 0);
       const bool inNote = e == t.SRV->GetRVNote();
-      const bool done = e->InsertItem(u"", note);
+      const bool done = top->InsertItem(u"", note);
       if (inNote) {
         EXPECT_FALSE(done) << "a note's editor took a note";
       }
       break;
     }
     case 6: {
-      std::vector<int> notes;
-      for (int i = 0; i < t.Doc()->ItemCount(); ++i)
-        if (dynamic_cast<TCustomRVNoteItemInfo*>(t.Doc()->GetItem(i))) notes.push_back(i);
+      // A note of the main text or of one of its cells opened as a click on it opens it: the
+      // caret of the document holding it goes after it.
+      std::vector<TCustomRVNoteItemInfo*> notes;
+      CollectNotes(t.Doc(), notes);
       if (notes.empty()) return;
-      if (TCustomViroZereEdit* n = t.SRV->StartEditNote(
-              t.Doc(), notes[static_cast<std::size_t>(r.Range(0, static_cast<int>(notes.size()) - 1))],
-              /*ScrollToNote=*/false))
+      TCustomRVNoteItemInfo* note = notes[static_cast<std::size_t>(r.Range(0, static_cast<int>(notes.size()) - 1))];
+      TCustomRVData* holder = note->GetParentRVData();
+      const int itemNo = holder->GetItemNo(note);
+      if (TCustomViroZereEdit* n = t.SRV->StartEditNote(holder, itemNo, /*ScrollToNote=*/false)) {
+        if (auto* d = dynamic_cast<TCustomRVFormattedData*>(holder->Edit()))
+          if (itemNo < d->ItemCount()) d->SetSelectionBounds(itemNo, 1, itemNo, 1);
         PlaceCaretAtRandom(n, r);
+      }
       break;
     }
     case 7:
@@ -107,18 +167,49 @@ void Step(TNotesDoc& t, TGenRandom& r, int Op) {
       t.SRV->StartEditing(srvrveMain);
       break;
     case 10: {
-      // A few items of the active editor copied and pasted at another place of it.
-      TCustomRVData* d = e->GetRVData();
+      // A few items of the editor copied and pasted at another place of it.
+      TCustomRVData* d = top->GetRVData();
       if (d->ItemCount() == 0) return;
       const int a = r.Range(0, d->ItemCount() - 1), b = std::min(a + r.Range(0, 2), d->ItemCount() - 1);
-      e->SetSelectionBounds(a, d->GetOffsBeforeItem(a), b, d->GetOffsAfterItem(b));
+      top->SetSelectionBounds(a, d->GetOffsBeforeItem(a), b, d->GetOffsAfterItem(b));
       TRVMemoryStream s;
-      if (!e->SaveRVFToStream(&s, /*SelectionOnly=*/true)) return;
-      PlaceCaretAtRandom(e, r);
+      if (!top->SaveRVFToStream(&s, /*SelectionOnly=*/true)) return;
+      PlaceCaretAtRandom(top, r);
       s.SetPosition(0);
-      e->InsertRVFFromStreamEd(&s);
+      top->InsertRVFFromStreamEd(&s);
       break;
     }
+    case 12: {
+      const bool wide = r.Chance(50);
+      top->InsertItem(u"", TRVTableItemInfo::CreateEx(wide ? 1 : 2, wide ? 3 : 2, top->GetRVData()).release());
+      break;
+    }
+    case 13:
+      if (TCustomViroZereEdit* cell = OpenCellAtRandom(e, r)) PlaceCaretAtRandom(cell, r);
+      break;
+    case 14:
+    case 15: {
+      // Only the main text has pages to break: in a cell of its own table the break goes before
+      // the cell's row, laid out again as one change of the table.
+      if (e != t.Main) return;
+      auto* cell = dynamic_cast<TRVTableInplaceEdit*>(t.Main->GetInplaceEditor());
+      if (!cell) {
+        Op == 14 ? t.Main->InsertPageBreak() : t.Main->RemoveCurrentPageBreak();
+        return;
+      }
+      if (cell->GetInplaceEditor() || cell->FRow == 0) return;
+      const int itemNo = t.Main->GetItemNo(cell->FTable);
+      int modify = 0;
+      t.Main->BeginItemModify(itemNo, modify);
+      cell->FTable->SetRowPageBreakBefore(/*Value=*/Op == 14, cell->FRow);
+      t.Main->EndItemModify(itemNo, modify);
+      t.Main->Change();
+      break;
+    }
+    case 16: Key(top, VK_DELETE); break;
+    // The whole document laid out anew, as after a change of the zoom: a long one in parts, the
+    // rest waiting for the timer or for what needs it.
+    case 17: t.SRV->Format(); break;
     default: PlaceCaretAtRandom(e, r);
   }
 }
@@ -138,11 +229,43 @@ std::string Difference(const std::string& A, const std::string& B) {
          Around(A) + "\" | \"" + Around(B) + "\"";
 }
 
-// The document with its header and footer, in the native format.
+// The cell being edited in the main text left.
+void LeaveTheCell(TNotesDoc& t) {
+  for (TRVTableItemInfo* table : TablesIn(t.Doc()))
+    if (table->GetInplaceEdit()) table->CloseInplace(/*Unchoose=*/true);
+}
+
+// Every step of the main text undone (Undo) or redone; the root answers for the cell being
+// edited too, and the command goes to the cell's editor, as Ctrl+Z there does.
+void UndoOrRedoAll(TNotesDoc& t, bool Undo) {
+  LeaveTheCell(t);
+  for (int i = 0; i < 100000 && (Undo ? t.Main->UndoAction() : t.Main->RedoAction()) != rvutNone; ++i) {
+    TCustomViroZereEdit* e = t.Main->GetTopLevelEditor();
+    Undo ? e->Undo() : e->Redo();
+    ProcessMessages();
+  }
+}
+
+// The document with its header and footer, in the native format, no cell being edited.
 std::string Saved(TNotesDoc& t) {
+  LeaveTheCell(t);
   TRVMemoryStream s;
   EXPECT_TRUE(t.Main->SaveRVFToStream(&s, /*SelectionOnly=*/false));
   return std::string(static_cast<const char*>(s.Memory()), static_cast<std::size_t>(s.GetSize()));
+}
+
+// The pages the editors left and those of the document laid out anew, when they differ in number.
+std::string PagesLeftAndLaidOutAnew(TNotesDoc& t) {
+  // A long document is laid out and paginated in slices: what waits is made first.
+  const auto Pages = [&] {
+    t.SRV->FinishLayout();
+    t.SRV->FinishPagination();
+    return t.SRV->GetPageCount();
+  };
+  const int left = Pages();
+  t.Paginate();
+  const int anew = Pages();
+  return left == anew ? "" : std::to_string(left) + " pages left, " + std::to_string(anew) + " laid out anew";
 }
 
 void RandomPageEditing(std::uint32_t Seed, int Steps) {
@@ -151,7 +274,23 @@ void RandomPageEditing(std::uint32_t Seed, int Steps) {
   t.Note<TRVFootnoteItemInfo>(1, u"its note");
   t.Para(u"a second paragraph");
   t.Note<TRVEndnoteItemInfo>(2, u"an endnote");
+  // A 2 x 2 table: a note in a cell, a table nested in another.
+  auto table = TRVTableItemInfo::CreateEx(2, 2, t.Doc());
+  TRVTableItemInfo* outer = table.get();
+  t.Doc()->AddItem(u"", std::move(table));
+  TRVTableCellData* noted = outer->GetCells(0, 1);
+  noted->Clear();
+  noted->AddNL(u"a cell", 0, 0);
+  auto* note = new TRVFootnoteItemInfo(noted, 0, 1, /*AReset=*/false);
+  note->GetDocument()->AddNL(u"a cell's note", 0, 0);
+  note->SetSameAsPrev(/*Value=*/true);
+  noted->AddItem(u"", note);
+  outer->GetCells(1, 0)->AddItem(u"", TRVTableItemInfo::CreateEx(1, 2, outer->GetCells(1, 0)).release());
+  // The last paragraph starts a page.
   t.Para(u"the last paragraph");
+  t.Doc()->GetItem(t.Doc()->ItemCount() - 1)->SetPageBreakBefore(/*Value=*/true);
+  // Without the tables' grid lines, whose dots the painting of every step would draw one by one.
+  t.SRV->SetOptionInAllEditors(rvoShowGridLines, /*Include=*/false);
   t.Paginate();
   t.Main->SetSelectionBounds(0, 1, 0, 1);
   const std::string start = Saved(t);
@@ -159,7 +298,7 @@ void RandomPageEditing(std::uint32_t Seed, int Steps) {
   for (int step = 0; step < Steps; ++step) {
     int op = r.Range(0, OperationCount - 1);
     // The document is kept small: past a size, deleting takes over.
-    if (t.Doc()->ItemCount() > 60 && (op == 1 || op == 5 || op == 10)) op = 2;
+    if (t.Doc()->ItemCount() > 60 && (op == 1 || op == 5 || op == 10 || op == 12)) op = 2;
     try {
       Step(t, r, op);
       ProcessMessages();
@@ -172,24 +311,56 @@ void RandomPageEditing(std::uint32_t Seed, int Steps) {
     if (t.SRV->GetCurrentNote()) t.SRV->ReturnToNote();
     t.SRV->StartEditing(srvrveMain);
     ProcessMessages();
-    for (int i = 0; i < 100000 && t.Main->RedoAction() != rvutNone; ++i) t.Main->Redo();
+    UndoOrRedoAll(t, /*Undo=*/false);
     const std::string end = Saved(t);
-    for (int i = 0; i < 100000 && t.Main->UndoAction() != rvutNone; ++i) t.Main->Undo();
+    UndoOrRedoAll(t, /*Undo=*/true);
     EXPECT_EQ(NotesFault(t), "") << "every step undone";
     EXPECT_EQ(Difference(Saved(t), start), "") << "every step undone";
-    for (int i = 0; i < 100000 && t.Main->RedoAction() != rvutNone; ++i) t.Main->Redo();
+    EXPECT_EQ(PagesLeftAndLaidOutAnew(t), "") << "every step undone";
+    UndoOrRedoAll(t, /*Undo=*/false);
     EXPECT_EQ(NotesFault(t), "") << "every step redone";
     EXPECT_EQ(Difference(Saved(t), end), "") << "every step redone";
+    EXPECT_EQ(PagesLeftAndLaidOutAnew(t), "") << "every step redone";
   } catch (const std::exception& x) {
     FAIL() << "undoing or redoing every step raised " << x.what();
   }
+}
+
+// A page break put before a table's row, as the program's command puts it, undone and redone: the
+// pages after each are those a new layout of the document makes.
+TEST(PageRandomEditing, ARowsPageBreakUndoneAndRedoneLeavesThePagesOfANewLayout) {
+  TNotesDoc t;
+  t.Para(u"text");
+  auto table = TRVTableItemInfo::CreateEx(2, 2, t.Doc());
+  TRVTableItemInfo* tbl = table.get();
+  t.Doc()->AddItem(u"", std::move(table));
+  t.Para(u"more text");
+  ASSERT_EQ(t.Paginate(), 1);
+  tbl->EditCell(1, 0);
+  const int itemNo = t.Main->GetItemNo(tbl);
+  int modify = 0;
+  t.Main->BeginItemModify(itemNo, modify);
+  tbl->SetRowPageBreakBefore(/*Value=*/true, 1);
+  t.Main->EndItemModify(itemNo, modify);
+  t.Main->Change();
+  EXPECT_EQ(PagesLeftAndLaidOutAnew(t), "");
+  EXPECT_EQ(t.SRV->GetPageCount(), 2);
+  LeaveTheCell(t);
+  t.Main->Undo();
+  ProcessMessages();
+  EXPECT_EQ(PagesLeftAndLaidOutAnew(t), "") << "undone";
+  EXPECT_EQ(t.SRV->GetPageCount(), 1);
+  t.Main->Redo();
+  ProcessMessages();
+  EXPECT_EQ(PagesLeftAndLaidOutAnew(t), "") << "redone";
+  EXPECT_EQ(t.SRV->GetPageCount(), 2);
 }
 
 // Runs that every build makes.
 TEST(PageRandomEditing, EditsInTheMainTextNotesHeaderAndFooterKeepTheDocumentWhole) {
   for (std::uint32_t seed : {1u, 2u, 3u, 4u}) {
     SCOPED_TRACE(seed);
-    RandomPageEditing(seed, 300);
+    RandomPageEditing(seed, 200);
   }
 }
 

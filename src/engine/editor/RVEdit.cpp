@@ -359,6 +359,8 @@ void TCustomViroZereEdit::DoUndo(bool AllowMessages) {
     return;
   }
   if (!QueryChanging()) return;
+  // The step's lines are formatted again among the whole layout, as an edit's are.
+  Data->EnsureWholeLayout();
   LiveSpellingBeforeUndo();
   if (TCustomViroZereEdit* Root = GetRootEditor()) Root->ClearSoftPageBreaks();
   Data->UndoList->Undo(Data);
@@ -388,6 +390,7 @@ void TCustomViroZereEdit::DoRedo(bool AllowMessages) {
     return;
   }
   if (!QueryChanging()) return;
+  Data->EnsureWholeLayout();
   LiveSpellingBeforeUndo();
   Data->RedoList->Redo(Data);
   DoChange(false);

@@ -84,8 +84,10 @@ class TRVUndoRowVAlign : public TRVUndoRowProperty {
   void Undo(TCustomRVData* RVData) override;
   TRVCellVAlign OldVAlign = rvcTop;
 };
+// A row's page break and keeping together change no line, only the pages.
 class TRVUndoRowBooleanProperty : public TRVUndoRowProperty {
  public:
+  bool RequiresRepagination(TCustomRVData* /*RVData*/) override { return true; }
   bool OldValue = false;
 };
 class TRVUndoRowPageBreakBefore : public TRVUndoRowBooleanProperty {
