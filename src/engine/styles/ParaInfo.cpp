@@ -265,8 +265,8 @@ TRVParaInfoProperties TCustomRVParaInfo::CalculateModifiedProperties2(const TRVP
 void TCustomRVParaInfo::SaveToINI(TCustomIniFile* ini, const UnicodeString& Section, const UnicodeString& fs,
                                   const TRVParaInfoProperties& P) {
   TCustomFontOrParaRVInfo::SaveToINI(ini, Section, fs);
-  auto key = [&](const char16_t* name) { return RVIniKey(fs, name); };
-  const TRVIniPropWriter write(ini, Section, fs, P);
+  TRVIniKeys key(fs);
+  TRVIniPropWriter write(ini, Section, fs, P);
   auto option = [&](TRVParaInfoProperty p, const char16_t* name) {
     write.Bool(p, name, false, Options.Contains(OptionOf(p)));
   };
@@ -297,7 +297,7 @@ void TCustomRVParaInfo::SaveToINI(TCustomIniFile* ini, const UnicodeString& Sect
 
 void TCustomRVParaInfo::LoadFromINI(TCustomIniFile* ini, const UnicodeString& Section, const UnicodeString& fs) {
   TCustomFontOrParaRVInfo::LoadFromINI(ini, Section, fs, u"Paragraph Style");
-  auto key = [&](const char16_t* name) { return RVIniKey(fs, name); };
+  TRVIniKeys key(fs);
   auto readInt = [&](const char16_t* name, int def) { return ini->ReadInteger(Section, key(name), def); };
   SetSpaceBefore(readInt(u"SpaceBefore", 0));
   SetSpaceAfter(readInt(u"SpaceAfter", 0));
@@ -400,15 +400,16 @@ bool TParaInfo::IsSimpleEqualEx(TCustomRVInfo* Value, const TRVStyleMapping& Map
 void TParaInfo::SaveToINI(TCustomIniFile* ini, const UnicodeString& Section, const UnicodeString& fs,
                           const TRVParaInfoProperties& Properties) {
   TCustomRVParaInfo::SaveToINI(ini, Section, fs, Properties);
-  const TRVIniPropWriter write(ini, Section, fs, Properties);
+  TRVIniPropWriter write(ini, Section, fs, Properties);
   write.Int(rvpiNextParaNo, u"NextParaNo", -1, NextParaNo);
   write.Int(rvpiDefStyleNo, u"DefStyleNo", -1, DefStyleNo);
 }
 
 void TParaInfo::LoadFromINI(TCustomIniFile* ini, const UnicodeString& Section, const UnicodeString& fs) {
   TCustomRVParaInfo::LoadFromINI(ini, Section, fs);
-  NextParaNo = ini->ReadInteger(Section, RVIniKey(fs, u"NextParaNo"), -1);
-  DefStyleNo = ini->ReadInteger(Section, RVIniKey(fs, u"DefStyleNo"), -1);
+  TRVIniKeys key(fs);
+  NextParaNo = ini->ReadInteger(Section, key(u"NextParaNo"), -1);
+  DefStyleNo = ini->ReadInteger(Section, key(u"DefStyleNo"), -1);
 }
 
 // ---- TErrParaInfo, TParaInfos --------------------------------------------------------------------

@@ -830,6 +830,25 @@ void TRVStyle::SaveCSSToStream(TStream* Stream, const TRVSaveCSSOptions& AOption
 
 namespace {
 
+// Upper bounds of the enumerated options: a value outside makes the file bad data.
+int OptionMax(std::u16string_view Name) {
+  struct TMax {
+    const char16_t* Name;
+    int Max;
+  };
+  static const TMax maxima[] = {
+      {u"Units", rvstuTwips},           {u"GridStyle", psInsideFrame},     {u"GridReadOnlyStyle", psInsideFrame},
+      {u"SelectionMode", rvsmParagraph}, {u"SelectionStyle", rvssLines},   {u"TextBackgroundKind", rvtbkLines},
+      {u"FieldHighlightType", rvfhAlways}, {u"FootnoteNumbering", rvseqUpperRoman},
+      {u"EndnoteNumbering", rvseqUpperRoman}, {u"SidenoteNumbering", rvseqUpperRoman},
+      {u"LineWrapMode", rvWrapNormal},  {u"FontQuality", fqClearTypeNatural},
+      {u"SelectionHandleKind", rvshkCircle}, {u"TextEngine", rvteUniscribe},
+  };
+  for (const TMax& m : maxima)
+    if (Name == m.Name) return m.Max;
+  return -1;
+}
+
 // The sheet's options in the INI form: integers (colours, enumerations and Booleans as numbers
 // would read badly, so Booleans go as "Yes"/"No"), each written only when not the default.
 struct TIniOption {
@@ -838,6 +857,7 @@ struct TIniOption {
   int Default;
   std::function<int(const TRVStyle&)> Get;
   std::function<void(TRVStyle&, int)> Set;
+  int Max = -1;  // an enumeration's last value: one outside makes the file bad data (-1: any)
 };
 
 #define RV_INT_OPT(field, def)                                                       \
@@ -853,7 +873,8 @@ struct TIniOption {
   }
 
 const std::vector<TIniOption>& IniOptions() {
-  static const std::vector<TIniOption> options = {
+  static const std::vector<TIniOption> options = [] {
+    std::vector<TIniOption> v = {
       RV_INT_OPT(Units, rvstuPixels),
       RV_INT_OPT(SpacesInTab, 0),
       RV_INT_OPT(DefTabWidth, 48),
@@ -894,31 +915,15 @@ const std::vector<TIniOption>& IniOptions() {
       RV_INT_OPT(DefCodePage, 0),
       RV_INT_OPT(FontQuality, fqDefault),
       RV_INT_OPT(SelectionHandleKind, rvshkWedge),
-  };
+    };
+    for (TIniOption& o : v) o.Max = OptionMax(o.Name);
+    return v;
+  }();
   return options;
 }
 
 #undef RV_INT_OPT
 #undef RV_BOOL_OPT
-
-// Upper bounds of the enumerated options: a value outside makes the file bad data.
-int OptionMax(std::u16string_view Name) {
-  struct TMax {
-    const char16_t* Name;
-    int Max;
-  };
-  static const TMax maxima[] = {
-      {u"Units", rvstuTwips},           {u"GridStyle", psInsideFrame},     {u"GridReadOnlyStyle", psInsideFrame},
-      {u"SelectionMode", rvsmParagraph}, {u"SelectionStyle", rvssLines},   {u"TextBackgroundKind", rvtbkLines},
-      {u"FieldHighlightType", rvfhAlways}, {u"FootnoteNumbering", rvseqUpperRoman},
-      {u"EndnoteNumbering", rvseqUpperRoman}, {u"SidenoteNumbering", rvseqUpperRoman},
-      {u"LineWrapMode", rvWrapNormal},  {u"FontQuality", fqClearTypeNatural},
-      {u"SelectionHandleKind", rvshkCircle}, {u"TextEngine", rvteUniscribe},
-  };
-  for (const TMax& m : maxima)
-    if (Name == m.Name) return m.Max;
-  return -1;
-}
 
 // More styles of a kind than this in one file is damage, not a style sheet. Every distinct
 // character or paragraph formatting of a document is a style of its own, and the richest real
@@ -959,8 +964,7 @@ void TRVStyle::LoadFromINI(TCustomIniFile* ini, const UnicodeString& Section) {
   for (const TIniOption& o : IniOptions()) {
     const int v = o.IsBool ? (IniReadBool(ini, Section, o.Name, o.Default != 0) ? 1 : 0)
                            : ini->ReadInteger(Section, o.Name, o.Default);
-    const int max = OptionMax(o.Name);
-    if (max >= 0 && (v < 0 || v > max))
+    if (o.Max >= 0 && (v < 0 || v > o.Max))
       throw EViroZereError(Format(u"Invalid value of %s", {UnicodeString(o.Name)}));
     o.Set(tmp, v);
   }
