@@ -357,7 +357,7 @@ void IniWriteBool(TCustomIniFile* ini, const UnicodeString& Section, const Unico
 
 bool IniReadBool(TCustomIniFile* ini, const UnicodeString& Section, const UnicodeString& Key,
                  bool Default) {
-  return UpperCaseAscii(ini->ReadString(Section, Key, Default ? u"Yes" : u"No")) == u"YES";
+  return SameTextAscii(ini->ReadString(Section, Key, Default ? u"Yes" : u"No"), u"YES");
 }
 
 namespace {

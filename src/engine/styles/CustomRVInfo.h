@@ -145,7 +145,7 @@ UnicodeString RVIniKey(const UnicodeString& fs, std::u16string_view Name);
 
 // The keys of one style's properties, made as RVIniKey makes them, in one buffer that every key
 // reuses: reading or writing a sheet makes some forty keys a style, and they differ only in the
-// name. fs must outlive the object.
+// name.
 class TRVIniKeys {
  public:
   explicit TRVIniKeys(const UnicodeString& fs);
@@ -153,7 +153,7 @@ class TRVIniKeys {
   const UnicodeString& operator()(std::u16string_view Name);
 
  private:
-  const UnicodeString& FFs;
+  UnicodeString FFs;
   std::size_t FAt;  // where the "%s" stands when it is fs's only "%", else npos
   UnicodeString FKey;
 };
@@ -181,18 +181,18 @@ class TRVIniPropWriter {
   TRVIniPropWriter(TCustomIniFile* Ini, const UnicodeString& Section, const UnicodeString& Fs, const TProps& Props)
       : FIni(Ini), FSection(Section), FKeys(Fs), FProps(Props) {}
   template <typename P>
-  void Int(P Prop, const char16_t* Name, int Default, int Value) {
+  void Int(P Prop, const char16_t* Name, int Default, int Value) const {
     if (FProps.Contains(Prop)) IniWriteInteger(FIni, FSection, FKeys(Name), Default, Value);
   }
   template <typename P>
-  void Bool(P Prop, const char16_t* Name, bool Default, bool Value) {
+  void Bool(P Prop, const char16_t* Name, bool Default, bool Value) const {
     if (FProps.Contains(Prop)) IniWriteBool(FIni, FSection, FKeys(Name), Default, Value);
   }
 
  private:
   TCustomIniFile* FIni;
-  const UnicodeString& FSection;
-  TRVIniKeys FKeys;
+  UnicodeString FSection;
+  mutable TRVIniKeys FKeys;  // a buffer for the keys, not part of what the writer is
   TProps FProps;
 };
 

@@ -388,7 +388,7 @@ void TCustomRVFontInfo::SaveToINI(TCustomIniFile* ini, const UnicodeString& Sect
   TCustomFontOrParaRVInfo::SaveToINI(ini, Section, fs);
   TRVIniKeys key(fs);
   auto has = [&](TRVFontInfoProperty p) { return Properties.Contains(p); };
-  TRVIniPropWriter write(ini, Section, fs, Properties);
+  const TRVIniPropWriter write(ini, Section, fs, Properties);
   if (has(rvfiFontName)) IniWriteString(ini, Section, key(u"Name"), UnicodeString(), FontName);
   if (has(rvfiSize)) {
     if (SizeDouble % 2 != 0)
@@ -575,7 +575,7 @@ void TFontInfo::SaveToINI(TCustomIniFile* ini, const UnicodeString& Section, con
                           const TRVFontInfoProperties& Properties) {
   TCustomRVFontInfo::SaveToINI(ini, Section, fs, Properties);
   if (Properties.Contains(rvfiJump)) ini->WriteString(Section, RVIniKey(fs, u"Jump"), Jump ? u"Yes" : u"No");
-  TRVIniPropWriter write(ini, Section, fs, Properties);
+  const TRVIniPropWriter write(ini, Section, fs, Properties);
   write.Int(rvfiNextStyleNo, u"NextStyleNo", -1, NextStyleNo);
   write.Bool(rvfiUnicode, u"Unicode", false, Unicode);
 }

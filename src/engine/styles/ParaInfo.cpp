@@ -266,7 +266,7 @@ void TCustomRVParaInfo::SaveToINI(TCustomIniFile* ini, const UnicodeString& Sect
                                   const TRVParaInfoProperties& P) {
   TCustomFontOrParaRVInfo::SaveToINI(ini, Section, fs);
   TRVIniKeys key(fs);
-  TRVIniPropWriter write(ini, Section, fs, P);
+  const TRVIniPropWriter write(ini, Section, fs, P);
   auto option = [&](TRVParaInfoProperty p, const char16_t* name) {
     write.Bool(p, name, false, Options.Contains(OptionOf(p)));
   };
@@ -400,7 +400,7 @@ bool TParaInfo::IsSimpleEqualEx(TCustomRVInfo* Value, const TRVStyleMapping& Map
 void TParaInfo::SaveToINI(TCustomIniFile* ini, const UnicodeString& Section, const UnicodeString& fs,
                           const TRVParaInfoProperties& Properties) {
   TCustomRVParaInfo::SaveToINI(ini, Section, fs, Properties);
-  TRVIniPropWriter write(ini, Section, fs, Properties);
+  const TRVIniPropWriter write(ini, Section, fs, Properties);
   write.Int(rvpiNextParaNo, u"NextParaNo", -1, NextParaNo);
   write.Int(rvpiDefStyleNo, u"DefStyleNo", -1, DefStyleNo);
 }

@@ -396,7 +396,7 @@ int TRVBorder::SimilarityValue(TRVBorder* Value, int Wht) {
 void TRVBorder::SaveToINI(TCustomIniFile* ini, const UnicodeString& Section, const UnicodeString& fs,
                           const TRVParaInfoProperties& P) {
   TRVIniKeys key(fs);
-  TRVIniPropWriter write(ini, Section, fs, P);
+  const TRVIniPropWriter write(ini, Section, fs, P);
   write.Int(rvpiBorder_Width, u"Width", 1, Width);
   write.Int(rvpiBorder_Style, u"Style", 0, Style);
   write.Int(rvpiBorder_Color, u"Color", clWindowText, Color);
@@ -513,7 +513,7 @@ int TRVBackgroundRect::SimilarityValue(TRVBackgroundRect* Value, int Wht) {
 void TRVBackgroundRect::SaveToINI(TCustomIniFile* ini, const UnicodeString& Section, const UnicodeString& fs,
                                   const TRVParaInfoProperties& P) {
   TRVIniKeys key(fs);
-  TRVIniPropWriter write(ini, Section, fs, P);
+  const TRVIniPropWriter write(ini, Section, fs, P);
   write.Int(rvpiBackground_Color, u"Color", clNone, Color);
   write.Int(rvpiBackground_Opacity, u"Opacity", 100000, Opacity);
   BorderOffsets()->SaveToINI(ini, Section, key(u"Offsets%s"), P.Contains(rvpiBackground_BO_Left),

@@ -27,12 +27,13 @@ namespace ini_files_detail {
 char16_t FoldAscii(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
 
 // Names compare with ASCII letters folded; lookups take a view of the name as given, so a read
-// builds no upper-case copy of it.
+// builds no upper-case copy of it. The hash drops the bit that tells a letter's cases apart from
+// every character: names equal when folded hash alike, with no test per character.
 struct FoldedHash {
   using is_transparent = void;
   std::size_t operator()(std::u16string_view s) const noexcept {
     std::size_t h = 14695981039346656037ull;
-    for (char16_t c : s) h = (h ^ FoldAscii(c)) * 1099511628211ull;
+    for (char16_t c : s) h = (h ^ (c & 0xFFDFu)) * 1099511628211ull;
     return h;
   }
 };
@@ -42,7 +43,7 @@ struct FoldedEqual {
   bool operator()(std::u16string_view a, std::u16string_view b) const noexcept {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-      if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+      if (a[i] != b[i] && FoldAscii(a[i]) != FoldAscii(b[i])) return false;
     return true;
   }
 };
@@ -134,18 +135,17 @@ class TIniData {
         Preamble.emplace_back(line);
         continue;
       }
-      TIniEntry e;
-      const std::u16string_view key = TrimView(line.substr(0, eq));
-      // Comments, lines without a key and repeated keys (the first one counts) are kept as they are.
-      if (comment || eq == std::u16string_view::npos || eq == 0 || cur->Find(key)) {
-        e.Raw = true;
-        e.Value = line;
-      } else {
-        e.Key = key;
-        e.Value = TrimView(line.substr(eq + 1));
+      // Comments and lines without a key are kept as they are.
+      if (comment || eq == std::u16string_view::npos || eq == 0) {
+        cur->Entries.push_back(TIniEntry{UnicodeString(), UnicodeString(line), true});
+        continue;
       }
-      cur->Entries.push_back(std::move(e));
-      if (!cur->Entries.back().Raw) cur->Index.emplace(cur->Entries.back().Key, cur->Entries.size() - 1);
+      TIniEntry& e = cur->Entries.emplace_back(
+          TIniEntry{UnicodeString(TrimView(line.substr(0, eq))), UnicodeString(TrimView(line.substr(eq + 1))), false});
+      if (!cur->Index.emplace(e.Key, cur->Entries.size() - 1).second) {
+        // A repeated key: the first one counts, the line is kept.
+        e = TIniEntry{UnicodeString(), UnicodeString(line), true};
+      }
     }
   }
 
