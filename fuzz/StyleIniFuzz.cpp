@@ -15,8 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The counts of a new sheet's styles, taken once.
   static const std::array<int, 4> freshCounts = [] {
     const TRVStyle fresh(nullptr);
-    return std::array<int, 4>{fresh.TextStyles()->Count(), fresh.ParaStyles()->Count(),
-                              fresh.ListStyles()->Count(), fresh.StyleTemplates()->Count()};
+    return std::array<int, 4>{fresh.TextStyles()->Count(), fresh.ParaStyles()->Count(), fresh.ListStyles()->Count(),
+                              fresh.StyleTemplates()->Count()};
   }();
   TRVStyle sheet(nullptr);
   const bool loaded = sheet.LoadINI(&in, u"Style");

@@ -286,7 +286,8 @@ namespace {
 // patterns go through the general formatter.
 std::size_t NameSlot(std::u16string_view fs) {
   const std::size_t at = fs.find(u'%');
-  if (at != std::u16string_view::npos && fs.substr(at, 2) == u"%s" && fs.find(u'%', at + 2) == std::u16string_view::npos)
+  if (at != std::u16string_view::npos && fs.substr(at, 2) == u"%s" &&
+      fs.find(u'%', at + 2) == std::u16string_view::npos)
     return at;
   return std::u16string_view::npos;
 }

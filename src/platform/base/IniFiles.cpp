@@ -162,8 +162,10 @@ class TIniData {
       first = false;
       line(u"[", s.Name, u"]");
       for (const TIniEntry& e : s.Entries) {
-        if (e.Raw) line(e.Value, {}, {});
-        else line(e.Key, u"=", e.Value);
+        if (e.Raw)
+          line(e.Value, {}, {});
+        else
+          line(e.Key, u"=", e.Value);
       }
     }
   }
