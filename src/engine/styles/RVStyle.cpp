@@ -997,6 +997,14 @@ void TRVStyle::LoadFromINI(TCustomIniFile* ini, const UnicodeString& Section) {
     tmp.ListStyles()->Add()->LoadFromINI(ini, Section, ItemFormat(u"LS", i));
   tmp.OwnStyleTemplates()->LoadFromINI(ini, Section);
   tmp.OwnStyleTemplates()->UpdateReferences();
+  // Taking the templates over refuses a parent of the other family (text or paragraph); such a
+  // file is refused here, before this sheet changes.
+  if (!FMainRVStyle)
+    for (int i = 0; i < tmp.OwnStyleTemplates()->Count(); ++i) {
+      const TRVStyleTemplate* t = tmp.OwnStyleTemplates()->Items(i);
+      if (const TRVStyleTemplate* p = t->GetParent(); p && (p->GetKind() == rvstkText) != (t->GetKind() == rvstkText))
+        throw EViroZereError(std::string_view("Wrong kind of StyleTemplate parent"));
+    }
 
   for (const TIniOption& o : IniOptions()) o.Set(*this, o.Get(tmp));
   SetTextEngine(static_cast<TRVTextEngine>(engine));
