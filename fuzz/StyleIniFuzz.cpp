@@ -1,6 +1,7 @@
 // The style sheet read from an INI file. Loading answers false on a damaged file and never
 // raises; a sheet that loaded saves and loads again. The file is kept in memory, read and written
 // as the file names' road reads and writes it (which the style sheet tests take through files).
+#include <array>
 #include <cstdlib>
 
 #include "FuzzCommon.h"
@@ -11,14 +12,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size > fuzz::MaxInput) return 0;
   TMemIniFile in(u"");
   in.LoadFromBytes(fuzz::Bytes(data, size));
+  // The counts of a new sheet's styles, taken once.
+  static const std::array<int, 4> freshCounts = [] {
+    const TRVStyle fresh(nullptr);
+    return std::array<int, 4>{fresh.TextStyles()->Count(), fresh.ParaStyles()->Count(), fresh.ListStyles()->Count(),
+                              fresh.StyleTemplates()->Count()};
+  }();
   TRVStyle sheet(nullptr);
-  const TRVStyle fresh(nullptr);
   const bool loaded = sheet.LoadINI(&in, u"Style");
   // A file that does not load leaves the sheet as it was.
-  if (!loaded && (sheet.TextStyles()->Count() != fresh.TextStyles()->Count() ||
-                  sheet.ParaStyles()->Count() != fresh.ParaStyles()->Count() ||
-                  sheet.ListStyles()->Count() != fresh.ListStyles()->Count() ||
-                  sheet.StyleTemplates()->Count() != fresh.StyleTemplates()->Count()))
+  if (!loaded && std::array<int, 4>{sheet.TextStyles()->Count(), sheet.ParaStyles()->Count(),
+                                    sheet.ListStyles()->Count(), sheet.StyleTemplates()->Count()} != freshCounts)
     std::abort();
   if (loaded) {
     fuzz::VisitSheet(sheet);

@@ -61,16 +61,18 @@ void TCustomRVInfo::Reset() { BaseStyleNo = -1; }
 
 void TCustomRVInfo::SaveToINI(TCustomIniFile* ini, const UnicodeString& Section,
                               const UnicodeString& fs) {
-  IniWriteString(ini, Section, RVIniKey(fs, u"StyleName"), UnicodeString(), StyleName);
-  IniWriteInteger(ini, Section, RVIniKey(fs, u"BaseStyleNo"), -1, BaseStyleNo);
-  IniWriteInteger(ini, Section, RVIniKey(fs, u"Standard"), 1, Standard ? 1 : 0);
+  TRVIniKeys key(fs);
+  IniWriteString(ini, Section, key(u"StyleName"), UnicodeString(), StyleName);
+  IniWriteInteger(ini, Section, key(u"BaseStyleNo"), -1, BaseStyleNo);
+  IniWriteInteger(ini, Section, key(u"Standard"), 1, Standard ? 1 : 0);
 }
 
 void TCustomRVInfo::LoadFromINI(TCustomIniFile* ini, const UnicodeString& Section,
                                 const UnicodeString& fs, const UnicodeString& DefName) {
-  IniReadString(ini, Section, RVIniKey(fs, u"StyleName"), StyleName, DefName);
-  BaseStyleNo = ini->ReadInteger(Section, RVIniKey(fs, u"BaseStyleNo"), -1);
-  Standard = ini->ReadInteger(Section, RVIniKey(fs, u"Standard"), 1) != 0;
+  TRVIniKeys key(fs);
+  IniReadString(ini, Section, key(u"StyleName"), StyleName, DefName);
+  BaseStyleNo = ini->ReadInteger(Section, key(u"BaseStyleNo"), -1);
+  Standard = ini->ReadInteger(Section, key(u"Standard"), 1) != 0;
 }
 
 // ---- TCustomFontOrParaRVInfo -------------------------------------------------------------------
@@ -277,21 +279,48 @@ void TRVUnitsRect::Assign(TPersistent* Source) {
 
 // ---- INI key functions ---------------------------------------------------------------------------
 
-UnicodeString RVIniKey(const UnicodeString& fs, std::u16string_view Name) {
-  // The pattern of every style's keys ("TS%s0") has one "%s" and no other "%": put in directly, as
-  // a sheet of thousands of styles asks for a key some hundred thousand times.
-  if (const std::size_t at = fs.find(u'%');
-      at != UnicodeString::npos && fs.compare(at, 2, u"%s") == 0 && fs.find(u'%', at + 2) == UnicodeString::npos) {
-    UnicodeString key;
-    key.reserve(fs.size() - 2 + Name.size());
-    key.append(fs, 0, at).append(Name).append(fs, at + 2);
-    return key;
-  }
+namespace {
+
+// The pattern of every style's keys ("TS%s0") has one "%s" and no other "%": the name is put in
+// directly, as a sheet of thousands of styles asks for a key some hundred thousand times. Other
+// patterns go through the general formatter.
+std::size_t NameSlot(std::u16string_view fs) {
+  const std::size_t at = fs.find(u'%');
+  if (at != std::u16string_view::npos && fs.substr(at, 2) == u"%s" &&
+      fs.find(u'%', at + 2) == std::u16string_view::npos)
+    return at;
+  return std::u16string_view::npos;
+}
+
+UnicodeString FormatIniKey(const UnicodeString& fs, std::u16string_view Name) {
   try {
     return Format(fs, {UnicodeString(Name)});
   } catch (const EConvertError&) {
     return UnicodeString(Name);
   }
+}
+
+}  // namespace
+
+UnicodeString RVIniKey(const UnicodeString& fs, std::u16string_view Name) {
+  if (const std::size_t at = NameSlot(fs); at != std::u16string_view::npos) {
+    UnicodeString key;
+    key.reserve(fs.size() - 2 + Name.size());
+    key.append(fs, 0, at).append(Name).append(fs, at + 2);
+    return key;
+  }
+  return FormatIniKey(fs, Name);
+}
+
+TRVIniKeys::TRVIniKeys(const UnicodeString& fs) : FFs(fs), FAt(NameSlot(fs)) {
+  if (FAt != std::u16string_view::npos) FKey.assign(fs, 0, FAt);
+}
+
+const UnicodeString& TRVIniKeys::operator()(std::u16string_view Name) {
+  if (FAt == std::u16string_view::npos) return FKey = FormatIniKey(FFs, Name);
+  FKey.resize(FAt);  // back to the part before the name
+  FKey.append(Name).append(FFs, FAt + 2);
+  return FKey;
 }
 
 void IniWriteString(TCustomIniFile* ini, const UnicodeString& Section, const UnicodeString& Key,
@@ -329,7 +358,7 @@ void IniWriteBool(TCustomIniFile* ini, const UnicodeString& Section, const Unico
 
 bool IniReadBool(TCustomIniFile* ini, const UnicodeString& Section, const UnicodeString& Key,
                  bool Default) {
-  return UpperCaseAscii(ini->ReadString(Section, Key, Default ? u"Yes" : u"No")) == u"YES";
+  return SameTextAscii(ini->ReadString(Section, Key, Default ? u"Yes" : u"No"), u"YES");
 }
 
 namespace {

@@ -143,6 +143,21 @@ class TRVUnitsRect : public TPersistent {
 // name falls back to the name itself rather than failing.
 UnicodeString RVIniKey(const UnicodeString& fs, std::u16string_view Name);
 
+// The keys of one style's properties, made as RVIniKey makes them, in one buffer that every key
+// reuses: reading or writing a sheet makes some forty keys a style, and they differ only in the
+// name.
+class TRVIniKeys {
+ public:
+  explicit TRVIniKeys(const UnicodeString& fs);
+  // The key of Name, valid until the next call.
+  const UnicodeString& operator()(std::u16string_view Name);
+
+ private:
+  UnicodeString FFs;
+  std::size_t FAt;  // where the "%s" stands when it is fs's only "%", else npos
+  UnicodeString FKey;
+};
+
 void IniWriteString(TCustomIniFile* ini, const UnicodeString& Section, const UnicodeString& Key,
                     const UnicodeString& Default, const UnicodeString& Value);
 void IniReadString(TCustomIniFile* ini, const UnicodeString& Section, const UnicodeString& Key,
@@ -164,19 +179,20 @@ template <typename TProps>
 class TRVIniPropWriter {
  public:
   TRVIniPropWriter(TCustomIniFile* Ini, const UnicodeString& Section, const UnicodeString& Fs, const TProps& Props)
-      : FIni(Ini), FSection(Section), FFs(Fs), FProps(Props) {}
+      : FIni(Ini), FSection(Section), FKeys(Fs), FProps(Props) {}
   template <typename P>
   void Int(P Prop, const char16_t* Name, int Default, int Value) const {
-    if (FProps.Contains(Prop)) IniWriteInteger(FIni, FSection, RVIniKey(FFs, Name), Default, Value);
+    if (FProps.Contains(Prop)) IniWriteInteger(FIni, FSection, FKeys(Name), Default, Value);
   }
   template <typename P>
   void Bool(P Prop, const char16_t* Name, bool Default, bool Value) const {
-    if (FProps.Contains(Prop)) IniWriteBool(FIni, FSection, RVIniKey(FFs, Name), Default, Value);
+    if (FProps.Contains(Prop)) IniWriteBool(FIni, FSection, FKeys(Name), Default, Value);
   }
 
  private:
   TCustomIniFile* FIni;
-  UnicodeString FSection, FFs;
+  UnicodeString FSection;
+  mutable TRVIniKeys FKeys;  // a buffer for the keys, not part of what the writer is
   TProps FProps;
 };
 

@@ -386,7 +386,7 @@ TRVFontInfoProperties TCustomRVFontInfo::CalculateModifiedProperties2(
 void TCustomRVFontInfo::SaveToINI(TCustomIniFile* ini, const UnicodeString& Section,
                                   const UnicodeString& fs, const TRVFontInfoProperties& Properties) {
   TCustomFontOrParaRVInfo::SaveToINI(ini, Section, fs);
-  auto key = [&](const char16_t* name) { return RVIniKey(fs, name); };
+  TRVIniKeys key(fs);
   auto has = [&](TRVFontInfoProperty p) { return Properties.Contains(p); };
   const TRVIniPropWriter write(ini, Section, fs, Properties);
   if (has(rvfiFontName)) IniWriteString(ini, Section, key(u"Name"), UnicodeString(), FontName);
@@ -430,7 +430,7 @@ void TCustomRVFontInfo::SaveToINI(TCustomIniFile* ini, const UnicodeString& Sect
 void TCustomRVFontInfo::LoadFromINI(TCustomIniFile* ini, const UnicodeString& Section,
                                     const UnicodeString& fs, bool, TCursor) {
   TCustomFontOrParaRVInfo::LoadFromINI(ini, Section, fs, u"Font Style");
-  auto key = [&](const char16_t* name) { return RVIniKey(fs, name); };
+  TRVIniKeys key(fs);
   auto readInt = [&](const char16_t* name, int def) { return ini->ReadInteger(Section, key(name), def); };
   auto readBool = [&](const char16_t* name) { return IniReadBool(ini, Section, key(name), false); };
   IniReadString(ini, Section, key(u"Name"), FontName, u"Arial");
@@ -583,11 +583,12 @@ void TFontInfo::SaveToINI(TCustomIniFile* ini, const UnicodeString& Section, con
 void TFontInfo::LoadFromINI(TCustomIniFile* ini, const UnicodeString& Section, const UnicodeString& fs,
                             bool JumpByDefault, TCursor DefJumpCursor) {
   TCustomRVFontInfo::LoadFromINI(ini, Section, fs, JumpByDefault, DefJumpCursor);
-  NextStyleNo = ini->ReadInteger(Section, RVIniKey(fs, u"NextStyleNo"), -1);
-  const UnicodeString jump = ini->ReadString(Section, RVIniKey(fs, u"Jump"), u"?");
+  TRVIniKeys key(fs);
+  NextStyleNo = ini->ReadInteger(Section, key(u"NextStyleNo"), -1);
+  const UnicodeString jump = ini->ReadString(Section, key(u"Jump"), u"?");
   if (jump != u"?") {
     Jump = UpperCaseAscii(jump) == u"YES";
-    JumpCursor = static_cast<TCursor>(ini->ReadInteger(Section, RVIniKey(fs, u"JumpCursor"), crJump));
+    JumpCursor = static_cast<TCursor>(ini->ReadInteger(Section, key(u"JumpCursor"), crJump));
   } else {
     Jump = JumpByDefault;
     JumpCursor = DefJumpCursor;

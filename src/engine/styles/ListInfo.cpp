@@ -369,7 +369,7 @@ void TRVListLevel::ConvertToDifferentUnits(TRVStyleUnits NewUnits, const TRVStyl
 }
 
 void TRVListLevel::SaveToINI(TCustomIniFile* ini, const UnicodeString& Section, const UnicodeString& fs) {
-  auto key = [&](const char16_t* name) { return RVIniKey(fs, name); };
+  TRVIniKeys key(fs);
   IniWriteInteger(ini, Section, key(u"ListType"), 0, ListType);
   IniWriteInteger(ini, Section, key(u"ImageIndex"), 0, ImageIndex);
   IniWriteString(ini, Section, key(u"FormatString"), UnicodeString(), FormatString);
@@ -400,7 +400,7 @@ void TRVListLevel::SaveToINI(TCustomIniFile* ini, const UnicodeString& Section, 
 }
 
 void TRVListLevel::LoadFromINI(TCustomIniFile* ini, const UnicodeString& Section, const UnicodeString& fs) {
-  auto key = [&](const char16_t* name) { return RVIniKey(fs, name); };
+  TRVIniKeys key(fs);
   ListType = RVOrdinalOr(ini->ReadInteger(Section, key(u"ListType"), 0), 10, rvlstBullet);
   ImageIndex = ini->ReadInteger(Section, key(u"ImageIndex"), 0);
   IniReadString(ini, Section, key(u"FormatString"), FormatString, UnicodeString());

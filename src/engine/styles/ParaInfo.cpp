@@ -265,7 +265,7 @@ TRVParaInfoProperties TCustomRVParaInfo::CalculateModifiedProperties2(const TRVP
 void TCustomRVParaInfo::SaveToINI(TCustomIniFile* ini, const UnicodeString& Section, const UnicodeString& fs,
                                   const TRVParaInfoProperties& P) {
   TCustomFontOrParaRVInfo::SaveToINI(ini, Section, fs);
-  auto key = [&](const char16_t* name) { return RVIniKey(fs, name); };
+  TRVIniKeys key(fs);
   const TRVIniPropWriter write(ini, Section, fs, P);
   auto option = [&](TRVParaInfoProperty p, const char16_t* name) {
     write.Bool(p, name, false, Options.Contains(OptionOf(p)));
@@ -297,7 +297,7 @@ void TCustomRVParaInfo::SaveToINI(TCustomIniFile* ini, const UnicodeString& Sect
 
 void TCustomRVParaInfo::LoadFromINI(TCustomIniFile* ini, const UnicodeString& Section, const UnicodeString& fs) {
   TCustomFontOrParaRVInfo::LoadFromINI(ini, Section, fs, u"Paragraph Style");
-  auto key = [&](const char16_t* name) { return RVIniKey(fs, name); };
+  TRVIniKeys key(fs);
   auto readInt = [&](const char16_t* name, int def) { return ini->ReadInteger(Section, key(name), def); };
   SetSpaceBefore(readInt(u"SpaceBefore", 0));
   SetSpaceAfter(readInt(u"SpaceAfter", 0));
@@ -407,8 +407,9 @@ void TParaInfo::SaveToINI(TCustomIniFile* ini, const UnicodeString& Section, con
 
 void TParaInfo::LoadFromINI(TCustomIniFile* ini, const UnicodeString& Section, const UnicodeString& fs) {
   TCustomRVParaInfo::LoadFromINI(ini, Section, fs);
-  NextParaNo = ini->ReadInteger(Section, RVIniKey(fs, u"NextParaNo"), -1);
-  DefStyleNo = ini->ReadInteger(Section, RVIniKey(fs, u"DefStyleNo"), -1);
+  TRVIniKeys key(fs);
+  NextParaNo = ini->ReadInteger(Section, key(u"NextParaNo"), -1);
+  DefStyleNo = ini->ReadInteger(Section, key(u"DefStyleNo"), -1);
 }
 
 // ---- TErrParaInfo, TParaInfos --------------------------------------------------------------------

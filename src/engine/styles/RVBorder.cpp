@@ -8,7 +8,6 @@
 
 namespace {
 constexpr int MaxIniTabCount = 10000;
-UnicodeString SubFormat(const UnicodeString& fs, const char16_t* Name) { return RVIniKey(fs, Name); }
 
 // TRVRect and TRVBooleanRect hold the same four sides; what goes side by side serves both.
 template <typename TSides>
@@ -28,18 +27,20 @@ bool SidesEqualExcept(const TSides& A, const TSides& B, bool IgnoreL, bool Ignor
 // The INI form of the sides: keys "Left", "Right", "Top", "Bottom" through the format fs.
 template <typename TSides, typename TWrite>
 void WriteSidesToINI(const TSides& Sides, const UnicodeString& fs, bool L, bool T, bool R, bool B, TWrite Write) {
-  if (L) Write(SubFormat(fs, u"Left"), Sides.Left);
-  if (R) Write(SubFormat(fs, u"Right"), Sides.Right);
-  if (T) Write(SubFormat(fs, u"Top"), Sides.Top);
-  if (B) Write(SubFormat(fs, u"Bottom"), Sides.Bottom);
+  TRVIniKeys key(fs);
+  if (L) Write(key(u"Left"), Sides.Left);
+  if (R) Write(key(u"Right"), Sides.Right);
+  if (T) Write(key(u"Top"), Sides.Top);
+  if (B) Write(key(u"Bottom"), Sides.Bottom);
 }
 
 template <typename TSides, typename TRead>
 void ReadSidesFromINI(TSides& Sides, const UnicodeString& fs, TRead Read) {
-  Sides.Left = Read(SubFormat(fs, u"Left"));
-  Sides.Right = Read(SubFormat(fs, u"Right"));
-  Sides.Top = Read(SubFormat(fs, u"Top"));
-  Sides.Bottom = Read(SubFormat(fs, u"Bottom"));
+  TRVIniKeys key(fs);
+  Sides.Left = Read(key(u"Left"));
+  Sides.Right = Read(key(u"Right"));
+  Sides.Top = Read(key(u"Top"));
+  Sides.Bottom = Read(key(u"Bottom"));
 }
 }  // namespace
 
@@ -394,27 +395,29 @@ int TRVBorder::SimilarityValue(TRVBorder* Value, int Wht) {
 
 void TRVBorder::SaveToINI(TCustomIniFile* ini, const UnicodeString& Section, const UnicodeString& fs,
                           const TRVParaInfoProperties& P) {
+  TRVIniKeys key(fs);
   const TRVIniPropWriter write(ini, Section, fs, P);
   write.Int(rvpiBorder_Width, u"Width", 1, Width);
   write.Int(rvpiBorder_Style, u"Style", 0, Style);
   write.Int(rvpiBorder_Color, u"Color", clWindowText, Color);
   write.Int(rvpiBorder_InternalWidth, u"InternalWidth", 1, InternalWidth);
-  BorderOffsets()->SaveToINI(ini, Section, SubFormat(fs, u"Offsets%s"), P.Contains(rvpiBorder_BO_Left),
+  BorderOffsets()->SaveToINI(ini, Section, key(u"Offsets%s"), P.Contains(rvpiBorder_BO_Left),
                              P.Contains(rvpiBorder_BO_Top), P.Contains(rvpiBorder_BO_Right),
                              P.Contains(rvpiBorder_BO_Bottom));
-  FVisibleBorders->SaveToINI(ini, Section, SubFormat(fs, u"Visible%s"), P.Contains(rvpiBorder_Vis_Left),
+  FVisibleBorders->SaveToINI(ini, Section, key(u"Visible%s"), P.Contains(rvpiBorder_Vis_Left),
                              P.Contains(rvpiBorder_Vis_Top), P.Contains(rvpiBorder_Vis_Right),
                              P.Contains(rvpiBorder_Vis_Bottom));
 }
 
 void TRVBorder::LoadFromINI(TCustomIniFile* ini, const UnicodeString& Section, const UnicodeString& fs) {
-  Width = ini->ReadInteger(Section, SubFormat(fs, u"Width"), 1);
-  const int style = ini->ReadInteger(Section, SubFormat(fs, u"Style"), 0);
+  TRVIniKeys key(fs);
+  Width = ini->ReadInteger(Section, key(u"Width"), 1);
+  const int style = ini->ReadInteger(Section, key(u"Style"), 0);
   Style = (style >= rvbNone && style <= rvbThickOutside) ? static_cast<TRVBorderStyle>(style) : rvbNone;
-  Color = ini->ReadInteger(Section, SubFormat(fs, u"Color"), clWindowText);
-  InternalWidth = ini->ReadInteger(Section, SubFormat(fs, u"InternalWidth"), 1);
-  BorderOffsets()->LoadFromINI(ini, Section, SubFormat(fs, u"Offsets%s"));
-  FVisibleBorders->LoadFromINI(ini, Section, SubFormat(fs, u"Visible%s"));
+  Color = ini->ReadInteger(Section, key(u"Color"), clWindowText);
+  InternalWidth = ini->ReadInteger(Section, key(u"InternalWidth"), 1);
+  BorderOffsets()->LoadFromINI(ini, Section, key(u"Offsets%s"));
+  FVisibleBorders->LoadFromINI(ini, Section, key(u"Visible%s"));
 }
 
 void TRVBorder::ConvertToDifferentUnits(const TRVStyle* RVStyle, TRVStyleUnits NewUnits) {
@@ -509,18 +512,20 @@ int TRVBackgroundRect::SimilarityValue(TRVBackgroundRect* Value, int Wht) {
 
 void TRVBackgroundRect::SaveToINI(TCustomIniFile* ini, const UnicodeString& Section, const UnicodeString& fs,
                                   const TRVParaInfoProperties& P) {
+  TRVIniKeys key(fs);
   const TRVIniPropWriter write(ini, Section, fs, P);
   write.Int(rvpiBackground_Color, u"Color", clNone, Color);
   write.Int(rvpiBackground_Opacity, u"Opacity", 100000, Opacity);
-  BorderOffsets()->SaveToINI(ini, Section, SubFormat(fs, u"Offsets%s"), P.Contains(rvpiBackground_BO_Left),
+  BorderOffsets()->SaveToINI(ini, Section, key(u"Offsets%s"), P.Contains(rvpiBackground_BO_Left),
                              P.Contains(rvpiBackground_BO_Top), P.Contains(rvpiBackground_BO_Right),
                              P.Contains(rvpiBackground_BO_Bottom));
 }
 
 void TRVBackgroundRect::LoadFromINI(TCustomIniFile* ini, const UnicodeString& Section, const UnicodeString& fs) {
-  Color = ini->ReadInteger(Section, SubFormat(fs, u"Color"), clNone);
-  Opacity = ini->ReadInteger(Section, SubFormat(fs, u"Opacity"), 100000);
-  BorderOffsets()->LoadFromINI(ini, Section, SubFormat(fs, u"Offsets%s"));
+  TRVIniKeys key(fs);
+  Color = ini->ReadInteger(Section, key(u"Color"), clNone);
+  Opacity = ini->ReadInteger(Section, key(u"Opacity"), 100000);
+  BorderOffsets()->LoadFromINI(ini, Section, key(u"Offsets%s"));
 }
 
 void TRVBackgroundRect::ConvertToDifferentUnits(const TRVStyle* RVStyle, TRVStyleUnits NewUnits) {
@@ -590,16 +595,18 @@ int TRVTabInfo::SimilarityValue(const TRVTabInfo* Value, int Wht) const {
 }
 
 void TRVTabInfo::SaveToINI(TCustomIniFile* ini, const UnicodeString& Section, const UnicodeString& fs) const {
-  IniWriteInteger(ini, Section, SubFormat(fs, u"Pos"), 0, FPosition);
-  IniWriteInteger(ini, Section, SubFormat(fs, u"Align"), 0, Align);
-  IniWriteString(ini, Section, SubFormat(fs, u"Leader"), UnicodeString(), Leader);
+  TRVIniKeys key(fs);
+  IniWriteInteger(ini, Section, key(u"Pos"), 0, FPosition);
+  IniWriteInteger(ini, Section, key(u"Align"), 0, Align);
+  IniWriteString(ini, Section, key(u"Leader"), UnicodeString(), Leader);
 }
 
 void TRVTabInfo::LoadFromINI(TCustomIniFile* ini, const UnicodeString& Section, const UnicodeString& fs) {
-  SetPosition(ini->ReadInteger(Section, SubFormat(fs, u"Pos"), 0));
-  const int align = ini->ReadInteger(Section, SubFormat(fs, u"Align"), 0);
+  TRVIniKeys key(fs);
+  SetPosition(ini->ReadInteger(Section, key(u"Pos"), 0));
+  const int align = ini->ReadInteger(Section, key(u"Align"), 0);
   Align = (align >= rvtaLeft && align <= rvtaCenter) ? static_cast<TRVTabAlign>(align) : rvtaLeft;
-  IniReadString(ini, Section, SubFormat(fs, u"Leader"), Leader, UnicodeString());
+  IniReadString(ini, Section, key(u"Leader"), Leader, UnicodeString());
 }
 
 // ---- TRVTabInfos ---------------------------------------------------------------------------------
@@ -681,7 +688,7 @@ void TRVTabInfos::ConvertToDifferentUnits(const TRVStyle* RVStyle, TRVStyleUnits
 }
 
 void TRVTabInfos::SaveToINI(TCustomIniFile* ini, const UnicodeString& Section, const UnicodeString& fs) const {
-  IniWriteInteger(ini, Section, SubFormat(fs, u"TabCount"), 0, Count());
+  IniWriteInteger(ini, Section, RVIniKey(fs, u"TabCount"), 0, Count());
   const UnicodeString prefix = RVIniKey(fs, UnicodeString());
   for (int i = 0; i < Count(); ++i)
     Items(i)->SaveToINI(ini, Section, prefix + u"Tab%s" + IntToStr(i));
@@ -690,7 +697,7 @@ void TRVTabInfos::SaveToINI(TCustomIniFile* ini, const UnicodeString& Section, c
 void TRVTabInfos::LoadFromINI(TCustomIniFile* ini, const UnicodeString& Section, const UnicodeString& fs) {
   Clear();
   // A damaged count must not make the reader spin through billions of absent keys.
-  const int n = std::clamp(ini->ReadInteger(Section, SubFormat(fs, u"TabCount"), 0), 0, MaxIniTabCount);
+  const int n = std::clamp(ini->ReadInteger(Section, RVIniKey(fs, u"TabCount"), 0), 0, MaxIniTabCount);
   const UnicodeString prefix = RVIniKey(fs, UnicodeString());
   for (int i = 0; i < n; ++i) Add()->LoadFromINI(ini, Section, prefix + u"Tab%s" + IntToStr(i));
 }

@@ -830,6 +830,33 @@ void TRVStyle::SaveCSSToStream(TStream* Stream, const TRVSaveCSSOptions& AOption
 
 namespace {
 
+// Upper bounds of the enumerated options: a value outside makes the file bad data.
+int OptionMax(std::u16string_view Name) {
+  struct TMax {
+    const char16_t* Name;
+    int Max;
+  };
+  static const TMax maxima[] = {
+      {u"Units", rvstuTwips},
+      {u"GridStyle", psInsideFrame},
+      {u"GridReadOnlyStyle", psInsideFrame},
+      {u"SelectionMode", rvsmParagraph},
+      {u"SelectionStyle", rvssLines},
+      {u"TextBackgroundKind", rvtbkLines},
+      {u"FieldHighlightType", rvfhAlways},
+      {u"FootnoteNumbering", rvseqUpperRoman},
+      {u"EndnoteNumbering", rvseqUpperRoman},
+      {u"SidenoteNumbering", rvseqUpperRoman},
+      {u"LineWrapMode", rvWrapNormal},
+      {u"FontQuality", fqClearTypeNatural},
+      {u"SelectionHandleKind", rvshkCircle},
+      {u"TextEngine", rvteUniscribe},
+  };
+  for (const TMax& m : maxima)
+    if (Name == m.Name) return m.Max;
+  return -1;
+}
+
 // The sheet's options in the INI form: integers (colours, enumerations and Booleans as numbers
 // would read badly, so Booleans go as "Yes"/"No"), each written only when not the default.
 struct TIniOption {
@@ -838,6 +865,7 @@ struct TIniOption {
   int Default;
   std::function<int(const TRVStyle&)> Get;
   std::function<void(TRVStyle&, int)> Set;
+  int Max = -1;  // an enumeration's last value: one outside makes the file bad data (-1: any)
 };
 
 #define RV_INT_OPT(field, def)                                                       \
@@ -853,72 +881,57 @@ struct TIniOption {
   }
 
 const std::vector<TIniOption>& IniOptions() {
-  static const std::vector<TIniOption> options = {
-      RV_INT_OPT(Units, rvstuPixels),
-      RV_INT_OPT(SpacesInTab, 0),
-      RV_INT_OPT(DefTabWidth, 48),
-      RV_INT_OPT(JumpCursor, crJump),
-      RV_INT_OPT(LineSelectCursor, crRVFlipArrow),
-      RV_BOOL_OPT(FullRedraw, false),
-      RV_BOOL_OPT(UseSound, true),
-      RV_INT_OPT(Color, clWindow),
-      RV_INT_OPT(HoverColor, clNone),
-      RV_INT_OPT(CurrentItemColor, clNone),
-      RV_INT_OPT(SelColor, clHighlight),
-      RV_INT_OPT(SelTextColor, clHighlightText),
-      RV_INT_OPT(InactiveSelColor, clHighlight),
-      RV_INT_OPT(InactiveSelTextColor, clHighlightText),
-      RV_INT_OPT(CheckpointColor, clGreen),
-      RV_INT_OPT(CheckpointEvColor, clLime),
-      RV_INT_OPT(PageBreakColor, clBtnShadow),
-      RV_INT_OPT(SoftPageBreakColor, clBtnFace),
-      RV_INT_OPT(LiveSpellingColor, clRed),
-      RV_INT_OPT(FloatingLineColor, 0xBDA28A),
-      RV_INT_OPT(SpecialCharactersColor, clNone),
-      RV_INT_OPT(GridColor, clBtnFace),
-      RV_INT_OPT(GridReadOnlyColor, clBtnFace),
-      RV_INT_OPT(GridStyle, psDot),
-      RV_INT_OPT(GridReadOnlyStyle, psClear),
-      RV_INT_OPT(SelectionMode, rvsmWord),
-      RV_INT_OPT(SelectionStyle, rvssItems),
-      RV_INT_OPT(TextBackgroundKind, rvtbkItems),
-      RV_INT_OPT(FieldHighlightColor, clBtnFace),
-      RV_INT_OPT(FieldHighlightType, rvfhCurrent),
-      RV_INT_OPT(DisabledFontColor, clNone),
-      RV_INT_OPT(FootnoteNumbering, rvseqDecimal),
-      RV_INT_OPT(EndnoteNumbering, rvseqLowerRoman),
-      RV_INT_OPT(SidenoteNumbering, rvseqLowerAlpha),
-      RV_BOOL_OPT(FootnotePageReset, true),
-      RV_INT_OPT(LineWrapMode, rvWrapNormal),
-      RV_INT_OPT(DefUnicodeStyle, -1),
-      RV_INT_OPT(DefCodePage, 0),
-      RV_INT_OPT(FontQuality, fqDefault),
-      RV_INT_OPT(SelectionHandleKind, rvshkWedge),
-  };
+  static const std::vector<TIniOption> options = [] {
+    std::vector<TIniOption> v = {
+        RV_INT_OPT(Units, rvstuPixels),
+        RV_INT_OPT(SpacesInTab, 0),
+        RV_INT_OPT(DefTabWidth, 48),
+        RV_INT_OPT(JumpCursor, crJump),
+        RV_INT_OPT(LineSelectCursor, crRVFlipArrow),
+        RV_BOOL_OPT(FullRedraw, false),
+        RV_BOOL_OPT(UseSound, true),
+        RV_INT_OPT(Color, clWindow),
+        RV_INT_OPT(HoverColor, clNone),
+        RV_INT_OPT(CurrentItemColor, clNone),
+        RV_INT_OPT(SelColor, clHighlight),
+        RV_INT_OPT(SelTextColor, clHighlightText),
+        RV_INT_OPT(InactiveSelColor, clHighlight),
+        RV_INT_OPT(InactiveSelTextColor, clHighlightText),
+        RV_INT_OPT(CheckpointColor, clGreen),
+        RV_INT_OPT(CheckpointEvColor, clLime),
+        RV_INT_OPT(PageBreakColor, clBtnShadow),
+        RV_INT_OPT(SoftPageBreakColor, clBtnFace),
+        RV_INT_OPT(LiveSpellingColor, clRed),
+        RV_INT_OPT(FloatingLineColor, 0xBDA28A),
+        RV_INT_OPT(SpecialCharactersColor, clNone),
+        RV_INT_OPT(GridColor, clBtnFace),
+        RV_INT_OPT(GridReadOnlyColor, clBtnFace),
+        RV_INT_OPT(GridStyle, psDot),
+        RV_INT_OPT(GridReadOnlyStyle, psClear),
+        RV_INT_OPT(SelectionMode, rvsmWord),
+        RV_INT_OPT(SelectionStyle, rvssItems),
+        RV_INT_OPT(TextBackgroundKind, rvtbkItems),
+        RV_INT_OPT(FieldHighlightColor, clBtnFace),
+        RV_INT_OPT(FieldHighlightType, rvfhCurrent),
+        RV_INT_OPT(DisabledFontColor, clNone),
+        RV_INT_OPT(FootnoteNumbering, rvseqDecimal),
+        RV_INT_OPT(EndnoteNumbering, rvseqLowerRoman),
+        RV_INT_OPT(SidenoteNumbering, rvseqLowerAlpha),
+        RV_BOOL_OPT(FootnotePageReset, true),
+        RV_INT_OPT(LineWrapMode, rvWrapNormal),
+        RV_INT_OPT(DefUnicodeStyle, -1),
+        RV_INT_OPT(DefCodePage, 0),
+        RV_INT_OPT(FontQuality, fqDefault),
+        RV_INT_OPT(SelectionHandleKind, rvshkWedge),
+    };
+    for (TIniOption& o : v) o.Max = OptionMax(o.Name);
+    return v;
+  }();
   return options;
 }
 
 #undef RV_INT_OPT
 #undef RV_BOOL_OPT
-
-// Upper bounds of the enumerated options: a value outside makes the file bad data.
-int OptionMax(std::u16string_view Name) {
-  struct TMax {
-    const char16_t* Name;
-    int Max;
-  };
-  static const TMax maxima[] = {
-      {u"Units", rvstuTwips},           {u"GridStyle", psInsideFrame},     {u"GridReadOnlyStyle", psInsideFrame},
-      {u"SelectionMode", rvsmParagraph}, {u"SelectionStyle", rvssLines},   {u"TextBackgroundKind", rvtbkLines},
-      {u"FieldHighlightType", rvfhAlways}, {u"FootnoteNumbering", rvseqUpperRoman},
-      {u"EndnoteNumbering", rvseqUpperRoman}, {u"SidenoteNumbering", rvseqUpperRoman},
-      {u"LineWrapMode", rvWrapNormal},  {u"FontQuality", fqClearTypeNatural},
-      {u"SelectionHandleKind", rvshkCircle}, {u"TextEngine", rvteUniscribe},
-  };
-  for (const TMax& m : maxima)
-    if (Name == m.Name) return m.Max;
-  return -1;
-}
 
 // More styles of a kind than this in one file is damage, not a style sheet. Every distinct
 // character or paragraph formatting of a document is a style of its own, and the richest real
@@ -959,8 +972,7 @@ void TRVStyle::LoadFromINI(TCustomIniFile* ini, const UnicodeString& Section) {
   for (const TIniOption& o : IniOptions()) {
     const int v = o.IsBool ? (IniReadBool(ini, Section, o.Name, o.Default != 0) ? 1 : 0)
                            : ini->ReadInteger(Section, o.Name, o.Default);
-    const int max = OptionMax(o.Name);
-    if (max >= 0 && (v < 0 || v > max))
+    if (o.Max >= 0 && (v < 0 || v > o.Max))
       throw EViroZereError(Format(u"Invalid value of %s", {UnicodeString(o.Name)}));
     o.Set(tmp, v);
   }
@@ -985,6 +997,14 @@ void TRVStyle::LoadFromINI(TCustomIniFile* ini, const UnicodeString& Section) {
     tmp.ListStyles()->Add()->LoadFromINI(ini, Section, ItemFormat(u"LS", i));
   tmp.OwnStyleTemplates()->LoadFromINI(ini, Section);
   tmp.OwnStyleTemplates()->UpdateReferences();
+  // Taking the templates over refuses a parent of the other family (text or paragraph); such a
+  // file is refused here, before this sheet changes.
+  if (!FMainRVStyle)
+    for (int i = 0; i < tmp.OwnStyleTemplates()->Count(); ++i) {
+      const TRVStyleTemplate* t = tmp.OwnStyleTemplates()->Items(i);
+      if (const TRVStyleTemplate* p = t->GetParent(); p && (p->GetKind() == rvstkText) != (t->GetKind() == rvstkText))
+        throw EViroZereError(std::string_view("Wrong kind of StyleTemplate parent"));
+    }
 
   for (const TIniOption& o : IniOptions()) o.Set(*this, o.Get(tmp));
   SetTextEngine(static_cast<TRVTextEngine>(engine));

@@ -490,7 +490,7 @@ void TRVStyleTemplate::UpdateModifiedParaStyleProperties(TRVStyleTemplate* Self,
 // ---- INI form ------------------------------------------------------------------------------------
 
 void TRVStyleTemplate::SaveToINI(TCustomIniFile* ini, const UnicodeString& Section, const UnicodeString& fs) {
-  auto key = [&](const char16_t* name) { return RVIniKey(fs, name); };
+  TRVIniKeys key(fs);
   ini->WriteInteger(Section, key(u"Id"), GetId());
   IniWriteString(ini, Section, key(u"Name"), UnicodeString(), FName);
   ini->WriteInteger(Section, key(u"ParentId"), FParentId);
@@ -507,7 +507,7 @@ void TRVStyleTemplate::SaveToINI(TCustomIniFile* ini, const UnicodeString& Secti
 }
 
 void TRVStyleTemplate::LoadFromINI(TCustomIniFile* ini, const UnicodeString& Section, const UnicodeString& fs) {
-  auto key = [&](const char16_t* name) { return RVIniKey(fs, name); };
+  TRVIniKeys key(fs);
   FId = ini->ReadInteger(Section, key(u"Id"), -1);
   UnicodeString name;
   IniReadString(ini, Section, key(u"Name"), name, UnicodeString());

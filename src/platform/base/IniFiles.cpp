@@ -27,12 +27,13 @@ namespace ini_files_detail {
 char16_t FoldAscii(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
 
 // Names compare with ASCII letters folded; lookups take a view of the name as given, so a read
-// builds no upper-case copy of it.
+// builds no upper-case copy of it. The hash drops the bit that tells a letter's cases apart from
+// every character: names equal when folded hash alike, with no test per character.
 struct FoldedHash {
   using is_transparent = void;
   std::size_t operator()(std::u16string_view s) const noexcept {
     std::size_t h = 14695981039346656037ull;
-    for (char16_t c : s) h = (h ^ FoldAscii(c)) * 1099511628211ull;
+    for (char16_t c : s) h = (h ^ (c & 0xFFDFu)) * 1099511628211ull;
     return h;
   }
 };
@@ -42,7 +43,7 @@ struct FoldedEqual {
   bool operator()(std::u16string_view a, std::u16string_view b) const noexcept {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-      if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+      if (a[i] != b[i] && FoldAscii(a[i]) != FoldAscii(b[i])) return false;
     return true;
   }
 };
@@ -88,14 +89,21 @@ class TIniData {
     Preamble.clear();
     Sections.clear();
     Index.clear();
+    Last = npos;
   }
   void Reindex() {
     Index.clear();
+    Last = npos;
     for (std::size_t i = 0; i < Sections.size(); ++i) Index.emplace(Sections[i].Name, i);
   }
   TIniSection* Find(std::u16string_view name) {
-    auto it = Index.find(TrimView(name));
-    return it == Index.end() ? nullptr : &Sections[it->second];
+    name = TrimView(name);
+    // Readers ask for key after key of one section: the one found last is tried first.
+    if (Last < Sections.size() && ini_files_detail::FoldedEqual{}(Sections[Last].Name, name)) return &Sections[Last];
+    auto it = Index.find(name);
+    if (it == Index.end()) return nullptr;
+    Last = it->second;
+    return &Sections[Last];
   }
   TIniSection& Get(std::u16string_view name) {
     if (TIniSection* s = Find(name)) return *s;
@@ -112,60 +120,72 @@ class TIniData {
     while (pos < text.size()) {
       std::size_t end = text.find_first_of(u"\r\n", pos);
       if (end == std::u16string_view::npos) end = text.size();
-      const UnicodeString line = TrimBlanks(text.substr(pos, end - pos));
+      const std::u16string_view line = TrimView(text.substr(pos, end - pos));
       pos = end;
       if (pos < text.size() && text[pos] == u'\r') ++pos;
       if (pos < text.size() && text[pos] == u'\n') ++pos;
       if (line.empty()) continue;
       if (line.front() == u'[' && line.back() == u']') {
-        cur = &Get(TrimView(std::u16string_view(line).substr(1, line.size() - 2)));
+        cur = &Get(TrimView(line.substr(1, line.size() - 2)));
         continue;
       }
       const std::size_t eq = line.find(u'=');
       const bool comment = line.front() == u';' || line.front() == u'#';
       if (!cur) {
-        Preamble.push_back(line);
+        Preamble.emplace_back(line);
         continue;
       }
-      TIniEntry e;
-      if (comment || eq == UnicodeString::npos || eq == 0) {
-        e.Raw = true;
-        e.Value = line;
-      } else {
-        e.Key = TrimBlanks(std::u16string_view(line).substr(0, eq));
-        e.Value = TrimBlanks(std::u16string_view(line).substr(eq + 1));
-        if (cur->Find(e.Key)) {  // a repeated key: the first one counts, the line is kept
-          e.Raw = true;
-          e.Value = line;
-        }
+      // Comments and lines without a key are kept as they are.
+      if (comment || eq == std::u16string_view::npos || eq == 0) {
+        cur->Entries.push_back(TIniEntry{UnicodeString(), UnicodeString(line), true});
+        continue;
       }
-      cur->Entries.push_back(std::move(e));
-      if (!cur->Entries.back().Raw) cur->Index.emplace(cur->Entries.back().Key, cur->Entries.size() - 1);
+      TIniEntry& e = cur->Entries.emplace_back(
+          TIniEntry{UnicodeString(TrimView(line.substr(0, eq))), UnicodeString(TrimView(line.substr(eq + 1))), false});
+      if (!cur->Index.emplace(e.Key, cur->Entries.size() - 1).second) {
+        // A repeated key: the first one counts, the line is kept.
+        e = TIniEntry{UnicodeString(), UnicodeString(line), true};
+      }
     }
   }
 
-  void Lines(std::vector<UnicodeString>& out) const {
-    for (const UnicodeString& l : Preamble) out.push_back(l);
+  static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+  std::size_t Last = npos;  // the section Find found last
+
+  // Calls line(a, b, c) for every line of the file, the line being a, b and c put together.
+  template <typename Line>
+  void EachLine(Line line) const {
+    for (const UnicodeString& l : Preamble) line(l, {}, {});
     bool first = Preamble.empty();
     for (const TIniSection& s : Sections) {
-      if (!first) out.push_back(UnicodeString());
+      if (!first) line({}, {}, {});
       first = false;
-      out.push_back(u"[" + s.Name + u"]");
-      for (const TIniEntry& e : s.Entries) out.push_back(e.Raw ? e.Value : e.Key + u"=" + e.Value);
+      line(u"[", s.Name, u"]");
+      for (const TIniEntry& e : s.Entries) {
+        if (e.Raw)
+          line(e.Value, {}, {});
+        else
+          line(e.Key, u"=", e.Value);
+      }
     }
+  }
+  void Lines(std::vector<UnicodeString>& out) const {
+    EachLine([&out](std::u16string_view a, std::u16string_view b, std::u16string_view c) {
+      out.push_back(UnicodeString(a).append(b).append(c));
+    });
   }
 };
 
 namespace {
 
 void CheckSectionName(const UnicodeString& section) {
-  if (TrimBlanks(section).empty() || HasLineBreak(section) || section.find(u']') != UnicodeString::npos)
+  if (TrimView(section).empty() || HasLineBreak(section) || section.find(u']') != UnicodeString::npos)
     throw EIniFileException(Format(u"Invalid section name: %s", {section}));
 }
 
-void CheckKey(const UnicodeString& key) {
-  const UnicodeString k = TrimBlanks(key);
-  if (k.empty() || HasLineBreak(k) || k.find(u'=') != UnicodeString::npos || k.front() == u'[' ||
+// The key as written (k: the key without its surrounding blanks).
+void CheckKey(const UnicodeString& key, std::u16string_view k) {
+  if (k.empty() || HasLineBreak(k) || k.find(u'=') != std::u16string_view::npos || k.front() == u'[' ||
       k.front() == u';' || k.front() == u'#')
     throw EIniFileException(Format(u"Invalid key name: %s", {key}));
 }
@@ -210,10 +230,10 @@ void TCustomIniFile::ParseBytes(std::string_view bytes) {
 }
 
 std::string TCustomIniFile::FileBytes() const {
-  std::vector<UnicodeString> lines;
-  FData->Lines(lines);
   UnicodeString text;
-  for (const UnicodeString& l : lines) text += l + u"\r\n";
+  FData->EachLine([&text](std::u16string_view a, std::u16string_view b, std::u16string_view c) {
+    text.append(a).append(b).append(c).append(u"\r\n");
+  });
   return FData->Utf8 ? "\xEF\xBB\xBF" + UnicodeToUtf8(text) : UnicodeToAnsiString(text);
 }
 
@@ -239,17 +259,17 @@ UnicodeString TCustomIniFile::ReadString(const UnicodeString& section, const Uni
 void TCustomIniFile::WriteString(const UnicodeString& section, const UnicodeString& ident,
                                  const UnicodeString& value) {
   CheckSectionName(section);
-  CheckKey(ident);
+  const std::u16string_view key = TrimView(ident);
+  CheckKey(ident, key);
   if (HasLineBreak(value)) throw EIniFileException(Format(u"A value of %s holds a line break", {ident}));
-  const UnicodeString key = TrimBlanks(ident);
-  const UnicodeString v = TrimBlanks(value);
+  const std::u16string_view v = TrimView(value);
   Modified();
   TIniSection& s = FData->Get(TrimView(section));
   if (TIniEntry* e = s.Find(key)) {
     e->Value = v;
   } else {
-    s.Entries.push_back(TIniEntry{key, v, false});
-    s.Index.emplace(key, s.Entries.size() - 1);
+    s.Entries.push_back(TIniEntry{UnicodeString(key), UnicodeString(v), false});
+    s.Index.emplace(s.Entries.back().Key, s.Entries.size() - 1);
   }
 }
 

@@ -95,6 +95,16 @@ TEST(StyleIni, KeyFormatThatCannotTakeTheNameFallsBack) {
   EXPECT_EQ(RVIniKey(u"Bad%d", u"Name"), u"Name");
 }
 
+// One key maker serves a style's keys one after another: each key is what RVIniKey makes, whatever
+// the length of the one before.
+TEST(StyleIni, KeyMakerGivesEachKeyAsRVIniKey) {
+  for (const UnicodeString fs : {u"TS%s12", u"%s", u"Pre%s", u"Bad%d", u"Two%s%s", u"None"}) {
+    TRVIniKeys key(fs);
+    for (const char16_t* name : {u"HoverUnderlineColor", u"Id", u"", u"Border%s", u"Color"})
+      EXPECT_EQ(key(name), RVIniKey(fs, name)) << UnicodeToUtf8(fs) << " " << UnicodeToUtf8(name);
+  }
+}
+
 TEST(StyleBase, AssignAndNamesList) {
   TEmptyRVStyle sheet;
   TFontInfo* a = sheet.TextStyles()->Add();

@@ -547,6 +547,9 @@ TEST(RVStyleIni, DamagedOrMissingFilesLeaveTheSheetAsItWas) {
       {"list styles just above the cap", "[S]\nListStyleCount=5001\n"},
       {"units out of range", "[S]\nUnits=7\n"},
       {"negative enumeration", "[S]\nSelectionMode=-1\n"},
+      // Found only when the templates are taken over, after the styles were read.
+      {"text template under a paragraph one",
+       "[S]\nTextStyleCount=1\nSTItemCount=2\nSTId0=5\nSTKind0=1\nSTId1=6\nSTKind1=2\nSTParentId1=5\n"},
   };
   for (const Case& c : cases) {
     const std::string path = TAVRELO_TEST_OUTPUT "/sheet-damaged.rvst";

@@ -129,6 +129,23 @@ TEST_F(IniFilesTest, KeysIgnoreCaseAndKeepTheirSpelling) {
   EXPECT_EQ(lines.GetText(), u"[Section]\r\nFontName=two\r\n");
 }
 
+// Only letters fold: names that differ in another character name other sections and keys, in
+// whatever order they are asked for.
+TEST_F(IniFilesTest, NamesDifferingOutsideLettersStayApart) {
+  TMemIniFile ini(u"");
+  const char16_t* names[] = {u"A@", u"a`", u"K[1", u"k{1", u"x1", u"X\x11"};
+  for (const char16_t* n : names) ini.WriteString(n, n, n);
+  for (int round = 0; round < 2; ++round)
+    for (const char16_t* n : names) {
+      EXPECT_EQ(ini.ReadString(n, n, u"-"), n) << UnicodeToUtf8(n);
+      for (const char16_t* other : names)
+        if (other != n) EXPECT_EQ(ini.ReadString(n, other, u"-"), u"-") << UnicodeToUtf8(n);
+    }
+  TStringList sections;
+  ini.ReadSections(sections);
+  EXPECT_EQ(sections.Count(), 6);
+}
+
 TEST_F(IniFilesTest, OtherSectionsAndCommentsSurviveAnUpdate) {
   SetFileBytes(
       "; settings of the program\r\n"
