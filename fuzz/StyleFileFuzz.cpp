@@ -11,6 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > fuzz::MaxInput) return 0;
+  fuzz::HoldIniCounts();
   TMemIniFile in(u"");
   in.LoadFromBytes(fuzz::Bytes(data, size));
   TRVStyle sheet(nullptr);

@@ -10,6 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > fuzz::MaxInput) return 0;
+  fuzz::HoldIniCounts();
   TMemIniFile in(u"");
   in.LoadFromBytes(fuzz::Bytes(data, size));
   // The counts of a new sheet's styles, taken once.

@@ -1,6 +1,9 @@
 #include "engine/styles/CustomRVInfo.h"
 
 #include <algorithm>
+#include <atomic>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -301,6 +304,27 @@ UnicodeString FormatIniKey(const UnicodeString& fs, std::u16string_view Name) {
 }
 
 }  // namespace
+
+namespace {
+std::atomic<int> IniStyleCount{TRVIniCountLimits{}.Styles}, IniTemplateCount{TRVIniCountLimits{}.Templates},
+    IniListLevelCount{TRVIniCountLimits{}.ListLevels}, IniTabCount{TRVIniCountLimits{}.Tabs};
+}  // namespace
+
+TRVIniCountLimits RVIniCountLimits() {
+  TRVIniCountLimits l;
+  l.Styles = IniStyleCount.load(std::memory_order_relaxed);
+  l.Templates = IniTemplateCount.load(std::memory_order_relaxed);
+  l.ListLevels = IniListLevelCount.load(std::memory_order_relaxed);
+  l.Tabs = IniTabCount.load(std::memory_order_relaxed);
+  return l;
+}
+
+void SetRVIniCountLimits(const TRVIniCountLimits& Limits) {
+  IniStyleCount.store(std::max(0, Limits.Styles), std::memory_order_relaxed);
+  IniTemplateCount.store(std::max(0, Limits.Templates), std::memory_order_relaxed);
+  IniListLevelCount.store(std::max(0, Limits.ListLevels), std::memory_order_relaxed);
+  IniTabCount.store(std::max(0, Limits.Tabs), std::memory_order_relaxed);
+}
 
 UnicodeString RVIniKey(const UnicodeString& fs, std::u16string_view Name) {
   if (const std::size_t at = NameSlot(fs); at != std::u16string_view::npos) {

@@ -139,6 +139,20 @@ class TRVUnitsRect : public TPersistent {
 
 // ---- INI key functions -------------------------------------------------------------------------
 
+// The most items of a kind a style sheet's or style-template file's INI text may declare. A
+// damaged count must not keep the loader busy for minutes: a few bytes can name thousands of
+// styles, each read with all its defaults. Real sheets hold a few hundred of each. A count past
+// the limit makes a sheet refuse the file; templates, list levels and tabs are read up to it.
+struct TRVIniCountLimits {
+  int Styles = 5000;      // text, paragraph and list styles, each kind
+  int Templates = 5000;
+  int ListLevels = 1000;  // of one list style
+  int Tabs = 10000;       // of one paragraph style
+};
+TRVIniCountLimits RVIniCountLimits();
+// For the whole process (read by every load; set before loading starts).
+void SetRVIniCountLimits(const TRVIniCountLimits& Limits);
+
 // The key of a property: fs (one "%s") formatted with the name. A format that cannot take the
 // name falls back to the name itself rather than failing.
 UnicodeString RVIniKey(const UnicodeString& fs, std::u16string_view Name);

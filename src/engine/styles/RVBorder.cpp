@@ -7,7 +7,6 @@
 #include "platform/graphics/Graphics.h"
 
 namespace {
-constexpr int MaxIniTabCount = 10000;
 
 // TRVRect and TRVBooleanRect hold the same four sides; what goes side by side serves both.
 template <typename TSides>
@@ -697,7 +696,7 @@ void TRVTabInfos::SaveToINI(TCustomIniFile* ini, const UnicodeString& Section, c
 void TRVTabInfos::LoadFromINI(TCustomIniFile* ini, const UnicodeString& Section, const UnicodeString& fs) {
   Clear();
   // A damaged count must not make the reader spin through billions of absent keys.
-  const int n = std::clamp(ini->ReadInteger(Section, RVIniKey(fs, u"TabCount"), 0), 0, MaxIniTabCount);
+  const int n = std::clamp(ini->ReadInteger(Section, RVIniKey(fs, u"TabCount"), 0), 0, RVIniCountLimits().Tabs);
   const UnicodeString prefix = RVIniKey(fs, UnicodeString());
   for (int i = 0; i < n; ++i) Add()->LoadFromINI(ini, Section, prefix + u"Tab%s" + IntToStr(i));
 }

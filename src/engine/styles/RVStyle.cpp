@@ -933,12 +933,12 @@ const std::vector<TIniOption>& IniOptions() {
 #undef RV_INT_OPT
 #undef RV_BOOL_OPT
 
-// More styles of a kind than this in one file is damage, not a style sheet. Every distinct
-// character or paragraph formatting of a document is a style of its own, and the richest real
-// documents hold a few hundred of a kind; 5,000 leaves ten times that. A count costs what it
-// names, not what the file holds (each style is read from defaults when its keys are missing),
-// so the cap is what bounds a tiny file's cost: 5,000 styles read in about a third of a second.
-constexpr int MaxIniStyleCount = 5000;
+// More styles of a kind than the limit (RVIniCountLimits, 5,000) in one file is damage, not a
+// style sheet. Every distinct character or paragraph formatting of a document is a style of its
+// own, and the richest real documents hold a few hundred of a kind; 5,000 leaves ten times that.
+// A count costs what it names, not what the file holds (each style is read from defaults when its
+// keys are missing), so the limit is what bounds a tiny file's cost: 5,000 styles read in about a
+// third of a second.
 
 const char16_t kTextCount[] = u"TextStyleCount";
 const char16_t kParaCount[] = u"ParaStyleCount";
@@ -980,7 +980,7 @@ void TRVStyle::LoadFromINI(TCustomIniFile* ini, const UnicodeString& Section) {
   if (engine < 0 || engine > OptionMax(u"TextEngine")) throw EViroZereError(u"Invalid value of TextEngine");
   auto count = [&](const char16_t* Key) {
     const int n = ini->ReadInteger(Section, Key, -1);
-    if (n > MaxIniStyleCount) throw EViroZereError(Format(u"Invalid value of %s", {UnicodeString(Key)}));
+    if (n > RVIniCountLimits().Styles) throw EViroZereError(Format(u"Invalid value of %s", {UnicodeString(Key)}));
     return n;
   };
   // Without a count the collection keeps the default styles.

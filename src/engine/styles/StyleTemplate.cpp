@@ -767,9 +767,8 @@ void TRVStyleTemplateCollection::SaveToINI(TCustomIniFile* ini, const UnicodeStr
 void TRVStyleTemplateCollection::LoadFromINI(TCustomIniFile* ini, const UnicodeString& Section) {
   // A damaged count must not keep the loader busy: each template without an id draws one against
   // all the others, so a tiny file's cost grows with the square of the count. Real sheets hold a
-  // few hundred; the style kinds have the same cap.
-  constexpr int MaxIniTemplateCount = 5000;
-  const int n = std::clamp(ini->ReadInteger(Section, u"STItemCount", 0), 0, MaxIniTemplateCount);
+  // few hundred; the style kinds have the same limit (RVIniCountLimits).
+  const int n = std::clamp(ini->ReadInteger(Section, u"STItemCount", 0), 0, RVIniCountLimits().Templates);
   BeginUpdate();
   ClearTemplates();
   FNoUniqueNames = true;

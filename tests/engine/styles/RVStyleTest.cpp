@@ -568,6 +568,36 @@ TEST(RVStyleIni, DamagedOrMissingFilesLeaveTheSheetAsItWas) {
   EXPECT_FALSE(sheet.LoadINI(u"/nonexistent-dir-for-tests/none.rvst", u"S"));
 }
 
+// The limits on what a file may name can be set lower for the whole process: a count past the
+// style limit refuses the file, templates, list levels and tabs are read up to theirs.
+TEST(RVStyleIni, CountsAreHeldToTheLimitsSet) {
+  const TRVIniCountLimits was = RVIniCountLimits();
+  TRVIniCountLimits limits;
+  limits.Styles = 3;
+  limits.Templates = 2;
+  limits.ListLevels = 1;
+  limits.Tabs = 2;
+  SetRVIniCountLimits(limits);
+  TMemIniFile tooMany(u"");
+  tooMany.LoadFromBytes("[S]\nTextStyleCount=4\n");
+  TRVStyle refused(nullptr);
+  EXPECT_FALSE(refused.LoadINI(&tooMany, u"S"));
+  EXPECT_EQ(refused.TextStyles()->Count(), 6);
+  TMemIniFile held(u"");
+  held.LoadFromBytes(
+      "[S]\nTextStyleCount=3\nParaStyleCount=1\nPSTabTabCount0=5\nListStyleCount=1\nLSLevelsCount0=4\n"
+      "STItemCount=5\n");
+  TRVStyle sheet(nullptr);
+  ASSERT_TRUE(sheet.LoadINI(&held, u"S"));
+  EXPECT_EQ(sheet.TextStyles()->Count(), 3);
+  EXPECT_EQ(sheet.StyleTemplates()->Count(), 2);
+  ASSERT_EQ(sheet.ListStyles()->Count(), 1);
+  EXPECT_EQ(sheet.ListStyles()->Items(0)->Levels()->Count(), 1);
+  EXPECT_EQ(sheet.ParaStyles()->Items(0)->Tabs()->Count(), 2);
+  SetRVIniCountLimits(was);
+  EXPECT_EQ(RVIniCountLimits().Styles, 5000);
+}
+
 TEST(RVStyleStream, OptionsAndCollectionsRoundTrip) {
   TRVStyle sheet(nullptr);
   sheet.SpacesInTab = 4;
