@@ -144,7 +144,7 @@ class TRVUnitsRect : public TPersistent {
 // styles, each read with all its defaults. Real sheets hold a few hundred of each. A count past
 // the limit makes a sheet refuse the file; templates, list levels and tabs are read up to it.
 struct TRVIniCountLimits {
-  int Styles = 5000;      // text, paragraph and list styles, each kind
+  int Styles = 5000;  // text, paragraph and list styles, each kind
   int Templates = 5000;
   int ListLevels = 1000;  // of one list style
   int Tabs = 10000;       // of one paragraph style

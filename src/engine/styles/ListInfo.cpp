@@ -12,7 +12,6 @@
 
 namespace {
 
-
 const UnicodeString DefaultFormatString(1, u'\u00B7');
 
 struct TColorName {
@@ -560,7 +559,8 @@ void TRVListInfo::LoadFromINI(TCustomIniFile* ini, const UnicodeString& Section,
   FListID = ini->ReadInteger(Section, RVIniKey(fs, u"ListId"), 0);
   // Loading replaces the levels; appending to levels already there would duplicate them.
   FLevels->Clear();
-  const int n = std::clamp(ini->ReadInteger(Section, RVIniKey(fs, u"LevelsCount"), 0), 0, RVIniCountLimits().ListLevels);
+  const int n =
+      std::clamp(ini->ReadInteger(Section, RVIniKey(fs, u"LevelsCount"), 0), 0, RVIniCountLimits().ListLevels);
   const UnicodeString prefix = RVIniKey(fs, UnicodeString());
   for (int i = 0; i < n; ++i) FLevels->Add()->LoadFromINI(ini, Section, prefix + u"Lvl%s" + IntToStr(i));
 }
