@@ -997,14 +997,13 @@ void TRVStyle::LoadFromINI(TCustomIniFile* ini, const UnicodeString& Section) {
     tmp.ListStyles()->Add()->LoadFromINI(ini, Section, ItemFormat(u"LS", i));
   tmp.OwnStyleTemplates()->LoadFromINI(ini, Section);
   tmp.OwnStyleTemplates()->UpdateReferences();
-  // Taking the templates over refuses a parent of the other family (text or paragraph); such a
-  // file is refused here, before this sheet changes.
-  if (!FMainRVStyle)
-    for (int i = 0; i < tmp.OwnStyleTemplates()->Count(); ++i) {
-      const TRVStyleTemplate* t = tmp.OwnStyleTemplates()->Items(i);
-      if (const TRVStyleTemplate* p = t->GetParent(); p && (p->GetKind() == rvstkText) != (t->GetKind() == rvstkText))
-        throw EViroZereError(std::string_view("Wrong kind of StyleTemplate parent"));
-    }
+  // Taking the templates over refuses links that the ids make anew and that would break them (a
+  // parent of the other family, text or paragraph; a circle): taken over by a scratch sheet first,
+  // such a file is refused here, before this sheet changes.
+  if (!FMainRVStyle) {
+    TRVStyle trial(nullptr);
+    trial.OwnStyleTemplates()->AssignStyleTemplates(tmp.OwnStyleTemplates(), true);
+  }
 
   for (const TIniOption& o : IniOptions()) o.Set(*this, o.Get(tmp));
   SetTextEngine(static_cast<TRVTextEngine>(engine));
