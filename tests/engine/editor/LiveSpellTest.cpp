@@ -637,6 +637,12 @@ TEST_F(LiveSpellEditor, TheCheckAfterAnEditCoversTheEditedParagraphsOnly) {
 // one typed into there, ahead of the pass) and leaves the rest of the document; once the input
 // stops it checks the rest.
 TEST_F(LiveSpellEditor, TheFirstPassGivesWayToInputCheckingTheShownParagraphsFirst) {
+#ifdef __SANITIZE_THREAD__
+  // Showing and scrolling the window converts its images on the toolkit's pooled threads, whose
+  // own synchronisation the thread sanitizer does not see (the toolkit is not built with it): it
+  // reports their allocations as races between them. The other trees run this test.
+  GTEST_SKIP() << "the window's images are converted on threads the sanitizer cannot follow";
+#endif
   TWatchdog watchdog(HangSeconds);
   constexpr int Paragraphs = 3000;
   for (int i = 0; i < Paragraphs; ++i) {
