@@ -20,6 +20,7 @@
 #include "engine/tables/RVTableRVF.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/Pictures.h"
+#include "support/ExtremeTableLengths.h"
 
 namespace {
 
@@ -608,61 +609,48 @@ TEST(TableRVFBounds, LengthsAtTheIntegersExtremesAreBoundedWhenRead) {
     EXPECT_NE(p, nullptr);
     return p;
   };
-  const auto Inches = [](int N, TRVStyleUnits Units) { return TRVStyle::TwipsToUnitsEx(N * 1440, Units); };
-  const struct {
-    const char* Name;
-    int Value;  // 0: 20 inches in the file's units
-  } values[] = {{"largest", INT_MAX}, {"smallest", INT_MIN}, {"20 inches", 0}};
-  for (const TRVStyleUnits fileUnits : {rvstuPixels, rvstuTwips})
-    for (const TRVStyleUnits sheetUnits : {rvstuPixels, rvstuTwips})
-      for (const auto& v : values) {
-        SCOPED_TRACE(std::string(v.Name) + (fileUnits == rvstuTwips ? ", twips file" : ", pixels file") +
-                     (sheetUnits == rvstuTwips ? ", twips sheet" : ", pixels sheet"));
-        const int value = v.Value ? v.Value : Inches(20, fileUnits);
-        TRVFTableDoc source(/*Binary=*/true);
-        source.Sheet.Units = fileUnits;
-        auto table = TRVTableItemInfo::CreateEx(1, 2, &source.Doc);
-        for (const char* n : TableLengths) Prop(*table, n)->SetOrd(*table, value);
-        for (int c = 0; c < 2; ++c)
-          for (const char* n : CellLengths) Prop(*table->GetCells(0, c), n)->SetOrd(*table->GetCells(0, c), value);
-        SetCellText(table->GetCells(0, 0), "cell");
-        source.Doc.AddNL(u"before", 0, 0);
-        source.Doc.AddItem(u"", std::move(table));
-        const std::string bytes = source.Save();
+  ForEachExtremeTableLength([&](const TExtremeTableLength& l) {
+    const int value = l.Written;
+    TRVFTableDoc source(/*Binary=*/true);
+    source.Sheet.Units = l.FileUnits;
+    auto table = TRVTableItemInfo::CreateEx(1, 2, &source.Doc);
+    for (const char* n : TableLengths) Prop(*table, n)->SetOrd(*table, value);
+    for (int c = 0; c < 2; ++c)
+      for (const char* n : CellLengths) Prop(*table->GetCells(0, c), n)->SetOrd(*table->GetCells(0, c), value);
+    SetCellText(table->GetCells(0, 0), "cell");
+    source.Doc.AddNL(u"before", 0, 0);
+    source.Doc.AddItem(u"", std::move(table));
+    const std::string bytes = source.Save();
 
-        TRVStyle sheet(nullptr);
-        sheet.Units = sheetUnits;
-        sheet.SetGraphicInterface(std::make_unique<TRVFixedGraphicInterface>(10, 8, 2));
-        while (sheet.TextStyles()->Count() < 2) sheet.TextStyles()->Add();
-        TViroZereEdit editor(nullptr);
-        editor.SetBounds(0, 0, 400, 300);
-        editor.SetStyle(&sheet);
-        TRVFOptions options = editor.GetRVFOptions();
-        options.Exclude(rvfoCanChangeUnits);
-        editor.SetRVFOptions(options);
-        TMemoryStream ms;
-        ms.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
-        ms.SetPosition(0);
-        const auto start = std::chrono::steady_clock::now();
-        ASSERT_TRUE(editor.LoadRVFFromStream(&ms));
-        TRVTableItemInfo* read = nullptr;
-        for (int i = 0; i < editor.GetRVData()->ItemCount() && !read; ++i) read = TableAt(*editor.GetRVData(), i);
-        ASSERT_NE(read, nullptr);
-        const auto Expected = [&](bool Width) {
-          if (!v.Value) return Inches(20, sheetUnits);
-          if (v.Value > 0) return Inches(200, sheetUnits);
-          return Width ? -1000 : -Inches(200, sheetUnits);
-        };
-        const auto IsWidth = [](const char* n) { return std::string(n) == "BestWidth"; };
-        for (const char* n : TableLengths)
-          EXPECT_EQ(Prop(*read, n)->GetOrd(*read), Expected(IsWidth(n))) << "table's " << n;
-        for (int c = 0; c < 2; ++c)
-          for (const char* n : CellLengths)
-            EXPECT_EQ(Prop(*read->GetCells(0, c), n)->GetOrd(*read->GetCells(0, c)), Expected(IsWidth(n)))
-                << "cell's " << n;
-        editor.Format();
-        TBitmap bmp(400, 300);
-        for (int i = 0; i < 3; ++i) editor.PaintTo(bmp.GetCanvas()->GetHandle(), 0, 0);
-        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 3.0);
-      }
+    TRVStyle sheet(nullptr);
+    sheet.Units = l.SheetUnits;
+    sheet.SetGraphicInterface(std::make_unique<TRVFixedGraphicInterface>(10, 8, 2));
+    while (sheet.TextStyles()->Count() < 2) sheet.TextStyles()->Add();
+    TViroZereEdit editor(nullptr);
+    editor.SetBounds(0, 0, 400, 300);
+    editor.SetStyle(&sheet);
+    TRVFOptions options = editor.GetRVFOptions();
+    options.Exclude(rvfoCanChangeUnits);
+    editor.SetRVFOptions(options);
+    TMemoryStream ms;
+    ms.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+    ms.SetPosition(0);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(editor.LoadRVFFromStream(&ms));
+    TRVTableItemInfo* read = nullptr;
+    for (int i = 0; i < editor.GetRVData()->ItemCount() && !read; ++i) read = TableAt(*editor.GetRVData(), i);
+    ASSERT_NE(read, nullptr);
+    const auto Expected = [&](bool Width) { return l.Expected(Width); };
+    const auto IsWidth = [](const char* n) { return std::string(n) == "BestWidth"; };
+    for (const char* n : TableLengths)
+      EXPECT_EQ(Prop(*read, n)->GetOrd(*read), Expected(IsWidth(n))) << "table's " << n;
+    for (int c = 0; c < 2; ++c)
+      for (const char* n : CellLengths)
+        EXPECT_EQ(Prop(*read->GetCells(0, c), n)->GetOrd(*read->GetCells(0, c)), Expected(IsWidth(n)))
+            << "cell's " << n;
+    editor.Format();
+    TBitmap bmp(400, 300);
+    for (int i = 0; i < 3; ++i) editor.PaintTo(bmp.GetCanvas()->GetHandle(), 0, 0);
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 3.0);
+  });
 }

@@ -44,6 +44,7 @@
 #include "platform/graphics/Pictures.h"
 #include "platform/graphics/Png.h"
 #include "platform/ui/StdCtrls.h"
+#include "support/ExtremeTableLengths.h"
 
 namespace {
 
@@ -1198,50 +1199,37 @@ TEST(XMLDocHostile, TableLengthsAtTheIntegersExtremesAreBoundedWhenRead) {
                       {"vrulewidth", u"VRuleWidth"},
                       {"hrulewidth", u"HRuleWidth"}},
     cellLengths[] = {{"width", u"BestWidth"}, {"height", u"BestHeight"}};
-  const auto Inches = [](int N, TRVStyleUnits Units) { return TRVStyle::TwipsToUnitsEx(N * 1440, Units); };
-  const struct {
-    const char* Name;
-    int Value;  // 0: 20 inches in the file's units
-  } values[] = {{"largest", INT_MAX}, {"smallest", INT_MIN}, {"20 inches", 0}};
-  for (const TRVStyleUnits fileUnits : {rvstuPixels, rvstuTwips})
-    for (const TRVStyleUnits sheetUnits : {rvstuPixels, rvstuTwips})
-      for (const auto& v : values) {
-        SCOPED_TRACE(std::string(v.Name) + (fileUnits == rvstuTwips ? ", twips file" : ", pixels file") +
-                     (sheetUnits == rvstuTwips ? ", twips sheet" : ", pixels sheet"));
-        const std::string value = std::to_string(v.Value ? v.Value : Inches(20, fileUnits));
-        std::string tableAttrs, cellAttrs;
-        for (const auto& l : tableLengths) tableAttrs += std::string(" ") + l.Attr + "=\"" + value + "\"";
-        for (const auto& l : cellLengths) cellAttrs += std::string(" ") + l.Attr + "=\"" + value + "\"";
-        TEditorDoc e;
-        e.Sheet.Units = sheetUnits;
-        const auto start = std::chrono::steady_clock::now();
-        LoadXML(e.E.get(), std::string("<rvxml><style") + (fileUnits == rvstuTwips ? " units=\"twips\"" : "") +
-                               "><font/><para/></style><document><table rows=\"1\" cols=\"2\"" + tableAttrs +
-                               "><row><cell" + cellAttrs + "><utext>cell</utext></cell><cell" + cellAttrs +
-                               "/></row></table></document></rvxml>");
-        ASSERT_EQ(e.Sheet.Units, sheetUnits);
-        TRVTableItemInfo* t = nullptr;
-        for (int i = 0; i < e.Data()->ItemCount() && !t; ++i) t = dynamic_cast<TRVTableItemInfo*>(e.Data()->GetItem(i));
-        ASSERT_NE(t, nullptr);
-        const auto Expected = [&](bool Width) {
-          if (!v.Value) return Inches(20, sheetUnits);
-          if (v.Value > 0) return Inches(200, sheetUnits);
-          return Width ? -1000 : -Inches(200, sheetUnits);
-        };
-        const auto IsWidth = [](const char* Attr) { return std::string(Attr) == "width"; };
-        for (const auto& l : tableLengths)
-          EXPECT_EQ(t->ClassInfo().FindProperty(l.Prop)->GetOrd(*t), Expected(IsWidth(l.Attr))) << "table's " << l.Attr;
-        for (int c = 0; c < 2; ++c)
-          for (const auto& l : cellLengths) {
-            TRVTableCellData* cell = t->GetCells(0, c);
-            EXPECT_EQ(cell->ClassInfo().FindProperty(l.Prop)->GetOrd(*cell), Expected(IsWidth(l.Attr)))
-                << "cell's " << l.Attr;
-          }
-        e.E->Format();
-        TBitmap bmp(500, 400);
-        for (int i = 0; i < 3; ++i) e.E->PaintTo(bmp.GetCanvas()->GetHandle(), 0, 0);
-        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 3.0);
+  ForEachExtremeTableLength([&](const TExtremeTableLength& l) {
+    const std::string value = std::to_string(l.Written);
+    std::string tableAttrs, cellAttrs;
+    for (const auto& l : tableLengths) tableAttrs += std::string(" ") + l.Attr + "=\"" + value + "\"";
+    for (const auto& l : cellLengths) cellAttrs += std::string(" ") + l.Attr + "=\"" + value + "\"";
+    TEditorDoc e;
+    e.Sheet.Units = l.SheetUnits;
+    const auto start = std::chrono::steady_clock::now();
+    LoadXML(e.E.get(), std::string("<rvxml><style") + (l.FileUnits == rvstuTwips ? " units=\"twips\"" : "") +
+                           "><font/><para/></style><document><table rows=\"1\" cols=\"2\"" + tableAttrs +
+                           "><row><cell" + cellAttrs + "><utext>cell</utext></cell><cell" + cellAttrs +
+                           "/></row></table></document></rvxml>");
+    ASSERT_EQ(e.Sheet.Units, l.SheetUnits);
+    TRVTableItemInfo* t = nullptr;
+    for (int i = 0; i < e.Data()->ItemCount() && !t; ++i) t = dynamic_cast<TRVTableItemInfo*>(e.Data()->GetItem(i));
+    ASSERT_NE(t, nullptr);
+    const auto Expected = [&](bool Width) { return l.Expected(Width); };
+    const auto IsWidth = [](const char* Attr) { return std::string(Attr) == "width"; };
+    for (const auto& l : tableLengths)
+      EXPECT_EQ(t->ClassInfo().FindProperty(l.Prop)->GetOrd(*t), Expected(IsWidth(l.Attr))) << "table's " << l.Attr;
+    for (int c = 0; c < 2; ++c)
+      for (const auto& l : cellLengths) {
+        TRVTableCellData* cell = t->GetCells(0, c);
+        EXPECT_EQ(cell->ClassInfo().FindProperty(l.Prop)->GetOrd(*cell), Expected(IsWidth(l.Attr)))
+            << "cell's " << l.Attr;
       }
+    e.E->Format();
+    TBitmap bmp(500, 400);
+    for (int i = 0; i < 3; ++i) e.E->PaintTo(bmp.GetCanvas()->GetHandle(), 0, 0);
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 3.0);
+  });
 }
 
 // ---- insertion ----
