@@ -658,6 +658,7 @@ void TSViroZereEdit::FillPageNoteBounds() {
   const int count = Pages.MadePageCount();
   PageNoteStart.assign(static_cast<std::size_t>(std::max(0, count)), nullptr);
   PageNoteEnd.assign(static_cast<std::size_t>(std::max(0, count)), nullptr);
+  PageSideNotes.assign(static_cast<std::size_t>(std::max(0, count)), false);
   auto* main = FViroZereEdit ? static_cast<TCustomRVFormattedData*>(FViroZereEdit->GetRVData()) : nullptr;
   if (!main || count == 0 || !main->DrawItems) return;
   const int textPages = pending ? count : count - std::max(0, Pages.EndnotePageCount() - 1);
@@ -699,6 +700,7 @@ void TSViroZereEdit::FillPageNoteBounds() {
     auto& start = PageNoteStart[static_cast<std::size_t>(page)];
     if (!start) start = n;
     PageNoteEnd[static_cast<std::size_t>(page)] = n;
+    if (kind == 3) PageSideNotes[static_cast<std::size_t>(page)] = true;
   }
   RecalcAllSidenotePositions();
 }

@@ -557,8 +557,10 @@ TRect TSViroZereEdit::KeptPartOfView(TRect Area, const TRect& Whole) {
     const TShownPage& was = FShownPages[k];
     const TSRVPageRecord& now = Pages.Records[static_cast<std::size_t>(n - 1)];
     const bool notes =
-        static_cast<std::size_t>(n - 1) < PageNoteStart.size() && PageNoteStart[static_cast<std::size_t>(n - 1)];
-    bool holds = !notes && !was.Notes;  // side notes may stand anywhere on their page
+        static_cast<std::size_t>(n - 1) < PageSideNotes.size() && PageSideNotes[static_cast<std::size_t>(n - 1)];
+    // Side notes may stand anywhere on their page; footnotes stand below its text, where a change
+    // of the text above them shows in the page's record.
+    bool holds = !notes && !was.Notes;
     if (holds && !(now == was.Record)) {
       // The page the area starts on may end elsewhere now; what it shows above the area holds
       // while it starts as it did and its band (before and after) reaches below the area's top.
@@ -634,7 +636,7 @@ void TSViroZereEdit::NoteShownPages(const TRect& Whole) {
     if (pr.Top >= Whole.Bottom) break;
     if (pr.Bottom <= Whole.Top) continue;
     const std::size_t i = static_cast<std::size_t>(n - 1);
-    FShownPages.push_back({n, pr, Pages.Records[i], i < PageNoteStart.size() && PageNoteStart[i]});
+    FShownPages.push_back({n, pr, Pages.Records[i], i < PageSideNotes.size() && PageSideNotes[i]});
   }
 }
 

@@ -278,8 +278,10 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   // The pages: pagination, placement, geometry and coordinates (SRVPages.h). The control keeps
   // its inputs current and asks it every geometric question about pages.
   TSRVPages Pages;
-  // Per-page note bounds, indexed by page number minus 1 (grown with the pages).
+  // Per-page note bounds, indexed by page number minus 1 (grown with the pages), and whether a
+  // page holds side notes (which may stand anywhere on it; footnotes stand below its text).
   std::vector<TCustomRVItemInfo*> PageNoteStart, PageNoteEnd;
+  std::vector<bool> PageSideNotes;
   std::vector<int> UsePageOrders;
   std::vector<int> ListPOrder;
   // The rendered hosted controls drawn by the paint under way (the first CountRCtrs entries):
@@ -1067,7 +1069,7 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   TCustomRVItemInfo* GetEndnoteAt(int X, int Y);
   void DoNoteCaretGetOut(TObject* Sender, TRVGetOutDirection Direction);
   // Lets the pages ask the notes for their room (footnote and endnote heights) and, after a
-  // pagination, fills the per-page note bounds PageNoteStart / PageNoteEnd; the control's
+  // pagination, fills the per-page note bounds PageNoteStart / PageNoteEnd and PageSideNotes; the control's
   // CalculatePageCount calls both.
   void InstallNoteHeights();
   void FillPageNoteBounds();

@@ -181,6 +181,11 @@ TEST_F(PageLayoutOnPages, WheelScrollsOrZoomsWithinItsLimits) {
   EXPECT_EQ(raised, 1);
   EXPECT_EQ(SRV->GetVScrollPos(), 4);
   SRV->OnMouseWheel = nullptr;
+  // A view's least zoom as a new view has it (20 %) stops Ctrl+wheel; below it the wheel's own
+  // bounds, 10 and 500 %, hold.
+  SRV->Pages.ZoomPercent = 22;
+  SRV->Perform(WM_MOUSEWHEEL, MakeWParam(MK_CONTROL, static_cast<WORD>(-120)), MakeLParam(100, 100));
+  EXPECT_EQ(SRV->GetViewProperty()->GetZoomPercent(), 20);
   SRV->GetViewProperty()->ZoomMin = 5;
   for (const Case& c : {Case{498, 120, 500}, Case{12, -120, 10}, Case{100, 120, 104}}) {
     SCOPED_TRACE(c.From);

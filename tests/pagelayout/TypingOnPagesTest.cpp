@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "PageViewOnForm.h"
+#include "engine/document/RVNoteItems.h"
 #include "engine/editor/RVEdit.h"
 #include "engine/editor/RVEditRVData.h"
 #include "engine/foundation/RVWordPainter.h"
 #include "engine/layout/DrawLines.h"
+#include "pagelayout/SRVPaintRects.h"
 #include "pagelayout/SRVStartUp.h"
 #include "pagelayout/SclRView.h"
 #include "platform/ui/Forms.h"
@@ -462,6 +464,42 @@ TEST_P(TypingOnPages, AnEditThatMovesTheLinesLeavesTheViewAsAWholeRepaintPaintsI
       ProcessMessages(0);
     }
   EXPECT_GT(lowEdits, 4) << "no edit low in the view painted only its part";
+}
+
+// A page's footnotes stand below its text: a key typed low on a page that holds one repaints the
+// key's lines, not the page from its top (a mark put into the buffer at the page's top stays), and
+// the buffer is what a repaint of the whole view paints.
+TEST_P(TypingOnPages, AKeyOnAPageWithAFootnotePaintsItsLinesOnly) {
+  ClickOnPage2(2);
+  auto note = std::make_unique<TRVFootnoteItemInfo>(Editor->GetRVData(), 0, 1, false);
+  TRVNoteData* body = note->GetDocument();
+  body->AddItem(u"", new TRVNoteReferenceItemInfo(body, 0));
+  body->AddNL(u" A note at the foot of the page.", 0, -1);
+  ASSERT_TRUE(Editor->InsertItem(u"", note.release()));
+  ClickOnPage2(22);
+  ASSERT_EQ(SRV->GetCurrentPage(), 2);
+  SRV->Update();
+  SRV->UpdateRect(SRV->Pages.ClientRect);
+  ProcessMessages(0);
+  // The mark: a few pixels of the page's top margin, in the buffer only.
+  const TRect page =
+      SRVMovedRect(SRV->Pages.GetPageClientRect(2), -SRV->Pages.ClientRect.Left, -SRV->Pages.ClientRect.Top);
+  const TPoint at(page.Left + page.Width() / 2, std::max(page.Top, 0) + 4);
+  TCanvas* c = SRV->bClientRect->GetCanvas();
+  c->Brush().SetStyle(bsSolid);
+  c->Brush().SetColor(clRed);
+  c->FillRect(TRect(at.X, at.Y, at.X + 3, at.Y + 3));
+  GdiFlush();
+  const std::uint32_t mark = Shown().At(at.X + 1, at.Y + 1);
+  Type(u'x');
+  ProcessMessages(0);
+  TPixelImage shown = Shown();
+  EXPECT_EQ(shown.At(at.X + 1, at.Y + 1), mark) << "the key repainted its page from above its lines";
+  SRV->UpdateRect(SRV->Pages.ClientRect);
+  const TPixelImage whole = Shown();
+  for (int y = at.Y; y < at.Y + 3; ++y)
+    for (int x = at.X; x < at.X + 3; ++x) shown.At(x, y) = whole.At(x, y);
+  EXPECT_EQ(PixelsBeyondTolerance(whole, shown, 0), 0);
 }
 
 TEST_P(TypingOnPages, KeysTypedLongAfterTheCachesFilledLeaveTheHeapAsItWas) {

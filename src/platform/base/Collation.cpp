@@ -4,14 +4,18 @@
 #include <unicode/uloc.h>
 #include <unicode/unum.h>
 
+#include <mutex>
+#include <unordered_map>
+
 std::string UserLocaleName() {
   const char* Name = uloc_getDefault();
   return Name ? std::string(Name) : std::string();
 }
 
-WideChar LocaleDecimalSeparator(const std::string& Locale) {
+namespace {
+
+WideChar ReadDecimalSeparator(const std::string& Name) {
   UErrorCode Status = U_ZERO_ERROR;
-  const std::string Name = Locale.empty() ? UserLocaleName() : Locale;
   UNumberFormat* Fmt = unum_open(UNUM_DECIMAL, nullptr, 0, Name.c_str(), nullptr, &Status);
   if (U_FAILURE(Status) || !Fmt) {
     if (Fmt) unum_close(Fmt);
@@ -24,6 +28,20 @@ WideChar LocaleDecimalSeparator(const std::string& Locale) {
   // A separator of more than one code unit cannot be typed as one character: keep the point.
   if (U_FAILURE(Status) || Len != 1) return u'.';
   return static_cast<WideChar>(Buf[0]);
+}
+
+}  // namespace
+
+WideChar LocaleDecimalSeparator(const std::string& Locale) {
+  // Opening a number format costs more than a key's whole repaint, and the bars ask at every
+  // key: each locale's answer is read once (a locale's symbols do not change while we run).
+  static std::mutex Guard;
+  static std::unordered_map<std::string, WideChar> Known;
+  const std::string Name = Locale.empty() ? UserLocaleName() : Locale;
+  std::lock_guard<std::mutex> Lock(Guard);
+  const auto Found = Known.find(Name);
+  if (Found != Known.end()) return Found->second;
+  return Known.emplace(Name, ReadDecimalSeparator(Name)).first->second;
 }
 
 struct TTextCollator::Impl {

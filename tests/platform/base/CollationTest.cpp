@@ -1,6 +1,9 @@
 // Comparing text by a locale's collation (ICU) and the decimal separator of a locale.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <utility>
+
 #include "platform/base/Collation.h"
 
 namespace {
@@ -30,10 +33,14 @@ TEST(Collation, CaseIsIgnoredOrLowerCaseFirst) {
   }
 }
 
+// Asked again, in another order, each locale keeps its own answer (the answers are kept).
 TEST(Collation, DecimalSeparatorOfTheLocale) {
-  EXPECT_EQ(LocaleDecimalSeparator("en_US"), u'.');
-  EXPECT_EQ(LocaleDecimalSeparator("de_DE"), u',');
-  EXPECT_EQ(LocaleDecimalSeparator("fr_FR"), u',');
+  const std::pair<const char*, char16_t> cases[] = {{"en_US", u'.'}, {"de_DE", u','}, {"fr_FR", u','}, {"ru_RU", u','}};
+  for (int pass = 0; pass < 2; ++pass)
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+      const auto& [locale, separator] = cases[pass == 0 ? i : std::size(cases) - 1 - i];
+      EXPECT_EQ(LocaleDecimalSeparator(locale), separator) << locale << ", pass " << pass;
+    }
   EXPECT_FALSE(UserLocaleName().empty());
 }
 
