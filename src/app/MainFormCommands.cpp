@@ -149,10 +149,14 @@ void TMainForm::CreateCommandMenus() {
   });
   CreatePageFormatMenu();
   HintTableMenu = new TPopupMenu(this);
-  for (TCustomAction* a :
-       std::initializer_list<TCustomAction*>{Command<TrvActionInsertCaption>(), Command<TrvActionTableDeleteTable>(),
-                                             Command<TrvActionTableProperties>()})
-    if (a) HintTableMenu->Add(a->GetCaption(), [a](TObject*) { a->Execute(); });
+  // Its entries are made as it pops up, with the commands' captions in the language of that moment.
+  HintTableMenu->OnPopup = [this](TObject*) {
+    HintTableMenu->Clear();
+    for (TCustomAction* a :
+         std::initializer_list<TCustomAction*>{Command<TrvActionInsertCaption>(), Command<TrvActionTableDeleteTable>(),
+                                               Command<TrvActionTableProperties>()})
+      if (a) HintTableMenu->Add(a->GetCaption(), [a](TObject*) { a->Execute(); });
+  };
   pmFakeDropDown = new TPopupMenu(this);
   pmFakeDropDown->OnPopup = [this](TObject* Sender) { pmFakeDropDownPopup(Sender); };
   RVAPopupMenu1 = new TRVAPopupMenu(this);
@@ -376,8 +380,13 @@ void TMainForm::ApplyIconSet(int IconSet) {
 void TMainForm::RefreshPageFormatMenu() {
   for (std::size_t i = 0; i < PageFormatActions.size() && static_cast<int>(i) < pmPageFormat->Count(); ++i) {
     PageFormatActions[i]->Localize();
-    pmPageFormat->Items(static_cast<int>(i)).Caption = PageFormatActions[i]->GetCaption();
+    // A format's name is data ("A4", "Letter"): its "&" is shown, not taken as a mark.
+    pmPageFormat->Items(static_cast<int>(i)).Caption = EscapeAccelerators(PageFormatActions[i]->GetCaption());
   }
+  const int setup = static_cast<int>(PageFormatActions.size()) + 1;
+  if (TCustomAction* a = Command<TsrvActionPageSetup>(); a && setup < pmPageFormat->Count())
+    pmPageFormat->Items(setup).Caption = a->GetCaption();
+  AddMissingAccelerators(*pmPageFormat);
 }
 
 void TMainForm::AssignCommandHandlers(TSViroZereEdit* Editor) {
