@@ -56,6 +56,8 @@ namespace {
 
 // Zoom box entries before the two localized ones.
 const char16_t* const ZoomItems[] = {u"25", u"50", u"75", u"100", u"150", u"200", u"500"};
+// The zoom box's width at the least; wider where a language's entries need it.
+constexpr int ZoomBoxWidth = 120;
 
 }  // namespace
 
@@ -217,7 +219,7 @@ void TMainForm::CreateToolBars() {
   const std::map<UnicodeString, std::pair<TWidgetEditBase*, int>> boxes = {{u"cmbStyles", {cmbStyles, 150}},
                                                                            {u"cmbFont", {cmbFont, 160}},
                                                                            {u"cmbFontSize", {cmbFontSize, sizeWidth}},
-                                                                           {u"cmbZoom", {cmbZoom, 120}},
+                                                                           {u"cmbZoom", {cmbZoom, ZoomBoxWidth}},
                                                                            {u"cmbUnits", {cmbUnits, 110}}};
   const auto& tables = MainToolBarTables();
   for (std::size_t i = 0; i < tables.size(); ++i) {
@@ -581,6 +583,10 @@ void TMainForm::Localize() {
     cmbZoom->AddItem(GetRVAMessage(rvam_pp_PageWidth, RVAControlPanel1));
     cmbZoom->AddItem(GetRVAMessage(rvam_pp_FullPage, RVAControlPanel1));
     cmbZoom->SetItemIndex(sel);
+    // As wide as its longest entry in this language needs ("По ширине страницы").
+    int width = ZoomBoxWidth;
+    for (int i = 0; i < cmbZoom->ItemCount(); ++i) width = std::max(width, cmbZoom->WidthToShow(cmbZoom->ItemText(i)));
+    cmbZoom->SetWidth(width);
   }
   if (pmZoom && pmZoom->Count() >= 10) {
     pmZoom->Items(8).Caption = GetRVAMessage(rvam_pp_FullPage, RVAControlPanel1);

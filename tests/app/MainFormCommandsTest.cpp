@@ -318,6 +318,64 @@ TEST_F(MainCommands, LineAndColumnFollowTheCaretInTheTextAndInANote) {
   edit->SetModified(/*Value=*/false);
 }
 
+// Columns count from 1 wherever the caret stands: before a picture that starts the line too
+// (it read 0), and an object counts as one character for what follows it.
+TEST_F(MainCommands, ColumnsCountFromOneBeforeAndAfterAPicture) {
+  TMainForm form(nullptr);
+  form.Show();
+  ASSERT_TRUE(patience::Until([&] { return form.ActiveEditor->GetPageCount() >= 1; }, [] { RunEventLoopFor(50); }));
+  TCustomViroZereEdit* edit = form.ActiveInnerEditor();
+  edit->Clear();
+  auto bmp = std::make_unique<TBitmap>();
+  bmp->SetSize(8, 8);
+  auto* picture = new TRVGraphicItemInfo(edit->GetRVData(), std::move(bmp), rvvaBaseline);
+  picture->ParaNo = 0;
+  edit->GetRVData()->AddItem(u"", picture);
+  edit->AddNL(u"ab", 0, -1);
+  edit->AddNL(u"next", 0, 0);
+  edit->Format();
+  ASSERT_TRUE(patience::Until([&] { return form.ActiveEditor->GetPageCount() >= 1; }, [] { RunEventLoopFor(50); }));
+  const struct {
+    int Item, Offs, Column;
+  } cases[] = {{0, 0, 1}, {0, 1, 2}, {1, 1, 2}, {1, 2, 3}, {1, 3, 4}, {2, 1, 1}, {2, 5, 5}};
+  for (const auto& c : cases) {
+    edit->SetSelectionBounds(c.Item, c.Offs, c.Item, c.Offs);
+    int line = 0, column = 0;
+    form.ActiveEditor->GetCurrentLineCol(line, column);
+    EXPECT_EQ(column, c.Column) << "item " << c.Item << " offset " << c.Offs;
+    EXPECT_EQ(line, c.Item == 2 ? 2 : 1) << "item " << c.Item << " offset " << c.Offs;
+  }
+  edit->SetModified(/*Value=*/false);
+}
+
+// In every language: the status bar's page, line and column read as different words (Russian
+// wrote "Стр" for both the page and the line), and the zoom box is as wide as its longest entry
+// needs (Russian's page-width entry was cut).
+TEST_F(MainCommands, TheStatusBarAndTheZoomBoxReadWholeInEveryLanguage) {
+  TMainForm form(nullptr);
+  form.Show();
+  ASSERT_TRUE(patience::Until([&] { return form.ActiveEditor->GetPageCount() >= 1; }, [] { RunEventLoopFor(50); }));
+  auto words = [&](int Panel) {
+    UnicodeString w;
+    for (char16_t c : form.stat1->PanelText(Panel))
+      if (!(c >= u'0' && c <= u'9') && c != u' ' && c != u'/' && c != u'.' && c != u':') w += c;
+    return UnicodeToUtf8(w);
+  };
+  for (int i = 0; i < GetRVALanguageCount(); ++i) {
+    const std::string language = GetRVALanguageCode(i);
+    ASSERT_TRUE(form.UseLanguage(GetRVALanguageInfo(i).LanguageNameEnglish));
+    form.Localize();
+    ProcessMessages(0);
+    const std::string page = words(1), line = words(2), column = words(3);
+    EXPECT_NE(page, line) << language;
+    EXPECT_NE(line, column) << language;
+    EXPECT_NE(page, column) << language;
+    for (int e = 0; e < form.cmbZoom->ItemCount(); ++e)
+      EXPECT_GE(form.cmbZoom->GetWidth(), form.cmbZoom->WidthToShow(form.cmbZoom->ItemText(e)))
+          << language << ": \"" << UnicodeToUtf8(form.cmbZoom->ItemText(e)) << "\" is cut";
+  }
+}
+
 // A typed key is painted without waiting for the status bar: the bar's column is painted just
 // after the key's paint, and then shows the caret's column, key after key.
 TEST_F(MainCommands, AKeysColumnReachesTheStatusBarJustAfterTheKeysPaint) {

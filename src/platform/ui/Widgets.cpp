@@ -238,6 +238,12 @@ void TWidgetEditBase::SetBounds(int Left, int Top, int Width, int Height) {
   if (FData->Widget) FData->Widget->setGeometry(Left, Top, Width, Height);
 }
 
+void TWidgetEditBase::SetWidth(int Width) {
+  if (FData->Widget) FData->Widget->setFixedWidth(Width);
+}
+
+int TWidgetEditBase::GetWidth() const { return FData->Widget ? FData->Widget->width() : 0; }
+
 void TWidgetEditBase::SetVisible(bool v) {
   if (FData->Widget) FData->Widget->setVisible(v);
 }
@@ -386,7 +392,19 @@ class TavreloComboBox : public QComboBox {
  protected:
   void paintEvent(QPaintEvent* e) override {
     if (!FOwnerDraw || !FOwner || !FOwner->OnDrawItem) {
-      QComboBox::paintEvent(e);
+      if (currentIndex() >= 0 || placeholderText().isEmpty()) {
+        QComboBox::paintEvent(e);
+        return;
+      }
+      // The text shown while no entry is chosen is a value (a zoom the list does not hold): drawn
+      // as an entry is, not in the faint colour of a hint.
+      QStylePainter painter(this);
+      QStyleOptionComboBox opt;
+      initStyleOption(&opt);
+      for (const QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        opt.palette.setBrush(g, QPalette::ButtonText, palette().brush(g, QPalette::ButtonText));
+      painter.drawComplexControl(QStyle::CC_ComboBox, opt);
+      painter.drawControl(QStyle::CE_ComboBoxLabel, opt);
       return;
     }
     QStylePainter painter(this);

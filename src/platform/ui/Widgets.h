@@ -26,6 +26,9 @@ class TWidgetEditBase : public TComponent {
   // Places the box in Parent's client area at the given bounds (Parent's window is made).
   void SetParentWindow(TWinControl* Parent);
   void SetBounds(int Left, int Top, int Width, int Height);
+  // The box's width (a tool bar places it at that width); 0 without a window system.
+  void SetWidth(int Width);
+  int GetWidth() const;
   void SetVisible(bool v);
   void SetFocus();
   bool Focused() const;
@@ -90,7 +93,8 @@ class TWidgetComboBox : public TWidgetEditBase {
   // down, the box focused or turned with the wheel, or its entries asked for through the calls
   // above. The closed box shows its text meanwhile, so a long list costs the window's start nothing.
   void SetItemsOnDemand(std::function<std::vector<UnicodeString>()> Items);
-  // What the closed box shows while no entry is chosen (a value the list does not hold, say).
+  // What the closed box shows while no entry is chosen (a value the list does not hold, say),
+  // drawn in the colour of an entry.
   void SetPlaceholderText(const UnicodeString& Text);
   UnicodeString GetPlaceholderText() const;
   bool GetDroppedDown() const;
