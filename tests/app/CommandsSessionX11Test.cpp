@@ -821,7 +821,8 @@ TEST_P(CommandsSessionX11, X11_AcceleratorsOfAMenuASubmenuAndTheContextMenuRunTh
   auto* table = FindItem<TRVTableItemInfo>(edit, tableNo);
   ASSERT_NE(table, nullptr);
   table->EditCell(0, 0);
-  ASSERT_TRUE(IdleUntil([&] { return table->GetInplaceEdit() && form->FindCommand(u"TrvActionTableInsertRowsBelow")->GetEnabled(); }));
+  ASSERT_TRUE(IdleUntil(
+      [&] { return table->GetInplaceEdit() && form->FindCommand(u"TrvActionTableInsertRowsBelow")->GetEnabled(); }));
   const std::string below = AcceleratorKey(form->FindCommand(u"TrvActionTableInsertRowsBelow")->GetCaption());
   ASSERT_FALSE(below.empty());
   // Both keys at once: the menu is shown in a modal loop of its own, which takes the second.

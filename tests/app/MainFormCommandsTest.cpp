@@ -25,8 +25,8 @@
 #include "pagelayout/SRVPageProperty.h"
 #include "pagelayout/SclRView.h"
 #include "platform/base/SysUtils.h"
-#include "platform/ui/ActnList.h"
 #include "platform/graphics/Graphics.h"
+#include "platform/ui/ActnList.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/Widgets.h"
@@ -40,6 +40,15 @@
 #include "ui/texts/RVAProgramTexts.h"
 
 namespace {
+
+// Adds a small picture to Edit's document, starting a paragraph.
+void AddPicture(TCustomViroZereEdit* Edit) {
+  auto bmp = std::make_unique<TBitmap>();
+  bmp->SetSize(8, 8);
+  auto* picture = new TRVGraphicItemInfo(Edit->GetRVData(), std::move(bmp), rvvaBaseline);
+  picture->ParaNo = 0;
+  Edit->GetRVData()->AddItem(u"", picture);
+}
 
 struct MainCommands : ::testing::Test {
   std::filesystem::path Store;
@@ -326,11 +335,7 @@ TEST_F(MainCommands, ColumnsCountFromOneBeforeAndAfterAPicture) {
   ASSERT_TRUE(patience::Until([&] { return form.ActiveEditor->GetPageCount() >= 1; }, [] { RunEventLoopFor(50); }));
   TCustomViroZereEdit* edit = form.ActiveInnerEditor();
   edit->Clear();
-  auto bmp = std::make_unique<TBitmap>();
-  bmp->SetSize(8, 8);
-  auto* picture = new TRVGraphicItemInfo(edit->GetRVData(), std::move(bmp), rvvaBaseline);
-  picture->ParaNo = 0;
-  edit->GetRVData()->AddItem(u"", picture);
+  AddPicture(edit);
   edit->AddNL(u"ab", 0, -1);
   edit->AddNL(u"next", 0, 0);
   edit->Format();
@@ -477,11 +482,7 @@ TEST_F(MainCommands, EveryEntryOfEveryMenuHasAnAcceleratorOfItsOwnInEveryLanguag
   edit->Clear();
   edit->AddNL(u"Plain wrongg text ", 0, 0);
   edit->AddNL(u"link", linkStyle, -1);
-  auto bmp = std::make_unique<TBitmap>();
-  bmp->SetSize(8, 8);
-  auto* picture = new TRVGraphicItemInfo(edit->GetRVData(), std::move(bmp), rvvaBaseline);
-  picture->ParaNo = 0;
-  edit->GetRVData()->AddItem(u"", picture);
+  AddPicture(edit);
   edit->AddNL(u" after", 0, -1);
   auto owned = TRVTableItemInfo::CreateEx(2, 2, edit->GetRVData());
   TRVTableItemInfo* table = owned.get();
@@ -511,7 +512,12 @@ TEST_F(MainCommands, EveryEntryOfEveryMenuHasAnAcceleratorOfItsOwnInEveryLanguag
     std::function<TComponent*()> Arrange;
     TPopupMenu* Menu;
   } places[] = {
-      {"plain text", [&]() -> TComponent* { edit->SetSelectionBounds(0, 2, 0, 2); return edit; }, context},
+      {"plain text",
+       [&]() -> TComponent* {
+         edit->SetSelectionBounds(0, 2, 0, 2);
+         return edit;
+       },
+       context},
       {"a misspelled word",
        [&]() -> TComponent* {
          edit->GetItem(0)->ClearLiveSpellingResult();
@@ -520,8 +526,18 @@ TEST_F(MainCommands, EveryEntryOfEveryMenuHasAnAcceleratorOfItsOwnInEveryLanguag
          return edit;
        },
        context},
-      {"a link", [&]() -> TComponent* { edit->SetSelectionBounds(1, 2, 1, 2); return edit; }, context},
-      {"a picture", [&]() -> TComponent* { edit->SetSelectionBounds(2, 0, 2, 0); return edit; }, context},
+      {"a link",
+       [&]() -> TComponent* {
+         edit->SetSelectionBounds(1, 2, 1, 2);
+         return edit;
+       },
+       context},
+      {"a picture",
+       [&]() -> TComponent* {
+         edit->SetSelectionBounds(2, 0, 2, 0);
+         return edit;
+       },
+       context},
       {"a table cell",
        [&]() -> TComponent* {
          table->EditCell(0, 0);

@@ -392,19 +392,7 @@ class TavreloComboBox : public QComboBox {
  protected:
   void paintEvent(QPaintEvent* e) override {
     if (!FOwnerDraw || !FOwner || !FOwner->OnDrawItem) {
-      if (currentIndex() >= 0 || placeholderText().isEmpty()) {
-        QComboBox::paintEvent(e);
-        return;
-      }
-      // The text shown while no entry is chosen is a value (a zoom the list does not hold): drawn
-      // as an entry is, not in the faint colour of a hint.
-      QStylePainter painter(this);
-      QStyleOptionComboBox opt;
-      initStyleOption(&opt);
-      for (const QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-        opt.palette.setBrush(g, QPalette::ButtonText, palette().brush(g, QPalette::ButtonText));
-      painter.drawComplexControl(QStyle::CC_ComboBox, opt);
-      painter.drawControl(QStyle::CE_ComboBoxLabel, opt);
+      QComboBox::paintEvent(e);
       return;
     }
     QStylePainter painter(this);
