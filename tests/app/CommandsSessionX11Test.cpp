@@ -433,7 +433,8 @@ TEST_P(CommandsSessionX11, X11_TablesFieldsStylesNotesSpellingSymbolsAndTheHeade
     EXPECT_EQ(word, u"sentense");
     std::vector<UnicodeString> offered;
     TPopupMenu::ShowHook = [&](TPopupMenu& Menu, TPoint) {
-      for (int i = 0; i < Menu.Count(); ++i) offered.push_back(Menu.Items(i).Caption);
+      // The words as shown, without the accelerators the menu gives them.
+      for (int i = 0; i < Menu.Count(); ++i) offered.push_back(RemoveAccelChar(Menu.Items(i).Caption));
       return 0;  // the first entry, as a person takes the first suggestion
     };
     ASSERT_TRUE(Keys("Menu"));
