@@ -56,6 +56,8 @@ namespace {
 
 // Zoom box entries before the two localized ones.
 const char16_t* const ZoomItems[] = {u"25", u"50", u"75", u"100", u"150", u"200", u"500"};
+// The zoom box's width at the least; wider where a language's entries need it.
+constexpr int ZoomBoxWidth = 120;
 
 }  // namespace
 
@@ -149,10 +151,14 @@ void TMainForm::CreateCommandMenus() {
   });
   CreatePageFormatMenu();
   HintTableMenu = new TPopupMenu(this);
-  for (TCustomAction* a :
-       std::initializer_list<TCustomAction*>{Command<TrvActionInsertCaption>(), Command<TrvActionTableDeleteTable>(),
-                                             Command<TrvActionTableProperties>()})
-    if (a) HintTableMenu->Add(a->GetCaption(), [a](TObject*) { a->Execute(); });
+  // Its entries are made as it pops up, with the commands' captions in the language of that moment.
+  HintTableMenu->OnPopup = [this](TObject*) {
+    HintTableMenu->Clear();
+    for (TCustomAction* a :
+         std::initializer_list<TCustomAction*>{Command<TrvActionInsertCaption>(), Command<TrvActionTableDeleteTable>(),
+                                               Command<TrvActionTableProperties>()})
+      if (a) HintTableMenu->Add(a->GetCaption(), [a](TObject*) { a->Execute(); });
+  };
   pmFakeDropDown = new TPopupMenu(this);
   pmFakeDropDown->OnPopup = [this](TObject* Sender) { pmFakeDropDownPopup(Sender); };
   RVAPopupMenu1 = new TRVAPopupMenu(this);
@@ -213,7 +219,7 @@ void TMainForm::CreateToolBars() {
   const std::map<UnicodeString, std::pair<TWidgetEditBase*, int>> boxes = {{u"cmbStyles", {cmbStyles, 150}},
                                                                            {u"cmbFont", {cmbFont, 160}},
                                                                            {u"cmbFontSize", {cmbFontSize, sizeWidth}},
-                                                                           {u"cmbZoom", {cmbZoom, 120}},
+                                                                           {u"cmbZoom", {cmbZoom, ZoomBoxWidth}},
                                                                            {u"cmbUnits", {cmbUnits, 110}}};
   const auto& tables = MainToolBarTables();
   for (std::size_t i = 0; i < tables.size(); ++i) {
@@ -376,8 +382,13 @@ void TMainForm::ApplyIconSet(int IconSet) {
 void TMainForm::RefreshPageFormatMenu() {
   for (std::size_t i = 0; i < PageFormatActions.size() && static_cast<int>(i) < pmPageFormat->Count(); ++i) {
     PageFormatActions[i]->Localize();
-    pmPageFormat->Items(static_cast<int>(i)).Caption = PageFormatActions[i]->GetCaption();
+    // A format's name is data ("A4", "Letter"): its "&" is shown, not taken as a mark.
+    pmPageFormat->Items(static_cast<int>(i)).Caption = EscapeAccelerators(PageFormatActions[i]->GetCaption());
   }
+  const int setup = static_cast<int>(PageFormatActions.size()) + 1;
+  if (TCustomAction* a = Command<TsrvActionPageSetup>(); a && setup < pmPageFormat->Count())
+    pmPageFormat->Items(setup).Caption = a->GetCaption();
+  AddMissingAccelerators(*pmPageFormat);
 }
 
 void TMainForm::AssignCommandHandlers(TSViroZereEdit* Editor) {
@@ -572,6 +583,10 @@ void TMainForm::Localize() {
     cmbZoom->AddItem(GetRVAMessage(rvam_pp_PageWidth, RVAControlPanel1));
     cmbZoom->AddItem(GetRVAMessage(rvam_pp_FullPage, RVAControlPanel1));
     cmbZoom->SetItemIndex(sel);
+    // As wide as its longest entry in this language needs ("По ширине страницы").
+    int width = ZoomBoxWidth;
+    for (int i = 0; i < cmbZoom->ItemCount(); ++i) width = std::max(width, cmbZoom->WidthToShow(cmbZoom->ItemText(i)));
+    cmbZoom->SetWidth(width);
   }
   if (pmZoom && pmZoom->Count() >= 10) {
     pmZoom->Items(8).Caption = GetRVAMessage(rvam_pp_FullPage, RVAControlPanel1);

@@ -3,6 +3,7 @@
 // table cells, and scrolling the page view so that an item or a draw item is visible.
 #include <algorithm>
 
+#include "engine/document/RVItem.h"
 #include "engine/layout/DrawLines.h"
 #include "engine/layout/RVFormattedData.h"
 #include "engine/styles/FontInfo.h"
@@ -501,8 +502,15 @@ void TSViroZereEdit::GetCurrentLineCol(int& Line, int& Column) {
   }
   Line = 0;
   for (int i = S; i <= di && i < D.Count(); ++i) Line += D[i]->FromNewLine || i == S ? 1 : 0;
-  Column = offs;
-  for (int i = di; i > S && !D[i]->FromNewLine; --i) Column += D[i - 1]->TextLength;
+  // Columns count from 1: the characters before the caret on its line, plus one. An object (a
+  // picture, a tab) is one character; its offsets are 0 before it and 1 after it, a text's count
+  // from 1. A list's marker is not typed and counts nothing.
+  auto isObject = [&](int DrawItemNo) {
+    const int style = data->GetItemStyle(D[DrawItemNo]->ItemNo);
+    return style < 0 && style != ItemKindListMarker;
+  };
+  Column = isObject(di) ? offs + 1 : offs;
+  for (int i = di; i > S && !D[i]->FromNewLine; --i) Column += isObject(i - 1) ? 1 : D[i - 1]->TextLength;
 }
 
 int TSViroZereEdit::FirstVisibleMainItem() {

@@ -433,7 +433,8 @@ TEST_P(CommandsSessionX11, X11_TablesFieldsStylesNotesSpellingSymbolsAndTheHeade
     EXPECT_EQ(word, u"sentense");
     std::vector<UnicodeString> offered;
     TPopupMenu::ShowHook = [&](TPopupMenu& Menu, TPoint) {
-      for (int i = 0; i < Menu.Count(); ++i) offered.push_back(Menu.Items(i).Caption);
+      // The words as shown, without the accelerators the menu gives them.
+      for (int i = 0; i < Menu.Count(); ++i) offered.push_back(RemoveAccelChar(Menu.Items(i).Caption));
       return 0;  // the first entry, as a person takes the first suggestion
     };
     ASSERT_TRUE(Keys("Menu"));
@@ -773,6 +774,63 @@ TEST_P(CommandsSessionX11, X11_BelowTheTableSpellingInTwoLanguagesAndPageWidth) 
       5);
   Screenshot("new-margin");
   EXPECT_TRUE(together) << "the header's text starts " << headerInk << " px into the page, the body's " << bodyInk;
+  edit->SetModified(/*Value=*/false);
+}
+
+// The accelerators as a person presses them: Alt and the menu's letter, the Style submenu's letter
+// and Bold's make the selected text bold (the submenu had no letter, and in English Bold and
+// Subscript shared one); in a table cell the context-menu key and Insert Row Below's letter insert
+// a row, the German letter before shared with another entry of that menu.
+TEST_P(CommandsSessionX11, X11_AcceleratorsOfAMenuASubmenuAndTheContextMenuRunTheirEntries) {
+  std::unique_ptr<TMainForm> form = ShowMain();
+  TCustomViroZereEdit* edit = form->ActiveInnerEditor();
+  ASSERT_TRUE(FocusEditor(*form));
+  ASSERT_TRUE(Type("Plain words"));
+  ASSERT_TRUE(IdleUntil([&] { return ItemWith(edit, u"Plain words") >= 0; }));
+  TMenuEntry* edits = form->MainMenu1->Items().Find(u"mitEdit");
+  TMenuEntry* font = form->MainMenu1->Items().Find(u"mitFont");
+  TMenuEntry* style = form->MainMenu1->Items().Find(u"mitFontStyle");
+  ASSERT_TRUE(edits && font && style);
+  auto keyOf = [&](TMenuEntry& Menu, const char16_t* Class) {
+    for (int i = 0; i < Menu.Count(); ++i)
+      if (Menu.Items(i).GetAction() == form->FindCommand(Class)) return AcceleratorKey(Menu.Items(i).GetCaption());
+    ADD_FAILURE() << "no " << UnicodeToUtf8(Class) << " in " << UnicodeToUtf8(Menu.GetCaption());
+    return std::string();
+  };
+  // Edit > Select All.
+  ASSERT_TRUE(Keys("alt+" + AcceleratorKey(edits->GetCaption())));
+  ASSERT_TRUE(IdleUntil([&] { return edits->IsMenuOpen(); })) << "the Edit menu did not open";
+  ASSERT_TRUE(Keys(keyOf(*edits, u"TrvActionSelectAll")));
+  ASSERT_TRUE(IdleUntil([&] { return !edits->IsMenuOpen() && edit->SelectionExists(); })) << "nothing was selected";
+  // Font > Style > Bold.
+  ASSERT_TRUE(Keys("alt+" + AcceleratorKey(font->GetCaption())));
+  ASSERT_TRUE(IdleUntil([&] { return font->IsMenuOpen(); })) << "the Font menu did not open";
+  ASSERT_TRUE(Keys(AcceleratorKey(style->GetCaption())));
+  ASSERT_TRUE(IdleUntil([&] { return style->IsMenuOpen(); })) << "the Style submenu did not open by its letter";
+  Screenshot("style-submenu");
+  ASSERT_TRUE(Keys(keyOf(*style, u"TrvActionFontBold")));
+  const int words = ItemWith(edit, u"Plain words");
+  EXPECT_TRUE(IdleUntil([&] {
+    return words >= 0 && edit->GetStyle()->TextStyles()->Items(edit->GetItemStyle(words))->Style.Contains(fsBold);
+  })) << "Bold's letter did not make the text bold";
+
+  // A table below; in its first cell the context menu's Insert Row Below by its letter.
+  ASSERT_TRUE(Keys("End Return"));
+  ASSERT_TRUE(IdleUntil([&] { return edit->GetItemCount() == 2; }));
+  edit->InsertItem(u"", TRVTableItemInfo::CreateEx(2, 2, edit->GetRVData()).release());
+  int tableNo = -1;
+  auto* table = FindItem<TRVTableItemInfo>(edit, tableNo);
+  ASSERT_NE(table, nullptr);
+  table->EditCell(0, 0);
+  ASSERT_TRUE(IdleUntil(
+      [&] { return table->GetInplaceEdit() && form->FindCommand(u"TrvActionTableInsertRowsBelow")->GetEnabled(); }));
+  const std::string below = AcceleratorKey(form->FindCommand(u"TrvActionTableInsertRowsBelow")->GetCaption());
+  ASSERT_FALSE(below.empty());
+  // Both keys at once: the menu is shown in a modal loop of its own, which takes the second.
+  ASSERT_TRUE(Keys("Menu " + below));
+  EXPECT_TRUE(IdleUntil([&] { return table->RowCount() == 3; }))
+      << "the context menu's letter " << below << " inserted no row (" << table->RowCount() << " rows)";
+  Screenshot("context-row-below");
   edit->SetModified(/*Value=*/false);
 }
 

@@ -16,23 +16,39 @@
 #include "app/MainForm.h"
 #include "app/MainFormCommandTables.h"
 #include "app/uSettings.h"
+#include "engine/document/RVGraphicItem.h"
 #include "engine/document/RVItem.h"
 #include "engine/editor/RVEdit.h"
+#include "engine/styles/RVStyle.h"
+#include "engine/tables/RVTable.h"
+#include "engine/tables/RVTableCellEditor.h"
 #include "pagelayout/SRVPageProperty.h"
 #include "pagelayout/SclRView.h"
 #include "platform/base/SysUtils.h"
+#include "platform/graphics/Graphics.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/Widgets.h"
 #include "support/DialogFit.h"
 #include "support/Patience.h"
 #include "ui/actions/RVAControlPanel.h"
+#include "ui/actions/RVAPopupMenu.h"
 #include "ui/companions/SRVBrowse.h"
 #include "ui/companions/SRVToolWindow.h"
 #include "ui/texts/RVALocalize.h"
 #include "ui/texts/RVAProgramTexts.h"
 
 namespace {
+
+// Adds a small picture to Edit's document, starting a paragraph.
+void AddPicture(TCustomViroZereEdit* Edit) {
+  auto bmp = std::make_unique<TBitmap>();
+  bmp->SetSize(8, 8);
+  auto* picture = new TRVGraphicItemInfo(Edit->GetRVData(), std::move(bmp), rvvaBaseline);
+  picture->ParaNo = 0;
+  Edit->GetRVData()->AddItem(u"", picture);
+}
 
 struct MainCommands : ::testing::Test {
   std::filesystem::path Store;
@@ -311,6 +327,60 @@ TEST_F(MainCommands, LineAndColumnFollowTheCaretInTheTextAndInANote) {
   edit->SetModified(/*Value=*/false);
 }
 
+// Columns count from 1 wherever the caret stands: before a picture that starts the line too
+// (it read 0), and an object counts as one character for what follows it.
+TEST_F(MainCommands, ColumnsCountFromOneBeforeAndAfterAPicture) {
+  TMainForm form(nullptr);
+  form.Show();
+  ASSERT_TRUE(patience::Until([&] { return form.ActiveEditor->GetPageCount() >= 1; }, [] { RunEventLoopFor(50); }));
+  TCustomViroZereEdit* edit = form.ActiveInnerEditor();
+  edit->Clear();
+  AddPicture(edit);
+  edit->AddNL(u"ab", 0, -1);
+  edit->AddNL(u"next", 0, 0);
+  edit->Format();
+  ASSERT_TRUE(patience::Until([&] { return form.ActiveEditor->GetPageCount() >= 1; }, [] { RunEventLoopFor(50); }));
+  const struct {
+    int Item, Offs, Column;
+  } cases[] = {{0, 0, 1}, {0, 1, 2}, {1, 1, 2}, {1, 2, 3}, {1, 3, 4}, {2, 1, 1}, {2, 5, 5}};
+  for (const auto& c : cases) {
+    edit->SetSelectionBounds(c.Item, c.Offs, c.Item, c.Offs);
+    int line = 0, column = 0;
+    form.ActiveEditor->GetCurrentLineCol(line, column);
+    EXPECT_EQ(column, c.Column) << "item " << c.Item << " offset " << c.Offs;
+    EXPECT_EQ(line, c.Item == 2 ? 2 : 1) << "item " << c.Item << " offset " << c.Offs;
+  }
+  edit->SetModified(/*Value=*/false);
+}
+
+// In every language: the status bar's page, line and column read as different words (Russian
+// wrote "Стр" for both the page and the line), and the zoom box is as wide as its longest entry
+// needs (Russian's page-width entry was cut).
+TEST_F(MainCommands, TheStatusBarAndTheZoomBoxReadWholeInEveryLanguage) {
+  TMainForm form(nullptr);
+  form.Show();
+  ASSERT_TRUE(patience::Until([&] { return form.ActiveEditor->GetPageCount() >= 1; }, [] { RunEventLoopFor(50); }));
+  auto words = [&](int Panel) {
+    UnicodeString w;
+    for (char16_t c : form.stat1->PanelText(Panel))
+      if (!(c >= u'0' && c <= u'9') && c != u' ' && c != u'/' && c != u'.' && c != u':') w += c;
+    return UnicodeToUtf8(w);
+  };
+  for (int i = 0; i < GetRVALanguageCount(); ++i) {
+    const std::string language = GetRVALanguageCode(i);
+    ASSERT_TRUE(form.UseLanguage(GetRVALanguageInfo(i).LanguageNameEnglish));
+    form.Localize();
+    ProcessMessages(0);
+    const std::string page = words(1), line = words(2), column = words(3);
+    EXPECT_NE(page, line) << language;
+    EXPECT_NE(line, column) << language;
+    EXPECT_NE(page, column) << language;
+    for (int e = 0; e < form.cmbZoom->ItemCount(); ++e)
+      EXPECT_GE(form.cmbZoom->GetWidth(), form.cmbZoom->WidthToShow(form.cmbZoom->ItemText(e)))
+          << language << ": \"" << UnicodeToUtf8(form.cmbZoom->ItemText(e)) << "\" is cut";
+  }
+}
+
 // A typed key is painted without waiting for the status bar: the bar's column is painted just
 // after the key's paint, and then shows the caret's column, key after key.
 TEST_F(MainCommands, AKeysColumnReachesTheStatusBarJustAfterTheKeysPaint) {
@@ -394,48 +464,160 @@ TEST_F(MainCommands, ToolsAndHelpRunWhatTheProgramGaveAndNothingWithout) {
   EXPECT_EQ(about, 1);
 }
 
-// Every menu of the window in every interface language: no two entries of one menu (the menu
-// bar's menus among them) share an accelerator, and every entry whose English text has one has
-// one, so that each is reached from the keyboard. The English texts are the design's own wording:
-// a few of them share a letter in one menu and a few have none (and so none in any language).
-TEST_F(MainCommands, EveryMenuEntryHasAnAcceleratorOfItsOwnInEveryLanguage) {
+// Every menu the window shows, in every interface language: the menu bar with its menus and
+// submenus, and each context menu as the window builds it where a person right-clicks (plain
+// text, a misspelled word, a link, a picture, a table cell, a misspelled word in a cell, cells
+// selected, a header, the table icon, the page-size button's menu). Within one menu every entry
+// shown has an accelerator and no two share one: with a letter shared the key only moves the
+// highlight, and the next letters typed reach the menu. (The zoom menu's entries are numbers.)
+TEST_F(MainCommands, EveryEntryOfEveryMenuHasAnAcceleratorOfItsOwnInEveryLanguage) {
   TMainForm form(nullptr);
+  TSViroZereEdit* pages = form.ActiveEditor;
+  TCustomViroZereEdit* edit = form.ActiveInnerEditor();
+  ASSERT_NE(edit, nullptr);
+  // The document: a misspelled word, a link, a picture and a 2 x 2 table.
+  TRVStyle* sheet = edit->GetStyle();
+  const int linkStyle = sheet->TextStyles()->Count();
+  sheet->TextStyles()->Add()->Jump = true;
+  edit->Clear();
+  edit->AddNL(u"Plain wrongg text ", 0, 0);
+  edit->AddNL(u"link", linkStyle, -1);
+  AddPicture(edit);
+  edit->AddNL(u" after", 0, -1);
+  auto owned = TRVTableItemInfo::CreateEx(2, 2, edit->GetRVData());
+  TRVTableItemInfo* table = owned.get();
+  edit->GetRVData()->AddItem(u"", std::move(owned));
+  edit->AddNL(u"end", 0, 0);
+  edit->Format();
+  const int tableNo = edit->GetItemCount() - 2;
+  ASSERT_EQ(edit->GetItem(tableNo), table);
+
+  // The context menu's entries as the window shows them, through the menu's showing hook.
+  std::vector<UnicodeString> shown;
+  auto keepHook = TPopupMenu::ShowHook;
+  TPopupMenu::ShowHook = [&](TPopupMenu& Menu, TPoint) {
+    shown.clear();
+    for (int i = 0; i < Menu.Count(); ++i) shown.push_back(Menu.Items(i).Caption);
+    return -1;
+  };
+  auto popup = [&](TPopupMenu* Menu, TComponent* At) {
+    shown.clear();
+    Menu->SetPopupComponent(At);
+    Menu->Popup(0, 0);
+    return shown;
+  };
+  TRVAPopupMenu* context = form.RVAPopupMenu1;
+  const struct Place {
+    const char* Name;
+    std::function<TComponent*()> Arrange;
+    TPopupMenu* Menu;
+  } places[] = {
+      {"plain text",
+       [&]() -> TComponent* {
+         edit->SetSelectionBounds(0, 2, 0, 2);
+         return edit;
+       },
+       context},
+      {"a misspelled word",
+       [&]() -> TComponent* {
+         edit->GetItem(0)->ClearLiveSpellingResult();
+         edit->GetItem(0)->AddMisspelling(7, 6);
+         edit->SetSelectionBounds(0, 9, 0, 9);
+         return edit;
+       },
+       context},
+      {"a link",
+       [&]() -> TComponent* {
+         edit->SetSelectionBounds(1, 2, 1, 2);
+         return edit;
+       },
+       context},
+      {"a picture",
+       [&]() -> TComponent* {
+         edit->SetSelectionBounds(2, 0, 2, 0);
+         return edit;
+       },
+       context},
+      {"a table cell",
+       [&]() -> TComponent* {
+         table->EditCell(0, 0);
+         return table->GetInplaceEdit();
+       },
+       context},
+      {"a misspelled word in a cell",
+       [&]() -> TComponent* {
+         table->EditCell(1, 1);
+         auto* cell = static_cast<TCustomViroZereEdit*>(table->GetInplaceEdit());
+         cell->InsertText(u"wrongg");
+         cell->GetItem(0)->AddMisspelling(1, 6);
+         cell->SetSelectionBounds(0, 3, 0, 3);
+         return cell;
+       },
+       context},
+      {"cells selected",
+       [&]() -> TComponent* {
+         edit->SetSelectionBounds(tableNo, 1, tableNo, 1);
+         table->Select(0, 0, 1, 1);
+         return edit;
+       },
+       context},
+      {"a header",
+       [&]() -> TComponent* {
+         edit->SetSelectionBounds(0, 0, 0, 0);
+         EXPECT_TRUE(pages->StartEditing(srvrveHeader));
+         return pages->GetRVHeader();
+       },
+       context},
+      {"the table icon", [&]() -> TComponent* { return pages; }, form.HintTableMenu},
+      {"the page size", [&]() -> TComponent* { return pages; }, form.pmPageFormat},
+  };
+
   std::vector<std::string> faults;
-  std::string language;
-  bool english = true;
-  std::set<std::string> withoutInEnglish;  // the entries (by their places) whose English text has none
-  // With TAVRELO_MENU_FAULTS set, the faults and every menu's captions (language code, menu, caption
-  // on a line) are written to that file and the next, for a translator's tool.
-  std::string menus;
-  std::function<void(TMenuEntry&, const std::string&, const std::string&)> check =
-      [&](TMenuEntry& Menu, const std::string& Path, const std::string& Place) {
-        std::map<char32_t, std::string> taken;
-        for (int i = 0; i < Menu.Count(); ++i) {
-          TMenuEntry& e = Menu.Items(i);
-          if (e.IsSeparator() || !e.GetVisible()) continue;
-          const std::string caption = UnicodeToUtf8(e.GetCaption()), place = Place + "/" + std::to_string(i);
-          menus += language + "\t" + Path + "\t" + caption + "\n";
-          const char32_t a = dialog_fit::Accelerator(e.GetCaption());
-          if (!a) {
-            if (english)
-              withoutInEnglish.insert(place);
-            else if (!withoutInEnglish.count(place))
-              faults.push_back(language + ": " + Path + "\"" + caption + "\" has no accelerator");
-          } else if (const auto [at, added] = taken.emplace(a, caption); !added && !english) {
-            faults.push_back(language + ": " + Path + "\"" + caption + "\" and \"" + at->second + "\" share one");
-          }
-          if (e.IsSubmenu()) check(e, Path + caption + " > ", place);
-        }
-      };
+  std::string language, menus;
+  // Within one menu: every entry shown has an accelerator, no two the same.
+  auto check = [&](const std::vector<UnicodeString>& Captions, const std::string& Menu) {
+    std::map<char32_t, std::string> taken;
+    for (const UnicodeString& c : Captions) {
+      if (c == u"-") continue;
+      const std::string caption = UnicodeToUtf8(c);
+      menus += language + "\t" + Menu + "\t" + caption + "\n";
+      const char32_t a = dialog_fit::Accelerator(c);
+      if (!a)
+        faults.push_back(language + ": " + Menu + ": \"" + caption + "\" has no accelerator");
+      else if (const auto [at, added] = taken.emplace(a, caption); !added)
+        faults.push_back(language + ": " + Menu + ": \"" + caption + "\" and \"" + at->second + "\" share the letter " +
+                         UnicodeToUtf8(UnicodeString(1, static_cast<char16_t>(a))));
+    }
+  };
+  std::function<void(TMenuEntry&, const std::string&)> walk = [&](TMenuEntry& Menu, const std::string& Path) {
+    std::vector<UnicodeString> captions;
+    for (int i = 0; i < Menu.Count(); ++i) {
+      TMenuEntry& e = Menu.Items(i);
+      if (e.IsSeparator() || !e.GetVisible()) continue;
+      captions.push_back(e.GetCaption());
+      if (e.IsSubmenu()) walk(e, Path + (Path.empty() ? "" : " > ") + UnicodeToUtf8(e.GetCaption()));
+    }
+    check(captions, Path.empty() ? "the menu bar" : Path);
+  };
   ASSERT_EQ(GetRVALanguageCode(0), "en_US");
   for (int i = 0; i < GetRVALanguageCount(); ++i) {
     language = GetRVALanguageCode(i);
-    english = i == 0;
     ASSERT_TRUE(form.UseLanguage(GetRVALanguageInfo(i).LanguageNameEnglish));
     form.Localize();
-    check(form.MainMenu1->Items(), "", "");
+    walk(form.MainMenu1->Items(), "");
+    for (const Place& p : places) {
+      TComponent* at = p.Arrange();
+      ASSERT_NE(at, nullptr) << p.Name;
+      const std::vector<UnicodeString> captions = popup(p.Menu, at);
+      EXPECT_FALSE(captions.empty()) << language << ": no menu on " << p.Name;
+      check(captions, std::string("the context menu on ") + p.Name);
+      if (pages->GetActiveEditor() != edit) pages->StartEditing(srvrveMain);
+    }
   }
-  EXPECT_LE(withoutInEnglish.size(), 4u) << "more English menu entries without an accelerator";
+  TPopupMenu::ShowHook = keepHook;
+  edit->SetModified(/*Value=*/false);
+  // With TAVRELO_MENU_FAULTS set, the faults and every menu's entries (language code, menu, caption
+  // on a line) are written to that file and the next, for a translator's tool.
   if (const char* dump = std::getenv("TAVRELO_MENU_FAULTS")) {
     std::ofstream out(dump);
     for (const std::string& f : faults) out << f << "\n";

@@ -250,6 +250,11 @@ void TRVFontCharsetComboBox::SetFontName(const UnicodeString& v) {
   BuildCharsetList();
 }
 
+void TRVFontCharsetComboBox::SetDefaultCharsetCaption(const UnicodeString& v) {
+  FDefaultCharsetCaption = v;
+  if (FAddDefaultCharset) BuildCharsetList();
+}
+
 void TRVFontCharsetComboBox::SetAddDefaultCharset(bool v) {
   FAddDefaultCharset = v;
   BuildCharsetList();
@@ -278,7 +283,7 @@ void TRVFontCharsetComboBox::BuildCharsetList() {
     std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& [name, cs] : found) AddItem(name, cs);
   }
-  if (FAddDefaultCharset) AddItem(DefaultCharsetCaption, DEFAULT_CHARSET);
+  if (FAddDefaultCharset) AddItem(FDefaultCharsetCaption, DEFAULT_CHARSET);
   EndUpdate();
   if (!FFontName.empty()) {
     int i = remembered >= 0 ? IndexOfCharset(remembered) : -1;

@@ -67,7 +67,9 @@ class TRVFontCharsetComboBox : public TDlgComboBox {
   void SetFontName(const UnicodeString& v);
   bool GetAddDefaultCharset() const { return FAddDefaultCharset; }
   void SetAddDefaultCharset(bool v);
-  UnicodeString DefaultCharsetCaption = u"(Default)";
+  // The entry of the default character set, last in the list; a new caption shows at once.
+  const UnicodeString& GetDefaultCharsetCaption() const { return FDefaultCharsetCaption; }
+  void SetDefaultCharsetCaption(const UnicodeString& v);
   int GetCharsets(int Index) const { return static_cast<int>(ItemValue(Index)); }
   int IndexOfCharset(int Charset) const;
   // The writing system a character set stands for, in lower case ("cyrillic"); empty for none.
@@ -77,4 +79,5 @@ class TRVFontCharsetComboBox : public TDlgComboBox {
   void BuildCharsetList();
   UnicodeString FFontName;
   bool FAddDefaultCharset = false;
+  UnicodeString FDefaultCharsetCaption = u"(Default)";
 };

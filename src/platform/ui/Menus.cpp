@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMenu>
+#include <set>
 
 #include "platform/base/SysUtils.h"
 
@@ -52,4 +53,42 @@ int TPopupMenu::ShowModal(TPoint ScreenPoint) {
   }
   QAction* picked = menu.exec(QPoint(ScreenPoint.X, ScreenPoint.Y));
   return picked ? picked->data().toInt() : -1;
+}
+
+UnicodeString EscapeAccelerators(const UnicodeString& Text) {
+  UnicodeString r;
+  for (char16_t c : Text) {
+    if (c == u'&') r += u'&';
+    r += c;
+  }
+  return r;
+}
+
+char16_t MenuAccelerator(const UnicodeString& Caption) {
+  for (std::size_t i = 0; i + 1 < Caption.size(); ++i) {
+    if (Caption[i] != u'&') continue;
+    if (Caption[i + 1] != u'&') return QChar(Caption[i + 1]).toUpper().unicode();
+    ++i;
+  }
+  return 0;
+}
+
+void AddMissingAccelerators(TPopupMenu& Menu) {
+  std::set<char16_t> taken;
+  for (int i = 0; i < Menu.Count(); ++i)
+    if (const char16_t a = MenuAccelerator(Menu.Items(i).Caption)) taken.insert(a);
+  for (int i = 0; i < Menu.Count(); ++i) {
+    UnicodeString& caption = Menu.Items(i).Caption;
+    if (caption == u"-" || MenuAccelerator(caption)) continue;
+    for (std::size_t at = 0; at < caption.size(); ++at) {
+      if (caption[at] == u'&') {
+        ++at;  // "&&": an ampersand shown
+        continue;
+      }
+      const QChar c(caption[at]);
+      if (c.isSurrogate() || !c.isLetterOrNumber() || !taken.insert(c.toUpper().unicode()).second) continue;
+      caption.insert(at, 1, u'&');
+      break;
+    }
+  }
 }

@@ -65,4 +65,12 @@ class TPopupMenu : public TComponent {
   std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };
 
-
+// A text shown as it is in a menu entry (a word, a name): each "&" doubled, so none marks a key.
+UnicodeString EscapeAccelerators(const UnicodeString& Text);
+// The accelerator of a menu caption as the toolkit compares typed keys with it (the character
+// after the single "&", in upper case); 0 for none.
+char16_t MenuAccelerator(const UnicodeString& Caption);
+// Gives every entry of Menu that has no accelerator the first letter or digit of its caption that
+// no other entry of the menu has taken, so that within the menu each key reaches one entry. Those
+// with an accelerator keep theirs; an entry whose letters are all taken stays without.
+void AddMissingAccelerators(TPopupMenu& Menu);

@@ -238,6 +238,12 @@ void TWidgetEditBase::SetBounds(int Left, int Top, int Width, int Height) {
   if (FData->Widget) FData->Widget->setGeometry(Left, Top, Width, Height);
 }
 
+void TWidgetEditBase::SetWidth(int Width) {
+  if (FData->Widget) FData->Widget->setFixedWidth(Width);
+}
+
+int TWidgetEditBase::GetWidth() const { return FData->Widget ? FData->Widget->width() : 0; }
+
 void TWidgetEditBase::SetVisible(bool v) {
   if (FData->Widget) FData->Widget->setVisible(v);
 }

@@ -26,6 +26,9 @@ class TWidgetEditBase : public TComponent {
   // Places the box in Parent's client area at the given bounds (Parent's window is made).
   void SetParentWindow(TWinControl* Parent);
   void SetBounds(int Left, int Top, int Width, int Height);
+  // The box's width (a tool bar places it at that width); 0 without a window system.
+  void SetWidth(int Width);
+  int GetWidth() const;
   void SetVisible(bool v);
   void SetFocus();
   bool Focused() const;

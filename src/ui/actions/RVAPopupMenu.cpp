@@ -67,7 +67,7 @@ void TRVAPopupMenuHelper::PreparePopup() {
     FStyleNo = StyleNo;
     GetSuggestions(Editor, Word, StyleNo);
     for (std::size_t i = 0; i < FSuggestions.size(); ++i)
-      FPopupMenu->AppendCommandItem(FSuggestions[i], /*Enabled=*/true, /*Default=*/true,
+      FPopupMenu->AppendCommandItem(EscapeAccelerators(FSuggestions[i]), /*Enabled=*/true, /*Default=*/true,
                                     [this, i](TObject*) { CorrectMisspelling(static_cast<int>(i)); });
     if (!FSuggestions.empty()) FPopupMenu->AppendSeparator();
     if (FPopupMenu->HasIgnoreAllHandler() || (Spell && Spell->Enabled()))

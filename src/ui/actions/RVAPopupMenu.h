@@ -95,8 +95,12 @@ class TRVAPopupMenu : public TPopupMenu, public IRVAPopupMenu {
 
   // Builds the items, then shows the menu.
   void Popup(int X, int Y) override;
-  // Builds the items without showing them (what Popup does first).
-  void PreparePopup() { FHelper->PreparePopup(); }
+  // Builds the items without showing them (what Popup does first); the suggestions, which are
+  // words, get the letters the commands leave free as their accelerators.
+  void PreparePopup() {
+    FHelper->PreparePopup();
+    AddMissingAccelerators(*this);
+  }
   // The action behind item Index (null for separators, suggestions and spelling commands).
   TContainedAction* ItemAction(int Index) const;
   bool ItemIsDefault(int Index) const;

@@ -159,7 +159,7 @@ struct TTestSpell : TRVACustomSpellInterface {
   std::unique_ptr<TStringList> GetSuggestions(const UnicodeString&, TCustomViroZereEdit*, TRVAControlPanel*,
                                               int) override {
     auto L = std::make_unique<TStringList>();
-    for (const char16_t* s : {u"hello", u"hallo", u"hull", u"hell", u"hollow", u"halo", u"helot"}) L->Add(s);
+    for (const char16_t* s : {u"hello", u"hallo", u"AT&T", u"hell", u"hollow", u"halo", u"helot"}) L->Add(s);
     return L;
   }
   void SpellCheck(TCustomViroZereEdit*, TRVAControlPanel*) override {}
@@ -172,7 +172,9 @@ TEST_F(ContextMenu, MisspelledWordOffersSuggestionsThenTheSpellingCommands) {
   Editor.GetRVData()->GetItem(0)->AddMisspelling(5, 4);
   Editor.SetSelectionBounds(0, 7, 0, 7);
   Menu.SetMaxSuggestionsCount(3);
-  const V Expected{u"hello",         u"hallo",     u"hull",     u"-",    u"&Ignore All",    u"&Add to Dictionary",
+  // A suggestion takes the first of its letters no other entry has ("AT&T" its T: Add to
+  // Dictionary has the A); its "&" is shown, not taken as a mark.
+  const V Expected{u"&hello",        u"ha&llo",    u"A&T&&T",   u"-",    u"&Ignore All",    u"&Add to Dictionary",
                    u"SpellingCheck", u"-",         u"Cut",      u"Copy", u"Paste",          u"-",
                    u"FontEx",        u"Paragraph", u"ParaList", u"-",    u"InsertHyperlink"};
   EXPECT_EQ(Shown(), Expected);

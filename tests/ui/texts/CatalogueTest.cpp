@@ -301,7 +301,7 @@ TEST_F(CatalogueTest, PageLayoutTextsFallBackToEnglish) {
     TSRVAMessageID Id;
     const char16_t* Expected;
   } cases[] = {
-      {"Russian table", &russian, srvam_PageMofN, u"Стр %d из %d"},
+      {"Russian table", &russian, srvam_PageMofN, u"Стр. %d из %d"},
       {"Russian scroll prefix ends with a blank", &russian, srvam_ScrollHintPrefix, u"Страница "},
       {"Russian zoom hint", &russian, srvam_act_ZoomH, u"%d%%|Просмотр документа в масштабе %d%%"},
       {"Russian thumbnails", &russian, srvam_act_Thumbnails, u"&Эскизы"},
@@ -321,7 +321,7 @@ TEST_F(CatalogueTest, PageLayoutTextsFallBackToEnglish) {
   EXPECT_EQ(GetSRVAMessage(srvam_ribg_HeaderFooter, &russian), GetSRVAMessage(srvam_ps_HeaderFooter, &russian));
   // Any component: one that is a holder speaks its language, any other the default one.
   TComponent plain(nullptr);
-  EXPECT_EQ(Utf8(GetSRVAMessageForComponent(srvam_LineX, &russianPanel)), "Стр %d");
+  EXPECT_EQ(Utf8(GetSRVAMessageForComponent(srvam_LineX, &russianPanel)), "Строка %d");
   EXPECT_EQ(Utf8(GetSRVAMessageForComponent(srvam_LineX, &plain)), "Line %d");
   // Units framed by single blanks, with the language's list separator.
   EXPECT_EQ(Utf8(FormatTextWithUnits(u"Margins", rvuMillimeters)), " Margins, mm ");

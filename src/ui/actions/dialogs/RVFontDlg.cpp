@@ -270,7 +270,7 @@ void TfrmRVFont::Localize() {
   rbNormal->SetCaption(M(rvam_font_SSNorm));
   rbSub->SetCaption(M(rvam_font_SSSub));
   rbSuper->SetCaption(M(rvam_font_SSSuper));
-  cmbCharset->DefaultCharsetCaption = M(rvam_font_DefaultCharset);
+  cmbCharset->SetDefaultCharsetCaption(M(rvam_font_DefaultCharset));
   lblSpacingMU->SetCaption(GetRVAUnitsName(GetSmallLengthUnits(P), /*Short=*/true, P));
   cmbUnderlineColor->SetDefaultCaption(RemoveAccelChar(M(rvam_cpcl_Auto)));
 }

@@ -136,7 +136,8 @@ TEST_F(FormatDialogs, DecimalSizeUnderACommaLocaleAndMixedBold) {
 }
 
 // The size box shows the halves in the decimal separator of the interface language, whatever the
-// process locale, and takes either separator typed.
+// process locale, and takes either separator typed; the script box's default entry is the
+// language's own text, not the toolkit's English one.
 TEST_F(FormatDialogs, FontDialogSizeInTheInterfaceLanguagesSeparator) {
   Sheet.TextStyles()->Items(0)->SizeDouble = 21;
   Editor.AddNL(u"text", 0, 0);
@@ -146,14 +147,18 @@ TEST_F(FormatDialogs, FontDialogSizeInTheInterfaceLanguagesSeparator) {
   const struct {
     const char16_t* Language;
     const char16_t* Shown;
-  } Cases[] = {{u"German", u"10,5"}, {u"English (US)", u"10.5"}};
+    const char16_t* DefaultScript;
+  } Cases[] = {{u"German", u"10,5", u"(Standard)"},
+               {u"Russian", u"10,5", u"(По умолчанию)"},
+               {u"English (US)", u"10.5", u"(Default)"}};
   for (const auto& c : Cases) {
     Panel->SetLanguage(c.Language);
     for (const char16_t typed : {u'.', u','}) {
       SCOPED_TRACE(UnicodeToUtf8(c.Language) + " " + static_cast<char>(typed));
-      UnicodeString shown, typedText;
+      UnicodeString shown, typedText, defaultScript;
       OnDialog<TfrmRVFont>([&](TfrmRVFont& D) {
         shown = D.cmbSize->GetCaption();
+        defaultScript = D.cmbCharset->ItemText(D.cmbCharset->IndexOfCharset(DEFAULT_CHARSET));
         D.cmbSize->SetCaption({});
         for (const char16_t ch : {u'1', u'2', typed, u'5'}) D.cmbSize->TypeChar(ch);
         typedText = D.cmbSize->GetCaption();
@@ -163,6 +168,7 @@ TEST_F(FormatDialogs, FontDialogSizeInTheInterfaceLanguagesSeparator) {
       F.SetControl(&Editor);
       F.ExecuteTarget(&Editor);
       EXPECT_EQ(shown, c.Shown);
+      EXPECT_EQ(defaultScript, c.DefaultScript);
       EXPECT_EQ(typedText, UnicodeString(u"12") + c.Shown[2] + u"5");
       EXPECT_EQ(ItemFont(0)->SizeDouble, 25);
       Editor.SelectAll();
