@@ -70,8 +70,6 @@ bool IsOwnGroup(gid_t Gid) {
   }
 }
 
-bool OwnedByUsOrRoot(const struct stat& St) { return St.st_uid == ::geteuid() || St.st_uid == 0; }
-
 // One folder on the way to a trusted folder (Last: the folder itself).
 bool TrustedFolder(const std::string& Path, const struct stat& St, bool Last, std::string* Why) {
   if (!S_ISDIR(St.st_mode)) return Fail(Why, Path + " is not a folder");
@@ -79,18 +77,6 @@ bool TrustedFolder(const std::string& Path, const struct stat& St, bool Last, st
   const bool writable = (St.st_mode & S_IWOTH) != 0 || ((St.st_mode & S_IWGRP) != 0 && !IsOwnGroup(St.st_gid));
   if (writable && (Last || (St.st_mode & S_ISVTX) == 0)) return Fail(Why, Path + " is open to other users");
   return true;
-}
-
-std::deque<std::string> Components(const std::string& Path) {
-  std::deque<std::string> parts;
-  std::size_t start = 0;
-  while (start < Path.size()) {
-    std::size_t end = Path.find('/', start);
-    if (end == std::string::npos) end = Path.size();
-    if (end > start) parts.push_back(Path.substr(start, end - start));
-    start = end + 1;
-  }
-  return parts;
 }
 
 // Check: a folder to use; Parent: a folder to make fresh folders in (mkdtemp), which may be open
@@ -101,7 +87,7 @@ enum class TWalk { Check, Parent, Make, File };
 // the file); with Make, missing folders are made on the way.
 bool Walk(const std::string& Path, TWalk Mode, std::string* Why) {
   if (Path.empty() || Path[0] != '/') return Fail(Why, "the folder name \"" + Path + "\" is not absolute");
-  std::deque<std::string> rest = Components(Path);
+  std::deque<std::string> rest = PathComponents(Path);
   std::string at = "/";
   struct stat st {};
   if (::lstat("/", &st) != 0 || !TrustedFolder("/", st, rest.empty() && Mode != TWalk::Parent, Why)) return false;
@@ -131,7 +117,7 @@ bool Walk(const std::string& Path, TWalk Mode, std::string* Why) {
       const ssize_t n = ::readlink(next.c_str(), target.data(), target.size());
       if (n <= 0 || static_cast<std::size_t>(n) >= target.size()) return Fail(Why, next + " is a link that changed");
       target.resize(static_cast<std::size_t>(n));
-      const std::deque<std::string> parts = Components(target);
+      const std::deque<std::string> parts = PathComponents(target);
       rest.insert(rest.begin(), parts.begin(), parts.end());
       if (target[0] == '/') at = "/";
       continue;
@@ -150,6 +136,20 @@ bool Walk(const std::string& Path, TWalk Mode, std::string* Why) {
 }
 
 }  // namespace
+
+bool OwnedByUsOrRoot(const struct stat& St) { return St.st_uid == ::geteuid() || St.st_uid == 0; }
+
+std::deque<std::string> PathComponents(const std::string& Path) {
+  std::deque<std::string> parts;
+  std::size_t start = 0;
+  while (start < Path.size()) {
+    std::size_t end = Path.find('/', start);
+    if (end == std::string::npos) end = Path.size();
+    if (end > start) parts.push_back(Path.substr(start, end - start));
+    start = end + 1;
+  }
+  return parts;
+}
 
 std::string HomeFolder() {
   if (const char* home = std::getenv("HOME"); home && *home == '/') return home;

@@ -15,6 +15,9 @@
 // it. There is no other fallback: without a private folder the callers do without.
 #pragma once
 
+#include <sys/stat.h>
+
+#include <deque>
 #include <string>
 
 // The person's home folder: $HOME when it is absolute, else the one the password database gives
@@ -26,6 +29,12 @@ std::string UserFolder(const char* Variable, const char* UnderHome);
 // Where the program puts its short-lived working folders: $TMPDIR when it is absolute and passes
 // the check below, else "/tmp".
 std::string TemporaryFolderBase();
+
+// Whether a file (as lstat gives it) belongs to this user or to root: the only owners whose links
+// are followed, here and by the safe save.
+bool OwnedByUsOrRoot(const struct stat& St);
+// The names between the slashes of Path, empty ones left out.
+std::deque<std::string> PathComponents(const std::string& Path);
 
 // Whether Dir passes the check above; Why gets the reason when it does not.
 bool IsSafeFolder(const std::string& Dir, std::string* Why = nullptr);
