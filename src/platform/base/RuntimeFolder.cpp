@@ -87,21 +87,13 @@ enum class TWalk { Check, Parent, Make, File };
 // the file); with Make, missing folders are made on the way.
 bool Walk(const std::string& Path, TWalk Mode, std::string* Why) {
   if (Path.empty() || Path[0] != '/') return Fail(Why, "the folder name \"" + Path + "\" is not absolute");
-  std::deque<std::string> rest = PathComponents(Path);
-  std::string at = "/";
+  TPathWalk walk(Path);
   struct stat st {};
-  if (::lstat("/", &st) != 0 || !TrustedFolder("/", st, rest.empty() && Mode != TWalk::Parent, Why)) return false;
+  if (::lstat("/", &st) != 0 || !TrustedFolder("/", st, walk.Last() && Mode != TWalk::Parent, Why)) return false;
   int links = 0;
-  while (!rest.empty()) {
-    const std::string name = rest.front();
-    rest.pop_front();
-    if (name == ".") continue;
-    if (name == "..") {
-      at = at.substr(0, std::max<std::size_t>(at.rfind('/'), 1));
-      continue;
-    }
-    const std::string next = (at == "/" ? std::string() : at) + "/" + name;
-    const bool last = rest.empty();
+  std::string next;
+  while (walk.Next(next)) {
+    const bool last = walk.Last();
     if (::lstat(next.c_str(), &st) != 0) {
       if (errno == ENOENT && Mode == TWalk::File && last) return true;
       if (errno != ENOENT || Mode != TWalk::Make) return Fail(Why, next + ": " + std::strerror(errno));
@@ -113,13 +105,7 @@ bool Walk(const std::string& Path, TWalk Mode, std::string* Why) {
       // Only a link that no other user could have put or changed is followed.
       if (!OwnedByUsOrRoot(st)) return Fail(Why, next + " is a link of another user");
       if (++links > 40) return Fail(Why, next + ": " + std::strerror(ELOOP));
-      std::string target(static_cast<std::size_t>(st.st_size) + 256, '\0');
-      const ssize_t n = ::readlink(next.c_str(), target.data(), target.size());
-      if (n <= 0 || static_cast<std::size_t>(n) >= target.size()) return Fail(Why, next + " is a link that changed");
-      target.resize(static_cast<std::size_t>(n));
-      const std::deque<std::string> parts = PathComponents(target);
-      rest.insert(rest.begin(), parts.begin(), parts.end());
-      if (target[0] == '/') at = "/";
+      if (!walk.Follow(next, st)) return Fail(Why, next + " is a link that changed");
       continue;
     }
     if (Mode == TWalk::File && last) {
@@ -130,7 +116,7 @@ bool Walk(const std::string& Path, TWalk Mode, std::string* Why) {
       return true;
     }
     if (!TrustedFolder(next, st, last && Mode != TWalk::Parent, Why)) return false;
-    at = next;
+    walk.Enter(next);
   }
   return true;
 }
@@ -138,6 +124,8 @@ bool Walk(const std::string& Path, TWalk Mode, std::string* Why) {
 }  // namespace
 
 bool OwnedByUsOrRoot(const struct stat& St) { return St.st_uid == ::geteuid() || St.st_uid == 0; }
+
+namespace {
 
 std::deque<std::string> PathComponents(const std::string& Path) {
   std::deque<std::string> parts;
@@ -151,6 +139,35 @@ std::deque<std::string> PathComponents(const std::string& Path) {
   return parts;
 }
 
+}  // namespace
+
+TPathWalk::TPathWalk(const std::string& AbsolutePath) : FRest(PathComponents(AbsolutePath)) {}
+
+bool TPathWalk::Next(std::string& Path) {
+  while (!FRest.empty()) {
+    const std::string name = FRest.front();
+    FRest.pop_front();
+    if (name == ".") continue;
+    if (name == "..") {
+      FAt = FAt.substr(0, std::max<std::size_t>(FAt.rfind('/'), 1));
+      continue;
+    }
+    Path = (FAt == "/" ? std::string() : FAt) + "/" + name;
+    return true;
+  }
+  return false;
+}
+
+bool TPathWalk::Follow(const std::string& Path, const struct stat& St) {
+  std::string target(static_cast<std::size_t>(St.st_size) + 256, '\0');
+  const ssize_t n = ::readlink(Path.c_str(), target.data(), target.size());
+  if (n <= 0 || static_cast<std::size_t>(n) >= target.size()) return false;
+  target.resize(static_cast<std::size_t>(n));
+  const std::deque<std::string> parts = PathComponents(target);
+  FRest.insert(FRest.begin(), parts.begin(), parts.end());
+  if (target[0] == '/') FAt = "/";
+  return true;
+}
 std::string HomeFolder() {
   if (const char* home = std::getenv("HOME"); home && *home == '/') return home;
   std::string dir;

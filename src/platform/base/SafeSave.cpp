@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,35 +71,27 @@ bool FinalTarget(const std::string& Path, TSaveTarget& Target) {
     }
     whole = std::string(cwd.data()) + "/" + whole;
   }
-  std::deque<std::string> rest = PathComponents(whole);
-  std::string at = "/";  // resolved so far: no link in it
+  TPathWalk walk(whole);
   int links = 0;
   Target = {};
-  while (!rest.empty()) {
-    const std::string name = rest.front();
-    rest.pop_front();
-    if (name == ".") continue;
-    if (name == "..") {
-      at = at.substr(0, std::max<std::size_t>(at.rfind('/'), 1));
-      continue;
-    }
-    const std::string next = (at == "/" ? std::string() : at) + "/" + name;
+  std::string next;
+  while (walk.Next(next)) {
     struct stat st {};
     if (::lstat(next.c_str(), &st) != 0) {
       if (errno != ENOENT) return false;
       // Missing: the rest of the name is what a save would make.
       Target.Path = next;
-      for (const std::string& part : rest) Target.Path += "/" + part;
+      for (const std::string& part : walk.Rest()) Target.Path += "/" + part;
       return true;
     }
     if (!S_ISLNK(st.st_mode)) {
-      at = next;
+      walk.Enter(next);
       continue;
     }
     if (!OwnedByUsOrRoot(st)) {
       Target.Path = next;
       Target.ForeignLink = true;
-      if (rest.empty()) return true;
+      if (walk.Last()) return true;
       errno = EPERM;
       return false;
     }
@@ -108,17 +99,12 @@ bool FinalTarget(const std::string& Path, TSaveTarget& Target) {
       errno = ELOOP;
       return false;
     }
-    std::vector<char> buf(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
-    ssize_t n;
-    while ((n = ::readlink(next.c_str(), buf.data(), buf.size())) >= 0 && static_cast<size_t>(n) >= buf.size())
-      buf.resize(buf.size() * 2);  // the link changed since lstat
-    if (n < 0) return false;
-    const std::string link(buf.data(), static_cast<size_t>(n));
-    const std::deque<std::string> parts = PathComponents(link);
-    rest.insert(rest.begin(), parts.begin(), parts.end());
-    if (!link.empty() && link[0] == '/') at = "/";
+    if (!walk.Follow(next, st)) {
+      if (errno == 0) errno = ENOENT;
+      return false;
+    }
   }
-  Target.Path = at;
+  Target.Path = walk.At();
   return true;
 }
 

@@ -4,7 +4,6 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QCryptographicHash>
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QIcon>
@@ -23,6 +22,7 @@
 
 #include "platform/base/Classes.h"
 #include "platform/base/RuntimeFolder.h"
+#include "platform/base/SafeRead.h"
 #include "platform/base/SafeSave.h"
 #include "platform/ui/CommandIconInternal.h"
 #include "platform/ui/GuiSession.h"
@@ -149,6 +149,8 @@ QByteArray ThemeState() {
 //         u64 check of all the bytes before it
 class TIconDiskCache {
  public:
+  // A file far larger than the pictures of every bar is no cache of ours.
+  static constexpr std::uint64_t kMaxFileBytes = 64 * 1024 * 1024;
   static TIconDiskCache& Instance() {
     static TIconDiskCache cache;
     return cache;
@@ -241,13 +243,14 @@ class TIconDiskCache {
   void Load() {
     if (FLoaded) return;
     FLoaded = true;
-    // Pictures another user could have put there are not shown.
-    if (!IsSafeFile(QFileInfo(FFile).absoluteFilePath().toStdString())) return;
-    QFile file(FFile);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > 64 * 1024 * 1024) return;
-    const QByteArray data = file.readAll();
+    // Pictures another user could have put there are not shown; a pipe at the name is not waited
+    // on, and what is no plain file or is too large is set aside, so that the file is made anew.
+    const std::string path = QFileInfo(FFile).absoluteFilePath().toStdString();
+    std::string bytes;
+    if (ReadOwnFile(path, kMaxFileBytes, bytes).Result != TFileRead::Read) return;
     QHash<QByteArray, QImage> read;
-    if (Parse(data, FTag, read)) FPictures = std::move(read);
+    if (Parse(QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())), FTag, read))
+      FPictures = std::move(read);
   }
 
  public:
