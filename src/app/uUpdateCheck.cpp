@@ -53,9 +53,9 @@ void MoveOldSettings() {
   if (!std::filesystem::exists(old, ec)) return;
   try {
     TRegistry from(OldSettingsFile());
-    if (from.OpenKey(kSettingsKey, false)) {
+    if (from.OpenKey(kSettingsKey, /*CanCreate=*/false)) {
       TRegistry to(ProgramSettingsFile());
-      if (!to.OpenKey(kSettingsKey, true)) return;
+      if (!to.OpenKey(kSettingsKey, /*CanCreate=*/true)) return;
       for (const char16_t* name : {kStampValue, kServerValue}) {
         if (from.GetDataType(name) != rdString) continue;
         if (to.GetDataType(name) != rdString) to.WriteString(name, from.ReadString(name));
@@ -183,7 +183,7 @@ TUpdateDialog::TUpdateDialog(TComponent* AOwner, const UnicodeString& VersionLab
   SetRowStretch(2, 1);
   btnDownload = new TDlgButton(this, GetRVAProgramMessage(rvpm_upd_Download));
   btnDownload->SetModalResult(mrOk);
-  btnDownload->SetDefault(true);
+  btnDownload->SetDefault(/*v=*/true);
   btnCancel = new TDlgButton(this, GetRVAMessage(rvam_btn_Cancel));
   btnCancel->SetModalResult(mrCancel);
   AddButton(btnDownload);

@@ -384,9 +384,9 @@ TEST_F(MainFormFixture, TheProgramsFilesSetAsideAreToldInOneMessage) {
   ASSERT_EQ(Boxes->Texts.size(), 1u);
   for (const char* copy : {"command-icons.bad", "text-converters.ini.bad"})
     EXPECT_NE(Boxes->Texts[0].find(copy), std::string::npos) << Boxes->Texts[0];
-  EXPECT_NE(Boxes->Texts[0].find(UnicodeToUtf8(
-                RVAFormat(GetRVAProgramMessage(rvpm_file_SetAside, Form->RVAControlPanel1),
-                          {u"/home/a/.cache/tavrelopad/command-icons", u"/home/a/.cache/tavrelopad/command-icons.bad"}))),
+  EXPECT_NE(Boxes->Texts[0].find(UnicodeToUtf8(RVAFormat(
+                GetRVAProgramMessage(rvpm_file_SetAside, Form->RVAControlPanel1),
+                {u"/home/a/.cache/tavrelopad/command-icons", u"/home/a/.cache/tavrelopad/command-icons.bad"}))),
             std::string::npos);
   Form->ReportSetAsideFiles();
   EXPECT_EQ(Boxes->Texts.size(), 1u) << "told once";

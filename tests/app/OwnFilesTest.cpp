@@ -116,8 +116,9 @@ TEST(OwnFiles, APipeADeviceOrAnOversizedFileIsSetAsideAndTheProgramGoesOn) {
     for (const auto& k : kinds) {
       SCOPED_TRACE(std::string(f.Name) + ", " + k.Name);
       const fs::path dir = Fresh("case");
-      const TScopedEnv config("XDG_CONFIG_HOME", (dir / "config").c_str()), data("XDG_DATA_HOME", (dir / "data").c_str()),
-          cache("XDG_CACHE_HOME", (dir / "cache").c_str()), dirs("XDG_CONFIG_DIRS", (dir / "none").c_str());
+      const TScopedEnv config("XDG_CONFIG_HOME", (dir / "config").c_str()),
+          data("XDG_DATA_HOME", (dir / "data").c_str()), cache("XDG_CACHE_HOME", (dir / "cache").c_str()),
+          dirs("XDG_CONFIG_DIRS", (dir / "none").c_str());
       const fs::path path = dir / f.Under / f.Path;
       fs::create_directories(path.parent_path());
       fs::permissions(dir, fs::perms::owner_all);

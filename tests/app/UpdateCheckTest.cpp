@@ -304,9 +304,8 @@ TEST_F(TUpdateFixture, AnAnswerWithMarkupIsShownAsText) {
   EXPECT_NE(changes.find("line 27\r\n"), std::string::npos) << changes;
   EXPECT_EQ(changes.find("line 28"), std::string::npos) << changes;
 
-  for (const std::string& first :
-       std::vector<std::string>{"<b>" + Newer() + "</b>", Newer() + " <img src=\"/dev/zero\">",
-                                "99999999999999999999999.9", "x"}) {
+  for (const std::string& first : std::vector<std::string>{
+           "<b>" + Newer() + "</b>", Newer() + " <img src=\"/dev/zero\">", "99999999999999999999999.9", "x"}) {
     SCOPED_TRACE(first);
     EXPECT_EQ(ParseUpdateAnswer(Utf8ToUnicode(first + "\r\n\r\nNew\r\n")).Version.Value(), 0u);
     Serve(first + "\r\n\r\nNew\r\n");

@@ -17,8 +17,8 @@ int OpenRegularFile(const std::string& Path, TFileReadResult& Why, bool NoFollow
   if (fd < 0) {
     Why.Error = errno;
     Why.Result = errno == ENOENT || errno == ENOTDIR ? TFileRead::Missing
-                 : errno == ELOOP && NoFollow       ? TFileRead::NotRegular
-                                                    : TFileRead::Failed;
+                 : errno == ELOOP && NoFollow        ? TFileRead::NotRegular
+                                                     : TFileRead::Failed;
     return -1;
   }
   struct stat st {};
@@ -77,7 +77,8 @@ TFileReadResult ReadPrivateFile(const std::string& Path, std::uint64_t MaxBytes,
   Bytes.clear();
   TFileReadResult r;
   if (std::string why; !IsSafeFile(Path, &why)) {
-    struct stat st {}, target {};
+    struct stat st {};
+    struct stat target {};
     if (::lstat(Path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
       r.Result = TFileRead::Missing;
     } else if (S_ISLNK(st.st_mode) && st.st_uid == ::geteuid() && ::stat(Path.c_str(), &target) == 0 &&

@@ -5,8 +5,8 @@
 #include <QFont>
 #include <QPainter>
 #include <QString>
-#include <QTextDocument>
 #include <QStyle>
+#include <QTextDocument>
 #include <QWidget>
 #include <functional>
 

@@ -326,7 +326,9 @@ TEST(SafeSave, TheNextSaveRemovesTheTemporariesOfSavesThatDied) {
 // take.
 TEST(SafeSave, AnotherUsersLinkIsNeverWrittenThrough) {
   if (!TwoUsers()) GTEST_SKIP() << "two users need root and a system that gives files to other users";
-  const auto give = [](const std::string& Path, uid_t Uid, gid_t Gid) { ASSERT_EQ(::lchown(Path.c_str(), Uid, Gid), 0); };
+  const auto give = [](const std::string& Path, uid_t Uid, gid_t Gid) {
+    ASSERT_EQ(::lchown(Path.c_str(), Uid, Gid), 0);
+  };
   const auto save = [](const std::string& p) { return Save(p, "new"); };
   const auto halves = [](const std::string& p) {
     int fd = -1;
@@ -387,8 +389,8 @@ TEST(SafeSave, AnotherUsersLinkIsNeverWrittenThrough) {
        },
        "shared/doc", save, Followed},
       {"root's link is followed", 0777,
-       [&](const TLinkDir& d) { ::symlink((d / "home/notes.txt").c_str(), (d / "shared/doc").c_str()); },
-       "shared/doc", save, Followed},
+       [&](const TLinkDir& d) { ::symlink((d / "home/notes.txt").c_str(), (d / "shared/doc").c_str()); }, "shared/doc",
+       save, Followed},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);

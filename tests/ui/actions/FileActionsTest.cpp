@@ -573,7 +573,8 @@ TEST_F(FileActions, TheTextReadersRefuseAPipeOrADeviceAtOnce) {
     std::function<TRVATextFile(const UnicodeString&)> Read;
   } readers[] = {
       {"detecting", [&](const UnicodeString& f) { return ReadTextFile(f, true, -1, &Editor, &Panel); }},
-      {"detecting, memory known", [&](const UnicodeString& f) { return ReadTextFile(f, true, 1 << 30, &Editor, &Panel); }},
+      {"detecting, memory known",
+       [&](const UnicodeString& f) { return ReadTextFile(f, true, 1 << 30, &Editor, &Panel); }},
       {"in a code page", [&](const UnicodeString& f) { return ReadTextFileAs(f, 1251, -1, &Panel); }},
   };
   for (const auto& r : readers) {
