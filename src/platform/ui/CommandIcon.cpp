@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
+#include <QPointer>
 #include <QSet>
 #include <QTimer>
 #include <algorithm>
@@ -186,7 +187,13 @@ class TIconDiskCache {
     // Written a moment after the pictures of a window's first showing were drawn, not between them.
     if (!FSavePending && QCoreApplication::instance()) {
       FSavePending = true;
-      QTimer::singleShot(SaveDelayMs, QCoreApplication::instance(), [] { Instance().Save(); });
+      // One timer, the application's child: it goes with the application.
+      if (!FSaveTimer) {
+        FSaveTimer = new QTimer(QCoreApplication::instance());
+        FSaveTimer->setSingleShot(true);
+        QObject::connect(FSaveTimer, &QTimer::timeout, [] { Instance().Save(); });
+      }
+      FSaveTimer->start(SaveDelayMs);
     }
   }
   bool Save() {
@@ -295,6 +302,7 @@ class TIconDiskCache {
   bool FLoaded = false, FDirty = false, FSavePending = false, FQuitHooked = false;
   QHash<QByteArray, QImage> FPictures;
   QSet<QByteArray> FUsed;
+  QPointer<QTimer> FSaveTimer;
 };
 
 // Decides between the theme and the drawing each time it draws, in the colours of the palette
