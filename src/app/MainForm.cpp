@@ -17,6 +17,7 @@
 #include "pagelayout/SRVHeaderFooter.h"
 #include "pagelayout/SclRView.h"
 #include "platform/base/NLS.h"
+#include "platform/base/SafeRead.h"
 #include "platform/base/SafeSave.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/ImageList.h"
@@ -296,6 +297,7 @@ void TMainForm::FormShow(TObject*) {
   // into it, not to the first control of the window (a Space there pressed the New button).
   if (ActiveEditor && ActiveEditor->GetViroZereEdit()->CanFocus()) ActiveEditor->GetViroZereEdit()->SetFocus();
   ReportKeptAsideSettings();
+  ReportSetAsideFiles();
   tmr1 = SetTimer(GetHandle(), 1, tmr1Step);
 }
 
@@ -319,6 +321,8 @@ void TMainForm::LoadDictionaries(const UnicodeString& Folder) {
   // Each loads its words at the first word of its alphabet or language the spelling meets.
   RVHunSpell1->LoadDictionaries(SpellingLanguages(), rvdlWhenNeeded);
   FDictionariesLoaded = true;
+  // The word list, like the icons of the first paint, may have been set aside.
+  ReportSetAsideFiles();
   // The documents opened before are checked now (a layout still being made in parts goes on:
   // the walk leaves the items not laid out yet to their layout).
   if (!ProgramSettings().Spell.fOnline) return;
@@ -714,6 +718,9 @@ UnicodeString TMainForm::WhyUnreadable(const UnicodeString& FileName) {
 }
 
 UnicodeString TMainForm::WhyUnwritable(const UnicodeString& FileName) {
+  // A link another user put on the way is never followed, and the save did not replace it.
+  if (const UnicodeString link = ForeignLinkOf(FileName); !link.empty())
+    return RVAFormat(GetRVAProgramMessage(rvpm_file_ForeignLink), {link});
   const std::filesystem::path path(UnicodeToUtf8(FileName));
   std::error_code ec;
   const std::filesystem::path dir = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
@@ -748,6 +755,17 @@ void TMainForm::ReportFileError(const UnicodeString& FileName, const UnicodeStri
       FileErrorHeading(GetRVAMessage(Saving ? rvam_err_ErrorSavingFile : rvam_err_ErrorLoadingFile, RVAControlPanel1)) +
       u"\n\n" + FileName + u"\n" + Reason;
   RVAMessageBoxProc(text, GetRVAMessage(rvam_err_Title, RVAControlPanel1), static_cast<int>(MB_OK | MB_ICONERROR));
+}
+
+void TMainForm::ReportSetAsideFiles() {
+  UnicodeString text;
+  for (const auto& [file, copy] : TakeSetAsideNotes()) {
+    if (!text.empty()) text += u"\n\n";
+    text += RVAFormat(GetRVAProgramMessage(rvpm_file_SetAside, RVAControlPanel1),
+                      {Utf8ToUnicode(file), Utf8ToUnicode(copy)});
+  }
+  if (!text.empty())
+    RVAMessageBoxProc(text, GetRVAMessage(rvam_err_Title, RVAControlPanel1), static_cast<int>(MB_OK | MB_ICONWARNING));
 }
 
 void TMainForm::ReportKeptAsideSettings() {

@@ -410,6 +410,9 @@ class TMainForm : public TMainWindowForm {
   // Tells of a settings file that could not be read whole and was kept aside: the one found at
   // start, then each one found later.
   void ReportKeptAsideSettings();
+  // The program's own files that could not be read and were set aside since the last report
+  // (the icon cache, the word list, the lists of converters), told in one message.
+  void ReportSetAsideFiles();
   static UnicodeString WhyUnreadable(const UnicodeString& FileName);
   static UnicodeString WhyUnwritable(const UnicodeString& FileName);
   // The system's error Error in words: the catalogue's for a full or read-only disk, else the
@@ -419,8 +422,10 @@ class TMainForm : public TMainWindowForm {
   // number (called off, out of time, the target not written).
   UnicodeString ConverterFailure(bool Writing) const;
   // The converter's codes the window tells in words: the person called it off, the suite did not
-  // finish in time, the converted file could not replace the target.
-  static constexpr int ConverterCancelled = -8, ConverterTimedOut = -4, ConverterNotSaved = 4;
+  // finish in time, the suite's profile folder could be changed by another user, the converted
+  // file could not replace the target.
+  static constexpr int ConverterCancelled = -8, ConverterTimedOut = -4, ConverterUnsafeProfile = -9,
+                       ConverterNotSaved = 4;
 
  private:
   using TRVAMessageBoxFunc = std::function<int(const UnicodeString& Text, const UnicodeString& Caption, int Flags)>;

@@ -274,6 +274,9 @@ UnicodeString TMainForm::ConverterFailure(bool Writing) const {
   const int code = rvc->ErrorCode();
   if (code == ConverterCancelled) return GetRVAProgramMessage(rvpm_file_ConversionCancelled, RVAControlPanel1);
   if (code == ConverterTimedOut) return GetRVAProgramMessage(rvpm_file_ConversionTimedOut, RVAControlPanel1);
+  if (code == ConverterUnsafeProfile)
+    return RVAFormat(GetRVAProgramMessage(rvpm_file_UnsafeProfile, RVAControlPanel1),
+                     {Utf8ToUnicode(OfficeProfileFolder())});
   // The converted file could not replace the target: the system's reason, when it gave one.
   if (Writing && code == ConverterNotSaved && LastSaveError() != 0) return SystemErrorText(LastSaveError());
   return RVAFormat(GetRVAProgramMessage(Writing ? rvpm_file_WriterFailed : rvpm_file_ReaderFailed, RVAControlPanel1),

@@ -74,6 +74,11 @@ bool RegisterOfficeConverters(const std::string& PluginDir) {
   return true;
 }
 
+std::string OfficeProfileFolder() {
+  const std::string cache = UserFolder("XDG_CACHE_HOME", ".cache");
+  return cache.empty() ? cache : cache + "/tavrelopad/office-profile";
+}
+
 int RemoveStaleConversionFolders() {
   // The plug-in's folders and the component's (see OfficeSuiteConverter.c and RVOfficeCnv.cpp),
   // in the temporary folder of this run and in /tmp, where a run without $TMPDIR put them.

@@ -25,6 +25,10 @@ bool RegisterOfficeConverters(const std::string& PluginDir = std::string());
 // the plug-in): the window names those in its own language.
 bool IsOwnOfficeConverter(const std::string& LibraryPath);
 
+// The profile folder the plug-in runs the suite with ($XDG_CACHE_HOME, else ~/.cache, then
+// "/tavrelopad/office-profile"), as the plug-in finds it; empty without a home folder.
+std::string OfficeProfileFolder();
+
 // Removes the working folders that conversions of this user's earlier runs, killed in the middle,
 // left in the temporary folder with whole documents in them (the plug-in's and the converter
 // component's): only real folders of this user whose process has ended. Answers how many.

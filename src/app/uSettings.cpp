@@ -1,5 +1,7 @@
 #include "app/uSettings.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 
 const char16_t* const ProgramSettingsKey = u"Software\\Tavrelopad";
@@ -40,9 +42,17 @@ void TProgramSettings::Load(const UnicodeString& FileName) {
     std::fprintf(stderr, "tavrelopad: %s\n", UnicodeToUtf8(e.Message()).c_str());
   }
   NoteKeptAside();
+  if (reg->GetFileName().empty()) {
+    // Neither $XDG_CONFIG_HOME nor $HOME, and no entry of the password database for this user.
+    std::fprintf(stderr,
+                 "tavrelopad: the settings are not stored: user id %u has no home folder ($HOME is not set and "
+                 "the password database has no entry for it)\n",
+                 static_cast<unsigned>(::geteuid()));
+    return;
+  }
   if (!reg->OpenKey(ProgramSettingsKey, /*CanCreate=*/true)) {
-    std::fprintf(stderr, "tavrelopad: the settings in %s cannot be opened; defaults are not stored\n",
-                 UnicodeToUtf8(reg->GetFileName()).c_str());
+    std::fprintf(stderr, "tavrelopad: the settings in %s cannot be opened (%s); defaults are not stored\n",
+                 UnicodeToUtf8(reg->GetFileName()).c_str(), UnicodeToUtf8(reg->LastOpenError()).c_str());
     return;
   }
   // A value of another type or size than this program writes is taken as missing.

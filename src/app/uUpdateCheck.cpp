@@ -1,5 +1,6 @@
 #include "app/uUpdateCheck.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <ctime>
@@ -29,6 +30,11 @@ constexpr const char16_t* kStampValue = u"65";
 constexpr const char16_t* kServerValue = u"UpdateServer";
 constexpr const char16_t* kUpdatePath = u"/updates/65.txt";
 constexpr std::size_t kMaxBody = 64 * 1024;
+// What the offer shows of the answer: a version of at most four numbers ("65535.65535.65535.65535"),
+// and the changes in at most this many lines of at most this many characters.
+constexpr std::size_t kMaxVersionText = 23;
+constexpr int kMaxChangeLines = 30;
+constexpr std::size_t kMaxChangeLine = 200;
 
 std::mutex gConfigLock;
 UnicodeString gTrustFile;
@@ -47,9 +53,9 @@ void MoveOldSettings() {
   if (!std::filesystem::exists(old, ec)) return;
   try {
     TRegistry from(OldSettingsFile());
-    if (from.OpenKey(kSettingsKey, false)) {
+    if (from.OpenKey(kSettingsKey, /*CanCreate=*/false)) {
       TRegistry to(ProgramSettingsFile());
-      if (!to.OpenKey(kSettingsKey, true)) return;
+      if (!to.OpenKey(kSettingsKey, /*CanCreate=*/true)) return;
       for (const char16_t* name : {kStampValue, kServerValue}) {
         if (from.GetDataType(name) != rdString) continue;
         if (to.GetDataType(name) != rdString) to.WriteString(name, from.ReadString(name));
@@ -177,7 +183,7 @@ TUpdateDialog::TUpdateDialog(TComponent* AOwner, const UnicodeString& VersionLab
   SetRowStretch(2, 1);
   btnDownload = new TDlgButton(this, GetRVAProgramMessage(rvpm_upd_Download));
   btnDownload->SetModalResult(mrOk);
-  btnDownload->SetDefault(true);
+  btnDownload->SetDefault(/*v=*/true);
   btnCancel = new TDlgButton(this, GetRVAMessage(rvam_btn_Cancel));
   btnCancel->SetModalResult(mrCancel);
   AddButton(btnDownload);
@@ -239,12 +245,22 @@ void StoreUpdateCheckStamp(bool Skip) {
 TUpdateOffer ParseUpdateAnswer(const UnicodeString& Text) {
   TUpdateOffer offer;
   UnicodeString rest = Text;
-  offer.VersionText = CutLine(rest);
+  // The first line is a version and nothing else: digits and dots, of a version's length. Any
+  // other line offers nothing.
+  const UnicodeString version = TrimControls(CutLine(rest));
+  if (version.empty() || version.size() > kMaxVersionText ||
+      !std::all_of(version.begin(), version.end(), [](char16_t c) { return (c >= u'0' && c <= u'9') || c == u'.'; }))
+    return offer;
+  offer.VersionText = version;
   offer.Version = ParseVersion(offer.VersionText);
   CutLine(rest);
-  while (!rest.empty()) {
-    const UnicodeString line = TrimControls(CutLine(rest));
+  for (int lines = 0; !rest.empty() && lines < kMaxChangeLines; ++lines) {
+    UnicodeString line = TrimControls(CutLine(rest));
     if (line.empty()) break;
+    if (line.size() > kMaxChangeLine) {
+      const bool splitsPair = line[kMaxChangeLine - 1] >= 0xD800 && line[kMaxChangeLine - 1] <= 0xDBFF;
+      line = line.substr(0, kMaxChangeLine - (splitsPair ? 1 : 0)) + u"…";
+    }
     offer.Changes += u"●  " + line + u"\r\n";
   }
   return offer;

@@ -55,8 +55,10 @@ void StoreUpdateCheckStamp(bool Skip);
 // Today's date stamp as stored: "YYYY-MM-DD" (UTC).
 UnicodeString TodayUpdateStamp();
 
-// What the server's answer offers: its first line is the version, the lines after the second,
-// up to the first empty one, the changes (each as "●  " and the line, control characters trimmed).
+// What the server's answer offers: its first line is the version (digits and dots alone, at most
+// 23 characters; any other first line offers nothing: version 0 and no text), the lines after the
+// second, up to the first empty one, the changes (each as "●  " and the line, control characters
+// trimmed; at most 30 lines of at most 200 characters). The dialog shows both as plain text.
 struct TUpdateOffer {
   TProgramVersion Version;
   UnicodeString VersionText;

@@ -42,7 +42,8 @@ enum {
   cnvNoMemory = -5,
   cnvWriteFailed = -6,   /* the target could not be written */
   cnvUnknownFormat = -7, /* an extension the converter does not write */
-  cnvCancelled = -8      /* the program stopped the transfer */
+  cnvCancelled = -8,     /* the program stopped the transfer */
+  cnvUnsafeProfile = -9  /* the suite's profile folder could be changed by another user */
 };
 
 /* A conversion may not take longer than this (seconds). */
@@ -231,8 +232,8 @@ static int RunSuite(const char* Suite, const char* Target, const char* Dir, cons
                     void* Context) {
   char profileDir[PATH_MAX], profile[PATH_MAX + 64];
   /* A profile another user could have made or can change would run their macros as this user. */
-  if (!ProfileFolder(profileDir, sizeof profileDir, profile, sizeof profile) || !SafeFolder(profileDir, 1, 0))
-    return cnvWriteFailed;
+  if (!ProfileFolder(profileDir, sizeof profileDir, profile, sizeof profile)) return cnvWriteFailed;
+  if (!SafeFolder(profileDir, 1, 0)) return cnvUnsafeProfile;
   const time_t start = time(NULL);
   const int lock = LockProfile(profileDir, KeepGoing, Context, start);
   if (lock == -2) return time(NULL) - start > CONVERSION_TIMEOUT ? cnvTimedOut : cnvCancelled;

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 #include <tuple>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "engine/foundation/RVStrFuncs.h"
 #include "platform/base/HunspellLayer.h"
 #include "platform/base/RuntimeFolder.h"
+#include "platform/base/SafeRead.h"
 #include "spelling/RVSpellStartUp.h"
 
 namespace rvhunspell_detail {
@@ -25,15 +25,19 @@ const char16_t* const kUserDataSubfolder = u"tavrelopad";
 
 enum class TWordFile { Absent, Read, Damaged };
 
-// Reads a user word list file (UTF-16 little-endian, one word a line) into Words.
+// A user word list of more bytes than this is no list a person made (some 800,000 words).
+constexpr std::uint64_t kMaxWordFileBytes = 16 << 20;
+
+// Reads a user word list file (UTF-16 little-endian, one word a line) into Words. The file is read
+// as the settings are: a pipe at the name is not waited on; one another user could change is not
+// read; what is no plain file or is too large is set aside (told once) and the list starts empty.
 TWordFile ReadWordFile(const TRVUnicodeString& Path, TStringList& Words) {
-  const std::filesystem::path path(UnicodeToUtf8(Path));
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) return ec ? TWordFile::Damaged : TWordFile::Absent;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return TWordFile::Damaged;
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad() || bytes.size() % 2 != 0) return TWordFile::Damaged;
+  const std::string path = UnicodeToUtf8(Path);
+  std::string bytes;
+  const TFileReadResult r = ReadOwnFile(path, kMaxWordFileBytes, bytes, ".damaged");
+  if (r.Result == TFileRead::Missing || !r.Aside.empty()) return TWordFile::Absent;
+  if (r.Result != TFileRead::Read) return TWordFile::Damaged;
+  if (bytes.size() % 2 != 0) return TWordFile::Damaged;
   std::u16string text(bytes.size() / 2, u'\0');
   for (std::size_t i = 0; i < text.size(); ++i)
     text[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |

@@ -43,6 +43,7 @@
 #include "pagelayout/SclRView.h"
 #include "platform/base/Classes.h"
 #include "platform/base/NLS.h"
+#include "platform/base/SafeRead.h"
 #include "platform/base/SafeSave.h"
 #include "platform/base/Threads.h"
 #include "platform/ui/ActnList.h"
@@ -369,6 +370,26 @@ TEST_F(MainFormFixture, ASettingsFileKeptAsideIsSaidOnceTheWindowIsShown) {
   ProgramSettings().SetThumbnails(ProgramSettings().fThumbnails);
   EXPECT_EQ(Boxes->Texts.size(), 2u);
   EXPECT_EQ(ProgramSettings().TakeKeptAside(), copy);
+}
+
+// The program's own files set aside since the start (the kept icons, the word list, a list of
+// converters) are told in one message once the window is shown, each named with its copy; what
+// is set aside later (the word list, when the dictionaries load) in one more.
+TEST_F(MainFormFixture, TheProgramsFilesSetAsideAreToldInOneMessage) {
+  TakeSetAsideNotes();
+  NoteSetAside("/home/a/.cache/tavrelopad/command-icons", "/home/a/.cache/tavrelopad/command-icons.bad");
+  NoteSetAside("/home/a/.config/tavrelopad/text-converters.ini", "/home/a/.config/tavrelopad/text-converters.ini.bad");
+  Boxes->Texts.clear();
+  Form->FormShow(Form.get());
+  ASSERT_EQ(Boxes->Texts.size(), 1u);
+  for (const char* copy : {"command-icons.bad", "text-converters.ini.bad"})
+    EXPECT_NE(Boxes->Texts[0].find(copy), std::string::npos) << Boxes->Texts[0];
+  EXPECT_NE(Boxes->Texts[0].find(UnicodeToUtf8(RVAFormat(
+                GetRVAProgramMessage(rvpm_file_SetAside, Form->RVAControlPanel1),
+                {u"/home/a/.cache/tavrelopad/command-icons", u"/home/a/.cache/tavrelopad/command-icons.bad"}))),
+            std::string::npos);
+  Form->ReportSetAsideFiles();
+  EXPECT_EQ(Boxes->Texts.size(), 1u) << "told once";
 }
 
 // The command line's files open before the dictionaries load: a document opened so has no
@@ -1535,6 +1556,120 @@ TEST_F(MainFormFixture, AFailedSaveSaysWhyAndOnlyWhy) {
   EXPECT_EQ(TMainForm::SystemErrorText(EROFS), GetRVAProgramMessage(rvpm_file_ReadOnlyDisk));
 }
 
+// Every road that writes a document (each entry of Save As and of Export: RVF, RTF, DOCX, HTML,
+// XML, text, PDF, the office suite's formats when it is installed) meets a link that another user
+// put at the document's name: the document replaces the link and the file it names keeps what it
+// held. In a sticky folder, where the link cannot be replaced, the save fails and says why.
+TEST_F(MainFormFixture, NoSaveWritesThroughAnotherUsersLink) {
+  constexpr uid_t OtherUser = 4321;
+  const fs::path dir = Fresh("foreign_link");
+  {
+    const fs::path probe = dir / "probe";
+    Write(probe, "x");
+    if (::geteuid() != 0 || ::lchown(probe.c_str(), OtherUser, OtherUser) != 0)
+      GTEST_SKIP() << "another user's link needs root and a system that gives files to other users";
+  }
+  const TScopedEnv cache("XDG_CACHE_HOME", (dir / "cache").c_str());
+  RegisterOfficeConverters(TAVRELO_CONVERTER_DIR);
+  Form.reset();
+  Form = std::make_unique<TMainForm>(nullptr);
+  Form->HandleNeeded();
+  auto pdfForm = std::make_shared<TfPDF>(nullptr);
+  Form->ExportToPdf = [pdfForm](TStream* Document, const UnicodeString& FileName) {
+    return pdfForm->ShowModalEx(Document, FileName) == mrOk;
+  };
+  Form->BuildFileFilters();
+  TDlgForm::ShowModalHook = [](TDlgForm& F) {
+    if (auto* pdf = dynamic_cast<TfPDF*>(&F)) return pdf->btnSave->Click();
+    if (auto* list = dynamic_cast<TfrmRVList*>(&F)) list->PressOk();
+  };
+  const struct TReset {
+    ~TReset() { TDlgForm::ShowModalHook = nullptr; }
+  } reset;
+  Tab(0)->InsertText(u"The person's document", /*CaretBefore=*/false);
+  const fs::path shared = dir / "shared", victim = dir / "victim.txt";
+  ::mkdir(shared.c_str(), 0777);
+  ::chmod(shared.c_str(), 0777);
+  TBoxes& boxes = *Boxes;
+  std::set<int> formats;
+  int entryNo = 0;
+  for (const bool saveAs : {true, false}) {
+    std::vector<int> mapping;
+    const UnicodeString filter =
+        saveAs ? GetSaveFilter(Form->rvActionSaveAs1->Filter, mapping, Form->rvActionSaveAs1->CustomFilter,
+                               Form->RVAControlPanel1, nullptr)
+               : GetSaveFilter(Form->rvActionExport1->Filter, mapping, Form->rvActionExport1->CustomFilter,
+                               Form->RVAControlPanel1, nullptr);
+    std::vector<UnicodeString> parts;
+    for (std::size_t from = 0;;) {
+      const std::size_t bar = filter.find(u'|', from);
+      parts.push_back(filter.substr(from, bar == UnicodeString::npos ? UnicodeString::npos : bar - from));
+      if (bar == UnicodeString::npos) break;
+      from = bar + 1;
+    }
+    ASSERT_EQ(parts.size(), 2 * mapping.size());
+    for (int k = 0; k < static_cast<int>(mapping.size()); ++k) {
+      const UnicodeString patterns = parts[2 * static_cast<std::size_t>(k) + 1];
+      const std::string ext = UnicodeToUtf8(patterns.substr(2, patterns.find(u';') - 2));
+      SCOPED_TRACE(UnicodeToUtf8(parts[2 * static_cast<std::size_t>(k)]));
+      TrvFileExportFilter format;
+      int index = 0;
+      GetSaveFormatFromFilterIndex(mapping, k, format, index);
+      formats.insert(format);
+      Write(victim, "private");
+      ::chmod(victim.c_str(), 0600);
+      const fs::path file = shared / ("entry" + std::to_string(++entryNo) + "." + ext);
+      ASSERT_EQ(::symlink(victim.c_str(), file.c_str()), 0);
+      ASSERT_EQ(::lchown(file.c_str(), OtherUser, OtherUser), 0);
+      FileDialogHook = [&](TFileDialogRequest& r) {
+        r.FileName = U(file);
+        r.FilterIndex = k + 1;
+        return true;
+      };
+      boxes.Texts.clear();
+      boxes.Answers = {IDYES, IDYES, IDYES};
+      if (saveAs)
+        EXPECT_TRUE(Form->rvActionSaveAs1->SaveAs(Tab(0))) << (boxes.Texts.empty() ? "" : boxes.Texts.back());
+      else
+        Form->rvActionExport1->ExecuteTarget(Tab(0));
+      EXPECT_EQ(ReadWholeFile(victim), "private");
+      EXPECT_FALSE(fs::is_symlink(file));
+      EXPECT_TRUE(fs::is_regular_file(file)) << (boxes.Texts.empty() ? "" : boxes.Texts.back());
+    }
+  }
+  for (const int format : {ffeRVF, ffeRTF, ffeDocX, ffeHTML, ffeTextANSI, ffeTextUnicode, ffeCustom})
+    EXPECT_EQ(formats.count(format), 1u) << format;
+
+  // Where the link cannot be replaced, nothing is saved and the message names the link.
+  ::chmod(shared.c_str(), 01777);
+  const fs::path file = shared / "sticky.rtf";
+  ASSERT_EQ(::symlink(victim.c_str(), file.c_str()), 0);
+  ASSERT_EQ(::lchown(file.c_str(), OtherUser, OtherUser), 0);
+  std::vector<int> mapping;
+  GetSaveFilter(Form->rvActionSaveAs1->Filter, mapping, Form->rvActionSaveAs1->CustomFilter, Form->RVAControlPanel1,
+                nullptr);
+  FileDialogHook = [&](TFileDialogRequest& r) {
+    r.FileName = U(file);
+    r.FilterIndex = GetFilterIndexOfSaveFormat(mapping, ffeRTF, 0);
+    return true;
+  };
+  // Root may replace anyone's link: the save runs as if by a user who may not.
+  boxes.Texts.clear();
+  boxes.Answers = {IDYES, IDYES, IDYES};
+  ASSERT_EQ(::setegid(OtherUser + 1), 0);
+  ASSERT_EQ(::seteuid(OtherUser + 1), 0);
+  const bool saved = Form->rvActionSaveAs1->SaveAs(Tab(0));
+  ASSERT_EQ(::seteuid(0), 0);
+  ASSERT_EQ(::setegid(0), 0);
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(ReadWholeFile(victim), "private");
+  EXPECT_TRUE(fs::is_symlink(file));
+  ASSERT_FALSE(boxes.Texts.empty());
+  EXPECT_NE(boxes.Texts.back().find(UnicodeToUtf8(RVAFormat(GetRVAProgramMessage(rvpm_file_ForeignLink), {U(file)}))),
+            std::string::npos)
+      << boxes.Texts.back();
+}
+
 // The office converter's failures in words: called off by the person, out of time, and a
 // converted file that could not replace the target with the disk's reason; other codes keep
 // their number.
@@ -1559,6 +1694,14 @@ TEST_F(MainFormFixture, TheConvertersFailuresAreToldInWords) {
   }));
   Form->rvc->SetErrorCode(TMainForm::ConverterNotSaved);
   EXPECT_EQ(Form->ConverterFailure(/*Writing=*/true), GetRVAProgramMessage(rvpm_file_DiskFull));
+  // A profile folder another user could change: the folder named, the reason in words.
+  {
+    const TScopedEnv cache("XDG_CACHE_HOME", (dir / "cache").c_str());
+    Form->rvc->SetErrorCode(TMainForm::ConverterUnsafeProfile);
+    EXPECT_EQ(Form->ConverterFailure(/*Writing=*/false),
+              RVAFormat(GetRVAProgramMessage(rvpm_file_UnsafeProfile, Form->RVAControlPanel1),
+                        {U(dir / "cache/tavrelopad/office-profile")}));
+  }
   Form->rvc->SetErrorCode(-3);
   EXPECT_NE(Form->ConverterFailure(/*Writing=*/false).find(u"-3"), UnicodeString::npos);
   Form->rvc->SetErrorCode(0);

@@ -378,7 +378,7 @@ TEST_F(OfficeSuiteFixture, AProfileFolderAnotherUserMadeFirstIsNotUsed) {
     TRVOfficeConverter conv(nullptr);
     EXPECT_FALSE(
         conv.ImportRTF(Utf8ToUnicode((Dir / "in.docx").string()), IndexOf(conv.ImportConverters(), "OfficeDocX")));
-    EXPECT_EQ(conv.ErrorCode(), -6);  // the converter's result for a write that failed
+    EXPECT_EQ(conv.ErrorCode(), -9);  // the converter's result for a profile others could change
     EXPECT_EQ(Names(theirs),
               (std::vector<std::string>{"tavrelopad", "tavrelopad/office-profile", "tavrelopad/office-profile/macro"}));
   }

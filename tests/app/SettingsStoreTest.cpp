@@ -2,6 +2,9 @@
 // type or size, the tool-bar bands, and the file as other INI readers see it.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -157,13 +160,45 @@ TEST(ProgramSettings, AStoreThatCannotBeOpenedLeavesEveryFieldZeroAndSettersQuie
   const fs::path dir = Fresh("closed");
   std::ofstream(dir / "a-file") << "x";
   TProgramSettings p;
+  testing::internal::CaptureStderr();
   p.Load(Utf8ToUnicode((dir / "a-file" / "settings.ini").string()));
+  // The note names the file and says why.
+  const std::string note = testing::internal::GetCapturedStderr();
+  EXPECT_NE(note.find((dir / "a-file" / "settings.ini").string() + " cannot be opened ("), std::string::npos) << note;
+  EXPECT_NE(note.find("is not a folder"), std::string::npos) << note;
   EXPECT_FALSE(p.fThumbnails);
   EXPECT_TRUE(p.fSkinName.empty());
   EXPECT_FALSE(p.Spell.fOnline);
   p.SetThumbnails(/*Value=*/true);  // no store: nothing raised
   EXPECT_TRUE(p.fThumbnails);
   EXPECT_EQ(p.ReadToolBarWidth(0), 1000);
+}
+
+// A user id the password database does not know, without $HOME and $XDG_CONFIG_HOME: no settings
+// file can be named, and the note says so rather than naming an empty file.
+TEST(ProgramSettings, AUserWithoutAHomeFolderIsToldWhyNothingIsStored) {
+  constexpr uid_t Unknown = 4321;
+  if (::geteuid() != 0 || ::getpwuid(Unknown)) GTEST_SKIP() << "needs root and a user id the system does not know";
+  const fs::path out = Fresh("no-home") / "stderr.txt";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    ::unsetenv("HOME");
+    ::unsetenv("XDG_CONFIG_HOME");
+    if (fd < 0 || ::dup2(fd, 2) < 0 || ::setgid(Unknown) != 0 || ::setuid(Unknown) != 0) ::_exit(2);
+    TProgramSettings p;
+    p.Load(UnicodeString());
+    std::fflush(stderr);
+    ::_exit(p.fSkinName.empty() ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  std::ifstream in(out);
+  const std::string note((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(note.find("user id 4321 has no home folder"), std::string::npos) << note;
+  EXPECT_EQ(note.find("settings in  cannot"), std::string::npos) << note;
 }
 
 // Two running copies of the program each hold a record of the same file: a change in one keeps

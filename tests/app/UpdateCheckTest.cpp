@@ -24,6 +24,7 @@
 #include "platform/base/SysUtils.h"
 #include "platform/ui/DesktopOpen.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/DlgInspect.h"
 #include "support/Patience.h"
 #include "support/ScopedEnv.h"
 #include "ui/texts/RVALocalize.h"
@@ -272,6 +273,47 @@ TEST_F(TUpdateFixture, UnsafeOrOversizedAnswersAreRefused) {
     EXPECT_EQ(Dialogs, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(plain.LogText().find("GET"), std::string::npos) << plain.LogText();
+  }
+}
+
+// The server's words are shown as they are: markup in the changes (a heading, a picture of
+// /dev/zero, a link to a local file) is shown as text in labels that never render markup; a
+// change line is cut at 200 characters and the list at 30 lines; a first line that is not a
+// version (digits and dots alone, at most 23 characters) offers nothing.
+TEST_F(TUpdateFixture, AnAnswerWithMarkupIsShownAsText) {
+  const std::string markup = "<h1>Big</h1><img src=\"/dev/zero\"><a href=\"file:///etc/passwd\">passwd</a>";
+  std::string body = Newer() + "\r\n\r\n" + markup + "\r\n" + std::string(500, 'y') + "\r\n";
+  for (int i = 0; i < 40; ++i) body += "line " + std::to_string(i) + "\r\n";
+  Serve(body);
+  bool plain = false;
+  TDlgForm::ShowModalHook = [&](TDlgForm& f) {
+    auto& d = dynamic_cast<TUpdateDialog&>(f);
+    ++Dialogs;
+    DialogVersion = d.lblVersion->GetCaption();
+    DialogChanges = d.lblChanges->GetCaption();
+    plain = !DlgControlShowsMarkup(d.lblVersion) && !DlgControlShowsMarkup(d.lblChanges);
+    d.btnCancel->Click();
+  };
+  Check(ucmManual);
+  ASSERT_EQ(Dialogs, 1);
+  EXPECT_TRUE(plain);
+  EXPECT_EQ(DialogVersion, RVAFormat(GetRVAProgramMessage(rvpm_upd_Version), {Utf8ToUnicode(Newer())}));
+  const std::string changes = UnicodeToUtf8(DialogChanges);
+  EXPECT_EQ(changes.rfind("●  " + markup + "\r\n", 0), 0u) << changes;
+  EXPECT_NE(changes.find("●  " + std::string(200, 'y') + "…\r\n"), std::string::npos) << changes;
+  EXPECT_NE(changes.find("line 27\r\n"), std::string::npos) << changes;
+  EXPECT_EQ(changes.find("line 28"), std::string::npos) << changes;
+
+  for (const std::string& first : std::vector<std::string>{
+           "<b>" + Newer() + "</b>", Newer() + " <img src=\"/dev/zero\">", "99999999999999999999999.9", "x"}) {
+    SCOPED_TRACE(first);
+    EXPECT_EQ(ParseUpdateAnswer(Utf8ToUnicode(first + "\r\n\r\nNew\r\n")).Version.Value(), 0u);
+    Serve(first + "\r\n\r\nNew\r\n");
+    Boxes.clear();
+    Check(ucmManual);
+    EXPECT_EQ(Dialogs, 1);
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0], UnicodeToUtf8(GetRVAProgramMessage(rvpm_upd_None)));
   }
 }
 

@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "engine/foundation/RVSafeSave.h"
 #include "platform/base/Ownership.h"
+#include "platform/base/SysUtils.h"
 #include "platform/graphics/Gif.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/Jpeg.h"
@@ -394,8 +396,13 @@ void TRVGraphicHandler::RegisterHTMLGraphicFormat(TGraphicClass graphicClass) {
 }
 
 void TRVGraphicHandler::SaveToFile(TGraphic* graphic, const TRVUnicodeString& fileName) {
-  TFileStream fs(fileName, fmCreate);
-  graphic->SaveToStream(fs);
+  // The pictures written beside a document are saved as the document is: never through a link
+  // another user put at the name.
+  if (!RVSaveFileSafely(fileName, [graphic](TStream* s) {
+        graphic->SaveToStream(*s);
+        return true;
+      }))
+    throw EFCreateError(u"Cannot create file \"" + fileName + u"\". " + Utf8ToUnicode(std::strerror(LastSaveError())));
 }
 
 void TRVGraphicHandler::LoadGraphicFromFile(TGraphic* graphic, const TRVUnicodeString& fileName) {

@@ -1,8 +1,12 @@
 #include "engine/foundation/RVGraphicHolder.h"
 
+#include <cstring>
+
 #include "engine/foundation/RVFMisc.h"
 #include "engine/foundation/RVGrHandler.h"
+#include "engine/foundation/RVSafeSave.h"
 #include "engine/foundation/RVThumbnailMaker.h"
+#include "platform/base/SysUtils.h"
 
 int GraphicCacheMaxCount = 100;
 int ThumbnailCacheMaxCount = 50;
@@ -241,8 +245,12 @@ void TRVGraphicHolder::SaveToStream(TStream& Stream, bool IncludeSize) {
 }
 
 void TRVGraphicHolder::SaveToFile(const UnicodeString& FileName) {
-  TFileStream file(FileName, fmCreate);
-  SaveToStream(file, false);
+  // Written beside a document (a cell's background in HTML): as the document is saved.
+  if (!RVSaveFileSafely(FileName, [this](TStream* s) {
+        SaveToStream(*s, false);
+        return true;
+      }))
+    throw EFCreateError(u"Cannot create file \"" + FileName + u"\". " + Utf8ToUnicode(std::strerror(LastSaveError())));
 }
 
 TRVAnsiString TRVGraphicHolder::SaveToString() {

@@ -1,12 +1,18 @@
 #include "engine/foundation/RVUni.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "engine/foundation/RVError.h"
 #include "platform/base/NLS.h"
+#include "platform/base/SafeRead.h"
 #include "platform/base/SysUtils.h"
 
 bool IsWinNT = true;
@@ -251,14 +257,32 @@ TRVUnicodeTestResult TestUnicodeStream(TStream& stream) {
   }
 }
 
+TRVUnicodeTestResult TestUnicodeBytes(std::string_view bytes) {
+  if (bytes.empty()) return rvutrEmpty;
+  if (bytes.size() % 2) return rvutrOddSize;
+  const unsigned value = static_cast<unsigned char>(bytes[0]) | (static_cast<unsigned char>(bytes[1]) << 8);
+  if (value == 0xFEFF || value == 0xFFFE) return rvutrUnicode;
+  return bytes.substr(2, 500).find('\0') != std::string_view::npos ? rvutrUnicode : rvutrNotUnicode;
+}
+
 TRVUnicodeTestResult TestUnicodeFile(const TRVUnicodeString& fileName) {
-  try {
-    TFileStream stream(fileName, fmOpenRead | fmShareDenyWrite);
-    return TestUnicodeStream(stream);
-  } catch (...) {
-    RVRethrowUnlessDataError();
-    return rvutrError;
+  // Opened once without waiting on a pipe; only a regular file is read, and only its first bytes.
+  TFileReadResult opened;
+  const int fd = OpenRegularFile(UnicodeToUtf8(fileName), opened);
+  if (fd < 0) return rvutrError;
+  std::string head(502, '\0');
+  std::size_t got = 0;
+  while (got < head.size()) {
+    const ssize_t n = ::read(fd, head.data() + got, head.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
   }
+  ::close(fd);
+  if (opened.Size % 2) return rvutrOddSize;
+  if (opened.Size == 0) return rvutrEmpty;
+  head.resize(got);
+  return TestUnicodeBytes(head);
 }
 
 bool StreamHasUTF8BOM(TStream& stream) {

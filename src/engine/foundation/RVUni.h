@@ -91,6 +91,10 @@ TRVUnicodeString ReadUnicodeStreamRest(TStream& stream);
 TRVRawByteString ReadUnicodeStreamAsAnsi(TStream& stream, TRVCodePage codePage);
 void UnicodeStreamToAnsiStream(TStream& source, TStream& target, TRVCodePage codePage);
 TRVUnicodeTestResult TestUnicodeStream(TStream& stream);
+// The same test of bytes already read (a whole file's).
+TRVUnicodeTestResult TestUnicodeBytes(std::string_view bytes);
+// Opens the file once without waiting on a pipe and reads its first bytes; anything but a regular
+// file (a pipe, a device) gives rvutrError at once.
 TRVUnicodeTestResult TestUnicodeFile(const TRVUnicodeString& fileName);
 bool StreamHasUTF8BOM(TStream& stream);
 bool FileHasUTF8BOM(const TRVUnicodeString& fileName);

@@ -19,6 +19,7 @@
 #include "platform/base/DynamicLibrary.h"
 #include "platform/base/IniFiles.h"
 #include "platform/base/RuntimeFolder.h"
+#include "platform/base/SafeRead.h"
 #include "platform/base/SysUtils.h"
 #include "platform/base/Threads.h"
 #include "platform/ui/Controls.h"
@@ -116,6 +117,9 @@ std::string ModuleName() {
 // Whether Name may say what the program runs: a plain file that no other user can change, nor
 // the folders on its way or where its links lead (IsSafeFile). A list or a library that another
 // user could have written is never taken.
+// A list of converters is a few lines for each; one far larger is no list of converters.
+constexpr std::uint64_t kMaxConverterListBytes = 1 << 20;
+
 bool Trusted(const TRVUnicodeString& Name) {
   const std::string path = UnicodeToUtf8(Name);
   struct stat file {};
@@ -397,12 +401,15 @@ TRVOfficeCnvList::TRVOfficeCnvList(const TRVUnicodeString& RegPath, TRVOfficeCon
   std::vector<std::unique_ptr<TMemIniFile>> lists;
   for (const TRVUnicodeString& file : RVOfficeConverterSettingsFiles()) {
     // A list that someone else may write lists nothing: it names the libraries the program loads.
-    if (!FileExists(file) || !Trusted(file)) continue;
-    try {
-      lists.push_back(std::make_unique<TMemIniFile>(file));
-    } catch (const EIniFileException&) {
-      continue;  // an unreadable settings file lists nothing
-    }
+    // It is read as the settings are: a pipe at the name is not waited on, and a list that is no
+    // plain file or is too large is set aside when it is the user's own (told once) and lists
+    // nothing.
+    const std::string path = UnicodeToUtf8(file);
+    std::string bytes;
+    if (ReadOwnFile(path, kMaxConverterListBytes, bytes).Result != TFileRead::Read) continue;
+    auto ini = std::make_unique<TMemIniFile>(u"");
+    ini->LoadFromBytes(bytes);
+    lists.push_back(std::move(ini));
   }
   for (const TRVUnicodeString& text : ProgramLists()) lists.push_back(IniOfText(text));
   std::set<TRVUnicodeString> seen;

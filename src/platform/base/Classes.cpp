@@ -248,7 +248,8 @@ TFileStream::TFileStream(const UnicodeString& fileName, unsigned mode) : FFileNa
       throw EFCreateError(u"Cannot create file \"" + fileName + u"\". " + Utf8ToUnicode(std::strerror(errno)));
     return;
   }
-  int flags = O_RDONLY;
+  // Reading never waits on a pipe put at the name: it opens at once and reads what is there.
+  int flags = O_RDONLY | O_NONBLOCK;
   if ((mode & 3) == fmOpenWrite) flags = O_WRONLY;
   else if ((mode & 3) == fmOpenReadWrite) flags = O_RDWR;
   FHandle = ::open(native.c_str(), flags | O_CLOEXEC);

@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "platform/base/RuntimeFolder.h"
+#include "platform/base/SafeRead.h"
 #include "platform/base/SafeSave.h"
 #include "platform/base/SysUtils.h"
 
@@ -120,41 +121,19 @@ UnicodeString TRegistry::UserFileName(const UnicodeString& Program) {
 }
 
 TRegistry::TFileState TRegistry::ReadFile(std::string& Bytes, unsigned* Mode, std::string* Why) const {
-  Bytes.clear();
-  const std::string path = UnicodeToUtf8(FFileName);
   // A file another user could have put or could change (in a folder open to others, or behind a
-  // link of theirs) is neither read nor written.
-  if (std::string why; !IsSafeFile(path, &why)) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) return fsMissing;
-    if (Why) *Why = why;
-    return fsRefused;
+  // link of theirs) is neither read nor written; a pipe or a device at the name is not waited on.
+  const TFileReadResult r = ReadPrivateFile(UnicodeToUtf8(FFileName), kMaxFileSize, Bytes);
+  switch (r.Result) {
+    case TFileRead::Read:
+      if (Mode) *Mode = r.Mode & 0777;
+      return fsRead;
+    case TFileRead::Missing: return fsMissing;
+    case TFileRead::Refused:
+      if (Why) *Why = r.Why;
+      return fsRefused;
+    default: return fsUnreadable;
   }
-  // Not blocking on a pipe or a device put at the name: only a plain file is read.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? fsMissing : fsUnreadable;
-  struct stat st {};
-  TFileState state = fsRead;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) > kMaxFileSize)
-    state = fsUnreadable;
-  else if (Mode)
-    *Mode = st.st_mode & 0777;
-  char buf[16384];
-  while (state == fsRead) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      state = fsUnreadable;
-    } else if (Bytes.size() + static_cast<std::size_t>(n) > kMaxFileSize) {
-      state = fsUnreadable;  // grew while read
-    } else {
-      Bytes.append(buf, static_cast<std::size_t>(n));
-    }
-  }
-  ::close(fd);
-  if (state != fsRead) Bytes.clear();
-  return state;
 }
 
 bool TRegistry::Parse(const std::string& Text, std::vector<TKey>& Keys) {
@@ -375,6 +354,7 @@ TRegistry::TKey* TRegistry::FindKey(const UnicodeString& Path) {
 
 bool TRegistry::OpenKey(const UnicodeString& Key, bool CanCreate) {
   CloseKey();
+  FLastOpenError.clear();
   UnicodeString path = HKEY_CURRENT_USER_NAME;
   UnicodeString k = Key;
   while (!k.empty() && k.front() == u'\\') k.erase(0, 1);
@@ -387,7 +367,8 @@ bool TRegistry::OpenKey(const UnicodeString& Key, bool CanCreate) {
           if (SameTextAscii(key.Name, path)) return;
         Keys.push_back(TKey{path, {}});
       });
-    } catch (const ERegistryException&) {
+    } catch (const ERegistryException& e) {
+      FLastOpenError = e.Message();
       return false;
     }
   }

@@ -51,6 +51,8 @@ class TRegistry : public TObject {
   // Opens Key ("Software\Name") under the current user; with CanCreate a missing key is made
   // (and written). False when the key is missing and not made, or could not be written.
   bool OpenKey(const UnicodeString& Key, bool CanCreate);
+  // Why the last OpenKey that could not make its key failed, in words (empty: it did not fail so).
+  const UnicodeString& LastOpenError() const { return FLastOpenError; }
   void CloseKey();
   bool KeyIsOpen() const { return FOpen; }
   const UnicodeString& GetCurrentPath() const { return FCurrentKey; }
@@ -123,4 +125,5 @@ class TRegistry : public TObject {
   bool FOpen = false;
   bool FDamaged = false;
   UnicodeString FKeptAside;
+  UnicodeString FLastOpenError;
 };

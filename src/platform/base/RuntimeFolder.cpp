@@ -70,8 +70,6 @@ bool IsOwnGroup(gid_t Gid) {
   }
 }
 
-bool OwnedByUsOrRoot(const struct stat& St) { return St.st_uid == ::geteuid() || St.st_uid == 0; }
-
 // One folder on the way to a trusted folder (Last: the folder itself).
 bool TrustedFolder(const std::string& Path, const struct stat& St, bool Last, std::string* Why) {
   if (!S_ISDIR(St.st_mode)) return Fail(Why, Path + " is not a folder");
@@ -79,18 +77,6 @@ bool TrustedFolder(const std::string& Path, const struct stat& St, bool Last, st
   const bool writable = (St.st_mode & S_IWOTH) != 0 || ((St.st_mode & S_IWGRP) != 0 && !IsOwnGroup(St.st_gid));
   if (writable && (Last || (St.st_mode & S_ISVTX) == 0)) return Fail(Why, Path + " is open to other users");
   return true;
-}
-
-std::deque<std::string> Components(const std::string& Path) {
-  std::deque<std::string> parts;
-  std::size_t start = 0;
-  while (start < Path.size()) {
-    std::size_t end = Path.find('/', start);
-    if (end == std::string::npos) end = Path.size();
-    if (end > start) parts.push_back(Path.substr(start, end - start));
-    start = end + 1;
-  }
-  return parts;
 }
 
 // Check: a folder to use; Parent: a folder to make fresh folders in (mkdtemp), which may be open
@@ -101,21 +87,13 @@ enum class TWalk { Check, Parent, Make, File };
 // the file); with Make, missing folders are made on the way.
 bool Walk(const std::string& Path, TWalk Mode, std::string* Why) {
   if (Path.empty() || Path[0] != '/') return Fail(Why, "the folder name \"" + Path + "\" is not absolute");
-  std::deque<std::string> rest = Components(Path);
-  std::string at = "/";
+  TPathWalk walk(Path);
   struct stat st {};
-  if (::lstat("/", &st) != 0 || !TrustedFolder("/", st, rest.empty() && Mode != TWalk::Parent, Why)) return false;
+  if (::lstat("/", &st) != 0 || !TrustedFolder("/", st, walk.Last() && Mode != TWalk::Parent, Why)) return false;
   int links = 0;
-  while (!rest.empty()) {
-    const std::string name = rest.front();
-    rest.pop_front();
-    if (name == ".") continue;
-    if (name == "..") {
-      at = at.substr(0, std::max<std::size_t>(at.rfind('/'), 1));
-      continue;
-    }
-    const std::string next = (at == "/" ? std::string() : at) + "/" + name;
-    const bool last = rest.empty();
+  std::string next;
+  while (walk.Next(next)) {
+    const bool last = walk.Last();
     if (::lstat(next.c_str(), &st) != 0) {
       if (errno == ENOENT && Mode == TWalk::File && last) return true;
       if (errno != ENOENT || Mode != TWalk::Make) return Fail(Why, next + ": " + std::strerror(errno));
@@ -127,13 +105,7 @@ bool Walk(const std::string& Path, TWalk Mode, std::string* Why) {
       // Only a link that no other user could have put or changed is followed.
       if (!OwnedByUsOrRoot(st)) return Fail(Why, next + " is a link of another user");
       if (++links > 40) return Fail(Why, next + ": " + std::strerror(ELOOP));
-      std::string target(static_cast<std::size_t>(st.st_size) + 256, '\0');
-      const ssize_t n = ::readlink(next.c_str(), target.data(), target.size());
-      if (n <= 0 || static_cast<std::size_t>(n) >= target.size()) return Fail(Why, next + " is a link that changed");
-      target.resize(static_cast<std::size_t>(n));
-      const std::deque<std::string> parts = Components(target);
-      rest.insert(rest.begin(), parts.begin(), parts.end());
-      if (target[0] == '/') at = "/";
+      if (!walk.Follow(next, st)) return Fail(Why, next + " is a link that changed");
       continue;
     }
     if (Mode == TWalk::File && last) {
@@ -144,13 +116,58 @@ bool Walk(const std::string& Path, TWalk Mode, std::string* Why) {
       return true;
     }
     if (!TrustedFolder(next, st, last && Mode != TWalk::Parent, Why)) return false;
-    at = next;
+    walk.Enter(next);
   }
   return true;
 }
 
 }  // namespace
 
+bool OwnedByUsOrRoot(const struct stat& St) { return St.st_uid == ::geteuid() || St.st_uid == 0; }
+
+namespace {
+
+std::deque<std::string> PathComponents(const std::string& Path) {
+  std::deque<std::string> parts;
+  std::size_t start = 0;
+  while (start < Path.size()) {
+    std::size_t end = Path.find('/', start);
+    if (end == std::string::npos) end = Path.size();
+    if (end > start) parts.push_back(Path.substr(start, end - start));
+    start = end + 1;
+  }
+  return parts;
+}
+
+}  // namespace
+
+TPathWalk::TPathWalk(const std::string& AbsolutePath) : FRest(PathComponents(AbsolutePath)) {}
+
+bool TPathWalk::Next(std::string& Path) {
+  while (!FRest.empty()) {
+    const std::string name = FRest.front();
+    FRest.pop_front();
+    if (name == ".") continue;
+    if (name == "..") {
+      FAt = FAt.substr(0, std::max<std::size_t>(FAt.rfind('/'), 1));
+      continue;
+    }
+    Path = (FAt == "/" ? std::string() : FAt) + "/" + name;
+    return true;
+  }
+  return false;
+}
+
+bool TPathWalk::Follow(const std::string& Path, const struct stat& St) {
+  std::string target(static_cast<std::size_t>(St.st_size) + 256, '\0');
+  const ssize_t n = ::readlink(Path.c_str(), target.data(), target.size());
+  if (n <= 0 || static_cast<std::size_t>(n) >= target.size()) return false;
+  target.resize(static_cast<std::size_t>(n));
+  const std::deque<std::string> parts = PathComponents(target);
+  FRest.insert(FRest.begin(), parts.begin(), parts.end());
+  if (target[0] == '/') FAt = "/";
+  return true;
+}
 std::string HomeFolder() {
   if (const char* home = std::getenv("HOME"); home && *home == '/') return home;
   std::string dir;

@@ -15,6 +15,9 @@
 // it. There is no other fallback: without a private folder the callers do without.
 #pragma once
 
+#include <sys/stat.h>
+
+#include <deque>
 #include <string>
 
 // The person's home folder: $HOME when it is absolute, else the one the password database gives
@@ -26,6 +29,34 @@ std::string UserFolder(const char* Variable, const char* UnderHome);
 // Where the program puts its short-lived working folders: $TMPDIR when it is absolute and passes
 // the check below, else "/tmp".
 std::string TemporaryFolderBase();
+
+// Whether a file (as lstat gives it) belongs to this user or to root: the only owners whose links
+// are followed, here and by the safe save.
+bool OwnedByUsOrRoot(const struct stat& St);
+// An absolute path taken from the root a component at a time, each link met put in the place of
+// its name: the resolving the checks below and the safe save share. The folder reached so far
+// (At) holds no link.
+class TPathWalk {
+ public:
+  explicit TPathWalk(const std::string& AbsolutePath);
+  // The next component to look at, as At() + "/" + its name ("." is passed over, ".." goes to the
+  // folder above); false when none is left.
+  bool Next(std::string& Path);
+  // Whether the component Next answered was the last.
+  bool Last() const { return FRest.empty(); }
+  // The components after the one Next answered.
+  const std::deque<std::string>& Rest() const { return FRest; }
+  // Path (as Next answered it) is a folder, no link: the walk goes on from it.
+  void Enter(const std::string& Path) { FAt = Path; }
+  // Path (as Next answered it) is the link St describes: its target takes its place. False when it
+  // cannot be read or changed since St was taken.
+  bool Follow(const std::string& Path, const struct stat& St);
+  const std::string& At() const { return FAt; }
+
+ private:
+  std::deque<std::string> FRest;
+  std::string FAt = "/";
+};
 
 // Whether Dir passes the check above; Why gets the reason when it does not.
 bool IsSafeFolder(const std::string& Dir, std::string* Why = nullptr);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/base/Classes.h"
+#include "platform/base/RuntimeFolder.h"
 #include "platform/base/SysUtils.h"
 
 namespace {
@@ -41,32 +42,70 @@ std::string BaseOf(const std::string& Path) {
   return slash == std::string::npos ? Path : Path.substr(slash + 1);
 }
 
-// The file a save really changes: symbolic links are followed to their end, so that the link stays
-// a link and the file it names gets the new content. A dangling link names the file to create.
-// Answers false with errno ELOOP for a cycle.
-bool FinalTarget(const std::string& Path, std::string& Target) {
+// Where a save really writes. Path: the file to write, with no link on its way. ForeignLink: Path
+// is a link of another user at the end of the name, which the new file replaces (or, when the
+// answer is false, one on the way, which fails the save).
+struct TSaveTarget {
+  std::string Path;
+  bool ForeignLink = false;
+};
+
+// The file a save really changes: the name is resolved a component at a time from the root, and
+// a symbolic link is followed only when it belongs to this user or to root, so that the link stays
+// a link and the file it names gets the new content. Anyone else's link could have been put there
+// to make the save write into a file its owner cannot write: one at the end of the name is itself
+// replaced by the new file, one on the way (a folder) fails the save with EPERM. A dangling link
+// names the file to create. Answers false with errno set (ELOOP for a cycle).
+bool FinalTarget(const std::string& Path, TSaveTarget& Target) {
   constexpr int MaxLinks = 40;  // as the kernel's own limit
-  std::string p = Path;
-  for (int i = 0; i <= MaxLinks; ++i) {
+  if (Path.empty()) {
+    errno = ENOENT;
+    return false;
+  }
+  std::string whole = Path;
+  if (whole[0] != '/') {
+    std::vector<char> cwd(4096);
+    while (!::getcwd(cwd.data(), cwd.size())) {
+      if (errno != ERANGE || cwd.size() > (1u << 20)) return false;
+      cwd.resize(cwd.size() * 2);
+    }
+    whole = std::string(cwd.data()) + "/" + whole;
+  }
+  TPathWalk walk(whole);
+  int links = 0;
+  Target = {};
+  std::string next;
+  while (walk.Next(next)) {
     struct stat st {};
-    if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
-      Target = p;
+    if (::lstat(next.c_str(), &st) != 0) {
+      if (errno != ENOENT) return false;
+      // Missing: the rest of the name is what a save would make.
+      Target.Path = next;
+      for (const std::string& part : walk.Rest()) Target.Path += "/" + part;
       return true;
     }
-    std::vector<char> buf(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
-    for (;;) {
-      const ssize_t n = ::readlink(p.c_str(), buf.data(), buf.size());
-      if (n < 0) return false;
-      if (static_cast<size_t>(n) < buf.size()) {
-        const std::string link(buf.data(), static_cast<size_t>(n));
-        p = !link.empty() && link[0] == '/' ? link : DirectoryOf(p) + "/" + link;
-        break;
-      }
-      buf.resize(buf.size() * 2);  // the link changed since lstat
+    if (!S_ISLNK(st.st_mode)) {
+      walk.Enter(next);
+      continue;
+    }
+    if (!OwnedByUsOrRoot(st)) {
+      Target.Path = next;
+      Target.ForeignLink = true;
+      if (walk.Last()) return true;
+      errno = EPERM;
+      return false;
+    }
+    if (++links > MaxLinks) {
+      errno = ELOOP;
+      return false;
+    }
+    if (!walk.Follow(next, st)) {
+      if (errno == 0) errno = ENOENT;
+      return false;
     }
   }
-  errno = ELOOP;
-  return false;
+  Target.Path = walk.At();
+  return true;
 }
 
 bool SyncFd(int Fd) { return ::fsync(Fd) == 0; }
@@ -121,7 +160,8 @@ bool CopyFd(int From, int To) {
 bool OverwriteInPlace(const std::string& Source, const std::string& Target) {
   const int in = ::open(Source.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return false;
-  const int out = ::open(Target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  // Target has no link on its way: one put there since is not written through.
+  const int out = ::open(Target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
   if (out < 0) {
     TKeepErrno keep;
     ::close(in);
@@ -217,9 +257,16 @@ void RemoveStaleTemporaries(const std::string& Target) {
 }  // namespace
 
 UnicodeString SaveTargetOf(const UnicodeString& FileName) {
-  std::string target;
+  TSaveTarget target;
   if (FileName.empty() || !FinalTarget(FileNameToNative(FileName), target)) return FileName;
-  return Utf8ToUnicode(target);
+  return Utf8ToUnicode(target.Path);
+}
+
+UnicodeString ForeignLinkOf(const UnicodeString& FileName) {
+  TSaveTarget target;
+  if (FileName.empty()) return {};
+  const bool ok = FinalTarget(FileNameToNative(FileName), target);
+  return (ok || errno == EPERM) && target.ForeignLink ? Utf8ToUnicode(target.Path) : UnicodeString();
 }
 
 UnicodeString CreateTemporaryBeside(const UnicodeString& FileName, int& Fd) {
@@ -229,11 +276,13 @@ UnicodeString CreateTemporaryBeside(const UnicodeString& FileName, int& Fd) {
     errno = Error;
     return e;
   };
-  std::string target;
-  if (!FinalTarget(FileNameToNative(FileName), target)) throw fail(errno);
+  TSaveTarget final;
+  if (!FinalTarget(FileNameToNative(FileName), final)) throw fail(errno);
+  const std::string& target = final.Path;
   const std::string base = BaseOf(target);
   struct stat st {};
-  const bool exists = ::stat(target.c_str(), &st) == 0;
+  // Another user's link at the name gives the new file nothing of what it names.
+  const bool exists = !final.ForeignLink && ::lstat(target.c_str(), &st) == 0 && !S_ISLNK(st.st_mode);
   if (base.empty() || (exists && S_ISDIR(st.st_mode))) throw fail(EISDIR);
   RemoveStaleTemporaries(target);
   const std::string templ =
@@ -257,11 +306,13 @@ UnicodeString CreateTemporaryBeside(const UnicodeString& FileName, int& Fd) {
 
 bool ReplaceWithTemporary(const UnicodeString& TempName, const UnicodeString& FileName) {
   const std::string temp = FileNameToNative(TempName);
-  std::string target;
-  if (!FinalTarget(FileNameToNative(FileName), target)) return false;
+  TSaveTarget final;
+  if (!FinalTarget(FileNameToNative(FileName), final)) return false;
+  const std::string& target = final.Path;
   if (!SyncFile(temp)) return false;
   struct stat st {};
-  if (::stat(target.c_str(), &st) == 0) {
+  // Another user's link at the name is replaced by the new file, never written through.
+  if (!final.ForeignLink && ::lstat(target.c_str(), &st) == 0) {
     // Anything but a plain file (a device, a pipe) is written to, never replaced.
     if (!S_ISREG(st.st_mode)) return OverwriteInPlace(temp, target) && ::unlink(temp.c_str()) == 0;
     if (st.st_nlink > 1) return ReplaceInPlace(temp, target);

@@ -1,6 +1,9 @@
 // Saving a file so that a failure never destroys the previous one: the content goes to a
 // temporary file beside the target, which replaces the target only when everything was written.
-// Symbolic links are followed, so the link stays and the file it names gets the content. The
+// Symbolic links of this user or root are followed, so the link stays and the file it names gets
+// the content. Another user's link is never followed: one at the name is replaced by the new file
+// (so what it names, perhaps a file of this user's that its owner could not write, stays as it
+// is), one as a folder on the way fails the save with EPERM. The
 // replaced file keeps its mode, owner and group; where a rename cannot keep them (the file has
 // other hard links, or belongs to someone the process cannot give a file to), the content is
 // written into the file itself after a copy of the old content is made beside it, and that copy
@@ -24,12 +27,16 @@ bool SaveFileSafely(const UnicodeString& FileName, const std::function<bool(TStr
 // writer failed without a system error.
 int LastSaveError();
 
-// The file that a save of FileName really writes: symbolic links followed to their end (a link
-// cycle gives FileName). Writers that put other files beside the saved one (the pictures of a page)
+// The file that a save of FileName really writes: symbolic links of this user or root followed to
+// their end, another user's link at the name taken as it is (a link cycle gives FileName). Writers that put other files beside the saved one (the pictures of a page)
 // put them beside this one.
 UnicodeString SaveTargetOf(const UnicodeString& FileName);
 
-// A new file beside FileName's final target (symbolic links followed) that no other writer can
+// The link of another user that a save of FileName does not follow (at the name, or as a folder on
+// the way), so that a failed save can say why; empty when there is none.
+UnicodeString ForeignLinkOf(const UnicodeString& FileName);
+
+// A new file beside FileName's final target (symbolic links followed as above) that no other writer can
 // have (".<name>.<process id>.XXXXXX"), with the target's permissions or those a new file would
 // get. Answers its name and leaves it open in Fd. Raises EFCreateError naming FileName with the
 // system's reason. The temporaries of earlier saves of the same file whose process has ended (a

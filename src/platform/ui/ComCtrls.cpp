@@ -727,6 +727,7 @@ TStatusBar::TStatusBar(TComponent* AOwner) : TComponent(AOwner), FData(std::make
   FData->Bar->installEventFilter(&FData->Watch);
   FData->Bar->setSizeGripEnabled(true);
   FData->Simple = new QLabel(FData->Bar);
+  FData->Simple->setTextFormat(Qt::PlainText);  // it shows file names and hints
   FData->Simple->hide();
   FData->Bar->addWidget(FData->Simple, 1);
 }

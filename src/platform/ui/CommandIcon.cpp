@@ -4,7 +4,6 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QCryptographicHash>
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QIcon>
@@ -14,6 +13,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
+#include <QPointer>
 #include <QSet>
 #include <QTimer>
 #include <algorithm>
@@ -23,6 +23,7 @@
 
 #include "platform/base/Classes.h"
 #include "platform/base/RuntimeFolder.h"
+#include "platform/base/SafeRead.h"
 #include "platform/base/SafeSave.h"
 #include "platform/ui/CommandIconInternal.h"
 #include "platform/ui/GuiSession.h"
@@ -149,6 +150,8 @@ QByteArray ThemeState() {
 //         u64 check of all the bytes before it
 class TIconDiskCache {
  public:
+  // A file far larger than the pictures of every bar is no cache of ours.
+  static constexpr std::uint64_t kMaxFileBytes = 64 * 1024 * 1024;
   static TIconDiskCache& Instance() {
     static TIconDiskCache cache;
     return cache;
@@ -184,7 +187,13 @@ class TIconDiskCache {
     // Written a moment after the pictures of a window's first showing were drawn, not between them.
     if (!FSavePending && QCoreApplication::instance()) {
       FSavePending = true;
-      QTimer::singleShot(SaveDelayMs, QCoreApplication::instance(), [] { Instance().Save(); });
+      // One timer, the application's child: it goes with the application.
+      if (!FSaveTimer) {
+        FSaveTimer = new QTimer(QCoreApplication::instance());
+        FSaveTimer->setSingleShot(true);
+        QObject::connect(FSaveTimer, &QTimer::timeout, [] { Instance().Save(); });
+      }
+      FSaveTimer->start(SaveDelayMs);
     }
   }
   bool Save() {
@@ -241,13 +250,14 @@ class TIconDiskCache {
   void Load() {
     if (FLoaded) return;
     FLoaded = true;
-    // Pictures another user could have put there are not shown.
-    if (!IsSafeFile(QFileInfo(FFile).absoluteFilePath().toStdString())) return;
-    QFile file(FFile);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > 64 * 1024 * 1024) return;
-    const QByteArray data = file.readAll();
+    // Pictures another user could have put there are not shown; a pipe at the name is not waited
+    // on, and what is no plain file or is too large is set aside, so that the file is made anew.
+    const std::string path = QFileInfo(FFile).absoluteFilePath().toStdString();
+    std::string bytes;
+    if (ReadOwnFile(path, kMaxFileBytes, bytes).Result != TFileRead::Read) return;
     QHash<QByteArray, QImage> read;
-    if (Parse(data, FTag, read)) FPictures = std::move(read);
+    if (Parse(QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())), FTag, read))
+      FPictures = std::move(read);
   }
 
  public:
@@ -292,6 +302,7 @@ class TIconDiskCache {
   bool FLoaded = false, FDirty = false, FSavePending = false, FQuitHooked = false;
   QHash<QByteArray, QImage> FPictures;
   QSet<QByteArray> FUsed;
+  QPointer<QTimer> FSaveTimer;
 };
 
 // Decides between the theme and the drawing each time it draws, in the colours of the palette

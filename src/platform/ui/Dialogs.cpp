@@ -24,6 +24,8 @@ int MessageBoxW(HWND Wnd, const UnicodeString& Text, const UnicodeString& Captio
   QWidget* parent = NativeWidgetOf(Wnd) ? NativeWidgetOf(Wnd)->window() : nullptr;
   QMessageBox box(icon, QString::fromUtf16(Caption.data(), static_cast<qsizetype>(Caption.size())),
                   QString::fromUtf16(Text.data(), static_cast<qsizetype>(Text.size())), QMessageBox::Ok, parent);
+  // The text often names a file or holds a server's words: shown as it is, never as markup.
+  box.setTextFormat(Qt::PlainText);
   dlg_detail::FitTitle(box);
   box.exec();
   return IDOK;

@@ -302,7 +302,7 @@ class TDlgCustomWidget : public QWidget {
       UnicodeString hint;
       RunDlgHandler([&] { hint = FControl->HintAt(h->pos().x(), h->pos().y()); });
       if (!hint.empty()) {
-        QToolTip::showText(h->globalPos(), widgets_detail::ToQ(hint), this);
+        QToolTip::showText(h->globalPos(), widgets_detail::ToQTip(hint), this);
         return true;
       }
     }
@@ -384,10 +384,13 @@ void TDlgControl::SetVisible(bool v) {
   if (FData->Widget) FData->Widget->setVisible(v);
 }
 UnicodeString TDlgControl::GetHint() const {
-  return FData->Widget ? widgets_detail::FromQ(FData->Widget->toolTip()) : UnicodeString();
+  return FData->Widget ? widgets_detail::FromQ(FData->Widget->property("tavrelopad_hint").toString()) : UnicodeString();
 }
 void TDlgControl::SetHint(const UnicodeString& v) {
-  if (FData->Widget) FData->Widget->setToolTip(widgets_detail::ToQ(v));
+  if (!FData->Widget) return;
+  // The tip as the toolkit shows it may be the text made into markup; the text itself is kept.
+  FData->Widget->setProperty("tavrelopad_hint", widgets_detail::ToQ(v));
+  FData->Widget->setToolTip(widgets_detail::ToQTip(v));
 }
 UnicodeString TDlgControl::GetAccessibleName() const {
   return FData->Widget ? widgets_detail::FromQ(FData->Widget->accessibleName()) : UnicodeString();
@@ -463,6 +466,9 @@ TAVRELO_CLASS_INFO(TDlgCustomControl, TDlgControl)
 TAVRELO_CLASS_INFO(TDlgForm, TComponent)
 
 TDlgLabel::TDlgLabel(TDlgForm* Form, const UnicodeString& Caption) : TDlgControl(Form, MakeDlgData<QLabel>(Form)) {
+  // A label shows its text as it is, never as markup: it may show a file's, a document's or a
+  // server's text.
+  if (auto* l = qobject_cast<QLabel*>(FData->Widget.data())) l->setTextFormat(Qt::PlainText);
   SetCaption(Caption);
 }
 

@@ -1,10 +1,16 @@
 #include "platform/ui/DlgInspect.h"
 
+#include <QApplication>
 #include <QImage>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTextDocument>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
 #include "platform/ui/DlgFormsInternal.h"
+#include "platform/ui/WidgetsInternal.h"
 
 TSize DlgControlSizeHint(const TDlgControl* Control) {
   QWidget* w = dlg_detail::WidgetOf(Control);
@@ -52,4 +58,37 @@ TPixelImage DlgGrabForm(const TDlgForm* Form) {
     for (int x = 0; x < image.width(); ++x) r.At(x, y) = line[x];
   }
   return r;
+}
+
+namespace {
+
+bool ShowsMarkup(const QLabel* Label) {
+  return Label->textFormat() == Qt::RichText ||
+         (Label->textFormat() == Qt::AutoText && Qt::mightBeRichText(Label->text()));
+}
+
+}  // namespace
+
+bool DlgControlShowsMarkup(const TDlgControl* Control) {
+  const auto* label = qobject_cast<const QLabel*>(dlg_detail::WidgetOf(Control));
+  return label && ShowsMarkup(label);
+}
+
+TSeenMessageBox WatchMessageBox(const std::function<void()>& Show) {
+  TSeenMessageBox seen;
+  QTimer watch;
+  watch.setInterval(10);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    seen.Seen = true;
+    seen.Text = widgets_detail::FromQ(box->text());
+    seen.Markup = !label || ShowsMarkup(label);
+    watch.stop();
+    box->done(0);
+  });
+  watch.start();
+  Show();
+  return seen;
 }

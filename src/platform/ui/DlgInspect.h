@@ -1,6 +1,8 @@
 // For tests: how a dialog's controls fit what they show, and a picture of a whole dialog.
 #pragma once
 
+#include <functional>
+
 #include "platform/graphics/Pictures.h"
 #include "platform/ui/DlgForms.h"
 
@@ -19,3 +21,16 @@ bool DlgFormExposed(const TDlgForm* Form);
 double DlgFormPixelRatio(const TDlgForm* Form);
 // The form's body as the toolkit paints it (the window frame excluded).
 TPixelImage DlgGrabForm(const TDlgForm* Form);
+
+// Whether the control's widget shows its text as markup (a label the toolkit renders as rich
+// text) rather than as it is.
+bool DlgControlShowsMarkup(const TDlgControl* Control);
+// Runs Show, which shows a modal message box, and answers what the box showed: its text, and
+// whether it showed it as markup. The box is closed as soon as it is seen; Seen false when none
+// came up.
+struct TSeenMessageBox {
+  bool Seen = false;
+  UnicodeString Text;
+  bool Markup = false;
+};
+TSeenMessageBox WatchMessageBox(const std::function<void()>& Show);

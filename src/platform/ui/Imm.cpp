@@ -53,6 +53,7 @@ void UpdateOverlay(TInputContext& c) {
   if (c.Overlay && c.Overlay->parentWidget() != top) delete c.Overlay.data();
   if (!c.Overlay) {
     c.Overlay = new QLabel(top);  // owned by the top-level window, freed with the context
+    c.Overlay->setTextFormat(Qt::PlainText);
     c.Overlay->setAttribute(Qt::WA_TransparentForMouseEvents);
     c.Overlay->setAutoFillBackground(true);
     c.Overlay->setFocusPolicy(Qt::NoFocus);

@@ -242,7 +242,7 @@ void ShowHintText(QWidget* Client, TWinControl* Control, const THintInfo& Info, 
   if (Refused || !Control->GetShowHint() || Info.HintStr.empty())
     QToolTip::hideText();
   else
-    QToolTip::showText(Global, QString::fromUtf16(Info.HintStr.data(), Info.HintStr.size()), Client);
+    QToolTip::showText(Global, widgets_detail::ToQTip(Info.HintStr), Client);
 }
 
 void ActivateHint(TWinControl* Control, TPoint ScreenPos) {

@@ -154,7 +154,9 @@ TModalResult TListDialog::ShowModal() {
   FData->Dialog = d;
   d->setWindowTitle(ToQ(FCaption));
   auto* layout = new QVBoxLayout(d);
-  auto* label = new QLabel(ToQ(FLabel), d);
+  auto* label = new QLabel(d);
+  label->setTextFormat(Qt::PlainText);
+  label->setText(ToQ(FLabel));
   auto* list = new QListWidget(d);
   label->setBuddy(list);
   for (const auto& l : FData->Lines) {
@@ -351,6 +353,8 @@ int ShowMessageBox(HWND Wnd, const UnicodeString& Text, const UnicodeString& Cap
   if (!GuiSessionRunning()) return buttons == MB_YESNO ? IDNO : (buttons == MB_OK ? 0 : IDCANCEL);
   QWidget* owner = Wnd ? NativeWidgetOf(Wnd) : nullptr;
   QMessageBox box(owner ? owner->window() : QApplication::activeWindow());
+  // The text often names a file or holds a document's words: shown as it is, never as markup.
+  box.setTextFormat(Qt::PlainText);
   box.setText(ToQ(Text));
   box.setWindowTitle(ToQ(Caption));
   switch (Flags & 0xF0) {

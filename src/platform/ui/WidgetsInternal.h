@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QString>
 #include <QStyle>
+#include <QTextDocument>
 #include <QWidget>
 #include <functional>
 
@@ -20,6 +21,12 @@ namespace widgets_detail {
 inline QString ToQ(const UnicodeString& s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
 inline UnicodeString FromQ(const QString& s) {
   return UnicodeString(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<std::size_t>(s.size()));
+}
+// A tool tip's text shown as it is: the toolkit takes a tip that looks like markup for rich text
+// (pictures, links, tables), and a tip may hold a document's or a file's text.
+inline QString ToQTip(const UnicodeString& s) {
+  const QString q = ToQ(s);
+  return Qt::mightBeRichText(q) ? Qt::convertFromPlainText(q, Qt::WhiteSpaceNormal) : q;
 }
 
 // Marks Widget as the widget of Object (null: no object any more).

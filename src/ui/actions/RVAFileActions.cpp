@@ -897,6 +897,14 @@ bool TrvActionInsertFile::InsertFile(TCustomViroZereEdit* Editor, const UnicodeS
     if (!Silent) ShowError(rvam_err_ErrorLoadingFile, Panel);
     return false;
   }
+  // The RVF entry (the first, where the dialog starts) reads a file that holds another format by
+  // what it holds, as Open does: a plain text file is inserted as text, not refused as a damaged
+  // document. A file that holds RVF and cannot be read is still told so.
+  if (FileFormat == ffiRVF) {
+    const int type = DetectFileType(AFileName);
+    const TRVADocumentFormat* format = FindDocumentFormat(type);
+    if (format && format->OpenFormat != FileFormat) return InsertFileOfType(Editor, AFileName, type, Silent, Converter);
+  }
   TWaitCursor wait;
   auto OwnHandler = Editor->OnImportPicture;
   Panel->InitImportPictures(this, OwnHandler);

@@ -1,13 +1,15 @@
 #include "ui/actions/RVATextFiles.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
+#include <limits>
 
 #include "engine/editor/RVEdit.h"
 #include "engine/foundation/RVUni.h"
 #include "platform/base/Classes.h"
+#include "platform/base/SafeRead.h"
 #include "platform/base/SysUtils.h"
 #include "platform/ui/WaitCursor.h"
 #include "ui/actions/RVAChoosers.h"
@@ -77,21 +79,31 @@ namespace {
 
 // Reads the bytes of FileName into File; false (File.Error told) when they would need more than
 // Available bytes of memory: such a file is refused before it is read, rather than driving the
-// machine into swapping.
+// machine into swapping. The file is opened once, without waiting on a pipe, and what was opened
+// is read: a pipe or a device put at the name since it was chosen is refused at once, and a file
+// that grows while it is read is read no further than the bound.
 bool ReadTextBytes(const UnicodeString& FileName, std::int64_t Available, TRVAControlPanel* Panel, TRVATextFile& File) {
-  const std::filesystem::path path(UnicodeToUtf8(FileName));
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(path, ec);
-  const std::int64_t needed = ec ? 0 : static_cast<std::int64_t>(size) * RVATextMemoryFactor;
-  if (Available >= 0 && needed > Available) {
-    constexpr std::int64_t MB = 1 << 20;
-    File.Error = RVAFormat(GetRVAProgramMessage(rvpm_file_TooLarge, Panel),
-                           {static_cast<long long>((needed + MB - 1) / MB), static_cast<long long>(Available / MB)});
-    return false;
+  const std::uint64_t bound = Available >= 0 ? static_cast<std::uint64_t>(Available / RVATextMemoryFactor)
+                                             : std::numeric_limits<std::uint64_t>::max();
+  const TFileReadResult r = ReadRegularFile(UnicodeToUtf8(FileName), bound, File.Bytes);
+  switch (r.Result) {
+    case TFileRead::Read: return true;
+    case TFileRead::TooLarge: {
+      constexpr std::int64_t MB = 1 << 20;
+      const std::int64_t needed =
+          static_cast<std::int64_t>(std::min<std::uint64_t>(r.Size, INT64_MAX / RVATextMemoryFactor)) *
+          RVATextMemoryFactor;
+      File.Error = RVAFormat(GetRVAProgramMessage(rvpm_file_TooLarge, Panel),
+                             {static_cast<long long>((needed + MB - 1) / MB), static_cast<long long>(Available / MB)});
+      return false;
+    }
+    case TFileRead::NotRegular: File.Error = GetRVAProgramMessage(rvpm_file_NotRegular, Panel); return false;
+    case TFileRead::Missing: File.Error = GetRVAProgramMessage(rvpm_file_NoSuchFile, Panel); return false;
+    default:
+      // The system's reason: no such file, no permission.
+      File.Error = Utf8ToUnicode(std::strerror(r.Error ? r.Error : EIO));
+      return false;
   }
-  std::ifstream in(path, std::ios::binary);
-  File.Bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return true;
 }
 
 }  // namespace
@@ -111,7 +123,8 @@ TRVATextFile ReadTextFile(const UnicodeString& FileName, bool AskCodePage, std::
                           TCustomViroZereEdit* Editor, TRVAControlPanel* Panel) {
   TRVATextFile r;
   if (!ReadTextBytes(FileName, Available, Panel, r)) return r;
-  r.Unicode = TestUnicodeFile(FileName) == rvutrUnicode;
+  // Told from the bytes read, not from the name again.
+  r.Unicode = TestUnicodeBytes(r.Bytes) == rvutrUnicode;
   if (r.Unicode ? LooksBinaryUtf16(r.Bytes) : LooksBinary(r.Bytes)) {
     // Shown as text it would be pages of stray characters.
     r.Error = GetRVAProgramMessage(rvpm_file_NotText, Panel);

@@ -70,10 +70,15 @@ enum TRVAProgramMessageID : std::uint16_t {
   rvpm_flt_Document,
   // why a file could not be written or converted: a full disk, a read-only disk, the conversion
   // called off by the person, the office suite out of time
-  rvpm_file_DiskFull, rvpm_file_ReadOnlyDisk, rvpm_file_ConversionCancelled, rvpm_file_ConversionTimedOut
+  rvpm_file_DiskFull, rvpm_file_ReadOnlyDisk, rvpm_file_ConversionCancelled, rvpm_file_ConversionTimedOut,
+  // why a save was refused: the name is a link of another user, or leads through one ("%s": the
+  // link); why the office suite was not started: its profile folder may be changed by another
+  // user ("%s": the folder); the note that one of the program's own files could not be read and
+  // was set aside ("%s": the file, "%s": where it is now)
+  rvpm_file_ForeignLink, rvpm_file_UnsafeProfile, rvpm_file_SetAside
 };
 // clang-format on
-constexpr int RVAProgramMessageCount = rvpm_file_ConversionTimedOut + 1;
+constexpr int RVAProgramMessageCount = rvpm_file_SetAside + 1;
 
 // The text in the holder's language (nullptr: the default holder); English for a language that
 // has no table of these texts (one registered by the program at run time).

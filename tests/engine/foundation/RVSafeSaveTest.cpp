@@ -59,6 +59,30 @@ bool SaveAsNobody(const std::string& Path, const std::string& Text) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// Runs Act as the user nobody in a child process: the person who saves.
+bool AsNobody(const std::function<bool()>& Act) {
+  const pid_t pid = ::fork();
+  if (pid == 0)
+    ::_exit(::setgroups(0, nullptr) == 0 && ::setgid(Nobody) == 0 && ::setuid(Nobody) == 0 && (::umask(077), Act())
+                ? 0
+                : 1);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Whether this process can stand for two users: root, on a system that lets it give files away.
+bool TwoUsers() {
+  if (::geteuid() != 0) return false;
+  char templ[] = "/tmp/rvtwousersXXXXXX";
+  const int fd = ::mkstemp(templ);
+  if (fd < 0) return false;
+  const bool ok = ::fchown(fd, OtherUser, OtherGroup) == 0;
+  ::close(fd);
+  ::unlink(templ);
+  return ok;
+}
+
 std::vector<std::string> Names(const std::string& Dir) {
   std::vector<std::string> names;
   for (const auto& e : fs::directory_iterator(Dir)) names.push_back(e.path().filename().string());
@@ -291,4 +315,122 @@ TEST(SafeSave, TheNextSaveRemovesTheTemporariesOfSavesThatDied) {
   expected.push_back(".doc.rtf." + gone + ".LinkIt");
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(Names(d.Dir), expected);
+}
+
+// A document in a folder another user may write to (a shared project folder): that user puts a
+// link in the document's place. The save, run by the person (the user nobody), never writes
+// through it: the link is replaced by the person's new file, and what it names (the person's own
+// private file, or the other user's file open to all) stays as it was. Where the link cannot be
+// replaced (a sticky folder) or is a folder on the way, the save fails and names the link. Links of
+// the person or of root are followed as before; so are the two halves the PDF and DOCX writers
+// take.
+TEST(SafeSave, AnotherUsersLinkIsNeverWrittenThrough) {
+  if (!TwoUsers()) GTEST_SKIP() << "two users need root and a system that gives files to other users";
+  const auto give = [](const std::string& Path, uid_t Uid, gid_t Gid) {
+    ASSERT_EQ(::lchown(Path.c_str(), Uid, Gid), 0);
+  };
+  const auto save = [](const std::string& p) { return Save(p, "new"); };
+  const auto halves = [](const std::string& p) {
+    int fd = -1;
+    try {
+      const TRVUnicodeString temp = RVCreateTemporaryBeside(Utf8ToUnicode(p), fd);
+      const bool written = ::write(fd, "new", 3) == 3;
+      ::close(fd);
+      return written && RVReplaceWithTemporary(temp, Utf8ToUnicode(p));
+    } catch (const EStreamError&) {
+      return false;
+    }
+  };
+  enum TOutcome { Replaced, Followed, Refused };
+  const struct {
+    const char* Name;
+    mode_t SharedMode;
+    // Puts the link (or whatever stands at shared/doc) in place: the victim is home/notes.txt
+    // (the person's, 0600) or shared/theirs (the other user's, 0666).
+    std::function<void(const TLinkDir&)> Plant;
+    const char* Saved;  // the name saved, under the folder
+    std::function<bool(const std::string&)> Run;
+    TOutcome Outcome;
+  } cases[] = {
+      {"another user's link to the person's private file", 0777,
+       [&](const TLinkDir& d) {
+         ::symlink((d / "home/notes.txt").c_str(), (d / "shared/doc").c_str());
+         give(d / "shared/doc", OtherUser, OtherGroup);
+       },
+       "shared/doc", save, Replaced},
+      {"another user's link to that user's file open to all", 0777,
+       [&](const TLinkDir& d) {
+         ::symlink("theirs", (d / "shared/doc").c_str());
+         give(d / "shared/doc", OtherUser, OtherGroup);
+       },
+       "shared/doc", save, Replaced},
+      {"another user's link, saved in two halves", 0777,
+       [&](const TLinkDir& d) {
+         ::symlink((d / "home/notes.txt").c_str(), (d / "shared/doc").c_str());
+         give(d / "shared/doc", OtherUser, OtherGroup);
+       },
+       "shared/doc", halves, Replaced},
+      {"another user's link in a sticky folder cannot be replaced", 01777,
+       [&](const TLinkDir& d) {
+         ::symlink((d / "home/notes.txt").c_str(), (d / "shared/doc").c_str());
+         give(d / "shared/doc", OtherUser, OtherGroup);
+       },
+       "shared/doc", save, Refused},
+      {"another user's link as a folder on the way", 0777,
+       [&](const TLinkDir& d) {
+         ::symlink((d / "home").c_str(), (d / "shared/project").c_str());
+         give(d / "shared/project", OtherUser, OtherGroup);
+       },
+       "shared/project/notes.txt", save, Refused},
+      {"the person's own link is followed", 0777,
+       [&](const TLinkDir& d) {
+         ::symlink((d / "home/notes.txt").c_str(), (d / "shared/doc").c_str());
+         give(d / "shared/doc", Nobody, Nobody);
+       },
+       "shared/doc", save, Followed},
+      {"root's link is followed", 0777,
+       [&](const TLinkDir& d) { ::symlink((d / "home/notes.txt").c_str(), (d / "shared/doc").c_str()); }, "shared/doc",
+       save, Followed},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TLinkDir d;
+    ::mkdir((d / "home").c_str(), 0700);
+    give(d / "home", Nobody, Nobody);
+    WriteFile(d / "home/notes.txt", "private", 0600);
+    give(d / "home/notes.txt", Nobody, Nobody);
+    ::mkdir((d / "shared").c_str(), 0700);
+    ::chmod((d / "shared").c_str(), c.SharedMode);
+    WriteFile(d / "shared/theirs", "theirs", 0666);
+    give(d / "shared/theirs", OtherUser, OtherGroup);
+    c.Plant(d);
+    const std::string saved = d / c.Saved;
+    const bool ok = AsNobody([&] {
+      const bool done = c.Run(saved);
+      // A refused save names the link it would not follow.
+      return c.Outcome == Refused ? !done && LastSaveError() != 0 && !ForeignLinkOf(Utf8ToUnicode(saved)).empty()
+                                  : done;
+    });
+    EXPECT_TRUE(ok);
+    // Neither victim gets the document unless the person's own link leads there.
+    EXPECT_EQ(ReadFile(d / "home/notes.txt"), c.Outcome == Followed ? "new" : "private");
+    EXPECT_EQ(ReadFile(d / "shared/theirs"), "theirs");
+    struct stat st {};
+    ASSERT_EQ(::lstat((d / "home/notes.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(st.st_uid, Nobody);
+    if (c.Outcome == Replaced) {
+      // The person's document stands at the name, theirs alone.
+      ASSERT_EQ(::lstat(saved.c_str(), &st), 0);
+      EXPECT_TRUE(S_ISREG(st.st_mode));
+      EXPECT_EQ(st.st_uid, Nobody);
+      EXPECT_EQ(st.st_mode & 07777, 0600u) << "a new file's permissions, not those of what the link names";
+      EXPECT_EQ(ReadFile(saved), "new");
+    } else if (c.Outcome == Followed) {
+      EXPECT_TRUE(fs::is_symlink(d / "shared/doc"));
+    }
+    // Nothing is left behind in either folder.
+    EXPECT_EQ(Names(d / "home"), std::vector<std::string>{"notes.txt"});
+    for (const std::string& name : Names(d / "shared")) EXPECT_NE(name[0], '.') << name;
+  }
 }

@@ -4,6 +4,7 @@
 // transforms.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 
 #include "platform/base/SysUtils.h"
@@ -17,6 +18,7 @@
 #include "platform/ui/Input.h"
 #include "platform/ui/OfficeRadio.h"
 #include "platform/ui/SpinEdit.h"
+#include "platform/ui/StdDialogs.h"
 
 namespace {
 
@@ -130,6 +132,34 @@ TEST_F(DlgFormFixture, TheTitleIsShownWholeBesideTheFramesButtons) {
 }
 
 // The toolkit's own texts follow the language asked for, from the distribution's translations.
+// A file name, a document's or a server's words that look like markup are shown as they are on
+// every road the platform shows a text by: a label, a hint, both message boxes. Shown as markup,
+// a picture of /dev/zero would be read until memory ran out, and a link would be live.
+TEST_F(DlgFormFixture, TextsThatLookLikeMarkupAreShownAsTheyAre) {
+  if (!GuiSessionRunning()) GTEST_SKIP() << "needs the toolkit";
+  const UnicodeString text = u"<h1>Report</h1><img src=\"/dev/zero\"><a href=\"file:///etc/passwd\">x</a>.rtf";
+  TDlgForm form(nullptr);
+  auto* label = new TDlgLabel(&form, text);
+  EXPECT_EQ(label->GetCaption(), text);
+  EXPECT_FALSE(DlgControlShowsMarkup(label));
+  label->SetHint(text);
+  EXPECT_EQ(label->GetHint(), text);
+  const struct {
+    const char* Name;
+    std::function<void()> Show;
+  } boxes[] = {
+      {"message box", [&] { MessageBoxW(nullptr, text, u"Error", MB_OK | MB_ICONERROR); }},
+      {"message box with buttons", [&] { ShowMessageBox(nullptr, text, u"Question", MB_YESNO | MB_ICONQUESTION); }},
+  };
+  for (const auto& b : boxes) {
+    SCOPED_TRACE(b.Name);
+    const TSeenMessageBox seen = WatchMessageBox(b.Show);
+    ASSERT_TRUE(seen.Seen);
+    EXPECT_EQ(seen.Text, text);
+    EXPECT_FALSE(seen.Markup);
+  }
+}
+
 TEST(ToolkitLanguage, TheToolkitsTextsFollowTheLanguage) {
   struct {
     const char* Locale;

@@ -3,6 +3,7 @@
 // the save action keeps of a document, and files read back by independent tools where installed.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <deque>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include "engine/document/RVTextItems.h"
 #include "engine/foundation/RVFixedGrIn.h"
 #include "engine/foundation/RVGrHandler.h"
+#include "engine/foundation/RVUni.h"
 #include "engine/styles/FontInfo.h"
 #include "engine/styles/ParaInfo.h"
 #include "engine/styles/RVStyle.h"
@@ -556,6 +558,47 @@ TEST_F(FileActions, TheDetectingTextEntryTellsTheEncodingAndAsksOnlyWhenItMust) 
   EXPECT_EQ(large.Error, RVAFormat(GetRVAProgramMessage(rvpm_file_TooLarge, &Panel), {1LL, 0LL}));
 }
 
+// A text file's name may lead elsewhere by the time it is read (a pipe or a link to a device put
+// in its place after the check): the readers open it once without waiting, look at what they
+// opened, and refuse anything but a regular file at once, saying why; the encoding is told from
+// the bytes read, never by opening the name again.
+TEST_F(FileActions, TheTextReadersRefuseAPipeOrADeviceAtOnce) {
+  const fs::path pipe = Dir / "swapped-pipe.txt", zero = Dir / "swapped-zero.txt", text = Dir / "text.txt";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("/dev/zero", zero.c_str()), 0);
+  WriteBytes(text, std::string("\xFF\xFEh\0i\0", 6));
+  const UnicodeString notRegular = GetRVAProgramMessage(rvpm_file_NotRegular, &Panel);
+  const struct {
+    const char* Name;
+    std::function<TRVATextFile(const UnicodeString&)> Read;
+  } readers[] = {
+      {"detecting", [&](const UnicodeString& f) { return ReadTextFile(f, true, -1, &Editor, &Panel); }},
+      {"detecting, memory known",
+       [&](const UnicodeString& f) { return ReadTextFile(f, true, 1 << 30, &Editor, &Panel); }},
+      {"in a code page", [&](const UnicodeString& f) { return ReadTextFileAs(f, 1251, -1, &Panel); }},
+  };
+  for (const auto& r : readers) {
+    SCOPED_TRACE(r.Name);
+    for (const fs::path& f : {pipe, zero}) {
+      SCOPED_TRACE(f.filename().string());
+      const TRVATextFile got = r.Read(U(f));
+      EXPECT_EQ(got.Outcome, TRVATextFile::Refused);
+      EXPECT_EQ(got.Error, notRegular);
+      EXPECT_TRUE(got.Bytes.empty());
+    }
+    const TRVATextFile got = r.Read(U(text));
+    EXPECT_EQ(got.Outcome, TRVATextFile::Ready);
+    EXPECT_EQ(got.Bytes.size(), 6u);
+  }
+  EXPECT_TRUE(ReadTextFile(U(text), true, -1, &Editor, &Panel).Unicode);
+  // The encoding test of a dropped file opens the name once and only a regular file.
+  EXPECT_EQ(TestUnicodeFile(U(pipe)), rvutrError);
+  EXPECT_EQ(TestUnicodeFile(U(zero)), rvutrError);
+  EXPECT_EQ(TestUnicodeFile(U(text)), rvutrUnicode);
+  // A file larger than the memory allows is read no further than the bound.
+  EXPECT_EQ(ReadTextFile(U(text), true, 5 * RVATextMemoryFactor, &Editor, &Panel).Outcome, TRVATextFile::Refused);
+}
+
 // Insert File's detecting text entry reads as Open's does: UTF-8 as UTF-8, one-byte text beyond
 // ASCII in the code page asked for (called off: nothing inserted, nothing told), a file that is no
 // text refused and told.
@@ -584,6 +627,28 @@ TEST_F(FileActions, InsertFileTellsTextApartAsOpenDoes) {
     EXPECT_EQ(CodePagesAsked, c.Asked ? 1 : 0);
     EXPECT_EQ(Text(), c.Text);
     EXPECT_EQ(Boxes.size(), c.Told);
+  }
+  // The dialog's first entry, RVF, reads a file that holds something else by what it holds, as
+  // Open does: text as text, RTF as RTF; a file that is RVF but damaged is still refused and told.
+  const struct {
+    const char* Name;
+    std::string Bytes;
+    bool Inserted;
+    std::u16string Text;
+  } byContent[] = {
+      {"plain.txt", "plain words ", true, u"plain words kept"},
+      {"named.rvf", "{\\rtf1\\ansi rich }", true, u"rich kept"},
+      {"damaged.rvf", "-8 1 0\r\nnot really", false, u"kept"},
+  };
+  for (const auto& c : byContent) {
+    SCOPED_TRACE(std::string("RVF entry: ") + c.Name);
+    Fill({u"kept"});
+    WriteBytes(Dir / c.Name, c.Bytes);
+    CodePageAnswers = {0};
+    Boxes.clear();
+    EXPECT_EQ(InsertFile->InsertFile(&Editor, U(Dir / c.Name), false, nullptr, 0, ffiRVF), c.Inserted);
+    EXPECT_EQ(Text(), c.Text);
+    EXPECT_EQ(Boxes.size(), c.Inserted ? 0u : 1u);
   }
   // A pipe is refused before it is opened, by every entry: reading it would wait for a writer.
   const fs::path pipe = Dir / "pipe.txt";
