@@ -670,7 +670,8 @@ class TCustomRVData : public TPersistent,
   void ConcateItemsInRange(int FirstItemNo, int LastItemNo);
   void ConcateItemsInSubDocs(int ItemNo);
   // ConcateItemsInRange's walk over a list of its own: the entries freed are removed at once.
-  void ConcateItemsInRangeWithGap(int FirstItemNo, int LastItemNo);
+  // Answers the item whose documents it joined last.
+  const TCustomRVItemInfo* ConcateItemsInRangeWithGap(int FirstItemNo, int LastItemNo);
   void MassSimpleConcateAll() { ConcateItemsInRange(0, ItemCount() - 1); }
   void NormalizeDocument(int FirstItemNo, bool Recursive);
   // Append RTF through the root's reader properties and join the items the read added to what

@@ -23,6 +23,7 @@
 #include "engine/foundation/RVRTFFuncs.h"
 #include "engine/foundation/RVUni.h"
 #include "engine/styles/FontInfo.h"
+#include "engine/styles/ListInfo.h"
 #include "engine/styles/ParaInfo.h"
 #include "engine/styles/RVRTFTables.h"
 #include "engine/styles/RVStyle.h"
@@ -479,6 +480,7 @@ bool TRVMarkerItemInfo::ReadRVFHeaderTail(const char*& P, TCustomRVData* ARVData
   if (!ReadRVFStyleRef(P, lookup, st ? st->DefCodePage : 0, ListNo, AssStyleNameUsed, UTF8Strings)) return false;
   int reset = 0;
   if (!ReadRVFInteger(P, Level) || !ReadRVFInteger(P, StartFrom) || !ReadRVFInteger(P, reset)) return false;
+  StartFrom = TRVListLevel::BoundedStart(StartFrom);
   Reset = reset != 0;
   return true;
 }

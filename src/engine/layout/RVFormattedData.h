@@ -16,6 +16,7 @@
 
 #include "engine/document/CustomRVData.h"
 #include "engine/document/DLines.h"
+#include "engine/document/RVReadLimits.h"
 #include "platform/base/Classes.h"
 #include "platform/graphics/DeviceContext.h"
 #include "engine/layout/RVAnimate.h"
@@ -126,8 +127,8 @@ struct TRVXorDrawingHandler {
 class TCustomRVFormattedData : public TCustomRVData, public IRVAnimationView {
  public:
   // How deep the walks through nested documents (cells in cells) go at most, so that a cycle in a
-  // damaged document cannot make one endless.
-  static constexpr int MaxNestingDepth = 64;
+  // damaged document cannot make one endless: beyond any depth the readers take.
+  static constexpr int MaxNestingDepth = 2 * RVMaxNestingDepth;
 
   TCustomRVFormattedData();
   ~TCustomRVFormattedData() override;

@@ -235,7 +235,7 @@ const TClassInfo& TRVListLevel::StaticClassInfo() {
                        u"rvlstUpperAlpha", u"rvlstLowerRoman", u"rvlstUpperRoman", u"rvlstImageListCounter",
                        u"rvlstUnicodeBullet"}),
                 rvlstBullet)
-          .Integer(u"StartFrom", [](T& l) { return l.StartFrom; }, [](T& l, int v) { l.StartFrom = v; }, 1)
+          .Integer(u"StartFrom", [](T& l) { return l.StartFrom; }, [](T& l, int v) { l.StartFrom = TRVListLevel::BoundedStart(v); }, 1)
           .Integer(u"ImageIndex", [](T& l) { return l.ImageIndex; }, [](T& l, int v) { l.ImageIndex = v; }, 0)
           .Integer(u"LeftIndent", [](T& l) { return l.LeftIndent; }, [](T& l, int v) { l.LeftIndent = v; }, 0)
           .Integer(u"FirstIndent", [](T& l) { return l.FirstIndent; }, [](T& l, int v) { l.FirstIndent = v; }, 10)
@@ -424,7 +424,7 @@ void TRVListLevel::LoadFromINI(TCustomIniFile* ini, const UnicodeString& Section
   if (IniReadBool(ini, Section, key(u"Continuous"), true)) Options.Include(rvloContinuous);
   if (IniReadBool(ini, Section, key(u"LevelReset"), true)) Options.Include(rvloLevelReset);
   if (IniReadBool(ini, Section, key(u"LegalStyleNumbering"), false)) Options.Include(rvloLegalStyleNumbering);
-  StartFrom = ini->ReadInteger(Section, key(u"StartFrom"), 1);
+  StartFrom = BoundedStart(ini->ReadInteger(Section, key(u"StartFrom"), 1));
   const UnicodeString hex = ini->ReadString(Section, key(u"FormatStringW"), UnicodeString());
   const std::string bytes = HexToAnsi(UnicodeToUtf8(hex));
   if (bytes.size() % 2) throw EViroZereError(std::string_view("Can't perform Unicode operation"));

@@ -70,10 +70,13 @@ enum TRVAProgramMessageID : std::uint16_t {
   rvpm_flt_Document,
   // why a file could not be written or converted: a full disk, a read-only disk, the conversion
   // called off by the person, the office suite out of time
-  rvpm_file_DiskFull, rvpm_file_ReadOnlyDisk, rvpm_file_ConversionCancelled, rvpm_file_ConversionTimedOut
+  rvpm_file_DiskFull, rvpm_file_ReadOnlyDisk, rvpm_file_ConversionCancelled, rvpm_file_ConversionTimedOut,
+  // why a file was refused while it was read: documents nested beyond the depth laid out ("%d":
+  // the depth), the memory running out
+  rvpm_file_TooDeep, rvpm_file_OutOfMemory
 };
 // clang-format on
-constexpr int RVAProgramMessageCount = rvpm_file_ConversionTimedOut + 1;
+constexpr int RVAProgramMessageCount = rvpm_file_OutOfMemory + 1;
 
 // The text in the holder's language (nullptr: the default holder); English for a language that
 // has no table of these texts (one registered by the program at run time).
