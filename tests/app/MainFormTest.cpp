@@ -60,11 +60,11 @@
 #include "support/CommandOutput.h"
 #include "support/DeepDocuments.h"
 #include "support/FileSums.h"
-#include "support/TinyHostileInputs.h"
 #include "support/LiveSpellWait.h"
 #include "support/Patience.h"
 #include "support/RTFSample.h"
 #include "support/ScopedEnv.h"
+#include "support/TinyHostileInputs.h"
 #include "ui/actions/RVAFileActions.h"
 #include "ui/actions/RVAFuncs.h"
 #include "ui/actions/dialogs/RVListDlg.h"
@@ -622,7 +622,8 @@ std::string DeepRVF(int Levels) {
     Save(m);
     return std::string(static_cast<const char*>(m.Memory()), static_cast<std::size_t>(m.GetSize()));
   };
-  const std::string whole = bytes([&](TMemoryStream& m) { doc.SaveRVFToStream(&m, false, clWindow, nullptr, nullptr, true); });
+  const std::string whole =
+      bytes([&](TMemoryStream& m) { doc.SaveRVFToStream(&m, false, clWindow, nullptr, nullptr, true); });
   const std::string level = bytes([&](TMemoryStream& m) { outer->GetDocument()->SaveRVFToStream(&m, false); });
   const std::string deepest = bytes([&](TMemoryStream& m) { inner->GetDocument()->SaveRVFToStream(&m, false); });
   const auto sized = [](const std::string& Body) {
@@ -676,8 +677,8 @@ TEST_F(MainFormFixture, DocumentsNestedBeyondTheDepthLaidOutAreRefusedWithTheRea
     std::function<std::string(int)> Make;
   } formats[] = {{"rtf", DeepRTF}, {"rvf", DeepRVF}, {"xml", DeepXML}, {"html", DeepHTML}};
   TBoxes& boxes = *Boxes;
-  const std::string reason = UnicodeToUtf8(
-      RVAFormat(GetRVAProgramMessage(rvpm_file_TooDeep, Form->RVAControlPanel1), {RVMaxNestingDepth}));
+  const std::string reason =
+      UnicodeToUtf8(RVAFormat(GetRVAProgramMessage(rvpm_file_TooDeep, Form->RVAControlPanel1), {RVMaxNestingDepth}));
   Tab(0)->InsertText(u"kept", /*CaretBefore=*/false);
   for (const auto& f : formats) {
     for (const int levels : {RVMaxNestingDepth, RVMaxNestingDepth + 1, 10000}) {
@@ -764,8 +765,8 @@ TEST_F(MainFormFixture, FiguresAtTheEndsOfAnIntegerAreBoundedWhereTheyAreRead) {
     TRVStyle* st = e->GetStyle();
     for (int i = 0; i < st->ParaStyles()->Count(); ++i) {
       const TParaInfo* p = st->ParaStyles()->Items(i);
-      for (const int v : {p->LineSpacing, p->GetSpaceBefore(), p->GetSpaceAfter(), p->LeftIndent, p->RightIndent,
-                          p->FirstIndent})
+      for (const int v :
+           {p->LineSpacing, p->GetSpaceBefore(), p->GetSpaceAfter(), p->LeftIndent, p->RightIndent, p->FirstIndent})
         EXPECT_LE(std::abs(v), maxLength) << "paragraph style " << i;
     }
     for (int i = 0; i < st->ListStyles()->Count(); ++i)

@@ -27,13 +27,15 @@ inline std::vector<TTinyHostileInput> TinyHostileInputs() {
        "\\li-2147483648\\ri2147483647\\fi-2147483648\\tx2147483647 b\\par}"},
       {"picture-goal-largest-in-cell", "rtf",
        "{\\rtf1\\trowd\\cellx3000\\pard\\intbl{\\pict\\pngblip\\picw1\\pich1\\picwgoal2147483647"
-       "\\pichgoal2147483647\\picscalex2147483647 " + png + "}\\cell\\row\\pard after\\par}"},
+       "\\pichgoal2147483647\\picscalex2147483647 " +
+           png + "}\\cell\\row\\pard after\\par}"},
       {"list-start-largest", "rtf",
        "{\\rtf1{\\*\\listtable{\\list\\listid1{\\listlevel\\levelnfc0\\levelstartat2147483647"
        "{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}}}}{\\*\\listoverridetable{\\listoverride\\listid1"
        "\\ls1}}\\pard\\ls1 one\\par\\pard\\ls1 two\\par}"},
       {"list-start-largest", "xml", xmlList},
-      {"list-start-largest", "html", "<!DOCTYPE html><html><body><ol start=\"2147483647\"><li>one<li>two</ol>"
-                                     "<ol start=\"-2147483648\"><li>three</ol></body></html>"},
+      {"list-start-largest", "html",
+       "<!DOCTYPE html><html><body><ol start=\"2147483647\"><li>one<li>two</ol>"
+       "<ol start=\"-2147483648\"><li>three</ol></body></html>"},
   };
 }

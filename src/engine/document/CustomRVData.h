@@ -10,6 +10,7 @@
 #include "engine/document/RVDataRootTypes.h"
 #include "engine/document/RVItem.h"
 #include "engine/document/RVLayoutInfo.h"
+#include "engine/document/RVReadLimits.h"
 #include "engine/document/RVScaleViroZere.h"
 #include "engine/styles/CustomRVInfo.h"
 #include "engine/styles/ListInfo.h"

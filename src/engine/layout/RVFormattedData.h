@@ -16,7 +16,6 @@
 
 #include "engine/document/CustomRVData.h"
 #include "engine/document/DLines.h"
-#include "engine/document/RVReadLimits.h"
 #include "platform/base/Classes.h"
 #include "platform/graphics/DeviceContext.h"
 #include "engine/layout/RVAnimate.h"

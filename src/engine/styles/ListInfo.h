@@ -148,7 +148,9 @@ class TRVListLevel : public TCollectionItem {
   // A start number as a document may hold it: far enough inside an Integer that numbering on
   // from it never overflows, whatever the file said.
   static constexpr int MaxStart = 1000000000;
-  static int BoundedStart(std::int64_t Value) { return static_cast<int>(std::clamp<std::int64_t>(Value, -MaxStart, MaxStart)); }
+  static int BoundedStart(std::int64_t Value) {
+    return static_cast<int>(std::clamp<std::int64_t>(Value, -MaxStart, MaxStart));
+  }
 
  private:
   bool FontsEqual(const TRVListLevel* Value) const;
