@@ -1,6 +1,7 @@
 #include "engine/document/RVMarkerItem.h"
 
 #include <algorithm>
+#include <climits>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -997,6 +998,9 @@ void TRVMarkerList::Renumber(int StartFrom, TRVStyle* ARVStyle, const std::vecto
     if (Lists && std::find(Lists->begin(), Lists->end(), L) == Lists->end()) continue;
     if (!settled.empty() && std::find(settled.begin(), settled.end(), L) != settled.end()) continue;
     const int oldCounter = M->Counter;
+    // Counting on from a start saturates: a level's start from a stream of list styles may be
+    // any Integer (the readers of documents bound the starts they read).
+    const auto next = [](int Counter) { return Counter == INT_MAX ? Counter : Counter + 1; };
     if (M->Reset) {
       M->Counter = M->StartFrom;
     } else if (TRVListLevel* R = M->GetLevelInfo(ARVStyle)) {
@@ -1005,7 +1009,7 @@ void TRVMarkerList::Renumber(int StartFrom, TRVStyle* ARVStyle, const std::vecto
         TRVMarkerItemInfo* P = Items(j);
         if (P->ListNo != L) continue;
         if (P->Level == M->Level) {
-          M->Counter = P->Counter + 1;
+          M->Counter = next(P->Counter);
           break;
         }
         if (P->Level < M->Level) {
@@ -1015,7 +1019,7 @@ void TRVMarkerList::Renumber(int StartFrom, TRVStyle* ARVStyle, const std::vecto
           }
           continue;
         }
-        M->Counter = R->StartFrom + 1;  // a sub-item before the first item of this level used a number
+        M->Counter = next(R->StartFrom);  // a sub-item before the first item of this level used a number
       }
     } else {
       M->Counter = 0;
