@@ -1,8 +1,8 @@
 #include "engine/document/RVMarkerItem.h"
 
 #include <algorithm>
-#include <climits>
 #include <atomic>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
