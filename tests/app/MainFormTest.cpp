@@ -650,14 +650,17 @@ std::string DeepRVF(int Levels) {
   return out + whole.substr(inWhole + 4 + level.size());
 }
 
-// How deep the first item holding documents nests, down its first documents.
+// How deep the first item holding documents (a table, a note or box) nests, down its first documents.
 int NestingOf(TCustomRVData* Data) {
   int depth = 0;
   for (;;) {
     TCustomRVData* sub = nullptr;
     for (int i = 0; i < Data->ItemCount() && !sub; ++i) {
       std::unique_ptr<TRVStoreSubRVData> store;
-      if (TCustomRVData* d = Data->GetItem(i)->GetSubRVData(store, rvdFirst)) sub = d->GetRVData();
+      if (auto* note = dynamic_cast<TCustomRVNoteItemInfo*>(Data->GetItem(i)))
+        sub = note->GetDocument();
+      else if (TCustomRVData* d = Data->GetItem(i)->GetSubRVData(store, rvdFirst))
+        sub = d->GetRVData();
     }
     if (!sub) return depth;
     Data = sub;

@@ -5,7 +5,6 @@
 
 #include "engine/document/CustomRVData.h"
 #include "engine/document/RVReadLimits.h"
-#include "engine/foundation/RVError.h"
 #include "engine/foundation/RVStrFuncs.h"
 #include "engine/styles/ListInfo.h"
 #include "engine/styles/RVStyle.h"
@@ -271,13 +270,11 @@ void TRvHtmlImporter::TImportState::ReadContainerColors(TContainerDataType& Cont
 
 void TRvHtmlImporter::TImportState::StartTable() {
   FlushText();
-  if (CurData && TableDepth >= MaxTableDepth) {
-    RVNoteReadRefusal(TRVReadRefusal::TooDeep);
-    throw EViroZereError(u"Tables nested too deeply");
-  }
-  // A table that is not made (outside any cell of the table around it) is counted, so that its
-  // end tag does not close the table around it.
-  if (!CurData) {
+  // A table that is not made (outside any cell of the table around it, or nested too deep, which
+  // refuses the page once it is read) is counted, so that its end tag does not close the table
+  // around it.
+  if (!CurData || TableDepth >= MaxTableDepth) {
+    if (CurData) NestedTooDeep = true;
     ++IgnoredTables;
     return;
   }
