@@ -10,13 +10,16 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <new>
 #include <set>
 #include <sstream>
 #include <string>
@@ -26,8 +29,10 @@
 #include "app/OfficeConverterSetup.h"
 #include "app/frmPDF.h"
 #include "app/uSettings.h"
+#include "engine/document/RVGraphicItem.h"
 #include "engine/document/RVItem.h"
 #include "engine/document/RVNoteItems.h"
+#include "engine/document/RVReadLimits.h"
 #include "engine/editor/RVEdit.h"
 #include "engine/editor/RVEditRVData.h"
 #include "engine/editor/RVUndo.h"
@@ -35,6 +40,8 @@
 #include "engine/foundation/RVUni.h"
 #include "engine/foundation/RVWordPainter.h"
 #include "engine/styles/FontInfo.h"
+#include "engine/styles/ListInfo.h"
+#include "engine/styles/ParaInfo.h"
 #include "engine/styles/RVStyle.h"
 #include "engine/styles/StyleTemplate.h"
 #include "engine/tables/RVTable.h"
@@ -52,11 +59,13 @@
 #include "platform/ui/Input.h"
 #include "platform/ui/StdDialogs.h"
 #include "support/CommandOutput.h"
+#include "support/DeepDocuments.h"
 #include "support/FileSums.h"
 #include "support/LiveSpellWait.h"
 #include "support/Patience.h"
 #include "support/RTFSample.h"
 #include "support/ScopedEnv.h"
+#include "support/TinyHostileInputs.h"
 #include "ui/actions/RVAFileActions.h"
 #include "ui/actions/RVAFuncs.h"
 #include "ui/actions/dialogs/RVListDlg.h"
@@ -610,6 +619,200 @@ TEST_F(MainFormFixture, ABinaryFileIsRefusedWithAMessageNamingIt) {
   Form->WMCopyData({u"prog", U(dir / "pages.txt")});
   EXPECT_TRUE(boxes.Texts.empty()) << boxes.Texts[0];
   EXPECT_EQ(Form->TabCount(), 2);
+}
+
+namespace {
+
+// Text boxes inside each other, Levels deep, in the native format (binary records), the
+// innermost holding "deep": the records of two levels written by the program, the levels between
+// them repeated with their sizes, so that any depth is made without writing it recursively.
+std::string DeepRVF(int Levels) {
+  TRVStyle sheet(nullptr);
+  TRVPlainRootData doc(&sheet);
+  doc.GetRootProperties()->RVFOptions.Include(rvfoSaveBinary);
+  doc.AddNL(u"before", 0, 0);
+  auto* outer = new TRVTextBoxItemInfo(&doc);
+  outer->ParaNo = -1;
+  doc.AddItem(u"", outer);
+  auto* inner = new TRVTextBoxItemInfo(outer->GetDocument());
+  inner->ParaNo = 0;
+  outer->GetDocument()->AddItem(u"", inner);
+  inner->GetDocument()->AddNL(u"deep", 0, 0);
+  const auto bytes = [](const std::function<void(TMemoryStream&)>& Save) {
+    TMemoryStream m;
+    Save(m);
+    return std::string(static_cast<const char*>(m.Memory()), static_cast<std::size_t>(m.GetSize()));
+  };
+  const std::string whole =
+      bytes([&](TMemoryStream& m) { doc.SaveRVFToStream(&m, false, clWindow, nullptr, nullptr, true); });
+  const std::string level = bytes([&](TMemoryStream& m) { outer->GetDocument()->SaveRVFToStream(&m, false); });
+  const std::string deepest = bytes([&](TMemoryStream& m) { inner->GetDocument()->SaveRVFToStream(&m, false); });
+  const auto sized = [](const std::string& Body) {
+    const std::int32_t n = static_cast<std::int32_t>(Body.size());
+    return std::string(reinterpret_cast<const char*>(&n), 4) + Body;
+  };
+  // Each text also splits around the sized document it holds.
+  const std::size_t inLevel = level.find(sized(deepest)), inWhole = whole.find(sized(level));
+  EXPECT_NE(inLevel, std::string::npos);
+  EXPECT_NE(inWhole, std::string::npos);
+  const std::string head = level.substr(0, inLevel), tail = level.substr(inLevel + 4 + deepest.size());
+  // The sizes of the levels from the innermost out, then the text from the outside in.
+  std::vector<std::int32_t> sizes{static_cast<std::int32_t>(deepest.size())};
+  for (int k = 1; k < Levels; ++k)
+    sizes.push_back(static_cast<std::int32_t>(head.size() + 4 + static_cast<std::size_t>(sizes.back()) + tail.size()));
+  std::string out = whole.substr(0, inWhole);
+  for (int k = Levels - 1; k >= 1; --k) {
+    out.append(reinterpret_cast<const char*>(&sizes[static_cast<std::size_t>(k)]), 4);
+    out += head;
+  }
+  out.append(reinterpret_cast<const char*>(&sizes[0]), 4);
+  out += deepest;
+  for (int k = 1; k < Levels; ++k) out += tail;
+  return out + whole.substr(inWhole + 4 + level.size());
+}
+
+// How deep the first item holding documents (a table, a note or box) nests, down its first documents.
+int NestingOf(TCustomRVData* Data) {
+  int depth = 0;
+  for (;;) {
+    TCustomRVData* sub = nullptr;
+    for (int i = 0; i < Data->ItemCount() && !sub; ++i) {
+      std::unique_ptr<TRVStoreSubRVData> store;
+      if (auto* note = dynamic_cast<TCustomRVNoteItemInfo*>(Data->GetItem(i)))
+        sub = note->GetDocument();
+      else if (TCustomRVData* d = Data->GetItem(i)->GetSubRVData(store, rvdFirst))
+        sub = d->GetRVData();
+    }
+    if (!sub) return depth;
+    Data = sub;
+    ++depth;
+  }
+}
+
+}  // namespace
+
+// Tables (text boxes in the native format) inside each other open in every format up to the depth
+// the program lays out; one level more and 10,000 are refused at once with the reason, and no tab
+// is left.
+TEST_F(MainFormFixture, DocumentsNestedBeyondTheDepthLaidOutAreRefusedWithTheReasonInEveryFormat) {
+  const fs::path dir = Fresh("deep");
+  const struct {
+    const char* Ext;
+    std::function<std::string(int)> Make;
+  } formats[] = {{"rtf", DeepRTF}, {"rvf", DeepRVF}, {"xml", DeepXML}, {"html", DeepHTML}};
+  TBoxes& boxes = *Boxes;
+  const std::string reason =
+      UnicodeToUtf8(RVAFormat(GetRVAProgramMessage(rvpm_file_TooDeep, Form->RVAControlPanel1), {RVMaxNestingDepth}));
+  Tab(0)->InsertText(u"kept", /*CaretBefore=*/false);
+  for (const auto& f : formats) {
+    for (const int levels : {RVMaxNestingDepth, RVMaxNestingDepth + 1, 10000}) {
+      SCOPED_TRACE(std::string(f.Ext) + " " + std::to_string(levels));
+      const fs::path file = dir / (std::to_string(levels) + "." + f.Ext);
+      Write(file, f.Make(levels));
+      boxes.Texts.clear();
+      const int tabs = Form->TabCount();
+      Form->WMCopyData({u"prog", U(file)});
+      if (levels <= RVMaxNestingDepth) {
+        EXPECT_TRUE(boxes.Texts.empty()) << boxes.Texts[0];
+        ASSERT_EQ(Form->TabCount(), tabs + 1);
+        EXPECT_EQ(NestingOf(Form->ActiveInnerEditor()->GetRVData()), levels);
+        continue;
+      }
+      ASSERT_EQ(boxes.Texts.size(), 1u);
+      EXPECT_NE(boxes.Texts[0].find(file.string()), std::string::npos) << boxes.Texts[0];
+      EXPECT_NE(boxes.Texts[0].find(reason), std::string::npos) << boxes.Texts[0];
+      EXPECT_EQ(Form->TabCount(), tabs);
+    }
+  }
+  EXPECT_EQ(DocText(Tab(0)), "kept");
+}
+
+// Opening nested tables takes a time that grows with the levels, not one that doubles with each:
+// twice the levels take about twice the time (each level joining its cells' runs twice made 24
+// levels take 4,000 times as long as 12).
+TEST_F(MainFormFixture, NestedTablesOpenInATimeThatGrowsWithTheLevels) {
+  const fs::path dir = Fresh("deep_time");
+  const auto openTime = [&](int Levels) {
+    const fs::path file = dir / (std::to_string(Levels) + ".rtf");
+    Write(file, DeepRTF(Levels));
+    double best = 1e9;
+    for (int run = 0; run < 3; ++run) {
+      const auto start = std::chrono::steady_clock::now();
+      EXPECT_TRUE(Form->OpenPaths({U(file)}, /*FirstIntoCurrentTab=*/true));
+      Form->ActiveInnerEditor()->Format();
+      best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+      EXPECT_EQ(NestingOf(Form->ActiveInnerEditor()->GetRVData()), Levels);
+    }
+    return best;
+  };
+  const double small = openTime(12), large = openTime(24);
+  EXPECT_LT(large / small, 16.0) << small << " s for 12 levels, " << large << " s for 24";
+}
+
+// Memory running out in the middle of a read is said in words, and nothing of the file stays:
+// the tab holds a new empty document.
+TEST_F(MainFormFixture, MemoryRunningOutWhileAFileIsReadIsSaidAndLeavesNoHalfDocument) {
+  const fs::path dir = Fresh("out_of_memory");
+  const fs::path file = dir / "linked.rtf";
+  Write(file,
+        "{\\rtf1 before\\par{\\field{\\*\\fldinst HYPERLINK \"http://example.invalid/\"}{\\fldrslt link}}\\par "
+        "after\\par}");
+  TBoxes& boxes = *Boxes;
+  Tab(0)->OnReadHyperlink = [](TObject*, const TRVUnicodeString&, const TRVUnicodeString&, TRVLoadFormat, int&,
+                               TRVUnicodeString&, TRVUnicodeString&) { throw std::bad_alloc(); };
+  boxes.Texts.clear();
+  EXPECT_FALSE(Form->OpenPaths({U(file)}, /*FirstIntoCurrentTab=*/true));
+  ASSERT_EQ(boxes.Texts.size(), 1u);
+  EXPECT_NE(boxes.Texts[0].find(UnicodeToUtf8(GetRVAProgramMessage(rvpm_file_OutOfMemory, Form->RVAControlPanel1))),
+            std::string::npos)
+      << boxes.Texts[0];
+  EXPECT_EQ(DocText(Tab(0)), "");
+  Tab(0)->OnReadHyperlink = nullptr;
+}
+
+// Figures at the ends of an Integer (a line spacing, a picture's goal size in a cell, list starts)
+// are bounded where each reader reads them: the files open and lay out with the figures held
+// (the sanitizers' tree stops at any overflow made from them).
+TEST_F(MainFormFixture, FiguresAtTheEndsOfAnIntegerAreBoundedWhereTheyAreRead) {
+  const fs::path dir = Fresh("tiny_hostile");
+  const int maxLength = TRVStyle::BoundedLength(INT_MAX, rvstuTwips);
+  TBoxes& boxes = *Boxes;
+  for (const TTinyHostileInput& c : TinyHostileInputs()) {
+    SCOPED_TRACE(std::string(c.Name) + "." + c.Ext);
+    const fs::path file = dir / (std::string(c.Name) + "." + c.Ext);
+    Write(file, c.Bytes);
+    boxes.Texts.clear();
+    Form->WMCopyData({u"prog", U(file)});
+    EXPECT_TRUE(boxes.Texts.empty()) << boxes.Texts[0];
+    TCustomViroZereEdit* e = Form->ActiveInnerEditor();
+    e->Format();
+    TRVStyle* st = e->GetStyle();
+    for (int i = 0; i < st->ParaStyles()->Count(); ++i) {
+      const TParaInfo* p = st->ParaStyles()->Items(i);
+      for (const int v :
+           {p->LineSpacing, p->GetSpaceBefore(), p->GetSpaceAfter(), p->LeftIndent, p->RightIndent, p->FirstIndent})
+        EXPECT_LE(std::abs(v), maxLength) << "paragraph style " << i;
+    }
+    for (int i = 0; i < st->ListStyles()->Count(); ++i)
+      for (int k = 0; k < st->ListStyles()->Items(i)->Levels()->Count(); ++k)
+        EXPECT_LE(std::abs(st->ListStyles()->Items(i)->Levels()->Items(k)->StartFrom), TRVListLevel::MaxStart);
+    // Every picture (in cells too) within the bound.
+    std::vector<TCustomRVData*> docs{e->GetRVData()};
+    while (!docs.empty()) {
+      TCustomRVData* d = docs.back();
+      docs.pop_back();
+      for (int i = 0; i < d->ItemCount(); ++i) {
+        TCustomRVItemInfo* item = d->GetItem(i);
+        if (auto* g = dynamic_cast<TRVGraphicItemInfo*>(item)) {
+          EXPECT_LE(std::abs(g->ImageWidth), maxLength);
+          EXPECT_LE(std::abs(g->ImageHeight), maxLength);
+        }
+        std::unique_ptr<TRVStoreSubRVData> store;
+        for (TCustomRVData* s = item->GetSubRVData(store, rvdFirst); s; s = item->GetSubRVData(store, rvdNext, s))
+          docs.push_back(s->GetRVData());
+      }
+    }
+  }
 }
 
 // A text file that would need more memory than there is is refused before it is read, with the

@@ -10,6 +10,7 @@
 #include "engine/document/RVDataRootTypes.h"
 #include "engine/document/RVItem.h"
 #include "engine/document/RVLayoutInfo.h"
+#include "engine/document/RVReadLimits.h"
 #include "engine/document/RVScaleViroZere.h"
 #include "engine/styles/CustomRVInfo.h"
 #include "engine/styles/ListInfo.h"
@@ -670,7 +671,8 @@ class TCustomRVData : public TPersistent,
   void ConcateItemsInRange(int FirstItemNo, int LastItemNo);
   void ConcateItemsInSubDocs(int ItemNo);
   // ConcateItemsInRange's walk over a list of its own: the entries freed are removed at once.
-  void ConcateItemsInRangeWithGap(int FirstItemNo, int LastItemNo);
+  // Answers the item whose documents it joined last.
+  const TCustomRVItemInfo* ConcateItemsInRangeWithGap(int FirstItemNo, int LastItemNo);
   void MassSimpleConcateAll() { ConcateItemsInRange(0, ItemCount() - 1); }
   void NormalizeDocument(int FirstItemNo, bool Recursive);
   // Append RTF through the root's reader properties and join the items the read added to what

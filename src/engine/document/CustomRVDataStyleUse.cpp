@@ -187,16 +187,24 @@ void TCustomRVData::ConcateItems(int ItemNo) {
 void TCustomRVData::ConcateItemsInRange(int FirstItemNo, int LastItemNo) {
   FirstItemNo = std::max(FirstItemNo, 0);
   LastItemNo = std::min(LastItemNo, ItemCount() - 1);
+  // An item that moves down in its place (the empty text before it went) has had its documents
+  // joined already.
+  const TCustomRVItemInfo* joined = nullptr;
   if (SharesItemList()) {
     for (int i = LastItemNo; i > FirstItemNo; --i) {
       if (i >= ItemCount()) continue;
-      ConcateItemsInSubDocs(i);
-      if (CanConcateItemsAt(i - 1, true, false)) ConcateItems(i - 1);
+      TCustomRVItemInfo* item = GetItem(i);
+      if (item != joined) ConcateItemsInSubDocs(i);
+      joined = nullptr;
+      if (CanConcateItemsAt(i - 1, true, false)) {
+        ConcateItems(i - 1);
+        if (GetItem(i - 1) == item) joined = item;
+      }
     }
   } else if (FirstItemNo < LastItemNo) {
-    ConcateItemsInRangeWithGap(FirstItemNo, LastItemNo);
+    joined = ConcateItemsInRangeWithGap(FirstItemNo, LastItemNo);
   }
-  if (FirstItemNo < ItemCount()) ConcateItemsInSubDocs(FirstItemNo);
+  if (FirstItemNo < ItemCount() && GetItem(FirstItemNo) != joined) ConcateItemsInSubDocs(FirstItemNo);
   UpdateCheckpointItemNumbers();
 }
 
@@ -208,7 +216,7 @@ void TCustomRVData::ConcateItemsInRange(int FirstItemNo, int LastItemNo) {
 // FreeItem tells are those the items have without the gap. The texts joined into the item at I are
 // held apart (last first) and put after its own text once, when it is done: appending each to the
 // one before copied the joined text again at every step.
-void TCustomRVData::ConcateItemsInRangeWithGap(int FirstItemNo, int LastItemNo) {
+const TCustomRVItemInfo* TCustomRVData::ConcateItemsInRangeWithGap(int FirstItemNo, int LastItemNo) {
   TRVItemList* items = FItems;
   int gapBegin = LastItemNo + 1, gapEnd = LastItemNo + 1;
   // The texts that follow the own text of the item at the current step, in the order they were
@@ -248,10 +256,12 @@ void TCustomRVData::ConcateItemsInRangeWithGap(int FirstItemNo, int LastItemNo) 
     return error;
   };
   static const TRVUnicodeString someText(1, u' ');
+  const TCustomRVItemInfo* joined = nullptr;
   for (int i = LastItemNo; i > FirstItemNo; --i) {
-    ConcateItemsInSubDocs(i);
+    if (GetItem(i) != joined) ConcateItemsInSubDocs(i);
     TCustomRVItemInfo* item1 = GetItem(i - 1);
     TCustomRVItemInfo* item2 = GetItem(i);
+    joined = nullptr;
     // Only whether the joined text is empty counts in the choices below.
     const bool text2Empty = item2->ItemText.empty() && !(item2 == tailOwner && !tail.empty());
     if (!CanConcateItems(item1, item2, /*IgnoreTags=*/false, /*AllowNonText=*/true, /*ForceSameLine=*/false,
@@ -268,6 +278,7 @@ void TCustomRVData::ConcateItemsInRangeWithGap(int FirstItemNo, int LastItemNo) 
       TakeParagraphStart(item1, item2);
       error = freeAt(i - 1);
       items->MoveEntry(i, i - 1);
+      joined = item2;
     } else {
       if (IsTextItem(item1) && IsTextItem(item2) && !text2Empty) {
         // Item 1 takes item 2's own text, then what item 2 took. (The destroying notification
@@ -286,15 +297,17 @@ void TCustomRVData::ConcateItemsInRangeWithGap(int FirstItemNo, int LastItemNo) 
     if (error) std::rethrow_exception(error);
   }
   joinTail();
+  return joined;
 }
 
+// The joining of a range reaches the documents of each of its items (once: every level below
+// visited twice made a document of nested tables take a time that doubled with each level).
 void TCustomRVData::ConcateItemsInSubDocs(int ItemNo) {
   std::unique_ptr<TRVStoreSubRVData> store;
   TCustomRVItemInfo* item = GetItem(ItemNo);
   for (TCustomRVData* d = item->GetSubRVData(store, rvdFirst); d; d = item->GetSubRVData(store, rvdNext, d)) {
     TCustomRVData* sub = d->GetRVData();
     sub->ConcateItemsInRange(0, sub->ItemCount() - 1);
-    for (int i = 0; i < sub->ItemCount(); ++i) sub->ConcateItemsInSubDocs(i);
   }
 }
 

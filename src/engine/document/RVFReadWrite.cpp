@@ -16,6 +16,7 @@
 #include "engine/document/RVLayoutInfo.h"
 #include "engine/document/RVMarkerItem.h"
 #include "engine/document/RVNoteItems.h"
+#include "engine/document/RVReadLimits.h"
 #include "engine/document/RVTextItems.h"
 #include "engine/foundation/RVCollectionBuilder.h"
 #include "engine/foundation/RVError.h"
@@ -622,6 +623,8 @@ class TRVFReader {
   int InsertIndex = 0, FirstIndex = -1, Inserted = 0;
   std::shared_ptr<TRVStyleMapping> TextMap, ParaMap, ListMap;
   static thread_local TRVFReader* Active;
+  // How deep the document read lies in the documents being read around it (0: the outermost).
+  int Depth = 0;
   // The units of the file's lengths: a whole document's stream names them (twips by a record of
   // its own, pixels by its screen resolution's record without one); a stream of a part of a
   // document names none, and its lengths are in the units of the sheet it was written with.
@@ -1593,6 +1596,12 @@ bool TCustomRVData::DoInsertRVFFromStream(TStream* Stream, int& Index, bool& Ful
   // A sub-document read inside an item's record keeps the warnings and style mappings of the
   // read around it, so its styles map exactly like the document's.
   TRVFReader* outer = TRVFReader::Active;
+  // A document deeper than the program lays out is refused before it is read.
+  reader.Depth = outer ? outer->Depth + 1 : 0;
+  if (reader.Depth > RVMaxNestingDepth) {
+    RVNoteReadRefusal(TRVReadRefusal::TooDeep);
+    return false;
+  }
   const bool nested = State.Contains(rvstLoadingAsSubDoc) && outer;
   if (nested) {
     reader.TextMap = outer->TextMap;

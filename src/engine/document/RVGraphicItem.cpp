@@ -1,5 +1,7 @@
 #include "engine/document/RVGraphicItem.h"
 
+#include <algorithm>
+#include <climits>
 #include <utility>
 
 #include "engine/document/CustomRVData.h"
@@ -109,14 +111,24 @@ int TRVGraphicItemInfo::GetHeight(TRVStyle* ARVStyle) {
   return GetImageHeight(ARVStyle) + 2 * b;
 }
 
+namespace {
+
+// A picture's size with its border on both sides, held within an Integer.
+int SaturatedSum(int Image, int Border) {
+  const long long v = static_cast<long long>(Image) + 2LL * Border;
+  return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX));
+}
+
+}  // namespace
+
 int TRVGraphicItemInfo::GetWidthEx(TRVStyle* ARVStyle, const TRVScreenAndDevice* sad) {
   const int b = ARVStyle ? ARVStyle->GetAsDevicePixelsX(GetBorderWidth(), sad) : GetBorderWidth();
-  return GetImageWidthEx(ARVStyle, sad) + 2 * b;
+  return SaturatedSum(GetImageWidthEx(ARVStyle, sad), b);
 }
 
 int TRVGraphicItemInfo::GetHeightEx(TRVStyle* ARVStyle, const TRVScreenAndDevice* sad) {
   const int b = ARVStyle ? ARVStyle->GetAsDevicePixelsY(GetBorderHeight(), sad) : GetBorderHeight();
-  return GetImageHeightEx(ARVStyle, sad) + 2 * b;
+  return SaturatedSum(GetImageHeightEx(ARVStyle, sad), b);
 }
 
 int TRVGraphicItemInfo::GetMinWidth(const TRVScreenAndDevice* sad, TCanvas*, TCustomRVData* ARVData) {
@@ -181,8 +193,9 @@ void TRVGraphicItemInfo::MovingToUndoList(int ItemNo, TCustomRVData* ARVData, TO
 
 bool TRVGraphicItemInfo::SetExtraIntProperty(TRVExtraItemProperty Prop, int Value) {
   switch (Prop) {
-    case rvepImageWidth: ImageWidth = Value; return true;
-    case rvepImageHeight: ImageHeight = Value; return true;
+    // Sizes from a file are held as a document holds lengths (the bound in twips is the wider).
+    case rvepImageWidth: ImageWidth = TRVStyle::BoundedLength(Value, rvstuTwips); return true;
+    case rvepImageHeight: ImageHeight = TRVStyle::BoundedLength(Value, rvstuTwips); return true;
     case rvepMinHeightOnPage: FMinHeightOnPage = Value; return true;
     case rvepResizable: FResizable = Value != 0; return true;
     case rvepNoHTMLImageSize: NoHTMLImageSize = Value != 0; return true;

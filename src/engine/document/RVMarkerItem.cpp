@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +24,7 @@
 #include "engine/foundation/RVRTFFuncs.h"
 #include "engine/foundation/RVUni.h"
 #include "engine/styles/FontInfo.h"
+#include "engine/styles/ListInfo.h"
 #include "engine/styles/ParaInfo.h"
 #include "engine/styles/RVRTFTables.h"
 #include "engine/styles/RVStyle.h"
@@ -479,6 +481,7 @@ bool TRVMarkerItemInfo::ReadRVFHeaderTail(const char*& P, TCustomRVData* ARVData
   if (!ReadRVFStyleRef(P, lookup, st ? st->DefCodePage : 0, ListNo, AssStyleNameUsed, UTF8Strings)) return false;
   int reset = 0;
   if (!ReadRVFInteger(P, Level) || !ReadRVFInteger(P, StartFrom) || !ReadRVFInteger(P, reset)) return false;
+  StartFrom = TRVListLevel::BoundedStart(StartFrom);
   Reset = reset != 0;
   return true;
 }
@@ -995,6 +998,9 @@ void TRVMarkerList::Renumber(int StartFrom, TRVStyle* ARVStyle, const std::vecto
     if (Lists && std::find(Lists->begin(), Lists->end(), L) == Lists->end()) continue;
     if (!settled.empty() && std::find(settled.begin(), settled.end(), L) != settled.end()) continue;
     const int oldCounter = M->Counter;
+    // Counting on from a start saturates: a level's start from a stream of list styles may be
+    // any Integer (the readers of documents bound the starts they read).
+    const auto next = [](int Counter) { return Counter == INT_MAX ? Counter : Counter + 1; };
     if (M->Reset) {
       M->Counter = M->StartFrom;
     } else if (TRVListLevel* R = M->GetLevelInfo(ARVStyle)) {
@@ -1003,7 +1009,7 @@ void TRVMarkerList::Renumber(int StartFrom, TRVStyle* ARVStyle, const std::vecto
         TRVMarkerItemInfo* P = Items(j);
         if (P->ListNo != L) continue;
         if (P->Level == M->Level) {
-          M->Counter = P->Counter + 1;
+          M->Counter = next(P->Counter);
           break;
         }
         if (P->Level < M->Level) {
@@ -1013,7 +1019,7 @@ void TRVMarkerList::Renumber(int StartFrom, TRVStyle* ARVStyle, const std::vecto
           }
           continue;
         }
-        M->Counter = R->StartFrom + 1;  // a sub-item before the first item of this level used a number
+        M->Counter = next(R->StartFrom);  // a sub-item before the first item of this level used a number
       }
     } else {
       M->Counter = 0;

@@ -10,6 +10,7 @@
 #include "engine/foundation/RVError.h"
 #include "engine/foundation/RVFMisc.h"
 #include "engine/foundation/RVUni.h"
+#include "engine/styles/ListInfo.h"
 #include "platform/base/Classes.h"
 #include "platform/base/SysUtils.h"
 
@@ -261,7 +262,7 @@ bool TCustomRVNoteItemInfo::ReadRVFLine(const TRVRawByteString& s, TCustomRVData
     case 4: Reset = s != "0"; return true;
     case 5: {
       int v = 0;
-      if (TryStrToInt(AsciiToUnicode(s), v)) StartFrom = v;
+      if (TryStrToInt(AsciiToUnicode(s), v)) StartFrom = TRVListLevel::BoundedStart(v);
       return true;
     }
     case 6:

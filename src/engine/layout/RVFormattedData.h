@@ -126,8 +126,8 @@ struct TRVXorDrawingHandler {
 class TCustomRVFormattedData : public TCustomRVData, public IRVAnimationView {
  public:
   // How deep the walks through nested documents (cells in cells) go at most, so that a cycle in a
-  // damaged document cannot make one endless.
-  static constexpr int MaxNestingDepth = 64;
+  // damaged document cannot make one endless: beyond any depth the readers take.
+  static constexpr int MaxNestingDepth = 2 * RVMaxNestingDepth;
 
   TCustomRVFormattedData();
   ~TCustomRVFormattedData() override;

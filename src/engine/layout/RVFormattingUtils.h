@@ -2,6 +2,7 @@
 // draw lines, the metric cache and the break search in the forms the formatter uses them.
 #pragma once
 
+#include <climits>
 #include <string_view>
 
 #include "engine/document/DLines.h"
@@ -32,8 +33,11 @@ inline int RVDivRoundEven(long long a, long long b) { return static_cast<int>(RV
 inline int RVScaleDownFromRef(int Value, bool UseRefCanvas) {
   return UseRefCanvas && RefCanvasScaleFactor > 1 ? RVDivRoundEven(Value, RefCanvasScaleFactor) : Value;
 }
+// Saturates: a width near the largest Integer stays the largest, not a negative one.
 inline int RVScaleUpForRef(int Value, bool UseRefCanvas) {
-  return UseRefCanvas ? Value * RefCanvasScaleFactor : Value;
+  if (!UseRefCanvas) return Value;
+  const long long scaled = static_cast<long long>(Value) * RefCanvasScaleFactor;
+  return static_cast<int>(scaled > INT_MAX ? INT_MAX : scaled < INT_MIN ? INT_MIN : scaled);
 }
 
 // Line heights added up in sub-units of a pixel: the whole pixels of Carry (nearest, halves

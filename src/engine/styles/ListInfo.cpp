@@ -424,7 +424,7 @@ void TRVListLevel::LoadFromINI(TCustomIniFile* ini, const UnicodeString& Section
   if (IniReadBool(ini, Section, key(u"Continuous"), true)) Options.Include(rvloContinuous);
   if (IniReadBool(ini, Section, key(u"LevelReset"), true)) Options.Include(rvloLevelReset);
   if (IniReadBool(ini, Section, key(u"LegalStyleNumbering"), false)) Options.Include(rvloLegalStyleNumbering);
-  StartFrom = ini->ReadInteger(Section, key(u"StartFrom"), 1);
+  StartFrom = BoundedStart(ini->ReadInteger(Section, key(u"StartFrom"), 1));
   const UnicodeString hex = ini->ReadString(Section, key(u"FormatStringW"), UnicodeString());
   const std::string bytes = HexToAnsi(UnicodeToUtf8(hex));
   if (bytes.size() % 2) throw EViroZereError(std::string_view("Can't perform Unicode operation"));

@@ -2,6 +2,8 @@
 // numbering options), their equality, similarity, unit conversion and streamed forms.
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 
 #include "engine/foundation/RVHtmlFuncs.h"
@@ -143,6 +145,12 @@ class TRVListLevel : public TCollectionItem {
   TRVMarkerAlignment MarkerAlignment = rvmaLeft;
   TRVListLevelOptions Options = {rvloContinuous, rvloLevelReset};
   int StartFrom = 1;
+  // A start number as a document may hold it: far enough inside an Integer that numbering on
+  // from it never overflows, whatever the file said.
+  static constexpr int MaxStart = 1000000000;
+  static int BoundedStart(std::int64_t Value) {
+    return static_cast<int>(std::clamp<std::int64_t>(Value, -MaxStart, MaxStart));
+  }
 
  private:
   bool FontsEqual(const TRVListLevel* Value) const;

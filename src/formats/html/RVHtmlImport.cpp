@@ -214,8 +214,16 @@ void TRvHtmlImporter::LoadHtml(std::string_view Data) {
   FSelRVData = nullptr;
   FStartSelNo = FEndSelNo = -1;
   FNextTimeCloseSelection = false;
-  TImportState state(*this, *ViroZere, Data.size());
-  state.Run(Data);
+  bool tooDeep = false;
+  {
+    TImportState state(*this, *ViroZere, Data.size());
+    state.Run(Data);
+    tooDeep = state.NestedTooDeep;
+  }
+  if (tooDeep) {
+    RVNoteReadRefusal(TRVReadRefusal::TooDeep);
+    throw EViroZereError(u"Tables nested too deeply");
+  }
 }
 
 // ---- the import ------------------------------------------------------------------------------------

@@ -46,6 +46,8 @@ struct TRvHtmlImporter::TImportState {
   std::size_t CellBudget = 0;
   int TableDepth = 0;
   int IgnoredTables = 0;
+  // A table nested deeper than the program lays out was met: the page is refused.
+  bool NestedTooDeep = false;
   // Paragraph styles already looked up by (alignment, outline level), valid while the number of
   // paragraph styles is unchanged.
   std::vector<std::pair<int, int>> ParaCache;

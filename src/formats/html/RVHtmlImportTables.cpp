@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/document/CustomRVData.h"
+#include "engine/document/RVReadLimits.h"
 #include "engine/foundation/RVStrFuncs.h"
 #include "engine/styles/ListInfo.h"
 #include "engine/styles/RVStyle.h"
@@ -13,9 +14,9 @@
 
 namespace rvhtmlimporttables_detail {
 
-// Tables nested deeper than this are read as text of the table around them: each level is a
-// document of its own that layout and painting walk recursively.
-constexpr int MaxTableDepth = 32;
+// Tables nested deeper than this refuse the page: each level is a document of its own that
+// layout and painting walk recursively.
+constexpr int MaxTableDepth = RVMaxNestingDepth;
 // Lists and quotes nested deeper than this share the deepest level.
 constexpr int MaxIndentDepth = 64;
 // The largest span a cell may ask for.
@@ -210,11 +211,11 @@ void TRvHtmlImporter::TImportState::HandleListTag(const TRVUnicodeString& Name) 
     return CSSListTypeOf(type, CSSListTypeOf(shorthand, byAttribute));
   };
   if (Name == u"ol") {
-    EnterIndent(llOL, listType(ltNumber), p.GetTagParamInt(u"start", 1));
+    EnterIndent(llOL, listType(ltNumber), TRVListLevel::BoundedStart(p.GetTagParamInt(u"start", 1)));
   } else if (Name == u"ul") {
     const int n = ListCount();
     const TListType def = n == 0 ? ltDisc : n == 1 ? ltCircle : ltSquare;
-    EnterIndent(llUL, listType(def), p.GetTagParamInt(u"start", 1));
+    EnterIndent(llUL, listType(def), TRVListLevel::BoundedStart(p.GetTagParamInt(u"start", 1)));
   } else if (Name == u"/ol" || Name == u"/ul") {
     LeaveIndent(Name == u"/ol" ? llOL : llUL);
   } else if (Name == u"li") {
@@ -269,9 +270,11 @@ void TRvHtmlImporter::TImportState::ReadContainerColors(TContainerDataType& Cont
 
 void TRvHtmlImporter::TImportState::StartTable() {
   FlushText();
-  // A table that is not made (outside any cell of the table around it, or nested too deep) is
-  // counted, so that its end tag does not close the table around it.
+  // A table that is not made (outside any cell of the table around it, or nested too deep, which
+  // refuses the page once it is read) is counted, so that its end tag does not close the table
+  // around it.
   if (!CurData || TableDepth >= MaxTableDepth) {
+    if (CurData) NestedTooDeep = true;
     ++IgnoredTables;
     return;
   }

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/styles/ListInfo.h"
+#include "engine/styles/RVStyle.h"
 #include "formats/rtf/RVRTFDocTables.h"
 #include "formats/rtf/RVRTFListTables.h"
 #include "formats/rtf/RVRTFPictures.h"
@@ -562,6 +564,9 @@ TRVRTFErrorCode TRVRTFReader::ApplyGeneralProperty(int Idx, int Value) {
     else
       cp.FStyle.Exclude(style);
   };
+  // A length from the file, held as a document can hold it: every figure made from it (a
+  // negation, a scaling) stays inside an Integer.
+  const auto length = [Value] { return TRVStyle::BoundedLength(Value, rvstuTwips); };
   switch (Idx) {
     case 0: cp.FIsProtected = Value != 0; break;
     case 1: setStyle(fsBold, Value != 0); break;
@@ -583,7 +588,7 @@ TRVRTFErrorCode TRVRTFReader::ApplyGeneralProperty(int Idx, int Value) {
       break;
     case 7: cp.FBiDiMode = static_cast<TRVRTFBiDiMode>(Value); break;
     case 8: cp.FCharScaleX = Value; break;
-    case 9: cp.FCharSpacingTw = Value; break;
+    case 9: cp.FCharSpacingTw = length(); break;
     case 10: cp.FSScriptType = static_cast<TRVRTFSScriptType>(Value); break;
     case 11: cp.FVShiftPt = Value; break;
     case 12: cp.FVShiftPt = Saturate(-static_cast<std::int64_t>(Value)); break;
@@ -611,27 +616,27 @@ TRVRTFErrorCode TRVRTFReader::ApplyGeneralProperty(int Idx, int Value) {
     case 18: cp.FLanguage = static_cast<unsigned>(Value); break;
     case 19: state.FDefLanguage = static_cast<unsigned>(Value); break;
     case 20:
-      pp().FLineSpacing = Value;
+      pp().FLineSpacing = length();
       pp().FLineSpacingMulti = false;
       break;
     case 21: pp().FLineSpacingMulti = Value != 0; break;
     case 22: pp().FPageBreakBefore = true; break;
-    case 23: pp().FLeftIndentTw = Value; break;
-    case 24: pp().FRightIndentTw = Value; break;
-    case 25: pp().FFirstIndentTw = Value; break;
+    case 23: pp().FLeftIndentTw = length(); break;
+    case 24: pp().FRightIndentTw = length(); break;
+    case 25: pp().FFirstIndentTw = length(); break;
     case 26: sp().FColumnCount = Value; break;
-    case 27: sp().FPageNumberXTw = Value; break;
-    case 28: sp().FPageNumberYTw = Value; break;
-    case 29: sp().FHeaderYTw = Value; break;
-    case 30: sp().FFooterYTw = Value; break;
+    case 27: sp().FPageNumberXTw = length(); break;
+    case 28: sp().FPageNumberYTw = length(); break;
+    case 29: sp().FHeaderYTw = length(); break;
+    case 30: sp().FFooterYTw = length(); break;
     case 31: FWidowOrphanControl = true; break;
     case 32: sp().FHasTitlePage = true; break;
-    case 33: dp.FPaperWidthTw = Value; break;
-    case 34: dp.FPaperHeightTw = Value; break;
-    case 35: dp.FLeftMarginTw = Value; break;
-    case 36: dp.FRightMarginTw = Value; break;
-    case 37: dp.FTopMarginTw = Value; break;
-    case 38: dp.FBottomMarginTw = Value; break;
+    case 33: dp.FPaperWidthTw = length(); break;
+    case 34: dp.FPaperHeightTw = length(); break;
+    case 35: dp.FLeftMarginTw = length(); break;
+    case 36: dp.FRightMarginTw = length(); break;
+    case 37: dp.FTopMarginTw = length(); break;
+    case 38: dp.FBottomMarginTw = length(); break;
     case 203:
     case 204:
     case 205:
@@ -640,9 +645,9 @@ TRVRTFErrorCode TRVRTFReader::ApplyGeneralProperty(int Idx, int Value) {
     case 208:
       // A section's margins and paper size: those of the first section are page 1's.
       if (FSectionsEnded == 0 && !state.FInNote && state.FHFType == rtf_hf_MainText)
-        FFirstSectionPageTw[Idx - 203] = Value;
+        FFirstSectionPageTw[Idx - 203] = length();
       break;
-    case 39: dp.FPageNumberStart = Value; break;
+    case 39: dp.FPageNumberStart = TRVListLevel::BoundedStart(Value); break;
     case 40: sp().FSectionBreakType = static_cast<TRVRTFSectionBreakType>(Value); break;
     case 41: sp().FPageNumberFormat = static_cast<TRVRTFPageNumberFormat>(Value); break;
     case 42: dp.FFacingPages = true; break;
@@ -673,8 +678,8 @@ TRVRTFErrorCode TRVRTFReader::ApplyGeneralProperty(int Idx, int Value) {
     case 124:
     case 139:
     case 141: return ApplyParaListProperty(Idx, Value);
-    case 55: pp().FSpaceBeforeTw = Value; break;
-    case 56: pp().FSpaceAfterTw = Value; break;
+    case 55: pp().FSpaceBeforeTw = length(); break;
+    case 56: pp().FSpaceAfterTw = length(); break;
     case 57:
     case 58:
     case 59:
@@ -700,7 +705,7 @@ TRVRTFErrorCode TRVRTFReader::ApplyGeneralProperty(int Idx, int Value) {
       // A paragraph keeps a bounded number of tab stops, so that a copy of the state per group
       // stays small whatever the input.
       if (!pp().HasTabs() || pp().Tabs()->Count() < MaxTabStops) {
-        pp().CurrentTab()->PositionTW = Value;
+        pp().CurrentTab()->PositionTW = length();
         pp().Tabs()->AddNew();
       }
       break;

@@ -163,7 +163,7 @@ void TRVRTFReaderProperties::AssignLevelFromRTF97(TRVListLevel* Level, const TRV
   Level->LeftIndent = RVStyle->TwipsToUnits(RTFLevel.FLeftIndentTw);
   Level->MarkerIndent = RVStyle->TwipsToUnits(RTFLevel.FFirstIndentTw) + Level->LeftIndent;
   Level->FirstIndent = RTFLevel.FTabPosTw == -1000 ? 0 : RVStyle->TwipsToUnits(RTFLevel.FTabPosTw) - Level->LeftIndent;
-  Level->StartFrom = RTFLevel.FStart;
+  Level->StartFrom = TRVListLevel::BoundedStart(RTFLevel.FStart);
   if (RTFLevel.FNoRestart) Level->Options.Exclude(rvloLevelReset);
   if (RTFLevel.FLegal) Level->Options.Include(rvloLegalStyleNumbering);
 }

@@ -3,6 +3,8 @@
 // loaded only for a document read from a file, only from below that file's folder, only from
 // regular files and only up to MaxLinkedPictureSize: RTF that is pasted or dropped never pulls a
 // local file in.
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <memory>
 
@@ -159,16 +161,22 @@ void TRVRTFReaderProperties::DoNewPicture(TObject* /*Sender*/, TRVRTFPicture* RT
       const int ownH = RVStyle->PixelsToUnits(g->GetHeight());
       const int w = goalW > 0 ? RVStyle->TwipsToUnits(goalW) : ownW;
       const int h = goalH > 0 ? RVStyle->TwipsToUnits(goalH) : ownH;
-      if (scaling || w != ownW)
-        pic->ImageWidth = rvrtfreadpictures_detail::RoundEven(static_cast<double>(w) / 100 * scaleX);
-      if (scaling || h != ownH)
-        pic->ImageHeight = rvrtfreadpictures_detail::RoundEven(static_cast<double>(h) / 100 * scaleY);
+      // A size as a document holds it, whatever the goals and scales said (layout adds borders
+      // and scales it up for its reference canvas).
+      const auto bounded = [this](double Size) {
+        const double max = TRVStyle::BoundedLength(INT_MAX, RVStyle->Units);
+        return rvrtfreadpictures_detail::RoundEven(std::clamp(Size, -max, max));
+      };
+      if (scaling || w != ownW) pic->ImageWidth = bounded(static_cast<double>(w) / 100 * scaleX);
+      if (scaling || h != ownH) pic->ImageHeight = bounded(static_cast<double>(h) / 100 * scaleY);
     }
   }
   if (cp.FBorderWidthTw > 0 && cp.FBorderType != rtf_brdr_None) {
-    item->SetExtraIntProperty(rvepBorderWidth, RVStyle->TwipsToUnits(cp.FBorderWidthTw));
+    item->SetExtraIntProperty(rvepBorderWidth,
+                              TRVStyle::BoundedLength(RVStyle->TwipsToUnits(cp.FBorderWidthTw), RVStyle->Units));
     item->SetExtraIntProperty(rvepBorderColor, static_cast<int>(cp.FBorderColor));
-    item->SetExtraIntProperty(rvepSpacing, RVStyle->TwipsToUnits(cp.FBorderSpacingTw));
+    item->SetExtraIntProperty(rvepSpacing,
+                              TRVStyle::BoundedLength(RVStyle->TwipsToUnits(cp.FBorderSpacingTw), RVStyle->Units));
   }
   item->ParaNo = GetItemParaNo(Position);
   item->Hint = hint;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/document/RVRTFReaderProps.h"
+#include "engine/document/RVReadLimits.h"
 #include "engine/foundation/RVClasses.h"
 #include "formats/rtf/RVRTFReaderState.h"
 #include "formats/rtf/RVRTFTypes.h"
@@ -341,8 +342,8 @@ class TRVRTFReader : public TComponent {
   // The cell being defined (the last of the row's list, made when the list is empty).
   class TRVRTFCellProperties* LastCell();
  public:
-  // Deepest table nesting taken from "\itap".
-  static constexpr int MaxTableNesting = 64;
+  // Deepest table nesting taken from "\itap": deeper is refused.
+  static constexpr int MaxTableNesting = RVMaxNestingDepth;
   // Most cells of one row; further cell definitions are folded into the last cell.
   static constexpr int MaxCellCount = 256;
  private:

@@ -411,8 +411,12 @@ TRVRTFErrorCode TRVRTFReader::ApplyTableProperty(int Idx, int Value) {
       if (para.FNestingLevel == 0) para.FNestingLevel = 1;
       return rtf_ec_OK;
     case 149:
-      // Deeper nesting than any writer makes would only raise start events by the billion.
-      para.FNestingLevel = std::clamp(Value, 0, MaxTableNesting);
+      // Tables nested deeper than the program lays out end the read (the file is refused).
+      if (Value > MaxTableNesting) {
+        RVNoteReadRefusal(TRVReadRefusal::TooDeep);
+        return rtf_ec_StackOverflow;
+      }
+      para.FNestingLevel = std::max(Value, 0);
       if (Value > 0) para.FInTable = true;
       return rtf_ec_OK;
     case 189: para.NoTableEv = true; return rtf_ec_OK;

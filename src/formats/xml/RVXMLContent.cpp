@@ -17,6 +17,7 @@
 #include "engine/foundation/RVGrHandler.h"
 #include "engine/layout/DrawLines.h"
 #include "engine/layout/RVFormattedData.h"
+#include "engine/styles/ListInfo.h"
 #include "engine/tables/RVTableCellData.h"
 #include "formats/xml/RVXMLDoc.h"
 #include "platform/base/Classes.h"
@@ -562,9 +563,9 @@ void ReadPictureElement(TXMLTag* Node, TRVXMLReadContext& Ctx, bool Hot) {
         graphic.reset();
       }
     } else if (name == "width") {
-      item->ImageWidth = Ctx.Length(v);
+      item->ImageWidth = TRVStyle::BoundedLength(Ctx.Length(v), Ctx.Style->Units);
     } else if (name == "height") {
-      item->ImageHeight = Ctx.Length(v);
+      item->ImageHeight = TRVStyle::BoundedLength(Ctx.Length(v), Ctx.Style->Units);
     } else if (name == "resizable") {
       item->FResizable = RVXMLReadStrictInt(v) != 0;
     } else if (name == "interval") {
@@ -840,7 +841,7 @@ void ReadLabelLikeElement(TXMLTag* Node, TRVXMLReadContext& Ctx) {
       }
       if constexpr (!IsTextBox) {
         if (name == "reset") RVXMLReadFlag(v, item->Reset);
-        if (name == "startfrom") item->StartFrom = RVXMLReadInt(v, item->StartFrom);
+        if (name == "startfrom") item->StartFrom = TRVListLevel::BoundedStart(RVXMLReadInt(v, item->StartFrom));
         if (name == "format") item->FormatString = v;
       }
     }
@@ -1104,7 +1105,11 @@ void WriteContentToXML(TCustomRVData* RVData, TXMLTag* Node, const TRVXMLWriteCo
 }
 
 bool ReadContentFromXML(TXMLTag* Node, TRVXMLReadContext& Context) {
-  if (!Node || Context.Depth > RVXMLMaxDocumentDepth) return false;
+  if (!Node) return false;
+  if (Context.Depth > RVXMLMaxDocumentDepth) {
+    RVNoteReadRefusal(TRVReadRefusal::TooDeep);
+    throw EViroZereXMLError(u"Documents nested too deeply");
+  }
   std::unique_ptr<TViroZereXMLStyle> own;
   if (!Context.Default) {
     own = std::make_unique<TViroZereXMLStyle>();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/document/CustomRVData.h"
+#include "engine/document/RVReadLimits.h"
 #include "engine/foundation/RVError.h"
 #include "engine/styles/RVBorder.h"
 #include "engine/styles/RVStyleTypes.h"
@@ -50,8 +51,8 @@ using TRVXMLUnknownItemProc =
     std::function<void(TCustomRVData* RVData, int ItemNo, TCustomRVItemInfo* Item, TXMLTag* Node)>;
 using TRVXMLUnknownTagProc = std::function<void(TXMLTag* Node, TCustomRVData* RVData, int ItemNo)>;
 
-// Documents nested in items (notes in cells in text boxes...) deeper than this are not read.
-constexpr int RVXMLMaxDocumentDepth = 64;
+// Documents nested in items (notes in cells in text boxes...) deeper than this refuse the file.
+constexpr int RVXMLMaxDocumentDepth = RVMaxNestingDepth;
 
 // ---- value forms (RVXMLValues.cpp) ----------------------------------------------------------
 

@@ -462,7 +462,7 @@ void ReadListLevel(TXMLTag* m, TRVListLevel* lv, const TStyleReader& R) {
     else if (name == "legalstylenumbering")
       ReadSetFlag(v, lv->Options, rvloLegalStyleNumbering);
     else if (name == "startfrom")
-      lv->StartFrom = RVXMLReadInt(v, lv->StartFrom);
+      lv->StartFrom = TRVListLevel::BoundedStart(RVXMLReadInt(v, lv->StartFrom));
     else if (name == "fontcharset") {
       int cs = 0;
       if (IdentToCharset(v, cs)) lv->GetFont()->Charset = static_cast<TFontCharset>(cs);

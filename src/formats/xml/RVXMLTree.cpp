@@ -10,6 +10,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "engine/document/RVReadLimits.h"
 #include "engine/foundation/RVStrFuncs.h"
 #include "engine/foundation/RVUni.h"
 #include "platform/base/Classes.h"
@@ -1140,6 +1141,7 @@ bool TXMLTree::ParseText(const TRVAnsiString& s, bool Transcoded) {
         cur = cur->Parent;
       } else {
         if (cur->Level + 1 >= XMLMaxDepth) {
+          RVNoteReadRefusal(TRVReadRefusal::TooDeep);
           Items.Clear();
           Value.clear();
           return false;

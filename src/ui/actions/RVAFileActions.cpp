@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "engine/document/RVDocParams.h"
+#include "engine/document/RVReadLimits.h"
 #include "engine/document/RVScaleViroZere.h"
 #include "engine/editor/RVEdit.h"
 #include "engine/editor/RVUndo.h"
@@ -751,6 +752,7 @@ bool TrvActionOpen::LoadFile(TCustomViroZereEdit* Editor, const UnicodeString& F
   }
   TrvActionNew* New = FindActionNew();
   ForgetLostFormatAnswers(Save->GetDoc(Editor));
+  RVTakeReadRefusal();
   Editor->ClearAll();
   if (New)
     New->Reset(Editor);
@@ -795,6 +797,18 @@ bool TrvActionOpen::LoadFile(TCustomViroZereEdit* Editor, const UnicodeString& F
         default: return false;
       }
     });
+  }
+  // A file refused for a reason said in words (nested too deep, the memory ran out) leaves
+  // nothing of itself: a new document takes its place and what it held is given back.
+  if (const TRVReadRefusal refusal = RVTakeReadRefusal(); !ok && refusal != TRVReadRefusal::None) {
+    FLastLoadError = refusal == TRVReadRefusal::TooDeep
+                         ? RVAFormat(GetRVAProgramMessage(rvpm_file_TooDeep, Panel), {RVMaxNestingDepth})
+                         : GetRVAProgramMessage(rvpm_file_OutOfMemory, Panel);
+    Editor->ClearAll();
+    if (New)
+      New->Reset(Editor);
+    else
+      Reset(Editor);
   }
   if (New && Editor->GetUseStyleTemplates()) New->ResetExtraStyleSheets(Editor, /*OnlyEmpty=*/true);
   Editor->GetRVData()->NormalizeDocument(0, /*Recursive=*/true);

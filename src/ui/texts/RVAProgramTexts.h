@@ -75,10 +75,13 @@ enum TRVAProgramMessageID : std::uint16_t {
   // link); why the office suite was not started: its profile folder may be changed by another
   // user ("%s": the folder); the note that one of the program's own files could not be read and
   // was set aside ("%s": the file, "%s": where it is now)
-  rvpm_file_ForeignLink, rvpm_file_UnsafeProfile, rvpm_file_SetAside
+  rvpm_file_ForeignLink, rvpm_file_UnsafeProfile, rvpm_file_SetAside,
+  // why a file was refused while it was read: documents nested beyond the depth laid out ("%d":
+  // the depth), the memory running out
+  rvpm_file_TooDeep, rvpm_file_OutOfMemory
 };
 // clang-format on
-constexpr int RVAProgramMessageCount = rvpm_file_SetAside + 1;
+constexpr int RVAProgramMessageCount = rvpm_file_OutOfMemory + 1;
 
 // The text in the holder's language (nullptr: the default holder); English for a language that
 // has no table of these texts (one registered by the program at run time).

@@ -8,6 +8,7 @@
 #include "engine/document/CustomRVData.h"
 #include "engine/document/RVGraphicItem.h"
 #include "engine/document/RVMarkerItem.h"
+#include "engine/document/RVReadLimits.h"
 #include "engine/editor/RVEdit.h"
 #include "engine/editor/RVEditHTMLHook.h"
 #include "engine/editor/RVEditRVData.h"
@@ -243,17 +244,40 @@ TEST_F(HTMLImport, Tables) {
 }
 
 TEST_F(HTMLImport, HostileStructuresStayBounded) {
-  // Spans far beyond the page, tables nested beyond any reason, lists thousands deep.
-  std::string deep;
-  for (int i = 0; i < 300; ++i) deep += "<table><tr><td>";
-  deep += "x";
-  Load("<table><tr><td colspan=99999999 rowspan=99999999>a</table>" + deep);
+  // Spans far beyond the page, lists thousands deep.
+  Load("<table><tr><td colspan=99999999 rowspan=99999999>a</table>");
   auto* t = static_cast<TRVTableItemInfo*>(Doc().GetItem(0));
   EXPECT_LE(static_cast<long long>(t->RowCount()) * t->ColCount(), 1000000);
   std::string lists;
   for (int i = 0; i < 5000; ++i) lists += "<ul><li>";
   Load(lists + "x");
   EXPECT_LE(Sheet.ListStyles()->Items(0)->Levels()->Count(), 64);
+}
+
+// Tables inside each other read as deep as the program lays out; one level more, and 10,000,
+// refuse the page as nested too deep.
+TEST_F(HTMLImport, TablesNestedBeyondTheDepthLaidOutRefuseThePage) {
+  for (const int levels : {RVMaxNestingDepth, RVMaxNestingDepth + 1, 10000}) {
+    SCOPED_TRACE(levels);
+    std::string deep;
+    for (int i = 0; i < levels; ++i) deep += "<table><tr><td>";
+    deep += "x";
+    RVTakeReadRefusal();
+    if (levels > RVMaxNestingDepth) {
+      EXPECT_THROW(Load(deep), EViroZereError);
+      EXPECT_EQ(RVTakeReadRefusal(), TRVReadRefusal::TooDeep);
+      continue;
+    }
+    Load(deep);
+    EXPECT_EQ(RVTakeReadRefusal(), TRVReadRefusal::None);
+    int depth = 0;
+    TCustomRVData* d = &Doc();
+    while (d->ItemCount() == 1 && d->GetItem(0)->StyleNo == ItemKindTable) {
+      d = static_cast<TRVTableItemInfo*>(d->GetItem(0))->Cells(0, 0);
+      ++depth;
+    }
+    EXPECT_EQ(depth, levels);
+  }
 }
 
 TEST_F(HTMLImport, PicturesAndTheirSizes) {

@@ -209,16 +209,33 @@ TEST(RTFTables, CellDefinitionsAreCapped) {
             1);
 }
 
-TEST(RTFTables, NestingFromTheFileIsCapped) {
-  TRVRTFReader reader(nullptr);
-  int starts = 0, ends = 0;
-  reader.OnTable = [&](TObject*, TRVRTFTableEventKind k, bool&) {
-    starts += k == rvf_tbl_TableStart;
-    ends += k == rvf_tbl_TableForcedEnd;
+// Nesting up to the depth laid out is taken; one level more, or two billion, ends the read as
+// nested too deep, without asking for a start event per level.
+TEST(RTFTables, NestingBeyondTheDepthLaidOutEndsTheRead) {
+  const struct {
+    const char* Rtf;
+    TRVRTFErrorCode Code;
+    int Starts;
+    TRVReadRefusal Refusal;
+  } cases[] = {
+      {"{\\rtf1 \\pard\\itap64 A}", rtf_ec_OK, TRVRTFReader::MaxTableNesting, TRVReadRefusal::None},
+      {"{\\rtf1 \\pard\\itap65 A}", rtf_ec_StackOverflow, 0, TRVReadRefusal::TooDeep},
+      {"{\\rtf1 \\pard\\itap2000000000 A}", rtf_ec_StackOverflow, 0, TRVReadRefusal::TooDeep},
   };
-  EXPECT_EQ(TRTFEventRecorder::Read(reader, "{\\rtf1 \\pard\\itap2000000000 A}"), rtf_ec_OK);
-  EXPECT_EQ(starts, TRVRTFReader::MaxTableNesting);
-  EXPECT_EQ(ends, TRVRTFReader::MaxTableNesting);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Rtf);
+    TRVRTFReader reader(nullptr);
+    int starts = 0, ends = 0;
+    reader.OnTable = [&](TObject*, TRVRTFTableEventKind k, bool&) {
+      starts += k == rvf_tbl_TableStart;
+      ends += k == rvf_tbl_TableForcedEnd;
+    };
+    RVTakeReadRefusal();
+    EXPECT_EQ(TRTFEventRecorder::Read(reader, c.Rtf), c.Code);
+    EXPECT_EQ(RVTakeReadRefusal(), c.Refusal);
+    EXPECT_EQ(starts, c.Starts);
+    EXPECT_EQ(ends, c.Starts);
+  }
 }
 
 // A table whose end the handler refuses stays open; the next text of a lower level asks again.

@@ -1120,28 +1120,41 @@ TEST(XMLDocHostile, EntityBombAndDeepNestingAreRefusedQuickly) {
   for (int i = 0; i < 10000; ++i) deep += "<textbox><document>";
   for (int i = 0; i < 10000; ++i) deep += "</document></textbox>";
   deep += "</document></rvxml>";
+  RVTakeReadRefusal();
   ExpectRefused(deep);
+  EXPECT_EQ(RVTakeReadRefusal(), TRVReadRefusal::TooDeep);
 }
 
-TEST(XMLDocHostile, NestingDeeperThanTheLimitIsCutNotFollowed) {
-  // 2000 text boxes inside each other: the tree takes it, the content reader stops at its depth.
-  std::string deep = "<rvxml><document>";
-  for (int i = 0; i < 2000; ++i) deep += "<textbox><document>";
-  deep += "<utext>deep</utext>";
-  for (int i = 0; i < 2000; ++i) deep += "</document></textbox>";
-  deep += "</document></rvxml>";
-  TEditorDoc e;
-  LoadXML(e.E.get(), deep);
-  int depth = 0;
-  TCustomRVData* d = e.Data();
-  while (d->ItemCount() == 1) {
-    auto* box = dynamic_cast<TRVTextBoxItemInfo*>(d->GetItem(0));
-    if (!box) break;
-    d = box->GetDocument();
-    ++depth;
+TEST(XMLDocHostile, NestingDeeperThanTheLimitIsRefusedAndSaidSo) {
+  // Text boxes inside each other: as deep as the program lays out they read, one level more
+  // (and 2000, which the tree still takes) refuses the file as nested too deep.
+  for (const int levels : {RVXMLMaxDocumentDepth, RVXMLMaxDocumentDepth + 1, 2000}) {
+    SCOPED_TRACE(levels);
+    std::string deep = "<rvxml><document>";
+    for (int i = 0; i < levels; ++i) deep += "<textbox><document>";
+    deep += "<utext>deep</utext>";
+    for (int i = 0; i < levels; ++i) deep += "</document></textbox>";
+    deep += "</document></rvxml>";
+    TEditorDoc e;
+    RVTakeReadRefusal();
+    if (levels > RVXMLMaxDocumentDepth) {
+      EXPECT_THROW(LoadXML(e.E.get(), deep), EViroZereXMLError);
+      EXPECT_EQ(RVTakeReadRefusal(), TRVReadRefusal::TooDeep);
+      continue;
+    }
+    LoadXML(e.E.get(), deep);
+    EXPECT_EQ(RVTakeReadRefusal(), TRVReadRefusal::None);
+    int depth = 0;
+    TCustomRVData* d = e.Data();
+    while (d->ItemCount() == 1) {
+      auto* box = dynamic_cast<TRVTextBoxItemInfo*>(d->GetItem(0));
+      if (!box) break;
+      d = box->GetDocument();
+      ++depth;
+    }
+    EXPECT_EQ(depth, levels);
+    EXPECT_EQ(d->GetItemTextW(0), u"deep");
   }
-  EXPECT_LE(depth, RVXMLMaxDocumentDepth + 1);
-  EXPECT_GT(depth, 10);
 }
 
 TEST(XMLDocHostile, OutOfRangeNumbersAndHugeGridsStaySafe) {
