@@ -552,9 +552,9 @@ TEST_F(FilesSessionX11, X11_ALargeTextFileKeepsTheWindowAnsweringAndEscapeStopsI
   // The window answers all the way: its longest silence is a small part of the whole open (a
   // busy machine stretches both alike).
   EXPECT_LT(longest * 4, openTook) << "the window did not answer for "
-                                 << std::chrono::duration_cast<std::chrono::milliseconds>(longest).count()
-                                 << " ms of an open of "
-                                 << std::chrono::duration_cast<std::chrono::milliseconds>(openTook).count() << " ms";
+                                   << std::chrono::duration_cast<std::chrono::milliseconds>(longest).count()
+                                   << " ms of an open of "
+                                   << std::chrono::duration_cast<std::chrono::milliseconds>(openTook).count() << " ms";
   ASSERT_EQ(form->TabCount(), 2);
   TCustomViroZereEdit* opened = form->ActiveInnerEditor();
   ASSERT_NE(opened, first);

@@ -38,11 +38,11 @@ struct TFaceLine {
 // Two families with a file for every style, one with a single regular face in a collection file,
 // whose bold and italic are imitated, and letters widened.
 const TFaceLine Lines[] = {
-    {u"Liberation Sans", "SansRE", false, false},     {u"Liberation Sans", "SansBO", true, false},
-    {u"Liberation Sans", "SansIT", false, true},      {u"Liberation Sans", "SansBI", true, true},
-    {u"Liberation Serif", "SerifRE", false, false},   {u"Liberation Serif", "SerifBO", true, false},
-    {u"Liberation Serif", "SerifIT", false, true},    {u"Liberation Serif", "SerifBI", true, true},
-    {u"WenQuanYi Micro Hei", "HeiRE", false, false}, {u"WenQuanYi Micro Hei", "HeiBI", true, true},
+    {u"Liberation Sans", "SansRE", false, false},         {u"Liberation Sans", "SansBO", true, false},
+    {u"Liberation Sans", "SansIT", false, true},          {u"Liberation Sans", "SansBI", true, true},
+    {u"Liberation Serif", "SerifRE", false, false},       {u"Liberation Serif", "SerifBO", true, false},
+    {u"Liberation Serif", "SerifIT", false, true},        {u"Liberation Serif", "SerifBI", true, true},
+    {u"WenQuanYi Micro Hei", "HeiRE", false, false},      {u"WenQuanYi Micro Hei", "HeiBI", true, true},
     {u"Liberation Sans", "SansWideIT", false, true, 150},
 };
 
@@ -131,9 +131,9 @@ TEST_F(PaperFaces, EveryFaceIsEmbeddedTextOnEveryRoad) {
     EXPECT_EQ(imageRows, 0) << images.str();
     // Every face of a file of its own is a font of its own, each embedded.
     const std::string fonts = RunForOutput("pdffonts '" + file + "'");
-    for (const char* name : {"LiberationSans", "LiberationSans-Bold", "LiberationSans-Italic", "LiberationSans-BoldItalic",
-                             "LiberationSerif", "LiberationSerif-Bold", "LiberationSerif-Italic",
-                             "LiberationSerif-BoldItalic", "WenQuanYiMicroHei"})
+    for (const char* name : {"LiberationSans", "LiberationSans-Bold", "LiberationSans-Italic",
+                             "LiberationSans-BoldItalic", "LiberationSerif", "LiberationSerif-Bold",
+                             "LiberationSerif-Italic", "LiberationSerif-BoldItalic", "WenQuanYiMicroHei"})
       EXPECT_NE(fonts.find(std::string(name) + " "), std::string::npos) << name << "\n" << fonts;
     std::istringstream rows(fonts);
     int n = 0;

@@ -650,12 +650,10 @@ TEST(TableRVFBounds, LengthsAtTheIntegersExtremesAreBoundedWhenRead) {
     ASSERT_NE(got, nullptr);
     const auto Expected = [&](bool Width) { return l.Expected(Width); };
     const auto IsWidth = [](const char* n) { return std::string(n) == "BestWidth"; };
-    for (const char* n : TableLengths)
-      EXPECT_EQ(Prop(*got, n)->GetOrd(*got), Expected(IsWidth(n))) << "table's " << n;
+    for (const char* n : TableLengths) EXPECT_EQ(Prop(*got, n)->GetOrd(*got), Expected(IsWidth(n))) << "table's " << n;
     for (int c = 0; c < 2; ++c)
       for (const char* n : CellLengths)
-        EXPECT_EQ(Prop(*got->GetCells(0, c), n)->GetOrd(*got->GetCells(0, c)), Expected(IsWidth(n)))
-            << "cell's " << n;
+        EXPECT_EQ(Prop(*got->GetCells(0, c), n)->GetOrd(*got->GetCells(0, c)), Expected(IsWidth(n))) << "cell's " << n;
     // Laid out and painted, the table costs a few times what one of ordinary lengths costs (its
     // cells are 200 inches wide); lines drawn to the integer's extremes cost thousands of times.
     TBitmap bmp(400, 300);

@@ -247,9 +247,11 @@ TEST_F(ClipboardTest, FormatsAreAskedOnceUntilTheContentChanges) {
   };
   // The time of many questions, the least of a few tries (the machine may be busy in one of them).
   auto askSeconds = [&] {
-    return growth::BestSeconds([&] {
-      for (int i = 0; i < 1000; ++i) EXPECT_TRUE(cb.HasFormat(CF_HDROP));
-    }, 5);
+    return growth::BestSeconds(
+        [&] {
+          for (int i = 0; i < 1000; ++i) EXPECT_TRUE(cb.HasFormat(CF_HDROP));
+        },
+        5);
   };
   PutMime({{"text/uri-list", uriList(10)}});
   const double few = askSeconds();

@@ -237,7 +237,8 @@ TEST_F(StyleFiles, ManyTemplatesOfOneNameAreAddedRenamedAtOnce) {
         TRVStyle scratch{nullptr};
         scratch.StyleTemplates()->Add()->SetName(u"Mine__");
         RVAddImportedStyleTemplates(scratch.StyleTemplates(),
-                                    std::vector<TRVStyleTemplate*>(chosen.begin(), chosen.begin() + N), rvsimAddRenamed);
+                                    std::vector<TRVStyleTemplate*>(chosen.begin(), chosen.begin() + N),
+                                    rvsimAddRenamed);
       },
       Count / 4, Count);
   EXPECT_LT(ratio, 24.0);

@@ -65,9 +65,11 @@ TEST(EditNoteTargets, FollowsTheNotesOfTheMainText) {
 
 // The time of many updates, the least of a few tries (the machine may be busy in one of them).
 double UpdateSeconds(EditNoteFixture& f) {
-  return growth::BestSeconds([&] {
-    for (int i = 0; i < 1000; ++i) f.Edit.UpdateTarget(f.t.Main);
-  }, 5);
+  return growth::BestSeconds(
+      [&] {
+        for (int i = 0; i < 1000; ++i) f.Edit.UpdateTarget(f.t.Main);
+      },
+      5);
 }
 
 TEST(EditNoteTargets, AnIdleUpdateDoesNotWalkTheDocument) {
