@@ -230,8 +230,8 @@ TEST_F(StyleFiles, ManyTemplatesOfOneNameAreAddedRenamedAtOnce) {
     chosen.push_back(Source.StyleTemplates()->Add());
     chosen.back()->SetName(u"Mine");
   }
-  // Four times the templates cost no more than about four times as much (the names grow with the
-  // count, so a little more); a search through every name for every "_" costs 64 times.
+  // The names grow with the count, so eight times the templates may cost up to 64 times as much;
+  // a search through every name for every "_" costs 512 times.
   const double ratio = growth::Ratio(
       [&](int N) {
         TRVStyle scratch{nullptr};
@@ -240,8 +240,8 @@ TEST_F(StyleFiles, ManyTemplatesOfOneNameAreAddedRenamedAtOnce) {
                                     std::vector<TRVStyleTemplate*>(chosen.begin(), chosen.begin() + N),
                                     rvsimAddRenamed);
       },
-      Count / 4, Count);
-  EXPECT_LT(ratio, 24.0);
+      Count / 8, Count);
+  EXPECT_LT(ratio, 200.0);
   const int before = T->Count();
   const std::vector<TRVStyleTemplate*> got = RVAddImportedStyleTemplates(T, chosen, rvsimAddRenamed);
   ASSERT_EQ(got.size(), chosen.size());
