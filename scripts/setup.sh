@@ -28,8 +28,10 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # the XML library: the peer of the XML tree's benchmark
   libxml2-dev
-  # fonts the tests measure with
-  fonts-liberation2 fonts-dejavu-core fonts-dejavu-extra
+  # fonts the tests measure with; the older Liberation package beside the newer, as desktops with
+  # other office programs have them (two files of each family and style: printing must embed the
+  # one the screen uses)
+  fonts-liberation2 fonts-liberation fonts-dejavu-core fonts-dejavu-extra
   # Devanagari and CJK samples of the drawing tests
   fonts-lohit-deva fonts-wqy-microhei
   # the gettext tools: the message catalogue's translation files are checked with msgfmt

@@ -718,6 +718,8 @@ void TSViroZereEdit::UpdateRect(TRect PaintRect) {
         FPrinterMetricsWanted = true;
     }
     const bool oneColumn = !Pages.FreePosPage && Pages.MaxPageColCount == 1;
+    // The preview shows the pages as they print: without the marks of live spelling.
+    const bool wordPainters = FViewProperty->ViewMode != srvvmPreviewMode;
     int firstInView = 0;
     // While the pages are made in slices, those the view shows (and the one below) are made here.
     for (int n = 1; n <= Pages.ViewPageCount(); ++n) {
@@ -730,7 +732,7 @@ void TSViroZereEdit::UpdateRect(TRect PaintRect) {
       if (firstInView == 0 && SRVIntersectRect(part, pr, whole)) firstInView = n;
       if (!SRVIntersectRect(part, pr, area)) continue;
       const float scale = Pages.GetZoomPercent(n) / 100;
-      PaintPage(n, c, false, false, true, false, 0, 0, 0, whole, part, pr, scale, scale);
+      PaintPage(n, c, false, false, wordPainters, false, 0, 0, 0, whole, part, pr, scale, scale);
       drawnPages.push_back(pr);
       {
         srvpaint_detail::TDCKeeper keep(c);

@@ -66,6 +66,8 @@
 #include "support/RTFSample.h"
 #include "support/ScopedEnv.h"
 #include "support/TinyHostileInputs.h"
+
+#include "support/UnreadFiles.h"
 #include "ui/actions/RVAFileActions.h"
 #include "ui/actions/RVAFuncs.h"
 #include "ui/actions/dialogs/RVListDlg.h"
@@ -551,9 +553,12 @@ TEST_F(MainFormFixture, APipeOrADeviceIsRefusedAtOnceOnEveryRoad) {
   for (const Road& road : roads) {
     SCOPED_TRACE(road.Name);
     boxes.Texts.clear();
-    const auto start = std::chrono::steady_clock::now();
-    road.Go();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    const long long before = unread_files::BytesRead();
+    {
+      unread_files::TPipeRelease release(fifo.string());
+      road.Go();
+    }
+    EXPECT_LT(unread_files::BytesRead() - before, 1 << 20) << "the device was read";
     ASSERT_EQ(boxes.Texts.size(), 1u);
     EXPECT_NE(boxes.Texts[0].find(road.File.string()), std::string::npos) << boxes.Texts[0];
     EXPECT_NE(boxes.Texts[0].find(UnicodeToUtf8(reason)), std::string::npos) << boxes.Texts[0];

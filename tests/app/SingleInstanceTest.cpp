@@ -17,6 +17,7 @@
 #include "platform/base/SysUtils.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/SingleInstance.h"
+#include "support/Growth.h"
 #include "support/Patience.h"
 
 namespace single_instance_test {
@@ -128,12 +129,16 @@ TEST(SingleInstance, AFirstThatNeverAnswersLetsTheSecondRunOnItsOwnInTime) {
   const std::string dir = Runtime("silent");
   TSingleInstance first("/opt/silent/tavrelopad", dir);
   ASSERT_EQ(first.Acquire({u"p"}), siFirst);
-  // No handler and no events: nobody answers.
-  TSingleInstance second("/opt/silent/tavrelopad", dir);
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(second.Acquire({u"p", u"x.rtf"}, 400), siUnavailable);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
-  EXPECT_FALSE(second.Error().empty());
+  // No handler and no events: nobody answers. The second waits as long as it was told: a wait
+  // four times as long takes about four times as long.
+  auto wait = [&](int TimeoutMs) {
+    TSingleInstance second("/opt/silent/tavrelopad", dir);
+    EXPECT_EQ(second.Acquire({u"p", u"x.rtf"}, TimeoutMs), siUnavailable);
+    EXPECT_FALSE(second.Error().empty());
+  };
+  const double shorter = growth::BestSeconds([&] { wait(400); }, 1);
+  const double longer = growth::BestSeconds([&] { wait(1600); }, 1);
+  EXPECT_LT(2 * shorter, longer) << shorter << " s and " << longer << " s";
 }
 
 // A runtime folder that others may enter (or that is not a folder) is refused: the instance then

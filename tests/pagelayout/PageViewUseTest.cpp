@@ -1,10 +1,11 @@
 // The page view as a person uses it: Page Up and Page Down move the view and the caret by a
 // screen, the vertical bar's thumb follows the view also after the main editor's scroll step
 // grew with a long document, live spelling repaints only the lines whose marks change (nothing
-// for pages out of view), the window paints the corner between the two bars, and an enlarged
-// picture is drawn smoothly.
+// for pages out of view) and the preview leaves its marks out, the window paints the corner
+// between the two bars, and an enlarged picture is drawn smoothly.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -204,6 +205,48 @@ TEST_F(PageView, LiveSpellingRepaintsOnlyTheMarkedLinesInView) {
     SRV->OnPaint = nullptr;
     SRV->OnFullRedraw = nullptr;
     SRV->SetOnSpellingCheck(nullptr);
+  }
+}
+
+// The preview shows the page as it prints: the view in edit mode underlines the words live
+// spelling marked; the same page in preview has its text but not one pixel of the underline.
+TEST_F(PageView, ThePreviewLeavesOutTheLiveSpellingMarks) {
+  Build(2);
+  SRV->HandleNeeded();
+  SRV->SetVScrollPos(0);
+  TCustomViroZereEdit* e = Main();
+  for (int i = 1; i <= 6; ++i) e->GetItem(i)->AddMisspelling(1, 4);
+  // The text area of page 1 (the printer's printable area may be framed on the page in red too).
+  const TRect sheet = SRV->Pages.GetPageClientRect(1);
+  const TRect page(sheet.Left + SRV->Pages.GetLeftMarginPix(1), sheet.Top + SRV->Pages.GetTopMarginPix(),
+                   sheet.Right - SRV->Pages.GetRightMarginPix(1), sheet.Bottom - SRV->Pages.GetBottomMarginPix());
+  auto count = [&](bool Underline) {
+    SRV->UpdateRect(SRV->Pages.ClientRect);
+    if (!SRV->bClientRect) return -1;
+    TBitmap& b = *SRV->bClientRect;
+    b.Flush();
+    int n = 0;
+    for (int y = std::max(page.Top, 0); y < std::min(page.Bottom, b.GetHeight()); ++y)
+      for (int x = std::max(page.Left, 0); x < std::min(page.Right, b.GetWidth()); ++x) {
+        const TColor c = b.GetPixel(x, y);
+        n += Underline ? c == e->GetStyle()->LiveSpellingColor : c == clBlack;
+      }
+    return n;
+  };
+  struct TCase {
+    const char* Name;
+    TSRVViewMode Mode;
+    bool Marks;
+  };
+  for (const TCase& c : {TCase{"edit mode", srvvmEditMode, true}, TCase{"preview", srvvmPreviewMode, false},
+                         TCase{"edit mode again", srvvmEditMode, true}}) {
+    SCOPED_TRACE(c.Name);
+    SRV->GetViewProperty()->SetViewMode(c.Mode);
+    EXPECT_GT(count(false), 500) << "the page's text";
+    if (c.Marks)
+      EXPECT_GT(count(true), 6 * 10);
+    else
+      EXPECT_EQ(count(true), 0);
   }
 }
 

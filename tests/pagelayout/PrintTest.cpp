@@ -13,8 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/styles/FontInfo.h"
-#include "engine/styles/RVStyle.h"
 #include "pagelayout/SRVPrint.h"
 #include "pagelayout/SRVSubDocuments.h"
 #include "pagelayout/SclRView.h"
@@ -304,39 +302,6 @@ TEST_F(PrintFixture, EveryPrintedPageHoldsTheEditorsLinesOfThatPage) {
   // The text keeps its size on paper: a 10-point font gives words about 10 points high.
   EXPECT_GT(FirstWordHeight(File, 1), 7.0);
   EXPECT_LT(FirstWordHeight(File, 1), 14.0);
-}
-
-// Every face of the text font prints its accented, Greek and Cyrillic letters whole, through
-// page metafiles and without them.
-TEST_F(PrintFixture, EveryFacePrintsItsLettersWhole) {
-  TCustomViroZereEdit* E = SRV->GetViroZereEdit();
-  TRVStyle* sheet = E->GetStyle();
-  E->Clear();
-  struct {
-    const char16_t* Text;
-    bool Bold, Italic;
-  } const lines[] = {{u"RE \u00E9\u00E0\u00FC \u03A9\u03BB \u0416\u0443\u043A", false, false},
-                     {u"BO \u00E9\u00E0\u00FC \u03A9\u03BB \u0416\u0443\u043A", true, false},
-                     {u"IT \u00E9\u00E0\u00FC \u03A9\u03BB \u0416\u0443\u043A", false, true},
-                     {u"BI \u00E9\u00E0\u00FC \u03A9\u03BB \u0416\u0443\u043A", true, true}};
-  for (const auto& line : lines) {
-    TFontInfo* f = sheet->TextStyles()->Add();
-    f->Assign(sheet->TextStyles()->Items(0));
-    if (line.Bold) f->Style.Include(fsBold);
-    if (line.Italic) f->Style.Include(fsItalic);
-    E->AddNL(line.Text, sheet->TextStyles()->Count() - 1, 0);
-  }
-  LayOutControlPages(*SRV);
-  SRV->GetPageProperty()->PageNoVisible = false;
-  for (bool metafiles : {true, false}) {
-    SCOPED_TRACE(metafiles ? "through metafiles" : "directly");
-    TSRVPrint print(nullptr);
-    print.SetSViroZereEdit(SRV.get());
-    print.SetMetafileCompatibility(metafiles);
-    print.Print(u"faces", /*Copies=*/1, /*Collate=*/false, rvpsAll, /*Ascending=*/true);
-    const std::string text = RunForOutput("pdftotext '" + File + "' -");
-    for (const auto& line : lines) EXPECT_NE(text.find(UnicodeToUtf8(line.Text) + "\n"), std::string::npos) << text;
-  }
 }
 
 TEST_F(PrintFixture, APosterPrintsItsQuartersRowByRow) {

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
-
 #include "pdf/PDFMisc.h"
 #include "platform/graphics/DeviceContext.h"
 #include "platform/graphics/FontData.h"
@@ -28,9 +26,8 @@ TEST(PdfFontLookup, FaceForEveryCharsetOrNoneWithoutLooping) {
   const bool anyTrueType = !DefaultTrueTypeFamily().empty();
   for (BYTE cs : charsets) {
     SCOPED_TRACE(int(cs));
-    auto t0 = std::chrono::steady_clock::now();
+    // A search that looped would never return (the test's own time limit ends it).
     UnicodeString face = FindTrueTypeFaceForCharset(cs);
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(10));
     EXPECT_LE(face.size(), 31u);
     if (!face.empty()) {
       EXPECT_TRUE(IsTrueTypeFontName(face, cs == DEFAULT_CHARSET ? ANSI_CHARSET : cs));

@@ -124,6 +124,8 @@ void TCustomRVFontInfo::Apply(TCanvas* Canvas, TRVBiDiMode DefBiDiMode, bool Can
   TFont& font = Canvas->Font();
   if (HasDefaultCharScale()) {
     // The font's setters ignore equal values, so applying the same style again keeps the font.
+    // A widened style applied before left its width in the font: this one has its natural width.
+    font.SetWidth(0);
     font.SetStyle(Style);
     if (ToFormatCanvas) {
       font.SetHeight(-MulDiv(SizeDouble, FormatCanvasPixelsPerInch, 144));

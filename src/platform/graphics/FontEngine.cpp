@@ -2034,14 +2034,19 @@ bool TFontInstance::SynthBoldOf(int face) const {
   return face == 0 ? SynthBold : Log.lfWeight >= 600 && F.Weight < 600;
 }
 
+bool TFontInstance::SynthItalicOf(int face) const {
+  const TFontFace& F = *FFaces[static_cast<std::size_t>(face)];
+  return face == 0 ? SynthItalic : Log.lfItalic && !F.Italic;
+}
+
 QPainterPath TFontInstance::MakeOutline(int face, UINT glyph, bool rotated) const {
   const TFontFace& F = *FFaces[static_cast<std::size_t>(face)];
   const QPainterPath& p = F.GlyphPath(glyph);
   const double sc = Ppem / F.UnitsPerEm;
   // Styles the face itself lacks are imitated (each fallback face on its own terms).
-  const bool italic = face == 0 ? SynthItalic : Log.lfItalic && !F.Italic;
+  const bool italic = SynthItalicOf(face);
   QTransform t(sc * XScale, 0, 0, -sc, 0, 0);
-  if (italic) t = QTransform(sc * XScale, 0, 0.2 * sc, -sc, 0, 0);
+  if (italic) t = QTransform(sc * XScale, 0, SynthSlant * sc, -sc, 0, 0);
   QPainterPath r = t.map(p);
   if (SynthBoldOf(face) && !r.isEmpty()) {
     QPainterPathStroker st;

@@ -246,13 +246,17 @@ class TFontInstance {
   void UnderlineBand(double& top, double& size) const;
   void StrikeOutBand(double& top, double& size) const;
   UINT FillOutlineMetrics(UINT size, OUTLINETEXTMETRICW* otm) const;
+  // Whether face (of this font's faces) imitates the bold it lacks by stroking its outline, and
+  // the italic it lacks by slanting it.
+  bool SynthBoldOf(int face) const;
+  bool SynthItalicOf(int face) const;
+  // The slant of an imitated italic: the shift right per unit of height above the baseline.
+  static constexpr double SynthSlant = 0.2;
 
  private:
   void Init();
   void ShapeUncached(const char16_t* s, int n, const TShapeOptions& opt, TShapedText& out) const;
   int OtherFaceFor(char32_t c) const;
-  // Whether face (of this font's faces) draws bold by stroking its outline.
-  bool SynthBoldOf(int face) const;
   // GlyphOutline made anew, not kept.
   QPainterPath MakeOutline(int face, UINT glyph, bool rotated) const;
   // Faces in the order they were taken in; a slot is filled before the count shows it, so

@@ -1,5 +1,6 @@
 #include "platform/graphics/PainterBackend.h"
 
+#include <QFile>
 #include <QFont>
 #include <QGlyphRun>
 #include <QPaintEngine>
@@ -20,6 +21,11 @@
 #endif
 
 #include "platform/graphics/GdiInternal.h"
+
+// The toolkit's own font engine over a named file: the only way to a font of a given file and
+// face that vector output embeds by that file.
+#include <QtGui/private/qfontengine_ft_p.h>
+#include <QtGui/private/qrawfont_p.h>
 
 namespace {
 
@@ -677,8 +683,10 @@ void TPainterBackend::DrawText(const TDCState& dc, const TTextRequest& r) {
     p.fillRect(QRectF(r.OriginX, r.OriginY - asc, r.Width, asc + desc), Col(dc.BkColor));
   if (TextAsGlyphRuns() && DrawGlyphRuns(p, f, r, dc.TextColor)) {
     // drawn as text
-  } else if (t.type() <= QTransform::TxScale && t.m11() > 0 && t.m22() > 0) {
-    // Unrotated: glyph images cached per device size and quarter-pixel position.
+  } else if (!TextAsGlyphRuns() && t.type() <= QTransform::TxScale && t.m11() > 0 && t.m22() > 0) {
+    // Unrotated on a raster surface: glyph images cached per device size and quarter-pixel
+    // position. Vector devices take the outlines where a run cannot be text: pictures of glyphs
+    // would be images of a fixed resolution.
     SetTransform(p, QTransform());
     // One taking of the font lock for the run: the images found stay where they are meanwhile.
     std::lock_guard lock(FontLock());
@@ -755,98 +763,115 @@ void TPainterBackend::DrawText(const TDCState& dc, const TTextRequest& r) {
 
 namespace {
 
-// Fonts of vector output by face, found once per thread through the toolkit's font database (so
-// that the output embeds the file itself); a face the database gives differently is remembered
-// as missing and its runs are drawn as outlines.
-const QRawFont* RawFontOf(const TFontFace& face) {
-  thread_local std::vector<std::pair<std::string, std::unique_ptr<QRawFont>>> fonts;
-  for (auto& e : fonts)
-    if (e.first == face.File) return e.second.get();
+// Fonts of vector output made from the very file and face the text was shaped with (the toolkit's
+// font database is not asked: where two installed files share a family and style, it may hold
+// the other one, whose glyphs and metrics differ). The font keeps the file's name, so that the
+// output embeds that file. A face imitated in bold is drawn through a font that imitates it too;
+// italic is imitated by the run's transform. Kept per thread (the toolkit's fonts belong to one);
+// null for a face whose file gives no outline glyphs the output can embed.
+const QRawFont* RawFontOf(const TFontFace& face, bool synthBold) {
+  struct TKept {
+    std::string File;
+    int Index;
+    bool SynthBold;
+    std::unique_ptr<QRawFont> Font;
+  };
+  thread_local std::vector<TKept> fonts;
+  for (const TKept& e : fonts)
+    if (e.Index == face.Index && e.SynthBold == synthBold && e.File == face.File) return e.Font.get();
   if (fonts.size() >= 64) fonts.erase(fonts.begin());
-  QFont qf(QString::fromStdU16String(face.Family));
-  qf.setStyleName(QString::fromStdU16String(face.Style));
-  qf.setPixelSize(64);
-  qf.setStyleStrategy(QFont::NoFontMerging);
-  QRawFont raw = QRawFont::fromFont(qf);
   std::unique_ptr<QRawFont> kept;
-  if (raw.isValid() && raw.familyName() == QString::fromStdU16String(face.Family) &&
-      raw.styleName() == QString::fromStdU16String(face.Style)) {
-    bool same = true;
-    for (char16_t c : {u'A', u'e', u'0'}) {
-      const QVector<quint32> g = raw.glyphIndexesForString(QString(QChar(c)));
-      if (g.size() != 1 || g[0] != face.GlyphOf(c)) same = false;
+  const DWORD glyf = (DWORD('g') << 24) | (DWORD('l') << 16) | (DWORD('y') << 8) | DWORD('f');
+  if (face.IsSfnt && face.GetTable(glyf, 0, nullptr, 0) != GDI_ERROR) {
+    QFontDef def;
+    def.families = QStringList(QString::fromStdU16String(face.Family));
+    def.styleName = QString::fromStdU16String(face.Style);
+    def.pixelSize = 64;
+    def.pointSize = 64;
+    def.stretch = QFont::Unstretched;
+    def.weight = synthBold ? QFont::Bold : QFont::Normal;
+    def.style = QFont::StyleNormal;
+    def.hintingPreference = QFont::PreferNoHinting;
+    QFontEngine::FaceId id;
+    id.filename = QFile::encodeName(QString::fromStdString(face.File));
+    id.index = face.Index;
+    if (QFontEngineFT* engine = QFontEngineFT::create(def, id)) {
+      kept = std::make_unique<QRawFont>();
+      QRawFontPrivate::get(*kept)->setFontEngine(engine);
+      // The font is the face only when it gives the face's glyphs.
+      for (char32_t c : {U'A', U'e', U'0'})
+        if (face.GlyphOf(c) != 0 && !kept->supportsCharacter(c)) kept.reset();
     }
-    // The faces of one family share the glyphs of those letters, not those of the rest: the same
-    // file is known by its header table (its checksum and dates).
-    const DWORD head = (DWORD('h') << 24) | (DWORD('e') << 16) | (DWORD('a') << 8) | DWORD('d');
-    const DWORD size = face.GetTable(head, 0, nullptr, 0);
-    const QByteArray theirs = raw.fontTable("head");
-    if (size == GDI_ERROR || theirs.size() != static_cast<qsizetype>(size)) {
-      same = false;
-    } else if (same) {
-      QByteArray ours(static_cast<qsizetype>(size), '\0');
-      same = face.GetTable(head, 0, ours.data(), size) == size && ours == theirs;
-    }
-    if (same) kept = std::make_unique<QRawFont>(raw);
   }
-  fonts.emplace_back(face.File, std::move(kept));
-  return fonts.back().second.get();
+  fonts.push_back({face.File, face.Index, synthBold, std::move(kept)});
+  return fonts.back().Font.get();
 }
 
 // The font of a face at a size, kept: sizing a font makes a new font engine (its hinting
 // programs run again), which a page of a few faces would pay for every run.
-const QRawFont& SizedRawFont(const TFontFace& face, const QRawFont& unsized, int ppem) {
+const QRawFont& SizedRawFont(const TFontFace& face, bool synthBold, const QRawFont& unsized, int ppem) {
   struct TSized {
     std::string File;
+    int Index;
+    bool SynthBold;
     int Ppem;
     QRawFont Font;
   };
   thread_local std::vector<TSized> sized;
   for (const TSized& e : sized)
-    if (e.Ppem == ppem && e.File == face.File) return e.Font;
+    if (e.Ppem == ppem && e.Index == face.Index && e.SynthBold == synthBold && e.File == face.File) return e.Font;
   if (sized.size() >= 64) sized.erase(sized.begin());
   QRawFont raw = unsized;
   raw.setPixelSize(ppem);
-  sized.push_back({face.File, ppem, std::move(raw)});
+  sized.push_back({face.File, face.Index, synthBold, ppem, std::move(raw)});
   return sized.back().Font;
 }
 
 }  // namespace
 
 // Runs of one face each, at the font's size in logical units; the painter's transform is already
-// the run's. Glyphs that a file cannot give as they are shaped (synthetic styles, horizontal
-// scaling, rotated upright glyphs, faces inside collections) leave the run to the outlines.
+// the run's. Each glyph's shape is placed as the outlines place it (TFontInstance::MakeOutline):
+// horizontal scaling, an imitated italic's slant and the turn of an upright glyph in vertical text
+// become the run's transform, and the glyph positions are taken back through it. Only a face
+// whose file cannot be embedded leaves the run to the outlines.
 bool TPainterBackend::DrawGlyphRuns(QPainter& p, const TFontInstance& f, const TTextRequest& r, COLORREF color) {
-  if (f.XScale != 1 || f.SynthBold || f.SynthItalic || f.Ppem <= 0) return false;
+  if (f.Ppem <= 0 || !(f.XScale > 0)) return false;
   int checked = -1;  // the face of the glyphs before: a run's faces are looked up once each
   for (const TPlacedGlyph& g : r.Glyphs) {
-    if (g.Rotated) return false;
     if (g.Face == checked) continue;
-    const TFontFace& face = f.Face(g.Face);
-    if (!RawFontOf(face)) return false;
-    if (g.Face != 0 && ((f.Log.lfItalic && !face.Italic) || (f.Log.lfWeight >= 600 && face.Weight < 600))) return false;
+    if (!RawFontOf(f.Face(g.Face), f.SynthBoldOf(g.Face))) return false;
     checked = g.Face;
   }
   p.setPen(Col(color));
+  const QTransform page = p.transform();
   std::size_t i = 0;
   while (i < r.Glyphs.size()) {
     const int faceNo = r.Glyphs[i].Face;
+    const bool rotated = r.Glyphs[i].Rotated;
     const TFontFace& face = f.Face(faceNo);
-    const QRawFont& raw = SizedRawFont(face, *RawFontOf(face), f.Ppem);
+    const bool synthBold = f.SynthBoldOf(faceNo);
+    const bool italic = f.SynthItalicOf(faceNo);
+    const QRawFont& raw = SizedRawFont(face, synthBold, *RawFontOf(face, synthBold), f.Ppem);
+    // The glyph's shape from its origin, y down: scaled, slanted, then turned upright.
+    QTransform shape(f.XScale, 0, italic ? -TFontInstance::SynthSlant : 0, 1, 0, 0);
+    if (rotated) shape = shape * QTransform(0, -1, 1, 0, face.WinAscent * f.Ppem / face.UnitsPerEm, 0);
+    const QTransform back = QTransform(shape.m11(), shape.m12(), shape.m21(), shape.m22(), 0, 0).inverted();
     QVector<quint32> glyphs;
     QVector<QPointF> positions;
     glyphs.reserve(static_cast<qsizetype>(r.Glyphs.size() - i));
     positions.reserve(static_cast<qsizetype>(r.Glyphs.size() - i));
-    for (; i < r.Glyphs.size() && r.Glyphs[i].Face == faceNo; ++i) {
+    for (; i < r.Glyphs.size() && r.Glyphs[i].Face == faceNo && r.Glyphs[i].Rotated == rotated; ++i) {
       glyphs.push_back(r.Glyphs[i].Glyph);
-      positions.push_back(QPointF(r.Glyphs[i].X, r.Glyphs[i].Y));
+      positions.push_back(back.map(QPointF(r.Glyphs[i].X, r.Glyphs[i].Y)));
     }
+    SetTransform(p, shape * QTransform::fromTranslate(r.OriginX, r.OriginY) * page);
     QGlyphRun run;
     run.setRawFont(raw);
     run.setGlyphIndexes(glyphs);
     run.setPositions(positions);
-    p.drawGlyphRun(QPointF(r.OriginX, r.OriginY), run);
+    p.drawGlyphRun(QPointF(0, 0), run);
   }
+  SetTransform(p, page);
   return true;
 }
 

@@ -3,7 +3,6 @@
 // screenshot against a kept reference.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <string>
 
@@ -13,6 +12,7 @@
 #include "platform/base/SysUtils.h"
 #include "platform/graphics/Pictures.h"
 #include "platform/graphics/Png.h"
+#include "support/Growth.h"
 #include "support/PageLayoutDouble.h"
 #include "support/PixelCompare.h"
 
@@ -260,11 +260,20 @@ TEST(TablePaint, BorderLinesAreClippedToThePaintedArea) {
     TCanvas* canvas = t.Bmp.GetCanvas();
     canvas->Brush().SetColor(White);
     canvas->FillRect(TRect(0, 0, 100, 40));
-    const auto start = std::chrono::steady_clock::now();
-    t.Table->DrawBorder(canvas, c.Border.Left, c.Border.Top, c.Border.Right, c.Border.Bottom, c.Width, rvtbColor, Red,
-                        Red, White, nullptr, -1, -1, TRect(0, 0, 100, 40), false, rvcmColor, &t.Doc, 1);
-    t.Bmp.Flush();
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
+    auto draw = [&](const TRect& Border) {
+      t.Table->DrawBorder(canvas, Border.Left, Border.Top, Border.Right, Border.Bottom, c.Width, rvtbColor, Red, Red,
+                          White, nullptr, -1, -1, TRect(0, 0, 100, 40), false, rvcmColor, &t.Doc, 1);
+      t.Bmp.Flush();
+    };
+    // As cheap as the same border reaching only just past the area shown.
+    auto near = [](int V) { return V == -Far ? -200 : V == Far ? 200 : V; };
+    const TRect Near(near(c.Border.Left), near(c.Border.Top), near(c.Border.Right), near(c.Border.Bottom));
+    draw(Near);
+    const double usual = growth::BestSeconds([&] { draw(Near); }, 5);
+    const double far = growth::BestSeconds([&] { draw(c.Border); }, 5);
+    EXPECT_LT(far, 10 * usual) << far << " s against " << usual << " s";
+    canvas->FillRect(TRect(0, 0, 100, 40));
+    draw(c.Border);
     EXPECT_NE(t.Px(c.On.X, c.On.Y), White);
     EXPECT_EQ(t.Px(c.Off.X, c.Off.Y), White);
   }

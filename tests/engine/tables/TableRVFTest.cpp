@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <climits>
 #include <cstring>
 #include <functional>
@@ -21,6 +20,7 @@
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/Pictures.h"
 #include "support/ExtremeTableLengths.h"
+#include "support/Growth.h"
 
 namespace {
 
@@ -610,47 +610,60 @@ TEST(TableRVFBounds, LengthsAtTheIntegersExtremesAreBoundedWhenRead) {
     return p;
   };
   ForEachExtremeTableLength([&](const TExtremeTableLength& l) {
-    const int value = l.Written;
-    TRVFTableDoc source(/*Binary=*/true);
-    source.Sheet.Units = l.FileUnits;
-    auto table = TRVTableItemInfo::CreateEx(1, 2, &source.Doc);
-    for (const char* n : TableLengths) Prop(*table, n)->SetOrd(*table, value);
-    for (int c = 0; c < 2; ++c)
-      for (const char* n : CellLengths) Prop(*table->GetCells(0, c), n)->SetOrd(*table->GetCells(0, c), value);
-    SetCellText(table->GetCells(0, 0), "cell");
-    source.Doc.AddNL(u"before", 0, 0);
-    source.Doc.AddItem(u"", std::move(table));
-    const std::string bytes = source.Save();
-
-    TRVStyle sheet(nullptr);
-    sheet.Units = l.SheetUnits;
-    sheet.SetGraphicInterface(std::make_unique<TRVFixedGraphicInterface>(10, 8, 2));
-    while (sheet.TextStyles()->Count() < 2) sheet.TextStyles()->Add();
-    TViroZereEdit editor(nullptr);
-    editor.SetBounds(0, 0, 400, 300);
-    editor.SetStyle(&sheet);
-    TRVFOptions options = editor.GetRVFOptions();
-    options.Exclude(rvfoCanChangeUnits);
-    editor.SetRVFOptions(options);
-    TMemoryStream ms;
-    ms.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
-    ms.SetPosition(0);
-    const auto start = std::chrono::steady_clock::now();
-    ASSERT_TRUE(editor.LoadRVFFromStream(&ms));
-    TRVTableItemInfo* read = nullptr;
-    for (int i = 0; i < editor.GetRVData()->ItemCount() && !read; ++i) read = TableAt(*editor.GetRVData(), i);
-    ASSERT_NE(read, nullptr);
+    // The table with every length at Value, saved.
+    auto save = [&](int Value) {
+      TRVFTableDoc source(/*Binary=*/true);
+      source.Sheet.Units = l.FileUnits;
+      auto table = TRVTableItemInfo::CreateEx(1, 2, &source.Doc);
+      for (const char* n : TableLengths) Prop(*table, n)->SetOrd(*table, Value);
+      for (int c = 0; c < 2; ++c)
+        for (const char* n : CellLengths) Prop(*table->GetCells(0, c), n)->SetOrd(*table->GetCells(0, c), Value);
+      SetCellText(table->GetCells(0, 0), "cell");
+      source.Doc.AddNL(u"before", 0, 0);
+      source.Doc.AddItem(u"", std::move(table));
+      return source.Save();
+    };
+    struct TReader {
+      TRVStyle sheet{nullptr};
+      TViroZereEdit editor{nullptr};
+    };
+    auto read = [&](TReader& R, const std::string& Bytes) {
+      R.sheet.Units = l.SheetUnits;
+      R.sheet.SetGraphicInterface(std::make_unique<TRVFixedGraphicInterface>(10, 8, 2));
+      while (R.sheet.TextStyles()->Count() < 2) R.sheet.TextStyles()->Add();
+      R.editor.SetBounds(0, 0, 400, 300);
+      R.editor.SetStyle(&R.sheet);
+      TRVFOptions options = R.editor.GetRVFOptions();
+      options.Exclude(rvfoCanChangeUnits);
+      R.editor.SetRVFOptions(options);
+      TMemoryStream ms;
+      ms.WriteBuffer(Bytes.data(), static_cast<std::int64_t>(Bytes.size()));
+      ms.SetPosition(0);
+      return R.editor.LoadRVFFromStream(&ms);
+    };
+    TReader extreme, ordinary;
+    ASSERT_TRUE(read(extreme, save(l.Written)));
+    ASSERT_TRUE(read(ordinary, save(10)));
+    TViroZereEdit& editor = extreme.editor;
+    TRVTableItemInfo* got = nullptr;
+    for (int i = 0; i < editor.GetRVData()->ItemCount() && !got; ++i) got = TableAt(*editor.GetRVData(), i);
+    ASSERT_NE(got, nullptr);
     const auto Expected = [&](bool Width) { return l.Expected(Width); };
     const auto IsWidth = [](const char* n) { return std::string(n) == "BestWidth"; };
-    for (const char* n : TableLengths)
-      EXPECT_EQ(Prop(*read, n)->GetOrd(*read), Expected(IsWidth(n))) << "table's " << n;
+    for (const char* n : TableLengths) EXPECT_EQ(Prop(*got, n)->GetOrd(*got), Expected(IsWidth(n))) << "table's " << n;
     for (int c = 0; c < 2; ++c)
       for (const char* n : CellLengths)
-        EXPECT_EQ(Prop(*read->GetCells(0, c), n)->GetOrd(*read->GetCells(0, c)), Expected(IsWidth(n)))
-            << "cell's " << n;
-    editor.Format();
+        EXPECT_EQ(Prop(*got->GetCells(0, c), n)->GetOrd(*got->GetCells(0, c)), Expected(IsWidth(n))) << "cell's " << n;
+    // Laid out and painted, the table costs a few times what one of ordinary lengths costs (its
+    // cells are 200 inches wide); lines drawn to the integer's extremes cost thousands of times.
     TBitmap bmp(400, 300);
-    for (int i = 0; i < 3; ++i) editor.PaintTo(bmp.GetCanvas()->GetHandle(), 0, 0);
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 3.0);
+    auto show = [&](TViroZereEdit& E) {
+      E.Format();
+      for (int i = 0; i < 3; ++i) E.PaintTo(bmp.GetCanvas()->GetHandle(), 0, 0);
+    };
+    show(ordinary.editor);
+    const double usual = growth::BestSeconds([&] { show(ordinary.editor); }, 3);
+    const double huge = growth::BestSeconds([&] { show(editor); }, 3);
+    EXPECT_LT(huge, 100 * usual) << huge << " s against " << usual << " s";
   });
 }

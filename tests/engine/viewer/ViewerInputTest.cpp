@@ -500,9 +500,10 @@ TEST_F(ViewerInput, TimerTwoAdvancesGifFramesAtTheirDelays) {
   const auto second = waitFrame(2);
   EXPECT_EQ(a->FrameIndex, 2);
   // The 30 ms wait began when frame 1 came, which the loop above notices up to a few
-  // milliseconds late on a busy machine: not at once, and well before a 100 ms delay.
+  // milliseconds late on a busy machine: not at once, and the frame's own delay, not the cap of
+  // the next (10 s, a hundred times the first wait).
   EXPECT_GE(second, 10);
-  EXPECT_LT(second, 2000);
+  EXPECT_LT(second, 10 * first);
   EXPECT_EQ(V->AnimationTimerInterval(), 10000);
   // The long wait is not sat out: the timer's own message steps the frame.
   V->Perform(WM_TIMER, 2, 0);

@@ -3,7 +3,6 @@
 // in time linear in the rows.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -15,6 +14,7 @@
 #include "engine/tables/RVTableCellData.h"
 #include "platform/base/Classes.h"
 #include "platform/graphics/Graphics.h"
+#include "support/Growth.h"
 
 namespace {
 
@@ -34,46 +34,59 @@ struct RTFTableBounds : EditorFixture {
       if (auto* t = dynamic_cast<TRVTableItemInfo*>(Data->GetItem(i))) return t;
     return nullptr;
   }
-  static double Seconds(std::chrono::steady_clock::time_point Since) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - Since).count();
-  }
 };
 
 // One row whose gap, left edge and cell boundaries are the integer's extremes, shown with the
 // editor's dotted grid lines: drawn unbounded, the grid line alone was some seventy million dots.
+// Laid out and painted, it costs a few times what the same row of ordinary geometry costs (it is
+// 400 inches wide); the unbounded line cost thousands of times.
 TEST_F(RTFTableBounds, RowGeometryAtTheIntegersExtremesPaintsAtOnce) {
   std::ifstream f(std::string(TAVRELO_TEST_DATA) + "/tables/huge-row-geometry.rtf", std::ios::binary);
-  const std::string Rtf((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  ASSERT_FALSE(Rtf.empty());
+  const std::string Huge((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(Huge.empty());
+  const std::string Ordinary =
+      "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\trowd\\trgaph108\\trleft0\\cellx2000\\cellx4000"
+      "\\intbl a\\cell b\\cell\\row}";
   Sheet.GridStyle = psDot;
   Sheet.GridColor = clRed;
   Editor->SetOptions(Editor->GetOptions() + rvoShowGridLines);
-  EXPECT_TRUE(Load(Rtf));
+  TBitmap Bmp(400, 300);
+  auto show = [&] {
+    Editor->Format();
+    for (int i = 0; i < 3; ++i) Editor->PaintTo(Bmp.GetCanvas()->GetHandle(), 0, 0);
+  };
+  ASSERT_TRUE(Load(Ordinary));
+  show();
+  const double ordinary = growth::BestSeconds(show, 5);
+  Editor->Clear();
+  EXPECT_TRUE(Load(Huge));
   TRVTableItemInfo* T = Table();
   ASSERT_NE(T, nullptr);
-  const auto Start = std::chrono::steady_clock::now();
-  Editor->Format();
+  const double huge = growth::BestSeconds(show, 5);
   // Lengths are bounded at 200 inches either way when read: the table is no wider than that.
   EXPECT_LE(T->GetFormattingInfo()->FWidth, 2 * 200 * 96 + 100);
-  TBitmap Bmp(400, 300);
-  for (int i = 0; i < 3; ++i) Editor->PaintTo(Bmp.GetCanvas()->GetHandle(), 0, 0);
-  EXPECT_LT(Seconds(Start), 3.0);
+  EXPECT_LT(huge, 100 * ordinary) << huge << " s against " << ordinary << " s";
 }
 
 // Every row after the first continues the first column's cell: the reader grows that cell by a
 // row at every row's end, looking at the new row only (finding the cell through the last one
 // that covered the column, and checking and merging only the positions it does not cover yet).
 TEST_F(RTFTableBounds, ACellMergedDownOverManyRowsReadsInLinearTime) {
+  auto open = [&](int Rows) {
+    std::string Rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}";
+    for (int r = 0; r < Rows; ++r)
+      Rtf += std::string("\\trowd") + (r == 0 ? "\\clvmgf" : "\\clvmrg") + "\\cellx2000\\cellx4000\\pard\\intbl " +
+             (r == 0 ? "top" : "") + "\\cell r" + std::to_string(r) + "\\cell\\row\n";
+    Rtf += "\\pard\\par}";
+    Editor->Clear();
+    EXPECT_TRUE(Load(Rtf));
+    Editor->Format();
+  };
+  // Work growing with the square of the rows took minutes for 10,000 rows; read and laid out,
+  // four times the rows cost about four times as much.
   constexpr int Rows = 10000;
-  std::string Rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}";
-  for (int r = 0; r < Rows; ++r)
-    Rtf += std::string("\\trowd") + (r == 0 ? "\\clvmgf" : "\\clvmrg") + "\\cellx2000\\cellx4000\\pard\\intbl " +
-           (r == 0 ? "top" : "") + "\\cell r" + std::to_string(r) + "\\cell\\row\n";
-  Rtf += "\\pard\\par}";
-  const auto Start = std::chrono::steady_clock::now();
-  EXPECT_TRUE(Load(Rtf));
-  Editor->Format();
-  const double OpenSeconds = Seconds(Start);
+  const double ratio = growth::Ratio(open, Rows / 4, Rows, 2);
+  EXPECT_LT(ratio, 8.0);
   TRVTableItemInfo* T = Table();
   ASSERT_NE(T, nullptr);
   ASSERT_EQ(T->RowCount(), Rows);
@@ -84,9 +97,6 @@ TEST_F(RTFTableBounds, ACellMergedDownOverManyRowsReadsInLinearTime) {
   EXPECT_EQ(T->GetCells(Rows - 1, 0), nullptr);
   ASSERT_NE(T->GetCells(Rows - 1, 1), nullptr);
   EXPECT_EQ(T->GetCells(Rows - 1, 1)->GetItemTextW(0), u"r9999");
-  // Work growing with the square of the rows or more took minutes here; linear work opens the
-  // document (read and laid out) in about a second under the sanitizers.
-  EXPECT_LT(OpenSeconds, 6.0);
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -45,6 +44,7 @@
 #include "platform/graphics/Png.h"
 #include "platform/ui/StdCtrls.h"
 #include "support/ExtremeTableLengths.h"
+#include "support/Growth.h"
 
 namespace {
 
@@ -1213,17 +1213,20 @@ TEST(XMLDocHostile, TableLengthsAtTheIntegersExtremesAreBoundedWhenRead) {
                       {"hrulewidth", u"HRuleWidth"}},
     cellLengths[] = {{"width", u"BestWidth"}, {"height", u"BestHeight"}};
   ForEachExtremeTableLength([&](const TExtremeTableLength& l) {
-    const std::string value = std::to_string(l.Written);
-    std::string tableAttrs, cellAttrs;
-    for (const auto& l : tableLengths) tableAttrs += std::string(" ") + l.Attr + "=\"" + value + "\"";
-    for (const auto& l : cellLengths) cellAttrs += std::string(" ") + l.Attr + "=\"" + value + "\"";
-    TEditorDoc e;
-    e.Sheet.Units = l.SheetUnits;
-    const auto start = std::chrono::steady_clock::now();
-    LoadXML(e.E.get(), std::string("<rvxml><style") + (l.FileUnits == rvstuTwips ? " units=\"twips\"" : "") +
-                           "><font/><para/></style><document><table rows=\"1\" cols=\"2\"" + tableAttrs +
-                           "><row><cell" + cellAttrs + "><utext>cell</utext></cell><cell" + cellAttrs +
-                           "/></row></table></document></rvxml>");
+    // The table with every length at the value.
+    auto load = [&](TEditorDoc& Doc, const std::string& Value) {
+      std::string tableAttrs, cellAttrs;
+      for (const auto& l : tableLengths) tableAttrs += std::string(" ") + l.Attr + "=\"" + Value + "\"";
+      for (const auto& l : cellLengths) cellAttrs += std::string(" ") + l.Attr + "=\"" + Value + "\"";
+      Doc.Sheet.Units = l.SheetUnits;
+      LoadXML(Doc.E.get(), std::string("<rvxml><style") + (l.FileUnits == rvstuTwips ? " units=\"twips\"" : "") +
+                               "><font/><para/></style><document><table rows=\"1\" cols=\"2\"" + tableAttrs +
+                               "><row><cell" + cellAttrs + "><utext>cell</utext></cell><cell" + cellAttrs +
+                               "/></row></table></document></rvxml>");
+    };
+    TEditorDoc e, ordinary;
+    load(e, std::to_string(l.Written));
+    load(ordinary, "10");
     ASSERT_EQ(e.Sheet.Units, l.SheetUnits);
     TRVTableItemInfo* t = nullptr;
     for (int i = 0; i < e.Data()->ItemCount() && !t; ++i) t = dynamic_cast<TRVTableItemInfo*>(e.Data()->GetItem(i));
@@ -1238,10 +1241,17 @@ TEST(XMLDocHostile, TableLengthsAtTheIntegersExtremesAreBoundedWhenRead) {
         EXPECT_EQ(cell->ClassInfo().FindProperty(l.Prop)->GetOrd(*cell), Expected(IsWidth(l.Attr)))
             << "cell's " << l.Attr;
       }
-    e.E->Format();
+    // Laid out and painted, the table costs a few times what one of ordinary lengths costs (its
+    // cells are 200 inches wide); lines drawn to the integer's extremes cost thousands of times.
     TBitmap bmp(500, 400);
-    for (int i = 0; i < 3; ++i) e.E->PaintTo(bmp.GetCanvas()->GetHandle(), 0, 0);
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 3.0);
+    auto show = [&](TEditorDoc& Doc) {
+      Doc.E->Format();
+      for (int i = 0; i < 3; ++i) Doc.E->PaintTo(bmp.GetCanvas()->GetHandle(), 0, 0);
+    };
+    show(ordinary);
+    const double usual = growth::BestSeconds([&] { show(ordinary); }, 3);
+    const double extreme = growth::BestSeconds([&] { show(e); }, 3);
+    EXPECT_LT(extreme, 100 * usual) << extreme << " s against " << usual << " s";
   });
 }
 

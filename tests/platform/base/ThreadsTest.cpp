@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <limits>
 #include <stdexcept>
 #include <thread>
 
@@ -78,12 +79,12 @@ TEST(Threads, ParkResumeAndTerminate) {
   t.WaitFor();
   EXPECT_TRUE(t.GetFinished());
 
-  TLambdaThread sleeper([](TLambdaThread& self) { self.Sleep(60000); });
+  // A body asleep for weeks ends as soon as it is terminated.
+  TLambdaThread sleeper([](TLambdaThread& self) { self.Sleep(std::numeric_limits<int>::max()); });
   sleeper.Start();
-  const auto start = std::chrono::steady_clock::now();
   sleeper.Terminate();
+  ASSERT_TRUE(patience::Until([&] { return sleeper.GetFinished(); })) << "Terminate did not wake the sleeping body";
   sleeper.WaitFor();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
 
 // An exception that ends a body is raised again by WaitFor, once.

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -9,6 +7,7 @@
 
 #include "platform/base/NLS.h"
 #include "platform/ui/Clipbrd.h"
+#include "support/Growth.h"
 
 namespace {
 HGLOBAL Block(const std::string& bytes) {
@@ -248,13 +247,11 @@ TEST_F(ClipboardTest, FormatsAreAskedOnceUntilTheContentChanges) {
   };
   // The time of many questions, the least of a few tries (the machine may be busy in one of them).
   auto askSeconds = [&] {
-    double best = 1e9;
-    for (int round = 0; round < 5; ++round) {
-      const auto start = std::chrono::steady_clock::now();
-      for (int i = 0; i < 1000; ++i) EXPECT_TRUE(cb.HasFormat(CF_HDROP));
-      best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    return best;
+    return growth::BestSeconds(
+        [&] {
+          for (int i = 0; i < 1000; ++i) EXPECT_TRUE(cb.HasFormat(CF_HDROP));
+        },
+        5);
   };
   PutMime({{"text/uri-list", uriList(10)}});
   const double few = askSeconds();

@@ -5,7 +5,6 @@
 // commands disabled on a block of table cells.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <set>
 
 #include "engine/document/RVFieldItems.h"
@@ -13,6 +12,7 @@
 #include "engine/tables/RVTableCellEditor.h"
 #include "platform/graphics/FontGlyphs.h"
 #include "support/EditorTestFixture.h"
+#include "support/Growth.h"
 #include "ui/actions/RVAInsertActions.h"
 #include "ui/actions/dialogs/RVInsertSymbolDlg.h"
 
@@ -181,13 +181,20 @@ TEST_F(InsertCommands, NextFontFindsAFaceWithTheGlyphQuickly) {
       EXPECT_EQ(D.FontName, First);
     }
   }
-  // Five hundred families, none with the character: searched in well under a second.
+  // Five hundred families, none with the character: each is a look-up in the coverage kept since
+  // it was read, so the whole search costs less than reading the coverage once did.
   std::vector<std::u16string> Names;
   while (Names.size() < 500)
     for (int i = 0; i < D.cmbFont->Count() && Names.size() < 500; ++i) Names.push_back(D.cmbFont->ItemText(i));
-  const auto Start = std::chrono::steady_clock::now();
-  EXPECT_EQ(FindFamilyWithGlyph(Names, 0, 0x10FFFD), -1);
-  EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::seconds(1));
+  auto search = [&] { EXPECT_EQ(FindFamilyWithGlyph(Names, 0, 0x10FFFD), -1); };
+  const double read = growth::BestSeconds(
+      [&] {
+        ForgetFontCoverage();
+        search();
+      },
+      3);
+  const double kept = growth::BestSeconds(search, 3);
+  EXPECT_LT(2 * kept, read) << kept << " s against " << read << " s";
 }
 
 TEST_F(InsertCommands, SymbolInsertsInItsFontWithOneStyleAndNothingOnCancel) {

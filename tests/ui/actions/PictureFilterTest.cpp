@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -95,11 +94,10 @@ TEST_F(PictureFilter, LoadingAChosenFileGivesThePictureOrOneErrorBox) {
   ASSERT_TRUE(G);
   EXPECT_EQ(G->GetWidth(), 3);
   EXPECT_TRUE(Boxes.empty());
-  const auto Start = std::chrono::steady_clock::now();
+  // A pipe nobody writes is refused, not waited on (a wait would never end).
   for (const auto& Bad : {Text, Pipe, Dir / "missing.png"}) {
     EXPECT_FALSE(RVALoadPictureFile(Utf8ToUnicode(Bad.string()), nullptr)) << Bad;
   }
-  EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::seconds(5));
   ASSERT_EQ(Boxes.size(), 3u);
   EXPECT_EQ(Boxes[0], GetRVAMessage(rvam_err_ErrorLoadingImageFile, nullptr));
   RVAMessageBoxProc = RVAMessageBox;

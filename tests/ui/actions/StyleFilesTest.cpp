@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -19,6 +18,7 @@
 #include "platform/base/IniFiles.h"
 #include "platform/base/SysUtils.h"
 #include "support/EditorOnPanel.h"
+#include "support/Growth.h"
 #include "ui/actions/RVStandardStyles.h"
 #include "ui/actions/RVStyleFiles.h"
 
@@ -230,10 +230,20 @@ TEST_F(StyleFiles, ManyTemplatesOfOneNameAreAddedRenamedAtOnce) {
     chosen.push_back(Source.StyleTemplates()->Add());
     chosen.back()->SetName(u"Mine");
   }
+  // The names grow with the count, so eight times the templates may cost up to 64 times as much;
+  // a search through every name for every "_" costs 512 times.
+  const double ratio = growth::Ratio(
+      [&](int N) {
+        TRVStyle scratch{nullptr};
+        scratch.StyleTemplates()->Add()->SetName(u"Mine__");
+        RVAddImportedStyleTemplates(scratch.StyleTemplates(),
+                                    std::vector<TRVStyleTemplate*>(chosen.begin(), chosen.begin() + N),
+                                    rvsimAddRenamed);
+      },
+      Count / 8, Count);
+  EXPECT_LT(ratio, 200.0);
   const int before = T->Count();
-  const auto start = std::chrono::steady_clock::now();
   const std::vector<TRVStyleTemplate*> got = RVAddImportedStyleTemplates(T, chosen, rvsimAddRenamed);
-  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 3.0);
   ASSERT_EQ(got.size(), chosen.size());
   EXPECT_EQ(T->Count(), before + Count);
   EXPECT_EQ(got[0]->GetName(), u"Mine_");

@@ -3,10 +3,8 @@
 // costs the same in a short and in a long document.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <chrono>
-
 #include "pagelayout/NotesTestUtil.h"
+#include "support/Growth.h"
 #include "ui/actions/RVAStartUp.h"
 #include "ui/actions/SRVActions.h"
 
@@ -67,13 +65,11 @@ TEST(EditNoteTargets, FollowsTheNotesOfTheMainText) {
 
 // The time of many updates, the least of a few tries (the machine may be busy in one of them).
 double UpdateSeconds(EditNoteFixture& f) {
-  double best = 1e9;
-  for (int round = 0; round < 5; ++round) {
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < 1000; ++i) f.Edit.UpdateTarget(f.t.Main);
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-  }
-  return best;
+  return growth::BestSeconds(
+      [&] {
+        for (int i = 0; i < 1000; ++i) f.Edit.UpdateTarget(f.t.Main);
+      },
+      5);
 }
 
 TEST(EditNoteTargets, AnIdleUpdateDoesNotWalkTheDocument) {

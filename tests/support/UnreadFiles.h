@@ -1,0 +1,53 @@
+// What a process did with a file it should refuse, counted instead of timed: the bytes the
+// process has read (the kernel's count of every read call). And a named pipe that never keeps a
+// reader waiting: a reader of a pipe nobody writes would wait for ever, and the release lets it go
+// (it opens the writing end and closes it, which the reader sees as the end of an empty file), so
+// that code that waits on the pipe reads nothing instead of hanging, and fails the test's checks
+// of a refusal.
+#pragma once
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
+
+namespace unread_files {
+
+// The bytes this process has read so far ("rchar" of /proc/self/io); -1 when unknown.
+inline long long BytesRead() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  long long value = 0;
+  while (io >> key >> value)
+    if (key == "rchar:") return value;
+  return -1;
+}
+
+// While it lives, lets any reader of the named pipe at Path go.
+class TPipeRelease {
+ public:
+  explicit TPipeRelease(std::string Path)
+      : FPath(std::move(Path)), FThread([this] {
+          while (!FStop.load()) {
+            // Opening the writing end without waiting succeeds only while a reader holds the pipe.
+            const int fd = ::open(FPath.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) ::close(fd);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          }
+        }) {}
+  ~TPipeRelease() {
+    FStop = true;
+    FThread.join();
+  }
+
+ private:
+  std::string FPath;
+  std::atomic<bool> FStop{false};
+  std::thread FThread;
+};
+
+}  // namespace unread_files
