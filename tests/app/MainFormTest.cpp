@@ -66,7 +66,6 @@
 #include "support/RTFSample.h"
 #include "support/ScopedEnv.h"
 #include "support/TinyHostileInputs.h"
-
 #include "support/UnreadFiles.h"
 #include "ui/actions/RVAFileActions.h"
 #include "ui/actions/RVAFuncs.h"
