@@ -109,7 +109,7 @@ struct PaperRoads : ::testing::Test {
     doc->AddNL(u"Bolditalic words", 3, 0);
     // A text box 300 pixels from the paper's left edge, 20 pixels below the top of its line.
     doc->AddNL(u"Boxanchor line ", 0, 0);
-    auto* box = new TRVTextBoxItemInfo(doc, 0, 1, false);
+    auto* box = new TRVTextBoxItemInfo(doc, 0, 1, /*AReset=*/false);
     box->GetDocument()->AddNL(u"Box words here Коробка", 0, 0);
     box->BoxProperties.WidthType = rvbwtRelPage;
     box->BoxProperties.Width = 40000;
@@ -125,7 +125,7 @@ struct PaperRoads : ::testing::Test {
     for (int i = 0; i < 4; ++i) doc->AddNL(u"Filler line", 0, 0);
     // A sidenote beside its paragraph, at the right of the text, a fifth of the page wide.
     doc->AddNL(u"Sideanchor paragraph", 0, 0);
-    auto* side = new TRVSidenoteItemInfo(doc, 0, 1, false);
+    auto* side = new TRVSidenoteItemInfo(doc, 0, 1, /*AReset=*/false);
     side->GetDocument()->AddItem(u"", new TRVNoteReferenceItemInfo(side->GetDocument()));
     side->GetDocument()->AddNL(u" Side words Заметка", 0, -1);
     side->BoxProperties.WidthType = rvbwtRelPage;
@@ -149,7 +149,7 @@ struct PaperRoads : ::testing::Test {
     TSRVSubDocumentRVData* header = SRV->GetSubDocuments()->GetItems(srvhftNormalHeader);
     header->Clear();
     header->AddNL(u"Header words", 0, 0);
-    SRV->GetSubDocuments()->SaveToSRV(srvhftNormalHeader, false, true);
+    SRV->GetSubDocuments()->SaveToSRV(srvhftNormalHeader, /*ForPaint=*/false, /*ApplyFormatting=*/true);
     SRV->Format();
   }
 
@@ -162,7 +162,7 @@ struct PaperRoads : ::testing::Test {
     Printer()->SetOrientation(poPrinterPortrait);
     TSRVPrint print(nullptr);
     print.SetSViroZereEdit(SRV.get());
-    print.PrintPages(1, SRV->GetPageCount(), u"letter", 1, false, rvpsAll, true);
+    print.PrintPages(1, SRV->GetPageCount(), u"letter", 1, /*Collate=*/false, rvpsAll, /*Ascending=*/true);
     Printer()->SetOutputFileName(u"");
     return file;
   }
@@ -195,8 +195,8 @@ TEST_F(PaperRoads, BoxesSidenotesNotesAndPicturesReachPaperOnEveryRoad) {
   for (const TRoad& road : roads) {
     SCOPED_TRACE(road.Name);
     const std::vector<TWord> words = PageWords(road.File, 1);
-    for (const char* w : {"Regular", "Bold", "Italic", "Bolditalic", "Box", "here", "Коробка", "Side", "Заметка",
-                          "Footnote", "Noted"})
+    for (const char* w :
+         {"Regular", "Bold", "Italic", "Bolditalic", "Box", "here", "Коробка", "Side", "Заметка", "Footnote", "Noted"})
       EXPECT_NE(Find(words, w), nullptr) << w;
     EXPECT_EQ(Find(words, "Header") != nullptr, road.Header);
 

@@ -471,7 +471,7 @@ void TRVRTFReader::ApplyListLevelProperty(TRVRTFListLevel97& l, int Idx, int Val
       // A number the font table does not hold names no font: the associated font given with the
       // level stands for it (a converter of office documents writes a symbol bullet's font so),
       // else the level keeps the text's font.
-      if (!FFontTable->HasFont(Value)) break;
+      if (!HasFontNumber(Value)) break;
       l.FFontIndex = GetFontIndexOfNumber(Value);
       l.FDefinedProperties.Include(rtfmp_FontIndex);
       break;

@@ -1424,7 +1424,8 @@ bool TrvActionSave::SaveDoc(int Index, bool NoLostFormatQuestion) {
         case ffeTextANSI: {
           TRVCodePage cp = Info->CodePage;
           const bool Ask = Panel->UseTextCodePageDialog && cp == 0;
-          Outcome = WriteDocument(Editor, FileName, Info->FileFormat, cp, Ask, Panel, Info->TextForm, SaveAsCodePageHint);
+          Outcome =
+              WriteDocument(Editor, FileName, Info->FileFormat, cp, Ask, Panel, Info->TextForm, SaveAsCodePageHint);
           if (Outcome == TSaveOutcome::Written) {
             if (cp == 1200) {
               Info->FileFormat = ffeTextUnicode;

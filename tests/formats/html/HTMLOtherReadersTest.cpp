@@ -250,8 +250,8 @@ TEST(HTMLOtherReaders, ATablesRowsStayOneLineAndThePagesMarginsComeBack) {
   const std::string dir = std::string(TAVRELO_TEST_OUTPUT) + "/office-table-rows";
   std::system(("rm -rf '" + dir + "'").c_str());
   const std::string convert = "timeout 180 soffice -env:UserInstallation=file://" + dir +
-                              "/profile --headless --infilter=\"HTML (StarWriter)\" --convert-to pdf --outdir '" +
-                              dir + "' '" + page + "' > '" + dir + ".log' 2>&1";
+                              "/profile --headless --infilter=\"HTML (StarWriter)\" --convert-to pdf --outdir '" + dir +
+                              "' '" + page + "' > '" + dir + ".log' 2>&1";
   ASSERT_EQ(std::system(convert.c_str()), 0);
   std::vector<std::string> rows;
   for (std::string line : Lines(RunForOutput("pdftotext -layout '" + dir + "/table-rows.pdf' - 2>&1"))) {

@@ -333,12 +333,12 @@ TEST_F(RTFOfficeReadsBack, ADocXReopenedKeepsItsBulletsAndItsEndnoteUnnumbered) 
   number->LeftIndent = 48;
   for (const char16_t* item : {u"First bullet", u"Second bullet"}) {
     v.AddNL(item, 0, 0);
-    v.SetListMarkerInfo(v.GetItemCount() - 1, bullets->GetIndex(), 0, 1, 0, false);
+    v.SetListMarkerInfo(v.GetItemCount() - 1, bullets->GetIndex(), 0, 1, 0, /*UseStartFrom=*/false);
   }
   v.AddNL(u"Numbered step", 0, 0);
-  v.SetListMarkerInfo(v.GetItemCount() - 1, numbers->GetIndex(), 0, 1, 0, false);
+  v.SetListMarkerInfo(v.GetItemCount() - 1, numbers->GetIndex(), 0, 1, 0, /*UseStartFrom=*/false);
   v.AddNL(u"Text with an endnote", 0, 0);
-  auto* end = new TRVEndnoteItemInfo(v.GetRVData(), 1, 1, false);
+  auto* end = new TRVEndnoteItemInfo(v.GetRVData(), 1, 1, /*AReset=*/false);
   end->ParaNo = -1;
   v.AddItem(u"", end);
   end->GetDocument()->AddItem(u"", new TRVNoteReferenceItemInfo(end->GetDocument(), 1));
