@@ -185,7 +185,10 @@ TMainForm::TMainForm(TComponent* AOwner) : TMainWindowForm(AOwner) {
     TrvaDocumentInfo* info = FindDocumentInfo(Editor);
     // Text is saved again in the code page it was read in (UTF-8 as UTF-8).
     if (info && FOpenedCodePage && info->Defined) info->CodePage = FOpenedCodePage;
+    // ...with the line ends and mark it came with.
+    if (info && FOpenedText && info->Defined) info->TextForm = FOpenedTextForm;
     FOpenedCodePage = 0;
+    FOpenedText = false;
     // A document read through a converter that has no export twin has no format to be saved in
     // under its name: Save asks for a name and a format (Save As).
     if (info && info->Defined && info->FileFormat == ffeCustom && info->CustomFilterIndex <= 0) info->Defined = false;

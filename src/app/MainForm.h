@@ -471,6 +471,9 @@ class TMainForm : public TMainWindowForm {
   // The code page the last one-byte text file opened was read in, UTF-8 among them (its record
   // keeps it for saving); 0 for none chosen.
   TRVCodePage FOpenedCodePage = 0;
+  // The text file just read, and its line ends and mark: the document is saved back in them.
+  bool FOpenedText = false;
+  TRVATextForm FOpenedTextForm;
   // A text file is being read in pieces (the start's timers wait); the person stopped the last
   // reading (the open says no error).
   bool FReadingText = false;

@@ -316,6 +316,7 @@ bool TMainForm::OpenThroughConverter(TCustomViroZereEdit* Edit, const UnicodeStr
 
 bool TMainForm::OpenText(TCustomViroZereEdit* Edit, const UnicodeString& FileName, TrvFileSaveFilter& SaveFormat) {
   FOpenedCodePage = 0;
+  FOpenedText = false;
   TRVATextFile text =
       ReadTextFile(FileName, /*AskCodePage=*/true, AvailableMemory ? AvailableMemory() : SystemAvailableMemory(), Edit,
                    RVAControlPanel1);
@@ -329,6 +330,8 @@ bool TMainForm::OpenText(TCustomViroZereEdit* Edit, const UnicodeString& FileNam
   // Saved again in the encoding and code page it was read in (UTF-8 as UTF-8).
   SaveFormat = text.SaveFormat();
   FOpenedCodePage = ok ? text.SaveCodePage() : 0;
+  FOpenedText = ok;
+  FOpenedTextForm = text.Form;
   return ok;
 }
 

@@ -300,6 +300,8 @@ void TfPDF::Export() {
   layout.SetSize(1, 1);
   SetDeviceResolution(layout.GetCanvas()->GetHandle(), kRecordingPpi, kRecordingPpi);
   layout.GetCanvas()->Font().SetPixelsPerInch(kRecordingPpi);
+  // The form's margins are the paper around the renderer's pages.
+  rvrh->SetPaperMargins(TRect(L, T, R, B));
   rvrh->Init(layout.GetCanvas(), W - R - L);
   while (rvrh->FormatNextPage(maxHeight)) {
   }

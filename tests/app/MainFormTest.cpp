@@ -1363,7 +1363,7 @@ TEST_F(MainFormFixture, AFileDroppedOnAPageIsToldByWhatItHolds) {
   EXPECT_TRUE(Boxes->Texts.empty());
 }
 
-TEST_F(MainFormFixture, Utf16AndUtf8TextOpenWithTheRightCharactersAndUtf8IsSavedAsUtf8) {
+TEST_F(MainFormFixture, Utf16AndUtf8TextOpenWithTheRightCharactersAndAreSavedBackAsTheyCame) {
   if (std::system("command -v iconv > /dev/null") != 0) GTEST_SKIP() << "iconv is not installed";
   const fs::path dir = Fresh("encodings");
   const std::string text = "Привет, мир — Ωμέγα ĉu?\nzweite Zeile äöü";
@@ -1373,18 +1373,31 @@ TEST_F(MainFormFixture, Utf16AndUtf8TextOpenWithTheRightCharactersAndUtf8IsSaved
   const std::string cmd =
       "iconv -f UTF-8 -t UTF-16 '" + (dir / "utf8.txt").string() + "' > '" + (dir / "utf16.txt").string() + "'";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
+  // Windows' line ends with the mark.
+  Write(dir / "utf8crlf.txt", "\xEF\xBB\xBFПривет, мир\r\nzweite Zeile\r\n");
   TBoxes& boxes = *Boxes;
   boxes.Texts.clear();
-  std::vector<UnicodeString> args{u"prog", U(dir / "utf8.txt"), U(dir / "utf8bom.txt"), U(dir / "utf16.txt")};
+  const char* const names[] = {"utf8.txt", "utf8bom.txt", "utf16.txt", "utf8crlf.txt"};
+  std::vector<UnicodeString> args{u"prog"};
+  std::vector<std::string> original;
+  for (const char* name : names) {
+    args.push_back(U(dir / name));
+    original.push_back(ReadWholeFile(dir / name));
+  }
   ASSERT_TRUE(Form->ParseCMD(&args));
-  ASSERT_EQ(Form->TabCount(), 3);
+  ASSERT_EQ(Form->TabCount(), 4);
   EXPECT_EQ(DocText(Tab(0)), text);
   EXPECT_EQ(DocText(Tab(1)), text);
   EXPECT_EQ(DocText(Tab(2)), text);
   EXPECT_EQ(Info(2)->FileFormat, ffeTextUnicode);
-  // Saved again, UTF-8 text stays UTF-8 (iconv reads it back as such).
-  Tab(0)->SetModified(/*Value=*/true);
-  Form->rvActionSave1->SaveDoc(Form->rvActionSave1->FindDoc(Tab(0)), /*NoLostFormatQuestion=*/true);
+  // Saved again, each file stays as it was: UTF-8 text UTF-8 (iconv reads it back as such), with
+  // the line ends and the byte-order mark it came with.
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(names[i]);
+    Tab(i)->SetModified(/*Value=*/true);
+    Form->rvActionSave1->SaveDoc(Form->rvActionSave1->FindDoc(Tab(i)), /*NoLostFormatQuestion=*/true);
+    EXPECT_EQ(ReadWholeFile(dir / names[i]), original[static_cast<std::size_t>(i)]);
+  }
   const std::string check = "iconv -f UTF-8 -t UTF-8 '" + (dir / "utf8.txt").string() + "' > /dev/null";
   EXPECT_EQ(std::system(check.c_str()), 0);
   EXPECT_NE(ReadWholeFile(dir / "utf8.txt").find("Привет"), std::string::npos);

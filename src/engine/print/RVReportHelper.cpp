@@ -134,6 +134,9 @@ bool TRVReportHelper::FormatNextPage(int AMaxHeight) {
     if ((fields && fields->Count() > 0) || viewer->FFootnotes) data->PostFormat(1);
     PlaceFootnotesBelowText();
     FormatEndnotes();
+    // The pages are known: the text boxes and sidenotes of the document go onto them, placed as
+    // a printed page places them, and are drawn with the page.
+    data->PrepareSidenotes(data, rvhftNormal);
   }
   return true;
 }

@@ -52,6 +52,10 @@ class TRVReportHelper : public TCustomRVPrint {
 
   // Starts a new layout for ACanvas and a page width in its device pixels.
   void Init(TCanvas* ACanvas, int APageWidth);
+  // The paper around the pages the caller lays out: its margins in the canvas's device pixels,
+  // left of, above, right of and below the page. Boxes placed against the paper or in its margins
+  // stand where they would on the sheet; none (the default) makes the page the whole sheet.
+  void SetPaperMargins(const TRect& Margins) { GetViroZere()->GetReportData()->PhysM = Margins; }
   // Lays out the next page of at most AMaxHeight device pixels; false when everything was laid
   // out already.
   bool FormatNextPage(int AMaxHeight);

@@ -143,8 +143,11 @@ TRVAnsiString BiDiMark(TCustomRVData* Doc, int ItemNo) {
 TRVAnsiString BodyStyle(TCustomRVData* Doc, TObject* Background, TColor Color, int Bottom, int Right, int Top, int Left,
                         int& imgSaveNo, const TRVSaveOptions& Options, const TRVUnicodeString& ImagesPrefix,
                         const TRVUnicodeString& Path, const TRVAnsiString& Sep, char Quote) {
-  TRVAnsiString r = "margin: " + std::to_string(Top) + "px " + std::to_string(Right) + "px " + std::to_string(Bottom) +
-                    "px " + std::to_string(Left) + "px;";
+  // The document's margins are the body's padding, its margin none: an office suite's reader gives
+  // a body's margin to every paragraph, those of table cells too, and so squeezes a table's text
+  // into columns a letter wide; its padding it leaves alone, and a browser shows either alike.
+  TRVAnsiString r = "margin: 0px;" + Sep + "padding: " + std::to_string(Top) + "px " + std::to_string(Right) + "px " +
+                    std::to_string(Bottom) + "px " + std::to_string(Left) + "px;";
   if (Color != clNone) r += Sep + "background-color: " + GetHTMLColorStr(Color, false) + ";";
   auto* bg = dynamic_cast<IRVFBackground*>(Background);
   TGraphic* image = bg ? bg->GetRVFBackgroundImage() : nullptr;

@@ -85,7 +85,8 @@ void ReadBodyRule(TRVHtmlStyleSheetImporter& importer, const TRVUnicodeString& d
     if (v == u"scroll") viewer->SetBackgroundStyle(bsTiledAndScrolled);
     if (v == u"fixed") viewer->SetBackgroundStyle(bsTiled);
   }
-  if (!(v = GetCSSValue(decl, u"margin")).empty()) {
+  // The document's margins: the body's padding, or its margin in pages written before.
+  if (!(v = GetCSSValue(decl, u"padding")).empty() || !(v = GetCSSValue(decl, u"margin")).empty()) {
     viewer->SetTopMargin(CSSLengthToUnits(NextShorthandValue(v), nullptr, 0));
     viewer->SetRightMargin(CSSLengthToUnits(NextShorthandValue(v), nullptr, 0));
     viewer->SetBottomMargin(CSSLengthToUnits(NextShorthandValue(v), nullptr, 0));

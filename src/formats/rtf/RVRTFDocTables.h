@@ -28,6 +28,8 @@ class TRVRTFFontList : public TRVList {
   // The index of the font numbered Number; else of the font numbered Default; else 0. Never
   // negative, also for an empty list.
   int GetFontIndex(int Number, int Default) const;
+  // Whether the table holds a font numbered Number.
+  bool HasFont(int Number) const { return FIndexOfNumber.count(Number) != 0; }
   void Clear() override;
 
  private:

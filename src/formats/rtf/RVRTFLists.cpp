@@ -468,6 +468,10 @@ void TRVRTFReader::ApplyListLevelProperty(TRVRTFListLevel97& l, int Idx, int Val
       if (GetTableColor(Value, l.FColor)) l.FDefinedProperties.Include(rtfmp_Color);
       break;
     case 52:
+      // A number the font table does not hold names no font: the associated font given with the
+      // level stands for it (a converter of office documents writes a symbol bullet's font so),
+      // else the level keeps the text's font.
+      if (!HasFontNumber(Value)) break;
       l.FFontIndex = GetFontIndexOfNumber(Value);
       l.FDefinedProperties.Include(rtfmp_FontIndex);
       break;

@@ -508,6 +508,8 @@ class TRVRTFReader : public TComponent {
   void ConvertMacText(TRVAnsiString& s) const;
   // The font table index of a font number ("\f", "\plain").
   int GetFontIndexOfNumber(int Number) const;
+  // Whether the font table holds a font of that number.
+  bool HasFontNumber(int Number) const;
   // Drops the colour that the last ";" of the colour table opened.
   void EndColorTable();
 };

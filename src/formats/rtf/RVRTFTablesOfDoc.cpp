@@ -375,6 +375,8 @@ void TRVRTFReader::ConvertMacText(TRVAnsiString& s) const { RTFConvertMacText(s)
 
 int TRVRTFReader::GetFontIndexOfNumber(int Number) const { return FFontTable->GetFontIndex(Number, Number); }
 
+bool TRVRTFReader::HasFontNumber(int Number) const { return FFontTable->HasFont(Number); }
+
 void TRVRTFReader::EndColorTable() {
   if (FColorTable->Count() > 0) FColorTable->Delete(FColorTable->Count() - 1);
 }

@@ -213,12 +213,40 @@ bool InsertUTF8Text(const UnicodeString& FileName, TCustomViroZereEdit* Editor) 
   return Text.empty() || Editor->InsertTextBlockW(Text.data(), Text.size() * sizeof(char16_t));
 }
 
-bool SaveUTF8Text(const UnicodeString& FileName, TCustomViroZereEdit* Editor, int LineWidth) {
+bool SaveTextFile(const UnicodeString& FileName, TCustomViroZereEdit* Editor, int LineWidth, TRVCodePage CodePage,
+                  const TRVATextForm& Form) {
+  // The text writers end lines with CR LF; the form decides what the file holds.
+  const bool utf16 = CodePage == 1200;
+  TMemoryStream text;
+  const bool written = utf16 ? Editor->SaveTextToStreamW(FilePathOf(FileName), &text, LineWidth,
+                                                         /*SelectionOnly=*/false, /*TextOnly=*/false)
+                             : Editor->SaveTextToStream(FilePathOf(FileName), &text, LineWidth,
+                                                        /*SelectionOnly=*/false, /*TextOnly=*/false, CodePage);
+  if (!written) return false;
+  std::string bytes(static_cast<const char*>(text.Memory()), static_cast<std::size_t>(text.GetSize()));
+  const std::size_t unit = utf16 ? 2 : 1;
+  std::string mark;
+  if (utf16)
+    mark = "\xFF\xFE";
+  else if (CodePage == CP_UTF8 && Form.Mark)
+    mark = "\xEF\xBB\xBF";
+  // The UTF-16 writer puts its own mark first.
+  if (utf16 && bytes.compare(0, 2, mark) == 0) bytes.erase(0, 2);
+  if (!Form.CRLF) {
+    std::string lf;
+    lf.reserve(bytes.size());
+    for (std::size_t i = 0; i < bytes.size(); i += unit) {
+      const bool cr = bytes[i] == '\r' && (!utf16 || bytes[i + 1] == '\0');
+      const bool nextLf = i + unit < bytes.size() && bytes[i + unit] == '\n' &&
+                          (!utf16 || (i + unit + 1 < bytes.size() && bytes[i + unit + 1] == '\0'));
+      if (!(cr && nextLf)) lf.append(bytes, i, unit);
+    }
+    bytes = std::move(lf);
+  }
   return RVSaveFileSafely(FileName, [&](TStream* Stream) {
-    static const char Signature[] = "\xEF\xBB\xBF";
-    Stream->WriteBuffer(Signature, 3);
-    return Editor->SaveTextToStream(FilePathOf(FileName), Stream, LineWidth, /*SelectionOnly=*/false,
-                                    /*TextOnly=*/false, CP_UTF8);
+    if (!mark.empty()) Stream->WriteBuffer(mark.data(), static_cast<std::int64_t>(mark.size()));
+    if (!bytes.empty()) Stream->WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+    return true;
   });
 }
 
@@ -424,7 +452,8 @@ enum class TSaveOutcome { Written, Failed, Cancelled };
 // Hint (the code page the document came in) or else one that holds its text; a code page that
 // cannot hold every character is written only when the person agrees.
 TSaveOutcome WriteDocument(TCustomViroZereEdit* Editor, const UnicodeString& FileName, TrvFileExportFilter Format,
-                           TRVCodePage& CodePage, bool Ask, TRVAControlPanel* Panel, TRVCodePage Hint = 0) {
+                           TRVCodePage& CodePage, bool Ask, TRVAControlPanel* Panel, const TRVATextForm& Form,
+                           TRVCodePage Hint = 0) {
   switch (Format) {
     case ffeRVF:
       return Editor->SaveRVF(FileName, /*SelectionOnly=*/false) ? TSaveOutcome::Written : TSaveOutcome::Failed;
@@ -439,20 +468,14 @@ TSaveOutcome WriteDocument(TCustomViroZereEdit* Editor, const UnicodeString& Fil
       const bool ok = xml ? xml->SaveToFile(FileName, Editor) : writer && (*writer)(FileName, Editor);
       return ok ? TSaveOutcome::Written : TSaveOutcome::Failed;
     }
-    case ffeTextUnicode: return Editor->SaveTextW(FileName, 80) ? TSaveOutcome::Written : TSaveOutcome::Failed;
+    case ffeTextUnicode:
+      return SaveTextFile(FileName, Editor, 80, 1200, Form) ? TSaveOutcome::Written : TSaveOutcome::Failed;
     case ffeTextANSI: {
       const UnicodeString text = DocumentText(Editor);
       if (Ask && !AskCodePage(CodePage, Panel, Editor, Hint ? Hint : CodePageHolding(text)))
         return TSaveOutcome::Cancelled;
       if (!AcceptCodePageLosses(text, CodePage, Panel)) return TSaveOutcome::Cancelled;
-      bool ok;
-      if (CodePage == 1200)
-        ok = Editor->SaveTextW(FileName, 80);
-      else if (CodePage == CP_UTF8)
-        ok = SaveUTF8Text(FileName, Editor, 80);
-      else
-        ok = Editor->SaveText(FileName, 80, CodePage);
-      return ok ? TSaveOutcome::Written : TSaveOutcome::Failed;
+      return SaveTextFile(FileName, Editor, 80, CodePage, Form) ? TSaveOutcome::Written : TSaveOutcome::Failed;
     }
     default: return TSaveOutcome::Failed;
   }
@@ -633,11 +656,13 @@ void TrvActionNew::Reset(TCustomViroZereEdit* Editor) {
 
 namespace {
 
-// The lost-format answers belong to the document: another document in the editor is asked again.
-void ForgetLostFormatAnswers(TrvaDocumentInfo* Info) {
+// The lost-format answers and the text files' form belong to the document: another document in
+// the editor is asked again, and its text files take the desktop's form unless it is read from one.
+void ForgetDocumentAnswers(TrvaDocumentInfo* Info) {
   if (!Info) return;
   Info->LFWarned = false;
   Info->LFWAccepted.clear();
+  Info->TextForm = {};
 }
 
 }  // namespace
@@ -652,7 +677,7 @@ void TrvActionNew::ExecuteTarget(TObject* Target) {
                      /*Defined=*/false,
                      /*SaveNow=*/false, /*NoLostFormatQuestion=*/false, /*LFWarned=*/false, 0);
   if (!Save->CanCloseDoc(Editor)) return;
-  ForgetLostFormatAnswers(Save->GetDoc(Editor));
+  ForgetDocumentAnswers(Save->GetDoc(Editor));
   ResetOne(Editor);
   AfterDocumentReplaced(Editor);
   Save->SetDocInfo(Editor, Panel->DefaultFileName, Panel->DefaultFileFormat, Panel->DefaultCustomFilterIndex,
@@ -751,7 +776,7 @@ bool TrvActionOpen::LoadFile(TCustomViroZereEdit* Editor, const UnicodeString& F
     }
   }
   TrvActionNew* New = FindActionNew();
-  ForgetLostFormatAnswers(Save->GetDoc(Editor));
+  ForgetDocumentAnswers(Save->GetDoc(Editor));
   RVTakeReadRefusal();
   Editor->ClearAll();
   if (New)
@@ -817,6 +842,8 @@ bool TrvActionOpen::LoadFile(TCustomViroZereEdit* Editor, const UnicodeString& F
     // format is not asked about.
     Save->SetDocInfo(Editor, FileName, Remembered, Index, /*Defined=*/true, /*SaveNow=*/false,
                      /*NoLostFormatQuestion=*/false, /*LFWarned=*/true, CodePage);
+    if (Remembered == ffeTextANSI || Remembered == ffeTextUnicode)
+      if (TrvaDocumentInfo* Info = Save->GetDoc(Editor)) Info->TextForm = Text.Form;
   } else {
     // A document that could not be read is no file of its own: Save must not write the partial
     // document over the unreadable file.
@@ -1419,7 +1446,8 @@ bool TrvActionSave::SaveDoc(int Index, bool NoLostFormatQuestion) {
         case ffeTextANSI: {
           TRVCodePage cp = Info->CodePage;
           const bool Ask = Panel->UseTextCodePageDialog && cp == 0;
-          Outcome = WriteDocument(Editor, FileName, Info->FileFormat, cp, Ask, Panel, SaveAsCodePageHint);
+          Outcome =
+              WriteDocument(Editor, FileName, Info->FileFormat, cp, Ask, Panel, Info->TextForm, SaveAsCodePageHint);
           if (Outcome == TSaveOutcome::Written) {
             if (cp == 1200) {
               Info->FileFormat = ffeTextUnicode;
@@ -1431,7 +1459,7 @@ bool TrvActionSave::SaveDoc(int Index, bool NoLostFormatQuestion) {
         }
         default: {
           TRVCodePage cp = 0;
-          Outcome = WriteDocument(Editor, FileName, Info->FileFormat, cp, /*Ask=*/false, Panel);
+          Outcome = WriteDocument(Editor, FileName, Info->FileFormat, cp, /*Ask=*/false, Panel, Info->TextForm);
         }
       }
       return Outcome == TSaveOutcome::Written;
@@ -1621,7 +1649,8 @@ bool TrvActionExport::ExportToFile(TCustomViroZereEdit* Editor, const UnicodeStr
         }
         default: {
           TRVCodePage cp = 0;
-          Outcome = WriteDocument(Editor, AFileName, ExportFormat, cp, Panel->UseTextCodePageDialog, Panel);
+          // An exported text file is a new file: the desktop's form.
+          Outcome = WriteDocument(Editor, AFileName, ExportFormat, cp, Panel->UseTextCodePageDialog, Panel, {});
         }
       }
       return Outcome == TSaveOutcome::Written;

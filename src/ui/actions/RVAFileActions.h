@@ -17,6 +17,7 @@
 #include "engine/foundation/RVVAlign.h"
 #include "engine/styles/StyleTemplate.h"
 #include "platform/base/Types.h"
+#include "ui/actions/RVATextFiles.h"
 #include "ui/actions/RVActions.h"
 
 class TCustomViroZere;
@@ -93,8 +94,11 @@ bool ReadUTF8File(const UnicodeString& FileName, UnicodeString& Text);
 bool LoadUTF8Text(const UnicodeString& FileName, TCustomViroZereEdit* Editor);
 // Inserts the file's text at the caret.
 bool InsertUTF8Text(const UnicodeString& FileName, TCustomViroZereEdit* Editor);
-// Writes the document as UTF-8 text with its byte-order signature, lines wrapped at LineWidth.
-bool SaveUTF8Text(const UnicodeString& FileName, TCustomViroZereEdit* Editor, int LineWidth);
+// Writes the document as text in CodePage (1200: UTF-16, CP_UTF8: UTF-8, 0: the document's
+// default), lines wrapped at LineWidth, in Form: CR LF or LF line ends, and for UTF-8 a byte-order
+// mark or none (UTF-16 always has its mark, a one-byte code page none).
+bool SaveTextFile(const UnicodeString& FileName, TCustomViroZereEdit* Editor, int LineWidth, TRVCodePage CodePage,
+                  const TRVATextForm& Form);
 
 // Formats a document whose content was replaced: through the page-layout editor that holds it
 // when there is one, else a full format of the editor and its headers and footers.
@@ -128,6 +132,9 @@ class TrvaDocumentInfo {
   std::vector<std::pair<TrvFileSaveFilter, int>> LFWAccepted;
   // Code page of a text document (0: not chosen yet).
   TRVCodePage CodePage = 0;
+  // The form its text files are written in: the one of the text file it was read from, else the
+  // desktop's.
+  TRVATextForm TextForm;
 };
 
 // ---- new and open --------------------------------------------------------------------------------

@@ -106,6 +106,24 @@ bool ReadTextBytes(const UnicodeString& FileName, std::int64_t Available, TRVACo
   }
 }
 
+// The form of the file's bytes, read in its encoding: the mark it starts with and whether its
+// first line ends with CR LF.
+void TellTextForm(TRVATextFile& File) {
+  const std::string& b = File.Bytes;
+  if (File.Unicode) {
+    File.Form.Mark = b.compare(0, 2, "\xFF\xFE") == 0;
+    for (std::size_t i = 0; i + 1 < b.size(); i += 2)
+      if (b[i] == '\n' && b[i + 1] == '\0') {
+        File.Form.CRLF = i >= 2 && b[i - 2] == '\r' && b[i - 1] == '\0';
+        break;
+      }
+    return;
+  }
+  File.Form.Mark = File.Utf8 && b.compare(0, 3, "\xEF\xBB\xBF") == 0;
+  const std::size_t lf = b.find('\n');
+  File.Form.CRLF = lf != std::string::npos && lf > 0 && b[lf - 1] == '\r';
+}
+
 }  // namespace
 
 TRVATextFile ReadTextFileAs(const UnicodeString& FileName, TRVCodePage CodePage, std::int64_t Available,
@@ -115,6 +133,7 @@ TRVATextFile ReadTextFileAs(const UnicodeString& FileName, TRVCodePage CodePage,
   r.Unicode = CodePage == 1200;
   r.Utf8 = CodePage == CP_UTF8;
   r.CodePage = r.Unicode || r.Utf8 ? 0 : CodePage;
+  TellTextForm(r);
   r.Outcome = TRVATextFile::Ready;
   return r;
 }
@@ -148,6 +167,7 @@ TRVATextFile ReadTextFile(const UnicodeString& FileName, bool AskCodePage, std::
     r.Utf8 = r.CodePage == CP_UTF8;
     if (r.Unicode || r.Utf8) r.CodePage = 0;
   }
+  TellTextForm(r);
   r.Outcome = TRVATextFile::Ready;
   return r;
 }

@@ -19,6 +19,14 @@ class TCustomViroZereEdit;
 // A text document takes up to this many times its file's size while it is read and laid out.
 constexpr std::int64_t RVATextMemoryFactor = 12;
 
+// The form of a text file beside its encoding: its line ends and whether it begins with a
+// byte-order mark. A document read from a text file is saved back in the form it came in; a new
+// one gets the desktop's (LF line ends, no mark; UTF-16 always has its mark).
+struct TRVATextForm {
+  bool CRLF = false;
+  bool Mark = false;
+};
+
 // A text file read and told apart.
 struct TRVATextFile {
   enum TOutcome { Ready, Refused, Stopped };
@@ -29,6 +37,8 @@ struct TRVATextFile {
   bool Unicode = false, Utf8 = false;
   // The code page of one-byte text (0: the document's default).
   TRVCodePage CodePage = 0;
+  // Its line ends (the first one tells) and mark.
+  TRVATextForm Form;
   // The format and code page a document read from it is saved back in.
   TrvFileSaveFilter SaveFormat() const { return Unicode ? ffeTextUnicode : ffeTextANSI; }
   TRVCodePage SaveCodePage() const { return Utf8 ? CP_UTF8 : Unicode ? 0 : CodePage; }

@@ -112,7 +112,8 @@ TEST_F(SidenoteFixture, AutomaticAndFixedHeights) {
   EXPECT_EQ(n->Top - n->FullRect.Top, H - n->DocumentHeight);
 }
 
-// The main document's own boxes, placed on its pages after pagination.
+// The main document's own boxes, placed on its pages by the report renderer once it has made
+// them, each once.
 TEST_F(PrintFixture, BoxesOfItemsOutsideThePrintedRangeAreNotDrawn) {
   AddPara(u"first");
   AddPara(u"second");
@@ -128,7 +129,7 @@ TEST_F(PrintFixture, BoxesOfItemsOutsideThePrintedRangeAreNotDrawn) {
   Doc()->AddItem(u"", box);  // item 2
   auto bmp = WhiteBitmap(400, 300);
   ASSERT_EQ(Paginate(bmp->GetCanvas(), 400, 300), 1);
-  RVPrepareSidenotes(Data(), Data(), rvhftNormal);
+  EXPECT_FALSE(R->FormatNextPage(300));
   TRVSidenoteList* list = Data()->GetSidenoteList(1);
   ASSERT_NE(list, nullptr);
   ASSERT_EQ(list->Count(), 1);

@@ -1,10 +1,12 @@
 // Our HTML as readers without our style sheet see it: pandoc keeps bold and italic text and the
 // proportions of a table's columns, LibreOffice headless (one start for both writers' pages) the
-// table's width, its columns' proportions and the bold. Each part is skipped when its reader is not installed
+// table's width, its columns' proportions and the bold, and a table's rows one line high in a page
+// with margins. Each part is skipped when its reader is not installed
 // (scripts/setup.sh --corpus installs both).
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -12,6 +14,9 @@
 #include "../../support/HTMLCheck.h"
 #include "engine/tables/RVTable.h"
 #include "engine/tables/RVTableCellData.h"
+#include "engine/viewer/RVViroZere.h"
+#include "formats/html/RVHtmlImporter.h"
+#include "platform/base/SysUtils.h"
 #include "support/DocTestUtil.h"
 
 namespace {
@@ -187,4 +192,80 @@ TEST(HTMLOtherReaders, LibreOfficeKeepsColumnWidthsAndBold) {
     EXPECT_TRUE(Has(read, "bold:strong")) << name;
   }
   std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+// A table in a page with margins, from the CSS writer: the program reads the margins and the cells
+// back as they were, and LibreOffice, opening the page as a text document, lays each row out on
+// one line with its words whole (the body's margins must not reach the cells).
+TEST(HTMLOtherReaders, ATablesRowsStayOneLineAndThePagesMarginsComeBack) {
+  TRVStyle sheet(nullptr);
+  TViroZere v(nullptr);
+  v.SetBounds(0, 0, 800, 600);
+  v.SetStyle(&sheet);
+  v.SetTopMargin(96);
+  v.SetRightMargin(120);
+  v.SetBottomMargin(90);
+  v.SetLeftMargin(110);
+  v.AddNL(u"Before the table", 0, 0);
+  const char16_t* const words[] = {u"North", u"South", u"East", u"West", u"Up", u"Down", u"Left", u"Right", u"Middle"};
+  auto table = TRVTableItemInfo::CreateEx(3, 3, v.GetRVData());
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) {
+      table->GetCells(r, c)->Clear();
+      table->GetCells(r, c)->AddNL(words[r * 3 + c], 0, 0);
+    }
+  v.GetRVData()->AddItem(u"", std::move(table));
+  v.AddNL(u"After the table", 0, 0);
+  const std::string page = std::string(TAVRELO_TEST_OUTPUT) + "/table-rows.html";
+  TRVSaveOptions utf8;
+  utf8.Include(rvsoUTF8);
+  ASSERT_TRUE(v.SaveHTMLEx(Utf8ToUnicode(page), u"Table", u"img", utf8));
+
+  // The program.
+  {
+    TRVStyle backSheet(nullptr);
+    TViroZere back(nullptr);
+    back.SetStyle(&backSheet);
+    TRvHtmlImporter importer(nullptr);
+    ASSERT_TRUE(importer.LoadFromFile(Utf8ToUnicode(page), &back));
+    EXPECT_EQ(back.GetTopMargin(), 96);
+    EXPECT_EQ(back.GetRightMargin(), 120);
+    EXPECT_EQ(back.GetBottomMargin(), 90);
+    EXPECT_EQ(back.GetLeftMargin(), 110);
+    TRVTableItemInfo* read = nullptr;
+    for (int i = 0; i < back.GetItemCount() && !read; ++i)
+      read = dynamic_cast<TRVTableItemInfo*>(back.GetRVData()->GetItem(i));
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(read->RowCount(), 3);
+    ASSERT_EQ(read->ColCount(), 3);
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 3; ++c) EXPECT_EQ(read->GetCells(r, c)->GetItemTextW(0), words[r * 3 + c]);
+  }
+
+  // LibreOffice.
+  if (!HTMLToolAvailable("command -v soffice") || !HTMLToolAvailable("command -v pdftotext")) {
+    std::printf("LibreOffice (soffice) or pdftotext is not installed: the page is not read by the office\n");
+    return;
+  }
+  const std::string dir = std::string(TAVRELO_TEST_OUTPUT) + "/office-table-rows";
+  std::system(("rm -rf '" + dir + "'").c_str());
+  const std::string convert = "timeout 180 soffice -env:UserInstallation=file://" + dir +
+                              "/profile --headless --infilter=\"HTML (StarWriter)\" --convert-to pdf --outdir '" + dir +
+                              "' '" + page + "' > '" + dir + ".log' 2>&1";
+  ASSERT_EQ(std::system(convert.c_str()), 0);
+  std::vector<std::string> rows;
+  for (std::string line : Lines(RunForOutput("pdftotext -layout '" + dir + "/table-rows.pdf' - 2>&1"))) {
+    std::string words;
+    for (std::size_t at = 0; at < line.size();) {
+      const std::size_t from = line.find_first_not_of(" \f", at);
+      if (from == std::string::npos) break;
+      at = line.find(' ', from);
+      words += (words.empty() ? "" : " ") + line.substr(from, at - from);
+    }
+    if (!words.empty()) rows.push_back(words);
+  }
+  const std::vector<std::string> want = {"Before the table", "North South East", "West Up Down", "Left Right Middle",
+                                         "After the table"};
+  EXPECT_EQ(rows, want);
+  std::system(("rm -rf '" + dir + "' '" + dir + ".log'").c_str());
 }

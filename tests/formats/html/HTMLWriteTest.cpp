@@ -224,8 +224,8 @@ TEST(HTMLWrite, CSSWriterClassesAndInlineStyles) {
   const std::string css = d.SaveCSS({});
   EXPECT_TRUE(HtmlHas(css, "<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\r\n<html><head>"));
   EXPECT_TRUE(HtmlHas(css,
-                      "<style type=\"text/css\">\r\n<!--\r\nbody {\r\n  margin: 3px 2px 1px 4px;\r\n  "
-                      "background-color: #ffffff;\r\n}\r\n"))
+                      "<style type=\"text/css\">\r\n<!--\r\nbody {\r\n  margin: 0px;\r\n  padding: 3px 2px 1px "
+                      "4px;\r\n  background-color: #ffffff;\r\n}\r\n"))
       << css;
   EXPECT_TRUE(HtmlHas(css, "span.rvts1"));
   // Bold also as a tag, for readers without the style sheet.
@@ -240,7 +240,7 @@ TEST(HTMLWrite, CSSWriterClassesAndInlineStyles) {
   const std::string inl = d.SaveCSS(HtmlOpts({rvsoInlineCSS}));
   EXPECT_FALSE(HtmlHas(inl, "<style") || HtmlHas(inl, "<link") || HtmlHas(inl, "class=rvts") ||
                HtmlHas(inl, "class=rvps"));
-  EXPECT_TRUE(HtmlHas(inl, "<body style=\"margin: 3px 2px 1px 4px; background-color: #ffffff;\">"));
+  EXPECT_TRUE(HtmlHas(inl, "<body style=\"margin: 0px; padding: 3px 2px 1px 4px; background-color: #ffffff;\">"));
   EXPECT_TRUE(HtmlHas(inl, "<span style=\"")) << inl;
   EXPECT_TRUE(HtmlHas(inl, "font-weight: bold;"));
 

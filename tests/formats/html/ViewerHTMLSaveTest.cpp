@@ -47,7 +47,7 @@ TEST(ViewerHTMLSave, BothWritersTakeTheViewersSettings) {
 
   ASSERT_TRUE(v.SaveHTMLEx(path.u16string(), u"Page", u"img", utf8, u"p { color: red; }"));
   s = ReadAll(path);
-  EXPECT_NE(s.find("margin: 12px 5px 5px 11px;"), std::string::npos) << s;
+  EXPECT_NE(s.find("padding: 12px 5px 5px 11px;"), std::string::npos) << s;
   EXPECT_NE(s.find("background-color: #ffff00;"), std::string::npos) << s;
   EXPECT_NE(s.find("p { color: red; }"), std::string::npos) << s;
 

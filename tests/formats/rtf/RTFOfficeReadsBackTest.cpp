@@ -1,8 +1,10 @@
 // The RTF our writer produces as LibreOffice headless reads it (converted to flat ODF), and as the
 // program reads it again: a letter with every kind of content comes back whole; a
 // paragraph in the "heading 1" template is a heading with the heading's look, and a table's fill
-// colour and a cell's own colour colour the cells. Skipped when LibreOffice (soffice) is not
-// installed (scripts/setup.sh --corpus installs it); one start of the office reads everything.
+// colour and a cell's own colour colour the cells; a DOCX of our writer that the office converts to
+// RTF for the program keeps its bullets and its endnote as they were. Skipped when LibreOffice
+// (soffice) is not installed (scripts/setup.sh --corpus installs it); one start of the office
+// reads everything.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -22,6 +24,7 @@
 #include "engine/styles/StyleTemplate.h"
 #include "engine/tables/RVTable.h"
 #include "engine/tables/RVTableCellData.h"
+#include "engine/viewer/RVViroZere.h"
 #include "formats/rtf/RTFDocTestUtil.h"
 #include "platform/graphics/Graphics.h"
 #include "support/DocTestUtil.h"
@@ -300,4 +303,77 @@ TEST_F(RTFOfficeReadsBack, ALetterWithEveryKindOfContentComesBackWhole) {
   EXPECT_NE(all.find("note=The note's text"), std::string::npos) << all;
   EXPECT_NE(all.find("frame=2.5in"), std::string::npos) << all;
   EXPECT_NE(all.find("link=https://example.org/|the site"), std::string::npos) << all;
+}
+
+// A DOCX our writer makes, opened as the program opens one (the office suite converts it to RTF,
+// which the program reads): bullets drawn in the symbol font stay bullets of that font, numbered
+// paragraphs keep their numbers, and the endnote's text carries no number of a list.
+TEST_F(RTFOfficeReadsBack, ADocXReopenedKeepsItsBulletsAndItsEndnoteUnnumbered) {
+  TRVStyle sheet(nullptr);
+  while (sheet.TextStyles()->Count() < 2) sheet.TextStyles()->Add();
+  sheet.TextStyles()->Items(1)->VShift = 33;
+  TViroZere v(nullptr);
+  v.SetBounds(0, 0, 400, 300);
+  v.SetStyle(&sheet);
+  // The bullet every new list gets: the symbol font's bullet, code B7.
+  TRVListInfo* bullets = sheet.ListStyles()->Add();
+  TRVListLevel* bullet = bullets->Levels()->Add();
+  bullet->ListType = rvlstBullet;
+  bullet->GetFont()->Name = u"Symbol";
+  bullet->GetFont()->Charset = SYMBOL_CHARSET;
+  bullet->GetFont()->SetSize(12);
+  bullet->FormatString = u"\u00B7";
+  bullet->MarkerIndent = 24;
+  bullet->LeftIndent = 48;
+  TRVListInfo* numbers = sheet.ListStyles()->Add();
+  TRVListLevel* number = numbers->Levels()->Add();
+  number->ListType = rvlstDecimal;
+  number->FormatString = u"%0:s.";
+  number->MarkerIndent = 24;
+  number->LeftIndent = 48;
+  for (const char16_t* item : {u"First bullet", u"Second bullet"}) {
+    v.AddNL(item, 0, 0);
+    v.SetListMarkerInfo(v.GetItemCount() - 1, bullets->GetIndex(), 0, 1, 0, /*UseStartFrom=*/false);
+  }
+  v.AddNL(u"Numbered step", 0, 0);
+  v.SetListMarkerInfo(v.GetItemCount() - 1, numbers->GetIndex(), 0, 1, 0, /*UseStartFrom=*/false);
+  v.AddNL(u"Text with an endnote", 0, 0);
+  auto* end = new TRVEndnoteItemInfo(v.GetRVData(), 1, 1, /*AReset=*/false);
+  end->ParaNo = -1;
+  v.AddItem(u"", end);
+  end->GetDocument()->AddItem(u"", new TRVNoteReferenceItemInfo(end->GetDocument(), 1));
+  end->GetDocument()->AddNL(u" The endnote's words", 0, -1);
+  const std::string docx = Dir + "/letter.docx";
+  ASSERT_TRUE(v.SaveDocX(AsciiToUnicode(docx.c_str()), false));
+  const std::string convert = "cd '" + Dir + "' && timeout 180 soffice -env:UserInstallation=file://" + Dir +
+                              "/profile --headless --convert-to rtf --outdir '" + Dir + "/out' '" + docx + "' > '" +
+                              Dir + "/soffice.log' 2>&1";
+  ASSERT_EQ(std::system(convert.c_str()), 0);
+  std::ifstream in(Dir + "/out/letter.rtf", std::ios::binary);
+  const std::string rtf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  TRTFDoc back;
+  ASSERT_EQ(back.Read(rtf), rtf_ec_OK);
+
+  std::vector<std::string> markers;  // "font|text|type" of each marker, in order
+  int endnotes = 0;
+  for (int i = 0; i < back.Doc.ItemCount(); ++i) {
+    TCustomRVItemInfo* it = back.Doc.GetItem(i);
+    if (auto* m = dynamic_cast<TRVMarkerItemInfo*>(it)) {
+      TRVListLevel* l = back.Sheet.ListStyles()->Items(m->ListNo)->Levels()->Items(m->Level);
+      markers.push_back(UnicodeToUtf8(l->GetFont()->Name) + "|" + UnicodeToUtf8(l->FormatString) + "|" +
+                        (l->ListType == rvlstBullet ? "bullet" : "number"));
+    }
+    if (auto* e = dynamic_cast<TRVEndnoteItemInfo*>(it)) {
+      ++endnotes;
+      TCustomRVData* text = e->GetDocument();
+      for (int k = 0; k < text->ItemCount(); ++k)
+        EXPECT_EQ(dynamic_cast<TRVMarkerItemInfo*>(text->GetItem(k)), nullptr) << "a list marker in the endnote";
+      EXPECT_EQ(TRTFDoc::TextOf(*text), u"[-205] The endnote's words");
+    }
+  }
+  EXPECT_EQ(endnotes, 1);
+  ASSERT_EQ(markers.size(), 3u) << rtf;
+  EXPECT_EQ(markers[0], "Symbol|\u00B7|bullet") << rtf;
+  EXPECT_EQ(markers[1], markers[0]);
+  EXPECT_EQ(markers[2].substr(markers[2].rfind('|')), "|number");
 }

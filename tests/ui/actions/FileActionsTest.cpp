@@ -358,8 +358,8 @@ TEST_F(FileActions, EveryFormatGoesOutAndComesBackThroughTheCommands) {
   }
   // The cp1251 file holds the text in that code page.
   EXPECT_EQ(ReadBytes(Dir / "a1251.txt").substr(0, 6), "\xCF\xF0\xE8\xE2\xE5\xF2");
-  // The UTF-8 one starts with the signature.
-  EXPECT_EQ(ReadBytes(Dir / "a8.txt").substr(0, 3), "\xEF\xBB\xBF");
+  // The UTF-8 one of a new document has the desktop's form: no signature.
+  EXPECT_EQ(ReadBytes(Dir / "a8.txt").substr(0, 2), "\xD0\x9F");
 }
 
 // A picture without data (an empty "\\pict" group) opened from RTF is saved in every format the
@@ -429,8 +429,8 @@ TEST_F(FileActions, ACodePageThatCannotHoldTheTextIsNeverUsedSilently) {
       // Text beyond ASCII is offered UTF-8 first; text of ASCII alone the system's code page.
       {"cyrillic.txt", u"Привет, мир!", 65001, 1251, 0, "", "\xCF\xF0\xE8\xE2\xE5\xF2, \xEC\xE8\xF0!"},
       {"latin.txt", u"Grüße", 65001, 1252, 0, "", "Gr\xFC\xDF\x65"},
-      {"mixed.txt", u"Привет مرحبا", 65001, 65001, 0, "", "\xEF\xBB\xBF\xD0\x9F"},
-      {"ascii.txt", u"Plain words", static_cast<int>(GetACP()), 65001, 0, "", "\xEF\xBB\xBFPlain"},
+      {"mixed.txt", u"Привет مرحبا", 65001, 65001, 0, "", "\xD0\x9F\xD1\x80"},
+      {"ascii.txt", u"Plain words", static_cast<int>(GetACP()), 65001, 0, "", "Plain"},
       {"refused.txt", u"Привет, мир!", 65001, 1252, IDNO, "9", ""},
       {"accepted.txt", u"Привет, мир!", 65001, 1252, IDYES, "9",
        std::string(6, '?') + ", " + std::string(3, '?') + "!"},
@@ -507,6 +507,61 @@ TEST_F(FileActions, AUTF16FileOpenedByDetectionIsSavedBackAsUTF16) {
   }
 }
 
+// A text file is saved back with the line ends and the byte-order mark it came with; a new
+// document's text files get the desktop's (LF, no mark; UTF-16 always has its mark). The files are
+// compared byte for byte and decoded by iconv.
+TEST_F(FileActions, TextFilesKeepTheLineEndsAndMarkTheyCameWith) {
+  const auto utf16 = [](std::u16string_view Text) {
+    std::string r = "\xFF\xFE";
+    for (char16_t ch : Text) r += {static_cast<char>(ch & 0xFF), static_cast<char>(ch >> 8)};
+    return r;
+  };
+  struct {
+    const char* Name;
+    std::string Bytes;  // the file opened; none: a new document
+    TrvFileSaveFilter Format;
+    int CodePage;          // of a new document's save
+    std::string Expected;  // after a line is added and the document saved
+    const char* Encoding;  // for iconv
+  } const cases[] = {
+      {"new-utf8.txt", "", ffeTextANSI, 65001, "Gr\xC3\xBC\xC3\x9F\nadded", "UTF-8"},
+      {"new-1252.txt", "", ffeTextANSI, 1252, "Gr\xFC\xDF\nadded", "CP1252"},
+      {"new-utf16.txt", "", ffeTextUnicode, 0, utf16(u"Grüß\nadded"), "UTF-16"},
+      {"crlf-mark.txt", "\xEF\xBB\xBFGr\xC3\xBC\xC3\x9F\r\n", ffeTextANSI, 0, "\xEF\xBB\xBFGr\xC3\xBC\xC3\x9F\r\nadded",
+       "UTF-8"},
+      {"lf.txt", "Gr\xC3\xBC\xC3\x9F\n", ffeTextANSI, 0, "Gr\xC3\xBC\xC3\x9F\nadded", "UTF-8"},
+      {"crlf-ascii.txt", "Gruss\r\n", ffeTextANSI, 0, "Gruss\r\nadded", "ASCII"},
+      {"crlf-utf16.txt", utf16(u"G\r\n"), ffeTextUnicode, 0, utf16(u"G\r\nadded"), "UTF-16"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Editor.SetModified(/*Value=*/false);
+    New->ExecuteTarget(nullptr);
+    // ASCII text says no code page: its save asks for one.
+    CodePageAnswers = {c.CodePage ? c.CodePage : 1252};
+    if (c.Bytes.empty()) {
+      Fill({u"Grüß", u"added"});
+      Editor.SetModified(/*Value=*/true);
+      SaveAsThroughDialog(Dir / c.Name, c.Format);
+    } else {
+      WriteBytes(Dir / c.Name, c.Bytes);
+      ASSERT_TRUE(Open->LoadFile(&Editor, U(Dir / c.Name), 0, ffiTextAuto));
+      ASSERT_EQ(Record()->FileFormat, c.Format);
+      // The file's last line end leaves an empty paragraph: the new line goes there.
+      Editor.SetSelectionBounds(Editor.GetItemCount() - 1, 0, Editor.GetItemCount() - 1, 0);
+      Editor.InsertText(u"added");
+      Editor.SetModified(/*Value=*/true);
+      Save->ExecuteTarget(nullptr);
+    }
+    EXPECT_EQ(ReadBytes(Dir / c.Name), c.Expected);
+    if (ToolPresent("iconv --version")) {
+      const std::string utf8 =
+          RunForOutput("iconv -f " + std::string(c.Encoding) + " -t UTF-8 '" + (Dir / c.Name).string() + "' 2>&1");
+      EXPECT_NE(utf8.find("added"), std::string::npos) << utf8;
+    }
+  }
+}
+
 // The detecting text entry reads text as the main window does (one reader): UTF-8 opens as UTF-8
 // and is saved back so, one-byte text beyond ASCII asks its code page, ASCII asks nothing; a
 // question called off and a file that is no text or too large change nothing.
@@ -542,14 +597,15 @@ TEST_F(FileActions, TheDetectingTextEntryTellsTheEncodingAndAsksOnlyWhenItMust) 
     // Only the file that is no text is told about.
     EXPECT_EQ(Boxes.size(), std::string(c.Name) == "binary.txt" ? 1u : 0u);
   }
-  // The UTF-8 document is saved back as UTF-8 without a question.
+  // The UTF-8 document is saved back as UTF-8 without a question, without the signature it came
+  // without.
   Fill({u"Grüß Ж"});
   ASSERT_TRUE(Open->LoadFile(&Editor, U(Dir / "utf8.txt"), 0, ffiTextAuto));
   Editor.SetModified(/*Value=*/true);
   CodePagesAsked = 0;
   Save->ExecuteTarget(nullptr);
   EXPECT_EQ(CodePagesAsked, 0);
-  EXPECT_EQ(ReadBytes(Dir / "utf8.txt").substr(0, 3), "\xEF\xBB\xBF");
+  EXPECT_EQ(ReadBytes(Dir / "utf8.txt"), "Gr\xC3\xBC\xC3\x9F \xD0\x96");
   // A file too large for the memory there is is refused before it is read.
   const TRVATextFile large =
       ReadTextFile(U(Dir / "ascii.txt"), /*AskCodePage=*/true, /*Available=*/10, &Editor, &Panel);

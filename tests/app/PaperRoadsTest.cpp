@@ -1,0 +1,234 @@
+// One document on both roads to paper: printed to a file by the page-layout editor's print
+// component, and exported by the PDF export form. The document holds every face, a text box, a
+// sidenote, a footnote, a header and a picture; both files are read back with pdftotext and
+// pdfimages: the box and the sidenote stand on the first page beside the lines they belong to, the
+// note below the text, the picture as one picture.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "app/frmPDF.h"
+#include "engine/document/RVGraphicItem.h"
+#include "engine/document/RVNoteItems.h"
+#include "engine/styles/FontInfo.h"
+#include "engine/styles/ParaInfo.h"
+#include "engine/styles/RVStyle.h"
+#include "pagelayout/SRVPrint.h"
+#include "pagelayout/SRVSubDocuments.h"
+#include "pagelayout/SclRView.h"
+#include "pdf/PDFMisc.h"
+#include "platform/base/SysUtils.h"
+#include "platform/graphics/Pictures.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Printers.h"
+#include "support/CommandOutput.h"
+#include "support/NoteSamples.h"
+
+namespace paper_roads_test {
+
+namespace fs = std::filesystem;
+
+bool HaveTool(const char* Name) {
+  return std::system((std::string("command -v ") + Name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// A word of a page as pdftotext places it (points from the page's top left).
+struct TWord {
+  double XMin, YMin, XMax, YMax;
+  std::string Text;
+};
+
+std::vector<TWord> PageWords(const std::string& File, int Page) {
+  const std::string n = std::to_string(Page);
+  const std::string html = RunForOutput("pdftotext -bbox -f " + n + " -l " + n + " '" + File + "' - 2>/dev/null");
+  const std::regex word(
+      R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
+  std::vector<TWord> r;
+  for (auto it = std::sregex_iterator(html.begin(), html.end(), word); it != std::sregex_iterator(); ++it)
+    r.push_back({std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4]), (*it)[5]});
+  return r;
+}
+
+const TWord* Find(const std::vector<TWord>& Words, const std::string& Text) {
+  for (const TWord& w : Words)
+    if (w.Text == Text) return &w;
+  return nullptr;
+}
+
+struct PaperRoads : ::testing::Test {
+  TPanel Host{nullptr};
+  std::unique_ptr<TSViroZereEdit> SRV;
+  fs::path Dir;
+
+  void SetUp() override {
+    if (!HaveTool("pdftotext") || !HaveTool("pdfimages")) GTEST_SKIP() << "poppler-utils are needed";
+    if (!IsTrueTypeFontName(u"DejaVu Sans", ANSI_CHARSET)) GTEST_SKIP() << "the face DejaVu Sans is not installed";
+    Dir = fs::path(TAVRELO_TEST_OUTPUT) / ("paper-roads-" + std::to_string(getpid()));
+    fs::create_directories(Dir);
+    Host.SetBounds(0, 0, 800, 600);
+    SRV = std::make_unique<TSViroZereEdit>(nullptr);
+    SRV->SetParent(&Host);
+    SRV->RefreshMarginUnit();
+    MakeLetter();
+  }
+  void TearDown() override {
+    TDlgForm::ShowModalHook = nullptr;
+    Printer()->SetOutputFileName(u"");
+    Printer()->SetPaperSize(0, 0);
+    std::error_code ec;
+    if (!Dir.empty() && !std::getenv("PAPER_ROADS_KEEP")) fs::remove_all(Dir, ec);
+  }
+
+  // Styles 0-3: the four faces of one family; the box and the sidenote in style 0.
+  void MakeLetter() {
+    TCustomViroZereEdit* E = SRV->GetViroZereEdit();
+    TRVStyle* st = E->GetStyle();
+    while (st->TextStyles()->Count() < 4) st->TextStyles()->Add();
+    const TFontStyles faces[] = {TFontStyles{}, TFontStyles{fsBold}, TFontStyles{fsItalic},
+                                 TFontStyles{fsBold, fsItalic}};
+    for (int i = 0; i < 4; ++i) {
+      TFontInfo* f = st->TextStyles()->Items(i);
+      f->FontName = u"DejaVu Sans";
+      f->SetSize(11);
+      f->Style = faces[i];
+      f->Jump = false;
+    }
+    E->Clear();
+    TCustomRVData* doc = E->GetRVData();
+    doc->AddNL(u"Regular words", 0, 0);
+    doc->AddNL(u"Bold words", 1, 0);
+    doc->AddNL(u"Italic words", 2, 0);
+    doc->AddNL(u"Bolditalic words", 3, 0);
+    // A text box 300 pixels from the paper's left edge, 20 pixels below the top of its line.
+    doc->AddNL(u"Boxanchor line ", 0, 0);
+    auto* box = new TRVTextBoxItemInfo(doc, 0, 1, /*AReset=*/false);
+    box->GetDocument()->AddNL(u"Box words here Коробка", 0, 0);
+    box->BoxProperties.WidthType = rvbwtRelPage;
+    box->BoxProperties.Width = 40000;
+    box->BoxPosition.HorizontalAnchor = rvhanPage;
+    box->BoxPosition.HorizontalPositionKind = rvfpkAbsPosition;
+    box->BoxPosition.HorizontalOffset = st->PixelsToUnits(300);
+    box->BoxPosition.VerticalAnchor = rvvanLine;
+    box->BoxPosition.VerticalPositionKind = rvfpkAbsPosition;
+    box->BoxPosition.VerticalOffset = st->PixelsToUnits(20);
+    box->ParaNo = -1;
+    doc->AddItem(u"", box);
+    // Room for the box below its line.
+    for (int i = 0; i < 4; ++i) doc->AddNL(u"Filler line", 0, 0);
+    // A sidenote beside its paragraph, at the right of the text, a fifth of the page wide.
+    doc->AddNL(u"Sideanchor paragraph", 0, 0);
+    auto* side = new TRVSidenoteItemInfo(doc, 0, 1, /*AReset=*/false);
+    side->GetDocument()->AddItem(u"", new TRVNoteReferenceItemInfo(side->GetDocument()));
+    side->GetDocument()->AddNL(u" Side words Заметка", 0, -1);
+    side->BoxProperties.WidthType = rvbwtRelPage;
+    side->BoxProperties.Width = 20000;
+    side->BoxPosition.HorizontalAnchor = rvhanMainTextArea;
+    side->BoxPosition.HorizontalPositionKind = rvfpkAlignment;
+    side->BoxPosition.HorizontalAlignment = rvfphalRight;
+    side->BoxPosition.VerticalAnchor = rvvanParagraph;
+    side->ParaNo = -1;
+    doc->AddItem(u"", side);
+    doc->AddNL(u"Noted line", 0, 0);
+    AddFootnote(*doc, u" Footnote words.");
+    auto bmp = std::make_unique<TBitmap>();
+    bmp->SetPixelFormat(pf24bit);
+    bmp->SetSize(240, 120);
+    bmp->GetCanvas()->Brush().SetColor(clRed);
+    bmp->GetCanvas()->FillRect(TRect(0, 0, 240, 120));
+    auto* picture = new TRVGraphicItemInfo(doc, std::move(bmp), rvvaBaseline);
+    picture->ParaNo = 0;
+    doc->AddItem(u"", picture);
+    TSRVSubDocumentRVData* header = SRV->GetSubDocuments()->GetItems(srvhftNormalHeader);
+    header->Clear();
+    header->AddNL(u"Header words", 0, 0);
+    SRV->GetSubDocuments()->SaveToSRV(srvhftNormalHeader, /*ForPaint=*/false, /*ApplyFormatting=*/true);
+    SRV->Format();
+  }
+
+  std::string Print() {
+    const std::string file = (Dir / "printed.pdf").string();
+    Printer()->SetOutputFileName(Utf8ToUnicode(file));
+    Printer()->SetFileResolution(600);
+    Printer()->SetFileMargins(0, 0, 0, 0);
+    Printer()->SetPaperSize(2100, 2970);
+    Printer()->SetOrientation(poPrinterPortrait);
+    TSRVPrint print(nullptr);
+    print.SetSViroZereEdit(SRV.get());
+    print.PrintPages(1, SRV->GetPageCount(), u"letter", 1, /*Collate=*/false, rvpsAll, /*Ascending=*/true);
+    Printer()->SetOutputFileName(u"");
+    return file;
+  }
+
+  std::string Export() {
+    const std::string file = (Dir / "exported.pdf").string();
+    TMemoryStream rvf;
+    EXPECT_TRUE(SRV->GetViroZereEdit()->SaveRVFToStream(&rvf, false));
+    TfPDF form(nullptr);
+    TDlgForm::ShowModalHook = [](TDlgForm& f) { dynamic_cast<TfPDF&>(f).btnSave->Click(); };
+    EXPECT_EQ(form.ShowModalEx(&rvf, Utf8ToUnicode(file)), mrOk) << UnicodeToUtf8(form.LastError());
+    TDlgForm::ShowModalHook = nullptr;
+    return file;
+  }
+};
+
+// Where the boxes stand, in points: the text box's left edge on the paper and its top below its
+// line's, the sidenote's top beside its paragraph's.
+struct TPlaces {
+  double BoxLeft = -1, BoxBelowLine = -1, SidenoteBesideParagraph = -1;
+};
+
+TEST_F(PaperRoads, BoxesSidenotesNotesAndPicturesReachPaperOnEveryRoad) {
+  struct TRoad {
+    const char* Name;
+    std::string File;
+    bool Header;  // the export form lays out the text alone, with its own margins
+  } const roads[] = {{"printed to a file", Print(), true}, {"exported to PDF", Export(), false}};
+  std::vector<TPlaces> places;
+  for (const TRoad& road : roads) {
+    SCOPED_TRACE(road.Name);
+    const std::vector<TWord> words = PageWords(road.File, 1);
+    for (const char* w :
+         {"Regular", "Bold", "Italic", "Bolditalic", "Box", "here", "Коробка", "Side", "Заметка", "Footnote", "Noted"})
+      EXPECT_NE(Find(words, w), nullptr) << w;
+    EXPECT_EQ(Find(words, "Header") != nullptr, road.Header);
+
+    TPlaces& p = places.emplace_back();
+    // The box: 300 pixels (225 points) from the paper's left edge, and its padding.
+    const TWord* anchor = Find(words, "Boxanchor");
+    if (const TWord* box = Find(words, "Box"); anchor && box) {
+      p.BoxLeft = box->XMin;
+      p.BoxBelowLine = box->YMin - anchor->YMin;
+      EXPECT_GE(p.BoxLeft, 225);
+      EXPECT_LE(p.BoxLeft, 225 + 12);
+    }
+    // The sidenote: level with its paragraph, right of where the paragraph's words end.
+    const TWord* para = Find(words, "Sideanchor");
+    if (const TWord* side = Find(words, "Side"); para && side) {
+      p.SidenoteBesideParagraph = side->YMin - para->YMin;
+      EXPECT_GT(side->XMin, para->XMax);
+    }
+    // The note below the text it belongs to.
+    const TWord* noted = Find(words, "Noted");
+    const TWord* note = Find(words, "Footnote");
+    if (noted && note) EXPECT_GT(note->YMin, noted->YMax);
+
+    // One picture, the document's: no letter drawn as an image.
+    const std::string images = RunForOutput("pdfimages -list '" + road.File + "' 2>&1");
+    EXPECT_EQ(std::count(images.begin(), images.end(), '\n') - 2, 1) << images;
+  }
+  // The export places them as printing does.
+  ASSERT_EQ(places.size(), 2u);
+  EXPECT_NEAR(places[1].BoxLeft, places[0].BoxLeft, 1);
+  EXPECT_NEAR(places[1].BoxBelowLine, places[0].BoxBelowLine, 1);
+  EXPECT_NEAR(places[1].SidenoteBesideParagraph, places[0].SidenoteBesideParagraph, 1);
+}
+
+}  // namespace paper_roads_test
