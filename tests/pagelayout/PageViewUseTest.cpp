@@ -12,10 +12,13 @@
 #include <string>
 
 #include "engine/document/RVGraphicItem.h"
+#include "engine/document/RVNoteItems.h"
 #include "engine/editor/RVEditRVData.h"
 #include "engine/editor/RVItemResizer.h"
 #include "engine/editor/RVUndo.h"
 #include "engine/styles/FontInfo.h"
+#include "engine/tables/RVTable.h"
+#include "engine/tables/RVTableCellData.h"
 #include "engine/viewer/RVWordEnumThread.h"
 #include "pagelayout/SclRView.h"
 #include "platform/base/Threads.h"
@@ -110,6 +113,81 @@ TEST_F(PageView, ShiftPageDownSelectsAndCtrlPageDownGoesToTheNextPage) {
   EXPECT_EQ(e->GetCurItemNo(), SRV->Pages.Records[1].StartItemNo);
   Press(PageUp, TShiftState{ssCtrl});
   EXPECT_EQ(SRV->GetCurrentPage(), 1);
+}
+
+// Page Down goes on through a document until its end, and Page Up back to its start, each press
+// moving the view, whatever stands where the view's new top lands: a table that page breaks
+// split (the same chapter twice, the second table starting where the first one ended), a table
+// row taller than a page, a paragraph whose footnote takes most of its page.
+TEST_F(PageView, PageKeysMoveThroughSplitTablesTallRowsAndNotes) {
+  using page_layout_input::LineText;
+  enum TKind { SplitTables, TallRow, Notes };
+  struct TCase {
+    const char* Name;
+    TKind Kind;
+  };
+  const TCase Cases[] = {{"tables split by page breaks", SplitTables},
+                         {"a row taller than a page", TallRow},
+                         {"footnotes", Notes}};
+  for (const TCase& c : Cases) {
+    SCOPED_TRACE(c.Name);
+    TCustomViroZereEdit* e = Main();
+    e->Clear();
+    TCustomRVData* d = e->GetRVData();
+    auto table = [&](int Rows, int LinesInFirstRow) {
+      auto t = TRVTableItemInfo::CreateEx(Rows, 2, d);
+      for (int r = 0; r < Rows; ++r)
+        for (int col = 0; col < 2; ++col) {
+          TRVTableCellData* cell = t->GetCells(r, col);
+          cell->Clear();
+          for (int i = 0; i < (r == 0 ? LinesInFirstRow : 1); ++i) cell->AddNL(LineText(r * 2 + col + i), 0, 0);
+        }
+      d->AddItem(u"", std::move(t));
+    };
+    int n = 0;
+    for (int chapter = 0; chapter < (c.Kind == SplitTables ? 2 : 1); ++chapter) {
+      for (int i = 0; i < 20; ++i) e->AddNL(LineText(n++), 0, 0);
+      switch (c.Kind) {
+        case SplitTables: table(120, 1); break;
+        case TallRow: table(3, 400); break;
+        case Notes:
+          for (int i = 0; i < 12; ++i) {
+            e->AddNL(LineText(n++), 0, 0);
+            auto note = std::make_unique<TRVFootnoteItemInfo>(d, 0, 1, false);
+            for (int k = 0; k < 25; ++k) note->GetDocument()->AddNL(LineText(k), 0, 0);
+            d->AddItem(u"", std::move(note));
+          }
+          break;
+      }
+    }
+    for (int i = 0; i < 10; ++i) e->AddNL(LineText(n++), 0, 0);
+    SRV->Format();
+    e->SetVSmallStep(10);
+    SRV->UpdateScrollRanges();
+    ASSERT_GE(SRV->GetPageCount(), 3);
+    e->SetSelectionBounds(0, 1, 0, 1);
+    SRV->SetVScrollPos(0);
+    SRV->CalculateCaretPos();
+    const int last = d->ItemCount() - 1;
+    int presses = 0;
+    for (float before = -1; presses < 200 && SRV->GetOffsetDocY() != before; ++presses) {
+      before = SRV->GetOffsetDocY();
+      Press(PageDown);
+    }
+    EXPECT_LT(presses, 200);
+    EXPECT_EQ(SRV->GetVScrollPos(), SRV->ScrollBarV->GetMax() - SRV->ScrollBarV->GetPageSize() + 1)
+        << "Page Down stopped before the end of the document";
+    Press(PageDown);
+    EXPECT_EQ(e->GetCurItemNo(), last) << "at the end the caret goes to the document's end";
+    presses = 0;
+    for (float before = -1; presses < 200 && SRV->GetOffsetDocY() != before; ++presses) {
+      before = SRV->GetOffsetDocY();
+      Press(PageUp);
+    }
+    EXPECT_EQ(SRV->GetOffsetDocY(), 0) << "Page Up stopped before the start of the document";
+    Press(PageUp);
+    EXPECT_EQ(e->GetCurItemNo(), 0);
+  }
 }
 
 // A document of three hundred pages; the main editor's scroll step then grows (as it does when a
