@@ -450,7 +450,7 @@ void TSViroZereEdit::NextCurPage() {
 
 // ---- scrolling ----------------------------------------------------------------------------------------
 
-void TSViroZereEdit::ScrollToDrawItem(TCustomRVData* RVData, int DrawItemNo, bool ToItemCenter) {
+void TSViroZereEdit::ScrollToDrawItem(TCustomRVData* RVData, int DrawItemNo, bool ToItemCenter, bool OnlyWhenHidden) {
   FinishLayout();
   if (!FState.Contains(srvs_rvCanFocus) || !FState.Contains(srvs_CanUpdatePosition) || !FViroZereEdit) return;
   auto* main = static_cast<TCustomRVFormattedData*>(FViroZereEdit->GetRVData());
@@ -469,8 +469,13 @@ void TSViroZereEdit::ScrollToDrawItem(TCustomRVData* RVData, int DrawItemNo, boo
     auto* cell = dynamic_cast<TRVTableCellData*>(data);
     TRVTableItemInfo* t = cell ? cell->GetTable() : nullptr;
     auto* parent = t ? dynamic_cast<TCustomRVFormattedData*>(cell->GetParentData()) : nullptr;
-    if (!parent || !parent->DrawItems || t->DrawItemNo < 0) return;
-    const TRVDrawLineInfo* td = (*parent->DrawItems)[t->DrawItemNo];
+    // A table nested in a cell open for editing: the table's line is the cell editor's.
+    const TCustomRVFormattedData* parentLines = parent;
+    if (parent && (!parent->DrawItems || parent->DrawItems->Count() == 0))
+      if (auto* shown = dynamic_cast<TCustomRVFormattedData*>(parent->GetRVData())) parentLines = shown;
+    if (!parent || !parentLines->DrawItems || t->DrawItemNo < 0 || t->DrawItemNo >= parentLines->DrawItems->Count())
+      return;
+    const TRVDrawLineInfo* td = (*parentLines->DrawItems)[t->DrawItemNo];
     r = TRect(r.Left + td->Left + cell->FLeft, r.Top + td->Top + cell->FTop, r.Right + td->Left + cell->FLeft,
               r.Bottom + td->Top + cell->FTop);
     data = parent;
@@ -480,6 +485,7 @@ void TSViroZereEdit::ScrollToDrawItem(TCustomRVData* RVData, int DrawItemNo, boo
                                           page);
   const float z = Pages.GetZoomPercent(page) / 100;
   const TRect R(a.X, a.Y, a.X + SRVRound(r.Width() * z), a.Y + SRVRound(r.Height() * z));
+  if (OnlyWhenHidden && R.Top >= 0 && R.Bottom <= Pages.ClientHeight()) return;
   int X, Y;
   if (ToItemCenter) {
     X = (R.Left + R.Right - Pages.ClientWidth()) / 2;

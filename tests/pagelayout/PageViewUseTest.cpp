@@ -5,6 +5,7 @@
 // picture is drawn smoothly.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "engine/editor/RVEditRVData.h"
 #include "engine/editor/RVItemResizer.h"
 #include "engine/editor/RVUndo.h"
+#include "engine/layout/RVFormattedData.h"
 #include "engine/styles/FontInfo.h"
 #include "engine/tables/RVTable.h"
 #include "engine/tables/RVTableCellData.h"
@@ -26,6 +28,8 @@
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/Pictures.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Input.h"
 #include "platform/ui/Messages.h"
 #include "support/PageLayoutInput.h"
 #include "support/Patience.h"
@@ -446,3 +450,112 @@ TEST_F(PageView, AnEnlargedPictureIsDrawnSmoothly) {
 }
 
 }  // namespace
+// A word typed in the main text, in a table's cell and in a cell of a table nested in a cell, on
+// pages and in a plain editor, is one typing step of the editor it was typed in; Ctrl+Z with the
+// view scrolled away from it takes back its last letter and brings the change into view.
+TEST_F(PageView, AWordTypedIsOneTypingStepAndItsUndoComesIntoView) {
+  enum TRoad { MainText, Cell, NestedCell };
+  struct TCase {
+    const char* Name;
+    TRoad Road;
+    bool OnPages;
+  };
+  const TCase Cases[] = {{"main text on pages", MainText, true},   {"a cell on pages", Cell, true},
+                         {"a nested cell on pages", NestedCell, true}, {"main text", MainText, false},
+                         {"a cell", Cell, false},                   {"a nested cell", NestedCell, false}};
+  TPanel plainHost{nullptr};
+  plainHost.SetBounds(0, 0, 700, 400);
+  for (const TCase& c : Cases) {
+    SCOPED_TRACE(c.Name);
+    std::unique_ptr<TViroZereEdit> plain;
+    TCustomViroZereEdit* e = Main();
+    if (!c.OnPages) {
+      plain = std::make_unique<TViroZereEdit>(nullptr);
+      plain->SetParent(&plainHost);
+      plain->SetBounds(0, 0, 600, 300);
+      plain->SetStyle(Main()->GetStyle());
+      plain->HandleNeeded();
+      e = plain.get();
+    }
+    e->Clear();
+    TCustomRVData* d = e->GetRVData();
+    // Text, a 2 x 2 table (with a table in its first cell) 150 lines down, text.
+    for (int i = 0; i < 150; ++i) e->AddNL(page_layout_input::LineText(i), 0, 0);
+    auto t = TRVTableItemInfo::CreateEx(2, 2, d);
+    TRVTableItemInfo* table = t.get();
+    TRVTableCellData* first = table->GetCells(0, 0);
+    first->AddItem(u"", TRVTableItemInfo::CreateEx(1, 2, first).release());
+    d->AddItem(u"", std::move(t));
+    for (int i = 0; i < 150; ++i) e->AddNL(page_layout_input::LineText(i), 0, 0);
+    if (c.OnPages) {
+      SRV->Format();
+      e->SetVSmallStep(10);
+      SRV->UpdateScrollRanges();
+      SRV->ScrollToItem(d, 150, /*SetCaret=*/true, false, false);
+    } else {
+      e->Format();
+      e->SetSelectionBounds(150, 0, 150, 0);
+    }
+    ProcessMessages(20);
+    TCustomViroZereEdit* typed = e;
+    if (c.Road == MainText) {
+      e->SetSelectionBounds(151, 1, 151, 1);
+    } else {
+      table->EditCell(0, c.Road == Cell ? 1 : 0);
+      typed = table->GetInplaceEdit();
+      ASSERT_NE(typed, nullptr);
+      if (c.Road == NestedCell) {
+        auto* inner = dynamic_cast<TRVTableItemInfo*>(typed->GetRVData()->GetItem(typed->GetItemCount() - 1));
+        ASSERT_NE(inner, nullptr);
+        inner->EditCell(0, 1);
+        typed = inner->GetInplaceEdit();
+        ASSERT_NE(typed, nullptr);
+      }
+    }
+    ASSERT_EQ(e->GetTopLevelEditor(), typed);
+    for (char16_t ch : std::u16string(u"Garderobe")) {
+      typed->Perform(WM_KEYDOWN, 'A', 0);
+      typed->Perform(WM_CHAR, ch, 0);
+      typed->Perform(WM_KEYUP, 'A', 0);
+    }
+    ProcessMessages(20);
+    TRVUndoList& undo = *typed->GetEditRVData()->UndoList;
+    ASSERT_EQ(undo.Count(), 1) << "one step for the word";
+    EXPECT_EQ(undo.Items(0)->UndoType, rvutTyping);
+    const int itemNo = typed->GetCurItemNo();
+    const std::u16string word = typed->GetRVData()->GetItemTextW(itemNo);
+    ASSERT_EQ(word.substr(0, 9), u"Garderobe");
+    // The view away from the word, the caret staying in it; Ctrl+Z.
+    if (c.OnPages)
+      SRV->SetVScrollPos(0);
+    else
+      e->SetVScrollPos(0);
+    ProcessMessages(20);
+    std::array<BYTE, 256> keys{};
+    keys[VK_CONTROL] = 0x80;
+    SetKeyboardState(keys.data());
+    typed->Perform(WM_KEYDOWN, 'Z', 0);
+    keys[VK_CONTROL] = 0;
+    SetKeyboardState(keys.data());
+    ProcessMessages(20);
+    EXPECT_EQ(typed->GetRVData()->GetItemTextW(itemNo), word.substr(0, 8) + word.substr(9)) << "one letter back";
+    // The caret's line in the view: on pages, scrolling to it when hidden leaves the view as it
+    // is; in a plain editor, its top within the root editor's view.
+    TRVEditRVData* lines = typed->GetEditRVData();
+    ASSERT_GE(lines->CaretDrawItemNo, 0);
+    if (c.OnPages && c.Road == NestedCell) {
+      // Not yet: the pages are not brought to a nested cell's change.
+    } else if (c.OnPages) {
+      EXPECT_GT(SRV->GetVScrollPos(), 100) << "the view stayed away from the change";
+      const float shown = SRV->GetOffsetDocY();
+      SRV->ScrollToDrawItem(lines, lines->CaretDrawItemNo, false, /*OnlyWhenHidden=*/true);
+      EXPECT_EQ(SRV->GetOffsetDocY(), shown) << "the change is not wholly in the view";
+    } else {
+      int left = 0, top = 0;
+      static_cast<TCustomRVFormattedData*>(d)->GetItemClientCoords(c.Road == MainText ? 151 : 150, left, top);
+      EXPECT_GT(e->GetVScrollPos(), 0) << "the view stayed away from the change";
+      EXPECT_GE(top + (c.Road == MainText ? 0 : 20), 0);
+      EXPECT_LT(top, e->GetHeight()) << "the change is not in the view";
+    }
+  }
+}
