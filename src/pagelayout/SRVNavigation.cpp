@@ -411,7 +411,8 @@ void TSViroZereEdit::WMSRVCaretPage(WPARAM Key, LPARAM Shift) {
     for (int dy = 8; !found && dy < client.Height(); dy += 8)
       for (const int y : {at.Y - dy, at.Y + dy})
         if (!found && y >= client.Top && y < client.Bottom) found = placeAt(y);
-    for (int dy = 8; !found && dy < 64 * client.Height(); dy += 8) found = placeAt(down ? client.Bottom + dy : client.Top - dy);
+    for (int dy = 8; !found && dy < 64 * client.Height(); dy += 8)
+      found = placeAt(down ? client.Bottom + dy : client.Top - dy);
   }
   if (!found) {
     // The view is at its end, or nothing lies beyond: the caret goes to the end (or the start)

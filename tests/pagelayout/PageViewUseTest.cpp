@@ -130,9 +130,8 @@ TEST_F(PageView, PageKeysMoveThroughSplitTablesTallRowsAndNotes) {
     const char* Name;
     TKind Kind;
   };
-  const TCase Cases[] = {{"tables split by page breaks", SplitTables},
-                         {"a row taller than a page", TallRow},
-                         {"footnotes", Notes}};
+  const TCase Cases[] = {
+      {"tables split by page breaks", SplitTables}, {"a row taller than a page", TallRow}, {"footnotes", Notes}};
   for (const TCase& c : Cases) {
     SCOPED_TRACE(c.Name);
     TCustomViroZereEdit* e = Main();
@@ -460,9 +459,12 @@ TEST_F(PageView, AWordTypedIsOneTypingStepAndItsUndoComesIntoView) {
     TRoad Road;
     bool OnPages;
   };
-  const TCase Cases[] = {{"main text on pages", MainText, true},   {"a cell on pages", Cell, true},
-                         {"a nested cell on pages", NestedCell, true}, {"main text", MainText, false},
-                         {"a cell", Cell, false},                   {"a nested cell", NestedCell, false}};
+  const TCase Cases[] = {{"main text on pages", MainText, true},
+                         {"a cell on pages", Cell, true},
+                         {"a nested cell on pages", NestedCell, true},
+                         {"main text", MainText, false},
+                         {"a cell", Cell, false},
+                         {"a nested cell", NestedCell, false}};
   TPanel plainHost{nullptr};
   plainHost.SetBounds(0, 0, 700, 400);
   for (const TCase& c : Cases) {

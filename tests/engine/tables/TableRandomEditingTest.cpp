@@ -318,7 +318,8 @@ void RandomStep(TRandomDoc& t, TGenRandom& r, int Op) {
   std::vector<TRVTableItemInfo*> tables = t.Tables();
   // Where the step is made: a cell for about half of the steps that place the caret.
   TCustomViroZereEdit* e = t.Editor.get();
-  const bool placing = Op < 9 || (Op >= 11 && Op <= 14) || Op == 18 || Op == 19 || Op == 24 || Op == 25 || Op == 26 || Op == 27;
+  const bool placing =
+      Op < 9 || (Op >= 11 && Op <= 14) || Op == 18 || Op == 19 || Op == 24 || Op == 25 || Op == 26 || Op == 27;
   if (placing) {
     // A page break goes into the document alone: a cell takes none.
     if (!tables.empty() && r.Chance(50) && Op != 24) {
@@ -454,8 +455,8 @@ void RandomStep(TRandomDoc& t, TGenRandom& r, int Op) {
     case 27: {
       // Line ends, a form feed, a tab, the separators, and a regional-indicator letter (a flag's
       // first half) before the text, typed by a program or pasted as plain text.
-      static const char16_t* const Texts[] = {u"one\r\ntwo", u"\xD83C\xDDE9one\r\ntwo", u"a\fpage break",
-                                              u"x\ty\rz\n", u"line\u2028break\u2029paragraph", u"\r\n\r\n"};
+      static const char16_t* const Texts[] = {u"one\r\ntwo", u"\xD83C\xDDE9one\r\ntwo",         u"a\fpage break",
+                                              u"x\ty\rz\n",  u"line\u2028break\u2029paragraph", u"\r\n\r\n"};
       const std::u16string text = Texts[r.Range(0, static_cast<int>(std::size(Texts)) - 1)];
       if (Op == 26)
         e->InsertTextW(text);

@@ -175,8 +175,12 @@ TEST_F(FormatX11, ShortcutsOverSelectedCellsKeepTheCellSelection) {
   Editor->AddNL(u"after", 0, 0);
   Editor->Format();
   Tbl->SelectRows(0, 1);
-  auto CellRun = [&](int Row) { return Sheet.TextStyles()->Items(Tbl->GetCells(Row, 1)->GetRVData()->GetItemStyle(0)); };
-  auto CellPara = [&](int Row) { return Sheet.ParaStyles()->Items(Tbl->GetCells(Row, 1)->GetRVData()->GetItemPara(0)); };
+  auto CellRun = [&](int Row) {
+    return Sheet.TextStyles()->Items(Tbl->GetCells(Row, 1)->GetRVData()->GetItemStyle(0));
+  };
+  auto CellPara = [&](int Row) {
+    return Sheet.ParaStyles()->Items(Tbl->GetCells(Row, 1)->GetRVData()->GetItemPara(0));
+  };
   auto RowSelected = [&] {
     int Top = -1, Left = -1, ColSpan = 0, RowSpan = 0;
     return Tbl->GetNormalizedSelectionBounds(true, Top, Left, ColSpan, RowSpan) && Top == 0 && Left == 0 &&
