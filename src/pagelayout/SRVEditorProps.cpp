@@ -134,6 +134,13 @@ void TSViroZereEdit::DoEngineChange(TObject* Editor, bool ClearRedo) {
       !FState.Contains(srvs_CanRefreshData) || !FState.Contains(srvs_CanCallOnChange))
     return;
   TCustomViroZereEdit* E = FViroZereEdit;
+  // An undo or redo in a cell of the main text (the cell editor's change is told as the main
+  // editor's): its change comes into view, since the view may have been scrolled away from the
+  // cell, whose caret the pages do not follow.
+  if (E && Editor == E && !ClearRedo && FActiveEditor == E)
+    if (TCustomViroZereEdit* top = E->GetTopLevelEditor(); top && top != E)
+      if (TRVEditRVData* cell = top->GetEditRVData(); cell && cell->CaretDrawItemNo >= 0)
+        ScrollToDrawItem(cell, cell->CaretDrawItemNo, /*ToItemCenter=*/false, /*OnlyWhenHidden=*/true);
   if (!E || Editor == E) return;
   // A note's change is its holder's; any editor's change but the main one's is the main document's.
   if (Editor == FRVNote && FCurrentNoteParentEditor && FCurrentNoteParentEditor != E) {

@@ -360,30 +360,81 @@ void TSViroZereEdit::WMSRVCaretPage(WPARAM Key, LPARAM Shift) {
   // The caret's place in the view (its line's middle), or the view's top left without one.
   TPoint at(client.Left + 1, client.Top + 1);
   if (FCaretRect.Left != -1) at = TPoint(FCaretRect.Left, (FCaretRect.Top + FCaretRect.Bottom) / 2);
+  const int caretItemNo = FViroZereEdit->GetCurItemNo(), caretOffs = FViroZereEdit->GetOffsetInCurItem();
   const int step = GetVSmallStep();
   const int screen = std::max(1, client.Height() / step);
   const int old = GetVScrollPos();
-  SetVScrollPos(std::clamp(old + (down ? screen : -screen), 0, std::max(0, ScrollBarV->GetMax())));
+  // The last position that shows a whole screen: the bar's maximum lies a screen further.
+  const int last = std::max(0, ScrollBarV->GetMax() - std::max(1, ScrollBarV->GetPageSize()) + 1);
+  SetVScrollPos(std::clamp(old + (down ? screen : -screen), 0, std::max(last, std::min(old, ScrollBarV->GetMax()))));
+  // Where the caret goes: the main text's place at the caret's place in the moved view; a place
+  // in a table goes into the cell of the main document's table that holds it (Cell, CellItemNo,
+  // CellOffs), where the view now is.
   int itemNo = -1, offs = -1;
-  if (GetVScrollPos() == old) {
-    // The view is at its end: the caret goes to the end (or the start) of the document.
-    itemNo = down ? main->ItemCount() - 1 : 0;
-    offs = down ? ItemEndOffs(main, itemNo) : ItemStartOffs(main, itemNo);
-  } else {
+  TCustomRVData* cell = nullptr;
+  int cellItemNo = -1, cellOffs = -1;
+  auto placeAt = [&](int Y) {
     bool inText = false, inLeft = false, inPage = false;
-    const TPoint rv = Pages.ConvertSRVtoRV(at, inText, inLeft, inPage);
+    const TPoint rv = Pages.ConvertSRVtoRV(TPoint(at.X, Y), inText, inLeft, inPage);
+    // A point in a page's notes, margins or the gap between pages has no line of the main text.
+    if (!inText) return false;
     TCustomRVFormattedData* data = nullptr;
-    if (!FViroZereEdit->GetItemAt(rv.X, rv.Y, data, itemNo, offs, /*Strict=*/false) || !data || itemNo < 0) return;
-    // A place inside a table goes to the table's own item in the main document.
+    bool inOwner = false;
+    // Into the closest cell of a table: the point may lie on a border or, with the caret at a
+    // table's start, left of the cells.
+    static_cast<TCustomRVFormattedData*>(main)->GetItemAtEx(rv.X, rv.Y, data, itemNo, offs, /*FStrict=*/false,
+                                                            /*ClosestSubRVData=*/true, inOwner,
+                                                            /*IgnoreFloating=*/false, /*CoordRelativeToControl=*/true);
+    if (!data || itemNo < 0) return false;
+    cell = nullptr;
     for (TCustomRVData* d = data; d && d->GetSourceRVData() != main->GetSourceRVData();) {
+      cell = d;
+      cellItemNo = itemNo;
+      cellOffs = offs;
       TRVStoreSubRVData* location = nullptr;
       d->GetParentInfo(itemNo, location);
       d = d->GetAbsoluteParentData();
       offs = -1;
     }
-    if (itemNo < 0 || itemNo >= main->ItemCount()) return;
-    if (offs < 0) offs = ItemStartOffs(main, itemNo);
+    if (itemNo < 0 || itemNo >= main->ItemCount()) return false;
+    if (cell) return true;
+    // In the main text the caret must get on, or the key that follows starts from it again (the
+    // view comes back to the caret first).
+    return down ? itemNo > caretItemNo || (itemNo == caretItemNo && offs > caretOffs)
+                : itemNo < caretItemNo || (itemNo == caretItemNo && offs < caretOffs);
+  };
+  bool found = false;
+  if (GetVScrollPos() != old) {
+    // The caret's place, then the nearest places of the view (above first), then (a view of
+    // notes alone, a long note running on over pages) the text beyond the view in the key's
+    // direction, where the view then goes with the caret.
+    found = placeAt(at.Y);
+    for (int dy = 8; !found && dy < client.Height(); dy += 8)
+      for (const int y : {at.Y - dy, at.Y + dy})
+        if (!found && y >= client.Top && y < client.Bottom) found = placeAt(y);
+    for (int dy = 8; !found && dy < 64 * client.Height(); dy += 8)
+      found = placeAt(down ? client.Bottom + dy : client.Top - dy);
   }
+  if (!found) {
+    // The view is at its end, or nothing lies beyond: the caret goes to the end (or the start)
+    // of the document.
+    cell = nullptr;
+    itemNo = down ? main->ItemCount() - 1 : 0;
+    offs = down ? ItemEndOffs(main, itemNo) : ItemStartOffs(main, itemNo);
+  }
+  // The caret at the table's start (which a page break may have left pages above) would take the
+  // view back there. A selection cannot end inside a cell: it takes in the table.
+  if (cell && !(Shift & 1)) {
+    if (auto* holder = dynamic_cast<TCustomRVFormattedData*>(GoToFound(cell, cellItemNo, /*Select=*/false))) {
+      if (cellOffs >= 0 && cellItemNo < holder->ItemCount())
+        holder->SetSelectionBounds(cellItemNo, cellOffs, cellItemNo, cellOffs);
+      FViroZereEdit->Invalidate();
+      CalculateCaretPos();
+      UpdateBuffer();
+      return;
+    }
+  }
+  if (offs < 0) offs = cell && down ? ItemEndOffs(main, itemNo) : ItemStartOffs(main, itemNo);
   FViroZereEdit->SetSelectionBounds(itemNo, offs, itemNo, offs);
   if (Shift & 1) ExtendSelectionFromAnchor();
   FViroZereEdit->Invalidate();
@@ -401,7 +452,7 @@ void TSViroZereEdit::NextCurPage() {
 
 // ---- scrolling ----------------------------------------------------------------------------------------
 
-void TSViroZereEdit::ScrollToDrawItem(TCustomRVData* RVData, int DrawItemNo, bool ToItemCenter) {
+void TSViroZereEdit::ScrollToDrawItem(TCustomRVData* RVData, int DrawItemNo, bool ToItemCenter, bool OnlyWhenHidden) {
   FinishLayout();
   if (!FState.Contains(srvs_rvCanFocus) || !FState.Contains(srvs_CanUpdatePosition) || !FViroZereEdit) return;
   auto* main = static_cast<TCustomRVFormattedData*>(FViroZereEdit->GetRVData());
@@ -420,8 +471,13 @@ void TSViroZereEdit::ScrollToDrawItem(TCustomRVData* RVData, int DrawItemNo, boo
     auto* cell = dynamic_cast<TRVTableCellData*>(data);
     TRVTableItemInfo* t = cell ? cell->GetTable() : nullptr;
     auto* parent = t ? dynamic_cast<TCustomRVFormattedData*>(cell->GetParentData()) : nullptr;
-    if (!parent || !parent->DrawItems || t->DrawItemNo < 0) return;
-    const TRVDrawLineInfo* td = (*parent->DrawItems)[t->DrawItemNo];
+    // A table nested in a cell open for editing: the table's line is the cell editor's.
+    const TCustomRVFormattedData* parentLines = parent;
+    if (parent && (!parent->DrawItems || parent->DrawItems->Count() == 0))
+      if (auto* shown = dynamic_cast<TCustomRVFormattedData*>(parent->GetRVData())) parentLines = shown;
+    if (!parent || !parentLines->DrawItems || t->DrawItemNo < 0 || t->DrawItemNo >= parentLines->DrawItems->Count())
+      return;
+    const TRVDrawLineInfo* td = (*parentLines->DrawItems)[t->DrawItemNo];
     r = TRect(r.Left + td->Left + cell->FLeft, r.Top + td->Top + cell->FTop, r.Right + td->Left + cell->FLeft,
               r.Bottom + td->Top + cell->FTop);
     data = parent;
@@ -431,6 +487,7 @@ void TSViroZereEdit::ScrollToDrawItem(TCustomRVData* RVData, int DrawItemNo, boo
                                           page);
   const float z = Pages.GetZoomPercent(page) / 100;
   const TRect R(a.X, a.Y, a.X + SRVRound(r.Width() * z), a.Y + SRVRound(r.Height() * z));
+  if (OnlyWhenHidden && R.Top >= 0 && R.Bottom <= Pages.ClientHeight()) return;
   int X, Y;
   if (ToItemCenter) {
     X = (R.Left + R.Right - Pages.ClientWidth()) / 2;

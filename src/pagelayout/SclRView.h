@@ -1150,7 +1150,8 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   bool NextCurHyperlink();
   bool PriorCurHeading();
   bool NextCurHeading();
-  void ScrollToDrawItem(TCustomRVData* RVData, int DrawItemNo, bool ToItemCenter);
+  // With OnlyWhenHidden, a draw item wholly in the view leaves the view where it is.
+  void ScrollToDrawItem(TCustomRVData* RVData, int DrawItemNo, bool ToItemCenter, bool OnlyWhenHidden = false);
   bool ScrollToItem(TCustomRVData* RVData, int ItemNo, bool SetCaret, bool ToItemEnd, bool ToItemCenter);
   // The page-key message posted with Ctrl: 34 (Page Down) the next page, any other key the
   // previous one.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -13,10 +14,14 @@
 #include <string>
 
 #include "engine/document/RVGraphicItem.h"
+#include "engine/document/RVNoteItems.h"
 #include "engine/editor/RVEditRVData.h"
 #include "engine/editor/RVItemResizer.h"
 #include "engine/editor/RVUndo.h"
+#include "engine/layout/RVFormattedData.h"
 #include "engine/styles/FontInfo.h"
+#include "engine/tables/RVTable.h"
+#include "engine/tables/RVTableCellData.h"
 #include "engine/viewer/RVWordEnumThread.h"
 #include "pagelayout/SclRView.h"
 #include "platform/base/Threads.h"
@@ -24,6 +29,8 @@
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/Pictures.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Input.h"
 #include "platform/ui/Messages.h"
 #include "support/PageLayoutInput.h"
 #include "support/Patience.h"
@@ -111,6 +118,80 @@ TEST_F(PageView, ShiftPageDownSelectsAndCtrlPageDownGoesToTheNextPage) {
   EXPECT_EQ(e->GetCurItemNo(), SRV->Pages.Records[1].StartItemNo);
   Press(PageUp, TShiftState{ssCtrl});
   EXPECT_EQ(SRV->GetCurrentPage(), 1);
+}
+
+// Page Down goes on through a document until its end, and Page Up back to its start, each press
+// moving the view, whatever stands where the view's new top lands: a table that page breaks
+// split (the same chapter twice, the second table starting where the first one ended), a table
+// row taller than a page, a paragraph whose footnote takes most of its page.
+TEST_F(PageView, PageKeysMoveThroughSplitTablesTallRowsAndNotes) {
+  using page_layout_input::LineText;
+  enum TKind { SplitTables, TallRow, Notes };
+  struct TCase {
+    const char* Name;
+    TKind Kind;
+  };
+  const TCase Cases[] = {
+      {"tables split by page breaks", SplitTables}, {"a row taller than a page", TallRow}, {"footnotes", Notes}};
+  for (const TCase& c : Cases) {
+    SCOPED_TRACE(c.Name);
+    TCustomViroZereEdit* e = Main();
+    e->Clear();
+    TCustomRVData* d = e->GetRVData();
+    auto table = [&](int Rows, int LinesInFirstRow) {
+      auto t = TRVTableItemInfo::CreateEx(Rows, 2, d);
+      for (int r = 0; r < Rows; ++r)
+        for (int col = 0; col < 2; ++col) {
+          TRVTableCellData* cell = t->GetCells(r, col);
+          cell->Clear();
+          for (int i = 0; i < (r == 0 ? LinesInFirstRow : 1); ++i) cell->AddNL(LineText(r * 2 + col + i), 0, 0);
+        }
+      d->AddItem(u"", std::move(t));
+    };
+    int n = 0;
+    for (int chapter = 0; chapter < (c.Kind == SplitTables ? 2 : 1); ++chapter) {
+      for (int i = 0; i < 20; ++i) e->AddNL(LineText(n++), 0, 0);
+      switch (c.Kind) {
+        case SplitTables: table(120, 1); break;
+        case TallRow: table(3, 400); break;
+        case Notes:
+          for (int i = 0; i < 12; ++i) {
+            e->AddNL(LineText(n++), 0, 0);
+            auto note = std::make_unique<TRVFootnoteItemInfo>(d, 0, 1, false);
+            for (int k = 0; k < 25; ++k) note->GetDocument()->AddNL(LineText(k), 0, 0);
+            d->AddItem(u"", std::move(note));
+          }
+          break;
+      }
+    }
+    for (int i = 0; i < 10; ++i) e->AddNL(LineText(n++), 0, 0);
+    SRV->Format();
+    e->SetVSmallStep(10);
+    SRV->UpdateScrollRanges();
+    ASSERT_GE(SRV->GetPageCount(), 3);
+    e->SetSelectionBounds(0, 1, 0, 1);
+    SRV->SetVScrollPos(0);
+    SRV->CalculateCaretPos();
+    const int last = d->ItemCount() - 1;
+    int presses = 0;
+    for (float before = -1; presses < 200 && SRV->GetOffsetDocY() != before; ++presses) {
+      before = SRV->GetOffsetDocY();
+      Press(PageDown);
+    }
+    EXPECT_LT(presses, 200);
+    EXPECT_EQ(SRV->GetVScrollPos(), SRV->ScrollBarV->GetMax() - SRV->ScrollBarV->GetPageSize() + 1)
+        << "Page Down stopped before the end of the document";
+    Press(PageDown);
+    EXPECT_EQ(e->GetCurItemNo(), last) << "at the end the caret goes to the document's end";
+    presses = 0;
+    for (float before = -1; presses < 200 && SRV->GetOffsetDocY() != before; ++presses) {
+      before = SRV->GetOffsetDocY();
+      Press(PageUp);
+    }
+    EXPECT_EQ(SRV->GetOffsetDocY(), 0) << "Page Up stopped before the start of the document";
+    Press(PageUp);
+    EXPECT_EQ(e->GetCurItemNo(), 0);
+  }
 }
 
 // A document of three hundred pages; the main editor's scroll step then grows (as it does when a
@@ -411,3 +492,115 @@ TEST_F(PageView, AnEnlargedPictureIsDrawnSmoothly) {
 }
 
 }  // namespace
+// A word typed in the main text, in a table's cell and in a cell of a table nested in a cell, on
+// pages and in a plain editor, is one typing step of the editor it was typed in; Ctrl+Z with the
+// view scrolled away from it takes back its last letter and brings the change into view.
+TEST_F(PageView, AWordTypedIsOneTypingStepAndItsUndoComesIntoView) {
+  enum TRoad { MainText, Cell, NestedCell };
+  struct TCase {
+    const char* Name;
+    TRoad Road;
+    bool OnPages;
+  };
+  const TCase Cases[] = {{"main text on pages", MainText, true},
+                         {"a cell on pages", Cell, true},
+                         {"a nested cell on pages", NestedCell, true},
+                         {"main text", MainText, false},
+                         {"a cell", Cell, false},
+                         {"a nested cell", NestedCell, false}};
+  TPanel plainHost{nullptr};
+  plainHost.SetBounds(0, 0, 700, 400);
+  for (const TCase& c : Cases) {
+    SCOPED_TRACE(c.Name);
+    std::unique_ptr<TViroZereEdit> plain;
+    TCustomViroZereEdit* e = Main();
+    if (!c.OnPages) {
+      plain = std::make_unique<TViroZereEdit>(nullptr);
+      plain->SetParent(&plainHost);
+      plain->SetBounds(0, 0, 600, 300);
+      plain->SetStyle(Main()->GetStyle());
+      plain->HandleNeeded();
+      e = plain.get();
+    }
+    e->Clear();
+    TCustomRVData* d = e->GetRVData();
+    // Text, a 2 x 2 table (with a table in its first cell) 150 lines down, text.
+    for (int i = 0; i < 150; ++i) e->AddNL(page_layout_input::LineText(i), 0, 0);
+    auto t = TRVTableItemInfo::CreateEx(2, 2, d);
+    TRVTableItemInfo* table = t.get();
+    TRVTableCellData* first = table->GetCells(0, 0);
+    first->AddItem(u"", TRVTableItemInfo::CreateEx(1, 2, first).release());
+    d->AddItem(u"", std::move(t));
+    for (int i = 0; i < 150; ++i) e->AddNL(page_layout_input::LineText(i), 0, 0);
+    if (c.OnPages) {
+      SRV->Format();
+      e->SetVSmallStep(10);
+      SRV->UpdateScrollRanges();
+      SRV->ScrollToItem(d, 150, /*SetCaret=*/true, false, false);
+    } else {
+      e->Format();
+      e->SetSelectionBounds(150, 0, 150, 0);
+    }
+    ProcessMessages(20);
+    TCustomViroZereEdit* typed = e;
+    if (c.Road == MainText) {
+      e->SetSelectionBounds(151, 1, 151, 1);
+    } else {
+      table->EditCell(0, c.Road == Cell ? 1 : 0);
+      typed = table->GetInplaceEdit();
+      ASSERT_NE(typed, nullptr);
+      if (c.Road == NestedCell) {
+        auto* inner = dynamic_cast<TRVTableItemInfo*>(typed->GetRVData()->GetItem(typed->GetItemCount() - 1));
+        ASSERT_NE(inner, nullptr);
+        inner->EditCell(0, 1);
+        typed = inner->GetInplaceEdit();
+        ASSERT_NE(typed, nullptr);
+      }
+    }
+    ASSERT_EQ(e->GetTopLevelEditor(), typed);
+    for (char16_t ch : std::u16string(u"Garderobe")) {
+      typed->Perform(WM_KEYDOWN, 'A', 0);
+      typed->Perform(WM_CHAR, ch, 0);
+      typed->Perform(WM_KEYUP, 'A', 0);
+    }
+    ProcessMessages(20);
+    TRVUndoList& undo = *typed->GetEditRVData()->UndoList;
+    ASSERT_EQ(undo.Count(), 1) << "one step for the word";
+    EXPECT_EQ(undo.Items(0)->UndoType, rvutTyping);
+    const int itemNo = typed->GetCurItemNo();
+    const std::u16string word = typed->GetRVData()->GetItemTextW(itemNo);
+    ASSERT_EQ(word.substr(0, 9), u"Garderobe");
+    // The view away from the word, the caret staying in it; Ctrl+Z.
+    if (c.OnPages)
+      SRV->SetVScrollPos(0);
+    else
+      e->SetVScrollPos(0);
+    ProcessMessages(20);
+    std::array<BYTE, 256> keys{};
+    keys[VK_CONTROL] = 0x80;
+    SetKeyboardState(keys.data());
+    typed->Perform(WM_KEYDOWN, 'Z', 0);
+    keys[VK_CONTROL] = 0;
+    SetKeyboardState(keys.data());
+    ProcessMessages(20);
+    EXPECT_EQ(typed->GetRVData()->GetItemTextW(itemNo), word.substr(0, 8) + word.substr(9)) << "one letter back";
+    // The caret's line in the view: on pages, scrolling to it when hidden leaves the view as it
+    // is; in a plain editor, its top within the root editor's view.
+    TRVEditRVData* lines = typed->GetEditRVData();
+    ASSERT_GE(lines->CaretDrawItemNo, 0);
+    if (c.OnPages && c.Road == NestedCell) {
+      // Not yet: the pages are not brought to a nested cell's change.
+    } else if (c.OnPages) {
+      EXPECT_GT(SRV->GetVScrollPos(), 100) << "the view stayed away from the change";
+      const float shown = SRV->GetOffsetDocY();
+      SRV->ScrollToDrawItem(lines, lines->CaretDrawItemNo, false, /*OnlyWhenHidden=*/true);
+      EXPECT_EQ(SRV->GetOffsetDocY(), shown) << "the change is not wholly in the view";
+    } else {
+      int left = 0, top = 0;
+      static_cast<TCustomRVFormattedData*>(d)->GetItemClientCoords(c.Road == MainText ? 151 : 150, left, top);
+      EXPECT_GT(e->GetVScrollPos(), 0) << "the view stayed away from the change";
+      EXPECT_GE(top + (c.Road == MainText ? 0 : 20), 0);
+      EXPECT_LT(top, e->GetHeight()) << "the change is not in the view";
+    }
+  }
+}

@@ -365,6 +365,7 @@ void TCustomViroZereEdit::DoUndo(bool AllowMessages) {
   if (TCustomViroZereEdit* Root = GetRootEditor()) Root->ClearSoftPageBreaks();
   Data->UndoList->Undo(Data);
   DoChange(false);
+  ShowCaretAfterStep();
 }
 
 void TCustomViroZereEdit::DoRedo(bool AllowMessages) {
@@ -394,6 +395,15 @@ void TCustomViroZereEdit::DoRedo(bool AllowMessages) {
   LiveSpellingBeforeUndo();
   Data->RedoList->Redo(Data);
   DoChange(false);
+  ShowCaretAfterStep();
+}
+
+// The change a step made comes into view: the view goes to the caret the step left (a page-layout
+// owner brings it into its own view when it is told of the change).
+void TCustomViroZereEdit::ShowCaretAfterStep() {
+  TRVEditRVData* Data = GetEditRVData();
+  if (Data->GetInplaceEditor() || Data->NotFormatted() || Data->GetScaleViroZereInterface()) return;
+  Data->ChangeCaret({rvccScrollToCaret, rvccDontChangeStyle});
 }
 
 TRVUndoType TCustomViroZereEdit::UndoAction() {

@@ -145,6 +145,8 @@ class TCustomViroZereEdit : public TCustomViroZere, public IRVGetViroZereEditInt
   // step is undone, so that it is not destroyed inside its own handling.
   virtual void DoUndo(bool AllowMessages);
   virtual void DoRedo(bool AllowMessages);
+  // After a step performed here: the view goes to the caret the step left.
+  void ShowCaretAfterStep();
   // The cell editor's step when it has one, else this editor's.
   virtual TRVUndoType UndoAction();
   virtual TRVUndoType RedoAction();

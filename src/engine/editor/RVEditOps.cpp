@@ -747,7 +747,8 @@ void TCustomViroZereEdit::ApplyStyleTemplate(int TemplateNo, bool Recursive) {
   TRVEditRVData* Data = GetEditRVData();
   TRVStyleTemplate* Template = edit_ops::TemplateOf(this, TemplateNo);
   const bool IsNormal = Template && Template->GetName() == u"Normal";
-  const bool Selected = Data->SelectionExists(false, false);
+  // Cells selected in a table count as selected text: clearing the formatting clears theirs too.
+  const bool Selected = Data->SelectionExists(false, true);
   bool ToParagraphs = false;
   if (Template && Template->GetKind() == rvstkPara && IsNormal)
     ToParagraphs = true;

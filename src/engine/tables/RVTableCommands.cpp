@@ -43,6 +43,35 @@ bool LineHasNoCell(const TRVTableItemInfo& Table, int Index, bool Cols) {
   return true;
 }
 
+// The table's cell selection and the selection of the document around it, taken before a command
+// that formats the selected cells and put back after it.
+struct TKeptCellSelection {
+  TRVTableItemInfo* Table = nullptr;
+  TRVEditRVData* Data = nullptr;
+  int Row = -1, Col = -1, RowOffs = 0, ColOffs = 0;
+  int StartNo = -1, StartOffs = 0, EndNo = -1, EndOffs = 0;
+
+  TKeptCellSelection() = default;
+  TKeptCellSelection(TRVTableItemInfo* ATable, TRVEditRVData* AData) : Table(ATable), Data(AData) {
+    Table->GetSelectionBounds(Row, Col, RowOffs, ColOffs);
+    Data->GetSelectionBoundsEx(StartNo, StartOffs, EndNo, EndOffs, false);
+  }
+  void PutBack() const {
+    if (!Table || Row < 0 || Col < 0) return;
+    const int ItemNo = Data->GetItemNo(Table);
+    const auto Inside = [](int v, int n) { return v >= 0 && v < n; };
+    if (ItemNo < 0 || !Inside(Row, Table->RowCount()) || !Inside(Row + RowOffs, Table->RowCount()) ||
+        !Inside(Col, Table->ColCount()) || !Inside(Col + ColOffs, Table->ColCount()))
+      return;
+    int r = -1, c = -1, ro = 0, co = 0;
+    Table->GetSelectionBounds(r, c, ro, co);
+    if (Data->FPartialSelectedItem == Table && r == Row && c == Col && ro == RowOffs && co == ColOffs) return;
+    if (Inside(StartNo, Data->ItemCount()) && Inside(EndNo, Data->ItemCount()))
+      Data->SetSelectionBounds(StartNo, StartOffs, EndNo, EndOffs);
+    Table->Select(Row, Col, RowOffs, ColOffs);
+  }
+};
+
 }  // namespace rvtablecommands_detail
 
 namespace rvtc = rvtablecommands_detail;
@@ -386,7 +415,11 @@ void TRVTableItemInfo::ApplyStyleConversionToSubRVDatas(int UserData, bool Selec
   // The cell editor's items are in its own document: it closes first.
   CloseInplace(true);
   int ModifyData = 0;
+  // The cells stay selected, and the caret in the table, after the command: the document's
+  // reformatting sets its own selection back and so would drop the table's.
+  rvtc::TKeptCellSelection Kept;
   if (SelectedOnly) {
+    Kept = rvtc::TKeptCellSelection{this, Data};
     ModifyData = BeginModify(ItemNo);
     TRVUndoType UndoType = rvutPara;
     if (Type == rvscTextStyle || Type == rvscTextStyleConversion)
@@ -404,8 +437,10 @@ void TRVTableItemInfo::ApplyStyleConversionToSubRVDatas(int UserData, bool Selec
       if (Table->FState.Contains(rvtsModified)) Table->EndModify(ItemNo, ModifyData);
       Table->EndUndoBracket();
       Table->NotifyChange();
+      Kept.PutBack();
     }
-  } Finally{this, SelectedOnly, ItemNo, ModifyData};
+    rvtc::TKeptCellSelection& Kept;
+  } Finally{this, SelectedOnly, ItemNo, ModifyData, Kept};
   TRVTableTemporalEditor Temp(Owner);
   if (Type == rvscParaStyleConversion) Temp.OnParaStyleConversion = Owner->OnParaStyleConversion;
   if (Type == rvscTextStyleConversion) Temp.OnStyleConversion = Owner->OnStyleConversion;

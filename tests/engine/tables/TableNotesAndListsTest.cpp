@@ -360,11 +360,17 @@ TEST_F(TableNotesAndLists, WhatFollowsATableInsertedBeforeANoteStartsAParagraph)
 TEST_F(TableNotesAndLists, ATableInsertedAtAListItemsStartIsAParagraphOfItsOwn) {
   const struct {
     const char* Name;
-    int Way;  // 0: after the marker, 1: before the text, 2: Home, 3: Left
+    int Way;  // 0: after the marker, 1: before the text, 2: Home, 3: Left, 4: the text selected,
+              // 5: a selection from the text's start back into the paragraphs before, 6: from the
+              // marker's end on into paragraphs after the list item, 7: to the end of one
   } Cases[] = {{"the caret after the marker", 0},
                {"the caret before the text", 1},
                {"Home from inside the text", 2},
-               {"Left from after the first letter", 3}};
+               {"Left from after the first letter", 3},
+               {"over the list item's text selected", 4},
+               {"over a selection that ends at the list item's text", 5},
+               {"over a selection from the marker into the paragraphs after", 6},
+               {"over a selection from the marker to the end of a paragraph after", 7}};
   for (const auto& c : Cases) {
     SCOPED_TRACE(c.Name);
     TearDown();
@@ -375,7 +381,17 @@ TEST_F(TableNotesAndLists, ATableInsertedAtAListItemsStartIsAParagraphOfItsOwn) 
       D().SetSelectionBounds(TextNo - 1, 1, TextNo - 1, 1);
     else if (c.Way == 1)
       D().SetSelectionBounds(TextNo, D().GetOffsBeforeItem(TextNo), TextNo, D().GetOffsBeforeItem(TextNo));
-    else
+    else if (c.Way == 4)
+      D().SetSelectionBounds(TextNo, D().GetOffsBeforeItem(TextNo), TextNo, D().GetOffsAfterItem(TextNo));
+    else if (c.Way == 5)
+      D().SetSelectionBounds(TextNo, D().GetOffsBeforeItem(TextNo), 0, D().GetOffsBeforeItem(0) + 1);
+    else if (c.Way == 6 || c.Way == 7) {
+      for (const char16_t* Text : {u"one", u"two", u"three"}) D().AddNL(Text, 0, 0);
+      D().AddNL(u"M", 0, 0);
+      Editor->Format();
+      const int End = D().ItemCount() - 2;
+      D().SetSelectionBounds(TextNo - 1, 1, End, c.Way == 6 ? 2 : D().GetOffsAfterItem(End));
+    } else
       D().SetSelectionBounds(TextNo, 2, TextNo, 2);
     D().ChangeCaret();
     if (c.Way == 2) Key(VK_HOME);
@@ -386,7 +402,7 @@ TEST_F(TableNotesAndLists, ATableInsertedAtAListItemsStartIsAParagraphOfItsOwn) 
       if (D().GetItem(i)->GetBoolValue(rvbpFullWidth) && D().GetItem(i) != Table) TableNo = i;
     ASSERT_GE(TableNo, 0);
     EXPECT_TRUE(D().IsParaStart(TableNo)) << "a table starts its paragraph";
-    EXPECT_EQ(D().GetItemTextW(D().ItemCount() - 1), u"M");
+    EXPECT_EQ(D().GetItemTextW(D().ItemCount() - 1), c.Way == 4 ? u"" : u"M");
     EXPECT_TRUE(ListsHoldOnlyLiveItems(&D()));
     const std::string Saved = SavedRVF();
     // Another document, the caret at its end, then the saved one read over it.

@@ -307,7 +307,9 @@ const char* const OperationNames[] = {"typing",
                                       "Delete Columns",
                                       "Delete Rows",
                                       "a page break",
-                                      "a native-format paste"};
+                                      "a native-format paste",
+                                      "text with line ends inserted",
+                                      "a plain-text paste"};
 constexpr int OperationCount = static_cast<int>(std::size(OperationNames));
 
 // One step: the caret goes to the document or into a cell, and operation Op is made there.
@@ -316,7 +318,8 @@ void RandomStep(TRandomDoc& t, TGenRandom& r, int Op) {
   std::vector<TRVTableItemInfo*> tables = t.Tables();
   // Where the step is made: a cell for about half of the steps that place the caret.
   TCustomViroZereEdit* e = t.Editor.get();
-  const bool placing = Op < 9 || (Op >= 11 && Op <= 14) || Op == 18 || Op == 19 || Op == 24 || Op == 25;
+  const bool placing =
+      Op < 9 || (Op >= 11 && Op <= 14) || Op == 18 || Op == 19 || Op == 24 || Op == 25 || Op == 26 || Op == 27;
   if (placing) {
     // A page break goes into the document alone: a cell takes none.
     if (!tables.empty() && r.Chance(50) && Op != 24) {
@@ -448,6 +451,19 @@ void RandomStep(TRandomDoc& t, TGenRandom& r, int Op) {
     case 20:
     case 21: Key(e, 'Z', /*Ctrl=*/true, /*Shift=*/Op == 21); break;
     case 24: e->InsertPageBreak(); break;
+    case 26:
+    case 27: {
+      // Line ends, a form feed, a tab, the separators, and a regional-indicator letter (a flag's
+      // first half) before the text, typed by a program or pasted as plain text.
+      static const char16_t* const Texts[] = {u"one\r\ntwo", u"\xD83C\xDDE9one\r\ntwo",         u"a\fpage break",
+                                              u"x\ty\rz\n",  u"line\u2028break\u2029paragraph", u"\r\n\r\n"};
+      const std::u16string text = Texts[r.Range(0, static_cast<int>(std::size(Texts)) - 1)];
+      if (Op == 26)
+        e->InsertTextW(text);
+      else
+        e->InsertTextBlockW(text.c_str(), (text.size() + 1) * sizeof(char16_t));
+      break;
+    }
     default: {
       // A few items copied in the native format and pasted where the caret is, in the document
       // or in a cell: what was copied is taken from where the caret stands first.
@@ -511,7 +527,8 @@ void RandomEditingMatchesAFullFormat(std::uint32_t Seed, int Steps) {
     int op = r.Range(0, OperationCount - 1);
     if (op == 16 && (!r.Chance(10) || t.D().ItemCount() > 80)) op = 0;
     // The document is kept small: past a size, deleting takes over from inserting.
-    if (t.D().ItemCount() > 120 && (op == 2 || op == 12 || op == 13 || op == 14 || op == 25)) op = 4;
+    if (t.D().ItemCount() > 120 && (op == 2 || op == 12 || op == 13 || op == 14 || op == 25 || op == 26 || op == 27))
+      op = 4;
     // Nothing a step raises may reach the event loop.
     try {
       RandomStep(t, r, op);

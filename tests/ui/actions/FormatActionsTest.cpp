@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -20,6 +21,8 @@
 #include "ui/actions/RVAFontActions.h"
 #include "ui/actions/RVAParaActions.h"
 #include "ui/actions/RVAStartUp.h"
+#include "ui/actions/RVAStyleActions.h"
+#include "ui/actions/RVATableActions.h"
 #include "ui/actions/dialogs/RVColorCombo.h"
 
 namespace {
@@ -145,6 +148,70 @@ TEST_F(FormatActions, ToggleStateOfASelectedBlockOfCells) {
   Tbl->Select(0, 0, 0, 1);
   Bold.UpdateTarget(&Editor);
   EXPECT_TRUE(Bold.GetChecked()) << "both chosen cells are bold";
+}
+
+// A character, paragraph or style command over cells selected in a table formats those cells and
+// leaves them selected, with the caret in the table: the table commands stay available and the
+// next command goes to the same cells.
+TEST_F(FormatActions, CommandsOverSelectedCellsKeepTheCellSelection) {
+  struct TCase {
+    const char* Name;
+    std::function<std::unique_ptr<TrvAction>()> Make;
+    std::function<bool(TCustomRVData*)> Changed;  // asked of a cell's document
+  };
+  auto ParaOf = [this](TCustomRVData* C) { return Sheet.ParaStyles()->Items(C->GetItemPara(0)); };
+  const TCase Cases[] = {
+      {"bold", [] { return std::make_unique<TrvActionFontBold>(nullptr); },
+       [this](TCustomRVData* C) { return ItemStyle(C, 0)->Style.Contains(fsBold); }},
+      {"italic", [] { return std::make_unique<TrvActionFontItalic>(nullptr); },
+       [this](TCustomRVData* C) { return ItemStyle(C, 0)->Style.Contains(fsItalic); }},
+      {"grow", [] { return std::make_unique<TrvActionFontGrow>(nullptr); },
+       [this](TCustomRVData* C) { return ItemStyle(C, 0)->GetSize() > Text(0)->GetSize(); }},
+      {"centre", [] { return std::make_unique<TrvActionAlignCenter>(nullptr); },
+       [ParaOf](TCustomRVData* C) { return ParaOf(C)->Alignment == rvaCenter; }},
+      {"indent", [] { return std::make_unique<TrvActionIndentInc>(nullptr); },
+       [ParaOf](TCustomRVData* C) { return ParaOf(C)->LeftIndent > 0; }},
+      {"clear text format", [] { return std::make_unique<TrvActionClearTextFormat>(nullptr); },
+       [this](TCustomRVData* C) { return !ItemStyle(C, 0)->Style.Contains(fsBold); }},
+      {"clear format", [] { return std::make_unique<TrvActionClearFormat>(nullptr); },
+       [this](TCustomRVData* C) { return !ItemStyle(C, 0)->Style.Contains(fsBold); }},
+  };
+  for (const TCase& c : Cases) {
+    SCOPED_TRACE(c.Name);
+    Editor.Clear();
+    Editor.AddNL(u"before", 0, 0);
+    auto T = TRVTableItemInfo::CreateEx(2, 2, Editor.GetRVData());
+    TRVTableItemInfo* Tbl = T.get();
+    // The clearing commands have bold cells to clear.
+    const bool Clearing = std::string(c.Name).find("clear") == 0;
+    for (int r = 0; r < 2; ++r)
+      for (int col = 0; col < 2; ++col) {
+        Tbl->GetCells(r, col)->Clear();
+        Tbl->GetCells(r, col)->AddNL(u"cell", Clearing ? 1 : 0, 0);
+      }
+    Editor.GetRVData()->AddItem(u"", std::move(T));
+    Editor.AddNL(u"after", 0, 0);
+    Editor.Format();
+    Tbl->SelectRows(0, 1);
+    std::unique_ptr<TrvAction> Action = c.Make();
+    Run(*Action);
+    EXPECT_TRUE(c.Changed(Tbl->GetCells(0, 1)->GetRVData())) << "the selected cells took the command";
+    EXPECT_FALSE(c.Changed(Tbl->GetCells(1, 0)->GetRVData())) << "a cell outside the selection did not";
+    int Top = -1, Left = -1, ColSpan = 0, RowSpan = 0;
+    ASSERT_TRUE(Tbl->GetNormalizedSelectionBounds(true, Top, Left, ColSpan, RowSpan)) << "the selection is gone";
+    EXPECT_EQ(std::to_string(Top) + "," + std::to_string(Left) + " " + std::to_string(ColSpan) + "x" +
+                  std::to_string(RowSpan),
+              "0,0 2x1");
+    EXPECT_EQ(Editor.GetCurItemNo(), 1) << "the caret left the table";
+    TrvActionTableDeleteRows DeleteRows(nullptr);
+    DeleteRows.SetControl(&Editor);
+    DeleteRows.UpdateTarget(&Editor);
+    EXPECT_TRUE(DeleteRows.GetEnabled()) << "the table commands are off";
+    // The same command again goes to the same cells (a toggle turns back).
+    Run(*Action);
+    EXPECT_TRUE(Tbl->GetNormalizedSelectionBounds(true, Top, Left, ColSpan, RowSpan));
+    EXPECT_EQ(Editor.GetCurItemNo(), 1);
+  }
 }
 
 TEST_F(FormatActions, GrowAndShrinkSizes) {

@@ -14,6 +14,7 @@
 #include "engine/styles/FontInfo.h"
 #include "engine/styles/ParaInfo.h"
 #include "engine/styles/RVStyle.h"
+#include "engine/tables/RVTable.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/GuiSession.h"
@@ -156,6 +157,44 @@ TEST_F(FormatX11, BoldSwitchedOffBeforeEnterStaysOffInTheNewParagraph) {
   ASSERT_TRUE(WaitUntil([&] { return Data->GetItemTextW(Data->ItemCount() - 1) == u"next"; }));
   EXPECT_TRUE(Sheet.TextStyles()->Items(Data->GetItemStyle(Data->ItemCount() - 2))->Style.Contains(fsBold));
   EXPECT_FALSE(Sheet.TextStyles()->Items(Data->GetItemStyle(Data->ItemCount() - 1))->Style.Contains(fsBold));
+}
+
+// Ctrl+B and Ctrl+E over a row of a table selected as cells format that row and keep it
+// selected, with the caret in the table: the next key goes on formatting the same cells.
+TEST_F(FormatX11, ShortcutsOverSelectedCellsKeepTheCellSelection) {
+  Editor->Clear();
+  Editor->AddNL(u"before", 0, 0);
+  auto T = TRVTableItemInfo::CreateEx(2, 2, Editor->GetRVData());
+  TRVTableItemInfo* Tbl = T.get();
+  for (int r = 0; r < 2; ++r)
+    for (int c = 0; c < 2; ++c) {
+      Tbl->GetCells(r, c)->Clear();
+      Tbl->GetCells(r, c)->AddNL(u"cell", 0, 0);
+    }
+  Editor->GetRVData()->AddItem(u"", std::move(T));
+  Editor->AddNL(u"after", 0, 0);
+  Editor->Format();
+  Tbl->SelectRows(0, 1);
+  auto CellRun = [&](int Row) {
+    return Sheet.TextStyles()->Items(Tbl->GetCells(Row, 1)->GetRVData()->GetItemStyle(0));
+  };
+  auto CellPara = [&](int Row) {
+    return Sheet.ParaStyles()->Items(Tbl->GetCells(Row, 1)->GetRVData()->GetItemPara(0));
+  };
+  auto RowSelected = [&] {
+    int Top = -1, Left = -1, ColSpan = 0, RowSpan = 0;
+    return Tbl->GetNormalizedSelectionBounds(true, Top, Left, ColSpan, RowSpan) && Top == 0 && Left == 0 &&
+           ColSpan == 2 && RowSpan == 1 && Editor->GetCurItemNo() == 1;
+  };
+  Keys("ctrl+b");
+  ASSERT_TRUE(WaitUntil([&] { return CellRun(0)->Style.Contains(fsBold); }));
+  EXPECT_TRUE(RowSelected()) << "the row is no longer selected";
+  Keys("ctrl+e");
+  ASSERT_TRUE(WaitUntil([&] { return CellPara(0)->Alignment == rvaCenter; }));
+  EXPECT_TRUE(RowSelected());
+  EXPECT_FALSE(CellRun(1)->Style.Contains(fsBold));
+  EXPECT_EQ(CellPara(1)->Alignment, rvaLeft);
+  EXPECT_EQ(Editor->GetRVData()->ItemCount(), 3) << "no key went into a paragraph of its own";
 }
 
 }  // namespace format_x11_test
