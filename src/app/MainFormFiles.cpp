@@ -403,9 +403,7 @@ bool TMainForm::ReadFileOfType(TCustomViroZereEdit* Edit, const UnicodeString& F
     case dftNotRegular: FLastFileError = GetRVAProgramMessage(rvpm_file_NotRegular, RVAControlPanel1); return false;
     case dftOle:
     case dftZip: return OpenThroughConverter(Edit, FileName, SaveFormat, CustomFilterIndex);
-    case dftText:
-      CustomFilterIndex = FindImportConverterIndex(u"*.txt");
-      return OpenText(Edit, FileName, SaveFormat);
+    case dftText: CustomFilterIndex = FindImportConverterIndex(u"*.txt"); return OpenText(Edit, FileName, SaveFormat);
     default:
       // The formats the commands read themselves (RTF, RVF, HTML, XML), through the formats table.
       SaveFormat = FindDocumentFormat(Type)->SaveFormat;

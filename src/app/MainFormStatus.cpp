@@ -497,8 +497,8 @@ void TMainForm::srvActionThumbnails1Executed(TObject*) {
 void TMainForm::SpellCheck1Click(TObject*) {
   if (!RVHunSpell1 || !ActiveEditor || !ActiveEditor->GetActiveEditor()) return;
   if (!RVHunSpell1->Check(ActiveEditor->GetActiveEditor(), rvesFromCursorAround)) return;
-  RVAMessageBoxProc(GetRVAMessage(rvam_spell_Finished, RVAControlPanel1), GetRVAMessage(rvam_spellf_Title, RVAControlPanel1),
-                    MB_OK | MB_ICONINFORMATION);
+  RVAMessageBoxProc(GetRVAMessage(rvam_spell_Finished, RVAControlPanel1),
+                    GetRVAMessage(rvam_spellf_Title, RVAControlPanel1), MB_OK | MB_ICONINFORMATION);
 }
 
 void TMainForm::SViroZereEdit1SpellingCheck(TObject*, const TRVUnicodeString& AWord, int, bool& Misspelled) {

@@ -52,8 +52,8 @@ std::vector<std::string> Marked(TCustomViroZereEdit* Edit) {
     const UnicodeString text = Edit->GetItemText(i);
     for (int k = 0; k < item->WordPaintList->Count(); ++k) {
       const TRVWordPainter* p = item->WordPaintList->Get(k);
-      const std::string word = UnicodeToUtf8(
-          text.substr(static_cast<std::size_t>(p->StartOffs - 1), static_cast<std::size_t>(p->Length)));
+      const std::string word =
+          UnicodeToUtf8(text.substr(static_cast<std::size_t>(p->StartOffs - 1), static_cast<std::size_t>(p->Length)));
       if (known.find(" " + word + " ") != std::string::npos || known.find(" " + word + ".") != std::string::npos)
         words.push_back(word);
     }
@@ -161,7 +161,11 @@ TEST_F(LiveSpellingRoadsX11, X11_EveryRoadADocumentArrivesByEndsInTheLiveCheck) 
     const char* Arrived;  // what the document holds once it is there
   } roads[] = {
       {"the command line at start", [] {}, "Fehlerr."},
-      {"a second start's hand-over", [&] { form->WMCopyData({u"prog", U(rtf)}); }, "Fehlerr."},
+      {"a second start's hand-over",
+       [&] {
+         form->WMCopyData({u"prog", U(rtf)});
+       },
+       "Fehlerr."},
       {"Open, the entry for all documents",
        [&] {
          Answers.push_back({rtf, allEntry});
@@ -226,7 +230,8 @@ TEST_F(LiveSpellingRoadsX11, X11_EveryRoadADocumentArrivesByEndsInTheLiveCheck) 
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(IdleUntil([&] {
       return (form->TabCount() > tabs || tabs == 1) && Holds(form->ActiveInnerEditor(), r.Arrived);
-    })) << "the document did not arrive; boxes: " << Boxes.size();
+    })) << "the document did not arrive; boxes: "
+        << Boxes.size();
     TCustomViroZereEdit* edit = form->ActiveInnerEditor();
     const bool underlined = IdleUntil([&] { return Marked(edit) == std::vector<std::string>{"Tippfehlr", "Fehlerr"}; });
     if (!underlined) Screenshot(r.Road);

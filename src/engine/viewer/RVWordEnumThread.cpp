@@ -659,7 +659,7 @@ bool TRVWordEnumThread::CheckCurItem(TCustomRVItemInfo* item, bool HandOver) {
     bool misspelled = false;
     FViroZere->OnSpellingCheck(FViroZere, FWord, item->StyleNo, misspelled);
     // An abbreviation is known with its period.
-    if (misspelled && RVPeriodFollows(CurText, static_cast<std::size_t>(WordOffs - 1 + WordLen)))
+    if (misspelled && RVPeriodFollows(CurText, CurTextPos))
       FViroZere->OnSpellingCheck(FViroZere, FWord + u".", item->StyleNo, misspelled);
     if (misspelled) {
       CurFound().New.emplace_back(WordOffs, WordLen);

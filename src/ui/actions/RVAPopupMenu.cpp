@@ -137,9 +137,8 @@ void TRVAPopupMenuHelper::CorrectMisspelling(int ItemIndex) {
   TCustomViroZereEdit* Top = Editor->GetTopLevelEditor();
   int StartNo = 0, StartOffs = 0, EndNo = 0, EndOffs = 0;
   Top->GetSelectionBounds(StartNo, StartOffs, EndNo, EndOffs, /*Normalize=*/true);
-  const bool Period =
-      EndNo >= 0 && Top->GetItemStyle(EndNo) >= 0 &&
-      RVPeriodFollows(Top->GetItemTextW(EndNo), static_cast<std::size_t>(std::max(EndOffs - 1, 0)));
+  const bool Period = EndNo >= 0 && Top->GetItemStyle(EndNo) >= 0 &&
+                      RVPeriodFollows(Top->GetItemTextW(EndNo), static_cast<std::size_t>(std::max(EndOffs - 1, 0)));
   UnicodeString Correction = FSuggestions[static_cast<std::size_t>(ItemIndex)];
   if (Period) Correction = RVCorrectionBeforePeriod(Correction);
   FPopupMenu->CallWordReplaceHandler(Editor, Word, Correction, StyleNo);
