@@ -80,8 +80,6 @@ struct LiveSpellingRoadsX11 : MainWindowSession {
   LiveSpellingRoadsX11() : MainWindowSession("live-spelling-roads") {}
   // The file dialog's answers: a file and the 1-based entry chosen.
   std::deque<std::pair<fs::path, int>> Answers;
-  std::vector<std::string> Boxes;
-  std::function<int(const UnicodeString&, const UnicodeString&, int)> KeptBoxProc;
   std::unique_ptr<TScopedEnv> Language, ConfigDirs;
 
   void SetUp() override {
@@ -98,15 +96,10 @@ struct LiveSpellingRoadsX11 : MainWindowSession {
       Answers.pop_front();
       return true;
     };
-    KeptBoxProc = RVAMessageBoxProc;
-    RVAMessageBoxProc = [this](const UnicodeString& Text, const UnicodeString&, int) {
-      Boxes.push_back(UnicodeToUtf8(Text));
-      return IDNO;
-    };
+    RecordBoxes();
   }
   void TearDown() override {
     FileDialogHook = nullptr;
-    if (KeptBoxProc) RVAMessageBoxProc = KeptBoxProc;
     SetToolkitLanguage("");
     ConfigDirs.reset();
     Language.reset();
@@ -154,6 +147,10 @@ TEST_F(LiveSpellingRoadsX11, X11_EveryRoadADocumentArrivesByEndsInTheLiveCheck) 
   const int allEntry = form->rvActionOpen1->LastFilterIndex;
   ASSERT_TRUE(textEntry > 0 && rtfEntry > 0 && allEntry > 0);
   const auto newTab = [&] { Choose(*form, u"mitFile", form->rvActionNew1); };
+  const auto open = [&](const fs::path& File, int Entry) {
+    Answers.push_back({File, Entry});
+    Choose(*form, u"mitFile", form->rvActionOpen1);
+  };
 
   const struct {
     const char* Road;
@@ -167,22 +164,13 @@ TEST_F(LiveSpellingRoadsX11, X11_EveryRoadADocumentArrivesByEndsInTheLiveCheck) 
        },
        "Fehlerr."},
       {"Open, the entry for all documents",
-       [&] {
-         Answers.push_back({rtf, allEntry});
-         Choose(*form, u"mitFile", form->rvActionOpen1);
-       },
+       [&] { open(rtf, allEntry); },
        "Fehlerr."},
       {"Open, the text entry",
-       [&] {
-         Answers.push_back({txt, textEntry});
-         Choose(*form, u"mitFile", form->rvActionOpen1);
-       },
+       [&] { open(txt, textEntry); },
        "Fehlerr."},
       {"Open, through the office converter",
-       [&] {
-         Answers.push_back({doc, allEntry});
-         Choose(*form, u"mitFile", form->rvActionOpen1);
-       },
+       [&] { open(doc, allEntry); },
        "Fehlerr."},
       {"a large text read in pieces",
        [&] {
