@@ -163,15 +163,9 @@ TEST_F(LiveSpellingRoadsX11, X11_EveryRoadADocumentArrivesByEndsInTheLiveCheck) 
          form->WMCopyData({u"prog", U(rtf)});
        },
        "Fehlerr."},
-      {"Open, the entry for all documents",
-       [&] { open(rtf, allEntry); },
-       "Fehlerr."},
-      {"Open, the text entry",
-       [&] { open(txt, textEntry); },
-       "Fehlerr."},
-      {"Open, through the office converter",
-       [&] { open(doc, allEntry); },
-       "Fehlerr."},
+      {"Open, the entry for all documents", [&] { open(rtf, allEntry); }, "Fehlerr."},
+      {"Open, the text entry", [&] { open(txt, textEntry); }, "Fehlerr."},
+      {"Open, through the office converter", [&] { open(doc, allEntry); }, "Fehlerr."},
       {"a large text read in pieces",
        [&] {
          form->LargeTextBytes = 1024;
