@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 
 #include "app/uSettings.h"
 #include "engine/editor/RVEdit.h"
@@ -321,16 +322,39 @@ void TMainForm::LoadDictionaries(const UnicodeString& Folder) {
   tmrDictionaries = 0;
   if (RVHunSpell1->GetDictionaries()->Count() == 0)
     RVHunSpell1->SetDictDir(Folder.empty() ? UnicodeString(DictionaryFolder) : Folder);
-  // Each loads its words at the first word of its alphabet or language the spelling meets.
-  RVHunSpell1->LoadDictionaries(SpellingLanguages(), rvdlWhenNeeded);
+  NameDictionaries();
   FDictionariesLoaded = true;
   // The word list, like the icons of the first paint, may have been set aside.
   ReportSetAsideFiles();
   // The documents opened before are checked now (a layout still being made in parts goes on:
   // the walk leaves the items not laid out yet to their layout).
-  if (!ProgramSettings().Spell.fOnline) return;
-  for (TSViroZereEdit* e : Editors)
-    if (TCustomViroZereEdit* inner = e->MainEditor()) inner->StartLiveSpelling();
+  for (TSViroZereEdit* e : Editors) StartLiveCheck(e->MainEditor());
+}
+
+void TMainForm::StartLiveCheck(TCustomViroZereEdit* Edit) {
+  if (!Edit || !FDictionariesLoaded || !ProgramSettings().Spell.fOnline) return;
+  // A header, a note or a cell has its document's root editor.
+  Edit->GetTopLevelEditor()->StartLiveSpelling();
+}
+
+bool TMainForm::NameDictionaries() {
+  // Each loads its words at the first word of its alphabet or language the spelling meets: those
+  // of the languages in use first, then every other one installed, whatever the interface's
+  // language (a German letter is checked in an English interface too).
+  const std::vector<UnicodeString> languages = SpellingLanguages();
+  RVHunSpell1->SetPreferredLanguages(languages);
+  const bool inUse = RVHunSpell1->LoadDictionaries(languages, rvdlWhenNeeded);
+  return RVHunSpell1->LoadDictionaries({}, rvdlWhenNeeded) || inUse;
+}
+
+std::vector<UnicodeString> TMainForm::DictionaryLanguages() const {
+  std::vector<UnicodeString> languages;
+  if (!RVHunSpell1) return languages;
+  // A live-spelling worker may be loading a dictionary meanwhile.
+  std::lock_guard<std::recursive_mutex> guard(RVHunSpell1->Lock());
+  if (TDictionaries* dicts = RVHunSpell1->GetDictionaries())
+    for (int i = 0; i < dicts->Count(); ++i) languages.push_back(dicts->Items(i)->GetLanguage());
+  return languages;
 }
 
 std::vector<UnicodeString> TMainForm::SpellingLanguages() const {
@@ -344,11 +368,9 @@ std::vector<UnicodeString> TMainForm::SpellingLanguages() const {
 
 void TMainForm::SpellingLanguagesChanged() {
   // Before the start's load the new languages are simply taken by it.
-  if (!FDictionariesLoaded || !RVHunSpell1->LoadDictionaries(SpellingLanguages(), rvdlWhenNeeded)) return;
+  if (!FDictionariesLoaded || !NameDictionaries()) return;
   // A word of the new language was marked while its dictionary was missing.
-  if (!ProgramSettings().Spell.fOnline) return;
-  for (TSViroZereEdit* e : Editors)
-    if (TCustomViroZereEdit* inner = e->MainEditor()) inner->StartLiveSpelling();
+  for (TSViroZereEdit* e : Editors) StartLiveCheck(e->MainEditor());
 }
 
 void TMainForm::Resize() {
@@ -598,27 +620,36 @@ void TMainForm::NewDocument(TObject*) {
   rvActionNew1->ExecuteTarget(ActiveInnerEditor());
   ActiveInnerEditor()->SetModified(/*Value=*/false);
   UpdateTabImage(ActiveEditor);
+  StartLiveCheck(ActiveInnerEditor());
 }
 
 void TMainForm::OpenDocument(TObject*) {
   NewEditorTab();
-  FLargeTextAdded = false;
-  rvActionOpen1->ExecuteTarget(ActiveInnerEditor());
-  // A large text file is laid out and paginated after it is read, as one from the command line
-  // is; stopped meanwhile, nothing of it stays and its tab goes.
-  TrvaDocumentInfo* info = ActiveDocumentInfo();
-  if (FLargeTextAdded && info && info->Defined && !FollowTextLayout(info->FileName))
-    rvActionNew1->ExecuteTarget(ActiveInnerEditor());
-  FLargeTextAdded = false;
-  ActiveInnerEditor()->SetModified(/*Value=*/false);
-  UpdateTabImage(ActiveEditor);
-  info = ActiveDocumentInfo();
-  if (info && info->Defined) return;
+  UnicodeString path;
+  TrvFileOpenFilter format = ffiCustom;
+  int index = 0;
+  if (rvActionOpen1->ChooseFile(ActiveInnerEditor(), path, format, index) && OpenIntoActiveTab(path, format, index))
+    return;
   // Nothing was opened: the tab goes again.
-  const int index = SRVTabSet1->GetTabIndex();
-  RemoveEditorTab(index);
-  SRVTabSet1->Tabs()->Delete(index);
-  ActivateEditorTab(std::max(index - 1, 0));
+  DropFailedTab();
+}
+
+bool TMainForm::OpenIntoActiveTab(const UnicodeString& Path, TrvFileOpenFilter Format, int CustomFilterIndex) {
+  TCustomViroZereEdit* edit = ActiveInnerEditor();
+  FLargeTextAdded = false;
+  bool ok = rvActionOpen1->LoadFile(edit, Path, CustomFilterIndex, Format);
+  FFileContext.clear();
+  // A large text file is laid out and paginated after it is read; stopped meanwhile, nothing of
+  // it stays: its tab starts a new document again (and goes, when it was made for it).
+  if (ok && FLargeTextAdded && !FollowTextLayout(Path)) {
+    rvActionNew1->ExecuteTarget(edit);
+    ok = false;
+  }
+  FLargeTextAdded = false;
+  edit->SetModified(/*Value=*/false);
+  UpdateTabImage(ActiveEditor);
+  if (ok) StartLiveCheck(edit);
+  return ok;
 }
 
 // ---- the command line -------------------------------------------------------------------------
@@ -631,26 +662,11 @@ bool TMainForm::LoadPathIntoActiveTab(const UnicodeString& Path) {
     ReportFileError(Path, WhyUnreadable(Path), /*Saving=*/false);
     return false;
   }
-  FFileContext = Path;
-  // The type is told once: a format the commands read themselves goes to them as that format;
-  // office documents and text (the code page, the size, the pieces) come back to the window's
-  // custom operation with their type.
+  // A format the commands read themselves goes to them as that format; office documents and text
+  // (the code page, the size, the pieces) come back to the window's custom operation.
   const TRVADocumentFormat* format = FindDocumentFormat(type);
   const bool own = format && format->OpenFormat != ffiCustom && type != dftText;
-  FDetectedType = own ? dftNone : type;
-  FLargeTextAdded = false;
-  bool ok = rvActionOpen1->LoadFile(ActiveInnerEditor(), Path, 0, own ? format->OpenFormat : ffiCustom);
-  FDetectedType = dftNone;
-  FFileContext.clear();
-  // A large text file is laid out and paginated after it is read; stopped meanwhile, nothing of
-  // it stays: its tab starts a new document again (and goes, when it was made for it).
-  if (ok && FLargeTextAdded && !FollowTextLayout(Path)) {
-    rvActionNew1->ExecuteTarget(ActiveInnerEditor());
-    ActiveInnerEditor()->SetModified(/*Value=*/false);
-    ok = false;
-  }
-  FLargeTextAdded = false;
-  return ok;
+  return OpenIntoActiveTab(Path, own ? format->OpenFormat : ffiCustom, 0);
 }
 
 bool TMainForm::ActiveTabIsUntouched() const {
@@ -821,6 +837,8 @@ void TMainForm::InstallFileErrorDetails() {
     insert->OnInsertTextFile = [this](TCustomViroZereEdit* Edit, const UnicodeString& FileName, TRVATextFile& File) {
       return InsertTextFileInPieces(Edit, FileName, File);
     };
+    // What went in is checked with the rest of its document, from a drop too.
+    insert->OnInserted = [this](TCustomViroZereEdit* Edit, const UnicodeString&) { StartLiveCheck(Edit); };
     insert->OnLoading = [this](TObject*, TCustomViroZereEdit*, const UnicodeString& FileName) {
       FFileContext = FileName;
       FLastFileError.clear();

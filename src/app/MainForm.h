@@ -93,19 +93,27 @@ class TMainForm : public TMainWindowForm {
   void FormShow(TObject* Sender);
   void FormCloseQuery(TObject* Sender, bool& CanClose);
   void tmr1Timer(TObject* Sender);
-  // Names the spelling dictionaries of SpellingLanguages() from Folder (the system's when empty;
-  // a folder that has none of them gives all it has), each loading its words at the first word
-  // that needs it, and starts live spelling on the open documents. The folder is taken at the
-  // first call only.
+  // Names every spelling dictionary of Folder (the system's when empty), those of
+  // SpellingLanguages() first and preferred, each loading its words at the first word that needs
+  // it, and starts live spelling on the open documents. The folder is taken at the first call
+  // only.
   void LoadDictionaries(const UnicodeString& Folder = UnicodeString());
+  // The languages of the dictionaries named, in their order (the options' spelling page lists
+  // them): every installed one, in every interface language.
+  std::vector<UnicodeString> DictionaryLanguages() const;
   // The languages whose dictionaries are loaded: the interface's, and English and Russian as the
   // spelling options ask.
   std::vector<UnicodeString> SpellingLanguages() const;
   // After a change of the interface's language or of the spelling options: once the dictionaries
-  // have been named, those of a language asked for now are named too, and the open documents
-  // are checked again with them.
+  // have been named, the languages in use now are preferred, a dictionary installed since is
+  // named too, and the open documents are checked again with it.
   void SpellingLanguagesChanged();
   bool DictionariesLoaded() const { return FDictionariesLoaded; }
+  // Where every document that arrives ends (opened, handed over, inserted, dropped, made new) and
+  // where the dictionaries' load and the spelling options send the open ones: the live check of
+  // Edit's document starts again from its beginning, while live spelling is on and the
+  // dictionaries are loaded (their load starts it on the documents opened before).
+  void StartLiveCheck(TCustomViroZereEdit* Edit);
   // Opens every path of a command line (Args[0] is the program and is skipped); true when at
   // least one path was opened. With no list, the process's own arguments (SetProgramArguments).
   bool ParseCMD(const std::vector<UnicodeString>* Args = nullptr);
@@ -447,8 +455,21 @@ class TMainForm : public TMainWindowForm {
   void DropFailedTab();
   void PrepareEditor(TSViroZereEdit* Editor);
   void SetPrintTitle(const UnicodeString& FileName);
-  // Loads a path into the active tab's editor through the Open action; true when it loaded.
+  // Loads a path into the active tab's editor, told by what the file holds; true when it loaded.
   bool LoadPathIntoActiveTab(const UnicodeString& Path);
+  // Names the dictionaries of the folder not named yet and prefers SpellingLanguages(); true when
+  // one was added.
+  bool NameDictionaries();
+  // The one road every opened document takes, from the command line, a second start's hand-over
+  // and the Open dialog alike: Path read into the active tab's editor in Format (ffiCustom: told
+  // by what it holds, through the custom operation) by the Open command, a large text's layout
+  // followed, the tab's record and picture brought up to date, and the live check started. True
+  // when the document is there whole.
+  bool OpenIntoActiveTab(const UnicodeString& Path, TrvFileOpenFilter Format, int CustomFilterIndex);
+  // The custom operation's reading: FileName read into Edit as a file of Type (a dft value), with
+  // the save format and converter pair it is saved back in.
+  bool ReadFileOfType(TCustomViroZereEdit* Edit, const UnicodeString& FileName, int Type, TrvFileSaveFilter& SaveFormat,
+                      int& CustomFilterIndex);
   std::vector<UnicodeString> FProgramArguments;
   // The desktop's colours changed: the skinned controls take the skin of the new colours (the
   // commands' icons draw themselves in them).
@@ -464,9 +485,6 @@ class TMainForm : public TMainWindowForm {
   // k at k - 1; -1 for the PDF pair); the converters whose format a built-in entry writes follow
   // the listed ones, reached only by documents they opened.
   std::vector<int> FSaveFilterConverters;
-  // The type of the file of the command line being opened, told before it was handed to the Open
-  // command (dftNone: the custom operation tells it itself).
-  int FDetectedType = dftNone;
   UnicodeString FLastFileError;
   // The code page the last one-byte text file opened was read in, UTF-8 among them (its record
   // keeps it for saving); 0 for none chosen.

@@ -623,9 +623,18 @@ void TMainForm::LocalizeMenuEntry(TMenuEntry& Entry) {
 
 void TMainForm::Config1Click(TObject*) {
   if (!ShowConfigForm) return;
+  const bool online = ProgramSettings().Spell.fOnline;
   // A change of the visual style closes the form with Abort: it comes back once the change is
   // painted.
   while (ShowConfigForm() == mrAbort) ProcessMessages();
+  // Live spelling switched on checks the open documents; switched off, their marks go.
+  if (online != ProgramSettings().Spell.fOnline)
+    for (TSViroZereEdit* e : Editors) {
+      if (ProgramSettings().Spell.fOnline)
+        StartLiveCheck(e->MainEditor());
+      else if (TCustomViroZereEdit* inner = e->MainEditor())
+        inner->ClearLiveSpellingResults();
+    }
   // The interface's language or the spelling options may ask for other dictionaries now.
   SpellingLanguagesChanged();
 }

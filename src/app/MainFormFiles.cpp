@@ -397,29 +397,23 @@ void TMainForm::RVAControlPanel1CustomFileOperation(TBasicAction*, TCustomViroZe
     Success = WriteThroughConverter(Edit, FileName, Operation, CustomFilterIndex);
     return;
   }
-  // A file of the command line comes with its type told already; the Open dialog's entries of the
-  // converters and of all documents are told here.
-  const int type = FDetectedType != dftNone ? FDetectedType : DetectFileType(FileName);
-  FDetectedType = dftNone;
-  switch (type) {
-    case dftNone:
-      Success = false;
-      FLastFileError = GetRVAProgramMessage(rvpm_file_Unreadable, RVAControlPanel1);
-      break;
-    case dftNotRegular:
-      Success = false;
-      FLastFileError = GetRVAProgramMessage(rvpm_file_NotRegular, RVAControlPanel1);
-      break;
+  // Told by what the file holds, whichever entry of the Open dialog (the converters', all
+  // documents) or road brought it.
+  Success = ReadFileOfType(Edit, FileName, DetectFileType(FileName), SaveFormat, CustomFilterIndex);
+}
+
+bool TMainForm::ReadFileOfType(TCustomViroZereEdit* Edit, const UnicodeString& FileName, int Type,
+                               TrvFileSaveFilter& SaveFormat, int& CustomFilterIndex) {
+  switch (Type) {
+    case dftNone: FLastFileError = GetRVAProgramMessage(rvpm_file_Unreadable, RVAControlPanel1); return false;
+    case dftNotRegular: FLastFileError = GetRVAProgramMessage(rvpm_file_NotRegular, RVAControlPanel1); return false;
     case dftOle:
-    case dftZip: Success = OpenThroughConverter(Edit, FileName, SaveFormat, CustomFilterIndex); break;
-    case dftText:
-      CustomFilterIndex = FindImportConverterIndex(u"*.txt");
-      Success = OpenText(Edit, FileName, SaveFormat);
-      break;
+    case dftZip: return OpenThroughConverter(Edit, FileName, SaveFormat, CustomFilterIndex);
+    case dftText: CustomFilterIndex = FindImportConverterIndex(u"*.txt"); return OpenText(Edit, FileName, SaveFormat);
     default:
       // The formats the commands read themselves (RTF, RVF, HTML, XML), through the formats table.
-      SaveFormat = FindDocumentFormat(type)->SaveFormat;
+      SaveFormat = FindDocumentFormat(Type)->SaveFormat;
       CustomFilterIndex = 0;
-      Success = ReadDocumentFile(Edit, FileName, type, RVAControlPanel1);
+      return ReadDocumentFile(Edit, FileName, Type, RVAControlPanel1);
   }
 }

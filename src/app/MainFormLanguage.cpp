@@ -37,9 +37,8 @@ bool TMainForm::UseLanguage(const UnicodeString& Name) {
   if (!RVAControlPanel1 || FindRVALanguage(Name) < 0) return false;
   RVAControlPanel1->SetLanguage(Name);
   // Where nothing in the text tells a misspelled word's language, the interface's is preferred
-  // for its suggestions.
-  if (RVHunSpell1)
-    RVHunSpell1->SetPreferredLanguages({Utf8ToUnicode(GetRVALanguageCode(GetRVALanguageIndex(RVAControlPanel1)))});
+  // for its suggestions (and the others in use after it).
+  if (RVHunSpell1) RVHunSpell1->SetPreferredLanguages(SpellingLanguages());
   // The toolkit's own windows (file dialogs, message-box buttons) in the same language.
   const int index = GetRVALanguageIndex(RVAControlPanel1);
   SetToolkitLanguage(GetRVALanguageCode(index));

@@ -492,10 +492,13 @@ void TMainForm::srvActionThumbnails1Executed(TObject*) {
 
 // ---- spelling -----------------------------------------------------------------------------------
 
-// From the caret to the end, then from the start up to the caret, as a person expects.
+// From the caret to the end, then from the start up to the caret, as a person expects; a check
+// that went to its end says so, one cancelled ends silently.
 void TMainForm::SpellCheck1Click(TObject*) {
-  if (RVHunSpell1 && ActiveEditor && ActiveEditor->GetActiveEditor())
-    RVHunSpell1->Check(ActiveEditor->GetActiveEditor(), rvesFromCursorAround);
+  if (!RVHunSpell1 || !ActiveEditor || !ActiveEditor->GetActiveEditor()) return;
+  if (!RVHunSpell1->Check(ActiveEditor->GetActiveEditor(), rvesFromCursorAround)) return;
+  RVAMessageBoxProc(GetRVAMessage(rvam_spell_Finished, RVAControlPanel1),
+                    GetRVAMessage(rvam_spellf_Title, RVAControlPanel1), MB_OK | MB_ICONINFORMATION);
 }
 
 void TMainForm::SViroZereEdit1SpellingCheck(TObject*, const TRVUnicodeString& AWord, int, bool& Misspelled) {

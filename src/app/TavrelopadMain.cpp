@@ -2,7 +2,6 @@
 // here: install mode's desktop integration and the forms of the File, Tools and Help menus.
 #include <cstdio>
 #include <memory>
-#include <mutex>
 
 #include "app/MainForm.h"
 #include "app/ProgramMain.h"
@@ -12,7 +11,6 @@
 #include "app/uFileAssoc.h"
 #include "app/uSettings.h"
 #include "app/uUpdateCheck.h"
-#include "spelling/RVHunSpell.h"
 
 namespace {
 
@@ -27,16 +25,7 @@ void ConnectShellForms(TMainForm& Form) {
   Form.ShowConfigForm = [&Form]() -> int {
     TFormConfig config(nullptr, ProgramSettings());
     config.OnChangeImages = [&Form](int IconSet) { Form.ApplyIconSet(IconSet); };
-    config.OnGetDictionaryLanguages = [&Form] {
-      std::vector<UnicodeString> languages;
-      if (Form.RVHunSpell1) {
-        // A live-spelling thread may be loading a dictionary meanwhile.
-        std::lock_guard<std::recursive_mutex> guard(Form.RVHunSpell1->Lock());
-        if (TDictionaries* dicts = Form.RVHunSpell1->GetDictionaries())
-          for (int i = 0; i < dicts->Count(); ++i) languages.push_back(dicts->Items(i)->GetLanguage());
-      }
-      return languages;
-    };
+    config.OnGetDictionaryLanguages = [&Form] { return Form.DictionaryLanguages(); };
     config.OnMetafileCompatibility = [&Form](bool On) {
       if (Form.RVAControlPanel1) Form.RVAControlPanel1->MetafileCompatibility = On;
     };

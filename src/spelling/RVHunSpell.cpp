@@ -208,12 +208,14 @@ int TRVHunSpell::Suggest(const TRVUnicodeString& Word, TStrings& Suggestions, co
     claims.push_back(c);
   }
   std::stable_sort(claims.begin(), claims.end(), [](const TClaim& a, const TClaim& b) { return a.Key() > b.Key(); });
-  int own = 0;
-  for (const TClaim& c : claims) {
-    c.Dictionary->Suggest(Word, Suggestions);
-    if (c.Key() == claims.front().Key()) own = Suggestions.Count();
-  }
-  return own;
+  // The word's own language suggests: another's words are no corrections of it. Only when its
+  // dictionaries have nothing to offer do the others speak, none of them the word's language.
+  for (const TClaim& c : claims)
+    if (c.Key() == claims.front().Key()) c.Dictionary->Suggest(Word, Suggestions);
+  if (Suggestions.Count() > 0) return Suggestions.Count();
+  for (const TClaim& c : claims)
+    if (c.Key() != claims.front().Key()) c.Dictionary->Suggest(Word, Suggestions);
+  return 0;
 }
 
 void TRVHunSpell::SetPreferredLanguages(const std::vector<TRVUnicodeString>& Value) {

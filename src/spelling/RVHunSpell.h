@@ -169,12 +169,13 @@ class TRVHunSpell : public TComponent {
   // each suggestion once.
   void Suggest(const TRVUnicodeString& Word, TStrings& Suggestions,
                const TRVUnicodeString& Language = TRVUnicodeString());
-  // Replaces Suggestions by the suggestions of every dictionary for Word, each once, those of
-  // the word's own language first. The word's language is that of the dictionaries serving
-  // Context.Language when the document gives one; otherwise that of the dictionaries whose
-  // alphabet writes the word and which accept the most of Context.Neighbours, and among those
-  // the first of PreferredLanguages. Answers how many of the first suggestions are of the word's
-  // own language: only one of these may be offered as the default change.
+  // Replaces Suggestions by the suggestions for Word of the dictionaries of the word's own
+  // language, each once; only when those have none, by the other dictionaries' suggestions. The
+  // word's language is that of the dictionaries serving Context.Language when the document gives
+  // one; otherwise that of the dictionaries whose alphabet writes the word and which accept the
+  // most of Context.Neighbours, and among those the first of PreferredLanguages. Answers how many
+  // of the first suggestions are of the word's own language (all of them, or 0 when only the
+  // others spoke): only one of these may be offered as the default change.
   int Suggest(const TRVUnicodeString& Word, TStrings& Suggestions, const TRVSpellContext& Context);
   // Languages ("en", "en_US") preferred when nothing else tells a word's language, the first most.
   const std::vector<TRVUnicodeString>& GetPreferredLanguages() const { return FPreferredLanguages; }
@@ -183,7 +184,7 @@ class TRVHunSpell : public TComponent {
   void LoadAllDictionaries();
   // The dictionaries of DictDir for Languages only ("en" or "en_GB": each English one), those
   // not loaded yet, then the user word list when it was not read yet. When DictDir has none of
-  // them, every dictionary it has. True when a dictionary was added. With rvdlWhenNeeded each is
+  // them (or none are named), every dictionary it has. True when a dictionary was added. With rvdlWhenNeeded each is
   // only prepared, and loads its words at the first word that needs it: one that Spell is asked
   // about in its language, or one that the loaded dictionaries reject and that its alphabet
   // writes (Suggest likewise), so a text in one alphabet never loads another's dictionary.
@@ -266,7 +267,8 @@ class TRVHunSpell : public TComponent {
   // ==== interactive check, in the component (RVHunSpellCheck.cpp) ====
  public:
   // Walks Editor's words with the spelling dialogs; DialogShown tells whether one was shown.
-  void Check(TCustomViroZereEdit* Editor, TRVEnumScope Scope);
+  // True when the walk went to its end, false when it was cancelled.
+  bool Check(TCustomViroZereEdit* Editor, TRVEnumScope Scope);
 };
 
 // ==== interactive check: the enumerator of the component (RVHunSpellHelper.cpp) ====

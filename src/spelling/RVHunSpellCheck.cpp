@@ -2,7 +2,7 @@
 #include "spelling/RVHunSpell.h"
 #include "spelling/RVHunSpellHelper.h"
 
-void TRVHunSpell::Check(TCustomViroZereEdit* Editor, TRVEnumScope Scope) {
+bool TRVHunSpell::Check(TCustomViroZereEdit* Editor, TRVEnumScope Scope) {
   FDialogShown = false;
   TRVHunSpellHelper helper(this);
   struct TCopyShown {
@@ -11,4 +11,5 @@ void TRVHunSpell::Check(TCustomViroZereEdit* Editor, TRVEnumScope Scope) {
     ~TCopyShown() { Shown = H.GetDialogShown(); }
   } copy{helper, FDialogShown};
   helper.Check(Editor, Scope);
+  return !helper.GetStopped();
 }

@@ -6,6 +6,7 @@
 
 #include "engine/document/CustomRVData.h"
 #include "engine/editor/RVEdit.h"
+#include "engine/foundation/RVStrFuncs.h"
 #include "engine/styles/FontInfo.h"
 #include "engine/styles/RVStyle.h"
 #include "engine/viewer/RVViroZere.h"
@@ -178,13 +179,19 @@ bool TRVHunSpellHelper::ProcessWord() {
   if (rvhunspellhelper_detail::OnList(FRVHunSpell, FRVHunSpell->IgnoreList(), FWord) ||
       rvhunspellhelper_detail::OnList(FRVHunSpell, FRVHunSpell->CustomDic(), FWord))
     return true;
+  // An abbreviation is known with its period, and a correction replaces the word alone, before
+  // the text's period.
+  const bool period = RVPeriodFollows(FText, static_cast<std::size_t>(FEndOffs - 1));
+  const auto beforePeriod = [period](const TRVUnicodeString& Correction) {
+    return period ? RVCorrectionBeforePeriod(Correction) : Correction;
+  };
   TRVUnicodeString replaceTo;
   if (FRVHunSpell->FindReplacement(FWord, replaceTo)) {
-    FWord = replaceTo;
+    FWord = beforePeriod(replaceTo);
     FWordChanged = true;
     return true;
   }
-  if (FRVHunSpell->Spell(FWord)) return true;
+  if (FRVHunSpell->Spell(FWord) || (period && FRVHunSpell->Spell(FWord + u"."))) return true;
 
   SelectCurrentWord();
   CreateDialog();
@@ -216,7 +223,7 @@ bool TRVHunSpellHelper::ProcessWord() {
         FText = corrected;
         FTextChanged = true;
       } else {
-        FWord = corrected;
+        FWord = beforePeriod(corrected);
         FWordChanged = true;
       }
       break;

@@ -64,6 +64,7 @@ bool TRVWordEnumerator::AllowItem(TCustomRVData* RVData, int ItemNo) {
 
 void TRVWordEnumerator::Run(TCustomViroZereEdit* Editor, TRVEnumScope Scope) {
   FDialogShown = false;
+  FStopped = false;
   FEditor = Editor;
   // The form that holds the editor is not kept from closing while the walk runs: the platform's
   // forms offer no close query yet.
@@ -233,7 +234,10 @@ bool TRVWordEnumerator::VisitWords(TCustomRVData* D, int& ItemNo, int Pos) {
     FWordChanged = false;
     FTextChanged = false;
     const int itemCount = Live(D)->ItemCount();
-    if (!ProcessWord()) return false;
+    if (!ProcessWord()) {
+      FStopped = true;
+      return false;
+    }
 
     bool changed = false;
     if (FTextChanged)

@@ -33,6 +33,8 @@ class TRVWordEnumerator : public TPersistent {
 
   bool GetWorking() const { return FWorking; }
   bool GetDialogShown() const { return FDialogShown; }
+  // Whether the last walk was stopped before its end (ProcessWord answered false: cancelled).
+  bool GetStopped() const { return FStopped; }
 
   // Whether character Index (0-based) of Text ends or separates words in RVData.
   static bool IsWordDelimiter(TCustomRVData* RVData, const TRVUnicodeString& Text, std::size_t Index);
@@ -48,6 +50,7 @@ class TRVWordEnumerator : public TPersistent {
   bool FWorking = false;
   int FCounter = 0;
   bool FDialogShown = false;
+  bool FStopped = false;
   // The document that holds the word: a table cell itself, also while its editor is open and
   // holds its items (FRVData->GetRVData() reads them wherever they are).
   TCustomRVData* FRVData = nullptr;

@@ -646,8 +646,18 @@ TEST_P(CommandsSessionX11, X11_BelowTheTableSpellingInTwoLanguagesAndPageWidth) 
       ++changes;
       return Keys("alt+" + AcceleratorKey(spell->btnChange->GetCaption()));
     };
+    // At its end the check says it is done, in a box of its own.
+    std::vector<UnicodeString> said;
+    const auto keptBox = RVAMessageBoxProc;
+    RVAMessageBoxProc = [&said](const UnicodeString& Text, const UnicodeString&, int) {
+      said.push_back(Text);
+      return IDOK;
+    };
     ChooseFromMenu(*form, u"mitTools", nullptr, u"SpellCheck1");
-    ASSERT_FALSE(HasFatalFailure());
+    const bool done = !HasFatalFailure() && IdleUntil([&] { return !said.empty(); });
+    RVAMessageBoxProc = keptBox;
+    ASSERT_TRUE(done) << "the end of the check was not said";
+    EXPECT_EQ(said, std::vector<UnicodeString>{GetRVAMessage(rvam_spell_Finished, form->RVAControlPanel1)});
     const bool corrected = IdleUntil([&] { return ItemWith(edit, u"This sentence is wrong.") >= 0; });
     Screenshot("spelling");
     EXPECT_TRUE(corrected) << "the paragraph reads \""

@@ -120,8 +120,6 @@ struct EditingSessionX11 : MainWindowSession {
   };
   std::deque<TAnswer> Answers;
   std::string LastFilter;  // what the last file dialog offered
-  std::vector<std::string> Boxes;
-  std::function<int(const UnicodeString&, const UnicodeString&, int)> KeptBoxProc;
 
   void SetUp() override {
     MainWindowSession::SetUp();
@@ -135,18 +133,12 @@ struct EditingSessionX11 : MainWindowSession {
       if (!a.Extension.empty()) R.FilterIndex = FilterEntryOf(R.Filter, a.Extension);
       return R.FilterIndex > 0;
     };
-    // Before the window exists, so that what the window adds to the boxes is seen.
-    KeptBoxProc = RVAMessageBoxProc;
-    RVAMessageBoxProc = [this](const UnicodeString& Text, const UnicodeString&, int) {
-      Boxes.push_back(UnicodeToUtf8(Text));
-      return IDNO;
-    };
+    RecordBoxes();
   }
   void TearDown() override {
     FileDialogHook = nullptr;
     TCustomForm::ShowModalHook = nullptr;
     TDlgForm::ShowModalHook = nullptr;
-    if (KeptBoxProc) RVAMessageBoxProc = KeptBoxProc;
     MainWindowSession::TearDown();
   }
 };

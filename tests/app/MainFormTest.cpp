@@ -55,6 +55,7 @@
 #include "platform/base/Threads.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/DlgForms.h"
 #include "platform/ui/HeldInput.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/StdDialogs.h"
@@ -2112,46 +2113,77 @@ TEST_F(MainFormFixture, TheDictionariesLoadWithoutFinishingTheLayout) {
   ProgramSettings().Spell.fOnline = online;
 }
 
-// Only the dictionaries of the languages in use load: the interface's and those the spelling
-// options ask for (English here, Russian not). A language the interface switches to later loads
-// its own, and a word of it that was marked misspelt is checked again with it.
-TEST_F(MainFormFixture, OnlyTheDictionariesOfTheLanguagesInUseLoadAndALanguageSwitchedToLoadsItsOwn) {
-  const fs::path dir = Fresh("dictionaries_in_use");
+// Every installed dictionary is offered, whatever the interface's language (the options' spelling
+// page lists what DictionaryLanguages() gives): a German word of a letter is right, and a misspelt
+// word is marked, in the English, German, Russian and French interfaces alike.
+TEST_F(MainFormFixture, EveryInstalledDictionaryIsOfferedInEveryInterfaceLanguage) {
+  const fs::path dir = Fresh("dictionaries_offered");
   fs::create_directories(dir / "dict");
   for (const auto& [language, words] : std::vector<std::pair<std::string, std::string>>{
            {"en_US", "2\nHello\nfrom\n"}, {"de_DE", "1\nWelt\n"}, {"ru_RU", "1\nmir\n"}, {"fr_FR", "1\nmonde\n"}}) {
     Write(dir / "dict" / (language + ".aff"), "SET UTF-8\n");
     Write(dir / "dict" / (language + ".dic"), words);
   }
-  Write(dir / "words.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Hello Welt from\\par}");
+  Write(dir / "words.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Hello Welt from qwxzv monde\\par}");
   TSpellParams& spell = ProgramSettings().Spell;
   const TSpellParams kept = spell;
-  spell.fOnline = spell.fEnglish = true;
-  spell.fRussian = false;
-  ASSERT_TRUE(Form->SwitchLanguage(u"English (US)"));
-  std::vector<UnicodeString> args{u"prog", U(dir / "words.rtf")};
-  ASSERT_TRUE(Form->ParseCMD(&args));
-  TCustomViroZereEdit* e = Tab(0);
-  const auto loaded = [&] {
-    std::vector<std::string> names;
-    for (int i = 0; i < Form->RVHunSpell1->GetDictionaries()->Count(); ++i)
-      names.push_back(UnicodeToUtf8(Form->RVHunSpell1->GetDictionaries()->Items(i)->GetLanguage()));
-    std::sort(names.begin(), names.end());
-    return names;
-  };
-  Form->LoadDictionaries(U(dir / "dict"));
-  EXPECT_EQ(loaded(), std::vector<std::string>{"en_US"});
-  ASSERT_TRUE(LiveSpellingParked(e));
-  EXPECT_EQ(SpellingMarks(e, 0), (std::vector<std::string>{"7:4"}));  // from 1
-  ASSERT_TRUE(Form->SwitchLanguage(u"German"));
-  EXPECT_EQ(loaded(), (std::vector<std::string>{"de_DE", "en_US"}));
-  ASSERT_TRUE(LiveSpellingParked(e));
-  EXPECT_TRUE(SpellingMarks(e, 0).empty()) << "the German word was not checked again";
-  // Back to English: nothing more loads, nothing is unloaded.
-  ASSERT_TRUE(Form->SwitchLanguage(u"English (US)"));
-  EXPECT_EQ(loaded(), (std::vector<std::string>{"de_DE", "en_US"}));
-  e->EndLiveSpellingThread();
+  spell.fOnline = true;
+  for (const char16_t* interface : {u"English (US)", u"German", u"Russian", u"French"}) {
+    SCOPED_TRACE(UnicodeToUtf8(interface));
+    Form.reset();  // the old window gives back the message box it wrapped first
+    Form = std::make_unique<TMainForm>(nullptr);
+    Form->HandleNeeded();
+    ASSERT_TRUE(Form->SwitchLanguage(interface));
+    std::vector<UnicodeString> args{u"prog", U(dir / "words.rtf")};
+    ASSERT_TRUE(Form->ParseCMD(&args));
+    TCustomViroZereEdit* e = Tab(0);
+    Form->LoadDictionaries(U(dir / "dict"));
+    std::vector<UnicodeString> offered = Form->DictionaryLanguages();
+    std::sort(offered.begin(), offered.end());
+    EXPECT_EQ(offered, (std::vector<UnicodeString>{u"de_DE", u"en_US", u"fr_FR", u"ru_RU"}));
+    ASSERT_TRUE(LiveSpellingParked(e));
+    EXPECT_EQ(SpellingMarks(e, 0), (std::vector<std::string>{"17:5"}));  // qwxzv
+    e->EndLiveSpellingThread();
+  }
   spell = kept;
+}
+
+// The spell check from the menu says when it has gone through the document, whether it asked
+// about a word on the way or found none, in one box; cancelled in the dialog, it ends without one.
+TEST_F(MainFormFixture, TheSpellCheckSaysWhenItIsDone) {
+  const fs::path dir = Fresh("spell_check_done");
+  fs::create_directories(dir / "dict");
+  Write(dir / "dict" / "xx_XX.aff", "SET UTF-8\n");
+  Write(dir / "dict" / "xx_XX.dic", "2\nHello\nfrom\n");
+  Form->LoadDictionaries(U(dir / "dict"));
+  const std::string done = UnicodeToUtf8(GetRVAMessage(rvam_spell_Finished, Form->RVAControlPanel1));
+  const struct {
+    const char16_t* Text;
+    int Answer;  // the dialog's, for the misspelt word
+    std::vector<std::string> Said;
+  } cases[] = {
+      {u"Hello from", mrNo, {done}},
+      {u"Hello qwxzv from", mrNo, {done}},
+      {u"Hello qwxzv from", mrCancel, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(UnicodeToUtf8(c.Text) + " answered " + std::to_string(c.Answer));
+    TCustomViroZereEdit* e = Tab(0);
+    e->EndLiveSpellingThread();
+    e->Clear();
+    e->AddNL(c.Text, 0, 0);
+    e->Format();
+    int asked = 0;
+    TDlgForm::ShowModalHook = [&](TDlgForm& F) {
+      ++asked;
+      F.SetModalResult(c.Answer);
+    };
+    Boxes->Texts.clear();
+    Form->SpellCheck1Click(Form.get());
+    TDlgForm::ShowModalHook = nullptr;
+    EXPECT_EQ(asked, std::u16string_view(c.Text).find(u"qwxzv") != std::u16string_view::npos ? 1 : 0);
+    EXPECT_EQ(Boxes->Texts, c.Said);
+  }
 }
 
 // A command run on a document laid out in parts does what it does on the whole layout.

@@ -6,7 +6,7 @@
 // LANGUAGE names, when the test sets it) and waits until it is painted and its document has the
 // keyboard; the helpers give the editor the keyboard, type, click, press and choose from the menus
 // through the window system's own input, finding entries by their names and actions, not by their
-// captions.
+// captions; RecordBoxes answers the message boxes and keeps their texts.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,8 +17,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/MainForm.h"
 #include "app/uSettings.h"
@@ -30,8 +32,10 @@
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/GuiSession.h"
+#include "platform/ui/StdDialogs.h"
 #include "support/ScopedEnv.h"
 #include "support/X11TestUtil.h"
+#include "ui/actions/RVAFuncs.h"
 
 struct MainWindowSession : ::testing::Test {
   std::filesystem::path Dir;
@@ -56,7 +60,22 @@ struct MainWindowSession : ::testing::Test {
     FConfigHome = std::make_unique<TScopedEnv>("XDG_CONFIG_HOME", (Dir / "config").c_str());
     ProgramSettings().Load();
   }
-  void TearDown() override { FConfigHome.reset(); }
+  void TearDown() override {
+    if (FKeptBoxProc) RVAMessageBoxProc = FKeptBoxProc;
+    FKeptBoxProc = nullptr;
+    FConfigHome.reset();
+  }
+
+  // The message boxes shown from RecordBoxes() on, each answered No. Called before the window
+  // exists, so that what the window adds to the boxes is seen.
+  std::vector<std::string> Boxes;
+  void RecordBoxes() {
+    FKeptBoxProc = RVAMessageBoxProc;
+    RVAMessageBoxProc = [this](const UnicodeString& Text, const UnicodeString&, int) {
+      Boxes.push_back(UnicodeToUtf8(Text));
+      return IDNO;
+    };
+  }
 
   // The whole screen into Dir as <ShotPrefix>-<Name>.png (nothing when ImageMagick is missing).
   void Screenshot(const std::string& Name) const {
@@ -175,4 +194,5 @@ struct MainWindowSession : ::testing::Test {
  private:
   std::string FFolder;
   std::unique_ptr<TScopedEnv> FConfigHome;
+  std::function<int(const UnicodeString&, const UnicodeString&, int)> FKeptBoxProc;
 };

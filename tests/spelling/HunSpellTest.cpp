@@ -764,7 +764,7 @@ class HunSpellLanguages : public testing::Test {
 
 TRVHunSpell* HunSpellLanguages::Speller = nullptr;
 
-TEST_F(HunSpellLanguages, TheWordsLanguageSuggestsFirstAndAloneOffersTheDefault) {
+TEST_F(HunSpellLanguages, TheWordsLanguageAloneSuggests) {
   struct {
     const char* Word;
     const char* Neighbours;
@@ -783,6 +783,9 @@ TEST_F(HunSpellLanguages, TheWordsLanguageSuggestsFirstAndAloneOffersTheDefault)
       {"sentense", "", u"", {u"fr_FR", u"en"}, u"fr"},
       // The document's language decides over the neighbours.
       {"sentense", "This is a long one", u"fr", {}, u"fr"},
+      // A German word of a German letter, English preferred (the English interface): no English
+      // word among its corrections.
+      {"Gärtnerplatz", "Wir treffen uns am in München", u"", {u"en"}, u"de_DE"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.Word) + " among \"" + c.Neighbours + "\"");
@@ -798,11 +801,12 @@ TEST_F(HunSpellLanguages, TheWordsLanguageSuggestsFirstAndAloneOffersTheDefault)
     Speller->Suggest(U(c.Word), expected, c.Expected);
     ASSERT_GT(expected.Count(), 0);
     ASSERT_GT(own, 0) << N(suggestions.GetText());
-    // The word's own language's suggestions first, only they offered as the default change.
+    // Only the word's own language's suggestions, all of them offered as the default change.
     const auto ofExpected = [&](const std::u16string& s) {
       return expected.IndexOf(s) >= 0 || Speller->Spell(s, c.Expected);
     };
-    for (int i = 0; i < own; ++i) EXPECT_TRUE(ofExpected(suggestions[i])) << N(suggestions[i]);
+    EXPECT_EQ(own, suggestions.Count()) << N(suggestions.GetText());
+    for (int i = 0; i < suggestions.Count(); ++i) EXPECT_TRUE(ofExpected(suggestions[i])) << N(suggestions[i]);
     // Every suggestion once.
     std::vector<std::string> listed = Strings(suggestions);
     std::sort(listed.begin(), listed.end());

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "engine/document/RVBreakItem.h"
+#include "engine/document/RVItem.h"
 #include "engine/document/RVNoteItems.h"
+#include "engine/foundation/RVWordPainter.h"
 #include "platform/base/Classes.h"
 #include "platform/graphics/DeviceContext.h"
 #include "platform/ui/Controls.h"
@@ -21,6 +23,7 @@
 #include "spelling/RVWordEnum.h"
 #include "spelling/SpellCheckFixture.h"
 #include "spelling/SpellEditorFixture.h"
+#include "support/LiveSpellWait.h"
 #include "support/TwoBoxesItem.h"
 
 namespace {
@@ -388,6 +391,55 @@ TEST_F(HunSpellCheckTest, ThreeMisspellingsChangeIgnoreAllAndAdd) {
   Speller->Check(Editor.get(), rvesFromStart);
   EXPECT_FALSE(Speller->GetDialogShown());
   EXPECT_TRUE(Script.Shown.empty());
+}
+
+// An abbreviation the dictionary keeps with its period ("zzgl.") is right where a period follows
+// it, on both roads: live spelling marks none of them and the dialog asks about none; a word
+// without its period is wrong, and a correction of a word that a period follows replaces the word
+// alone (no second period).
+TEST_F(HunSpellCheckTest, AbbreviationsAreAskedWithTheirPeriodAndCorrectedBeforeIt) {
+  if (!Speller->GetDictionaries()->Add()->Load(u"de_DE")) GTEST_SKIP() << "the de_DE dictionary (hunspell-de-de)";
+  const struct {
+    const char16_t* Text;
+    std::vector<std::string> Marked;  // by live spelling, and asked by the dialog
+    const char16_t* Change;           // the dialog's answer for the first word asked
+    const char* After;
+  } cases[] = {
+      {u"Der Preis zzgl. Versand beträgt 20 Euro.", {}, u"", "Der Preis zzgl. Versand beträgt 20 Euro."},
+      {u"bzw. usw. inkl. ggf. zzgl. evtl. MwSt.", {}, u"", "bzw. usw. inkl. ggf. zzgl. evtl. MwSt."},
+      {u"Der Preis zzgl Versand.", {"zzgl"}, u"zzgl.", "Der Preis zzgl. Versand."},
+      {u"Der Preis zzgk. Versand.", {"zzgk"}, u"zzgl.", "Der Preis zzgl. Versand."},
+      {u"Ein Tippfehlr.", {"Tippfehlr"}, u"Tippfehler", "Ein Tippfehler."},
+  };
+  RVConnectLiveSpelling(Editor.get(), Speller.get());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.Text));
+    Editor->EndLiveSpellingThread();
+    Editor->Clear();
+    Add(c.Text);
+    Format();
+    Editor->StartLiveSpelling();
+    ASSERT_TRUE(LiveSpellingParked(Editor.get()));
+    std::vector<std::string> marked;
+    const TCustomRVItemInfo* item = Data->GetItem(0);
+    for (int k = 0; item->WordPaintList && k < item->WordPaintList->Count(); ++k) {
+      const TRVWordPainter* p = item->WordPaintList->Get(k);
+      marked.push_back(ToUtf8(Data->GetItemTextW(0).substr(static_cast<std::size_t>(p->StartOffs - 1),
+                                                           static_cast<std::size_t>(p->Length))));
+    }
+    EXPECT_EQ(marked, c.Marked);
+    Editor->EndLiveSpellingThread();
+    Script.Shown.clear();
+    Script.Answers = {{AnsChange, c.Change}};
+    Speller->Check(Editor.get(), rvesFromStart);
+    std::vector<std::string> asked;
+    for (const TRVUnicodeString& w : ShownWords()) asked.push_back(ToUtf8(w));
+    EXPECT_EQ(asked, c.Marked);
+    EXPECT_EQ(Texts(), c.After);
+  }
+  // The check's changes started the worker again: it ends before the component goes.
+  RVConnectLiveSpelling(Editor.get(), nullptr);
+  Editor->EndLiveSpellingThread();
 }
 
 TEST_F(HunSpellCheckTest, ChangeAllReplacesLaterWordsInAnyLetterCaseWithoutAsking) {

@@ -612,10 +612,10 @@ TRVAnsiString CSSEscapeString(const TRVUnicodeString& S, bool UTF8) {
   const std::size_t n = S.size();
   for (std::size_t i = 0; i < n; ++i) {
     const char16_t c = S[i];
-    if (c < 0x20 || c == 0x7F || c == u'"' || c == u'\'' || c == u'\\' || c == u'(' || c == u')' || c == u'<' ||
-        c == u'>' || c == u'&') {
-      escape(c);
-    } else if (c < 0x80) {
+    // The characters a style element cannot hold as they are: escaped by the last branch.
+    const bool special = c < 0x20 || c == 0x7F || c == u'"' || c == u'\'' || c == u'\\' || c == u'(' || c == u')' ||
+                         c == u'<' || c == u'>' || c == u'&';
+    if (!special && c < 0x80) {
       r += static_cast<char>(c);
     } else if (IsHighSurrogate(c) && i + 1 < n && IsLowSurrogate(S[i + 1])) {
       if (UTF8) {
@@ -626,7 +626,7 @@ TRVAnsiString CSSEscapeString(const TRVUnicodeString& S, bool UTF8) {
       ++i;
     } else if (IsHighSurrogate(c) || IsLowSurrogate(c)) {
       escape(0xFFFD);
-    } else if (UTF8) {
+    } else if (!special && UTF8) {
       r += UnicodeToUtf8(std::u16string_view(&S[i], 1));
     } else {
       escape(c);  // a style element takes no character references

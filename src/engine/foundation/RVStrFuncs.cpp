@@ -246,6 +246,13 @@ S Quote(const S& s, C q) {
 
 }  // namespace
 
+bool RVPeriodFollows(const TRVUnicodeString& Text, std::size_t End) { return End < Text.size() && Text[End] == u'.'; }
+
+TRVUnicodeString RVCorrectionBeforePeriod(const TRVUnicodeString& Correction) {
+  if (Correction.size() > 1 && Correction.back() == u'.') return Correction.substr(0, Correction.size() - 1);
+  return Correction;
+}
+
 TRVUnicodeString ReplaceAllUnicode(const TRVUnicodeString& s, const TRVUnicodeString& pattern,
                                    const TRVUnicodeString& replacement) {
   return ReplaceAll(s, pattern, replacement);

@@ -68,6 +68,15 @@ bool CharInAnsiSet(WideChar c, const TRVAnsiCharSet& set);
 TRVAnsiString UnicodeToAnsiTruncate(const TRVUnicodeString& s);
 TRVUnicodeString AnsiToUnicodeWiden(const TRVAnsiString& s);
 
+// ---- words and their abbreviation's period --------------------------------------------------
+
+// The dictionaries keep an abbreviation with its period ("zzgl."): whether Text holds a period at
+// End (0-based, just behind a word), which the word is asked again with when it alone is rejected.
+bool RVPeriodFollows(const TRVUnicodeString& Text, std::size_t End);
+// A correction of a word that a period follows replaces the word alone: without a period of its
+// own at its end (the text keeps its one).
+TRVUnicodeString RVCorrectionBeforePeriod(const TRVUnicodeString& Correction);
+
 // ---- replacing and building -----------------------------------------------------------------
 
 // Left to right; text produced by a replacement is never scanned again. An empty pattern

@@ -6,6 +6,7 @@
 #include "engine/document/CustomRVData.h"
 #include "engine/document/RVItem.h"
 #include "engine/foundation/RVFileFuncs.h"
+#include "engine/foundation/RVStrFuncs.h"
 #include "engine/foundation/RVUni.h"
 #include "engine/foundation/RVWordPainter.h"
 #include "engine/layout/DrawLines.h"
@@ -657,6 +658,9 @@ bool TRVWordEnumThread::CheckCurItem(TCustomRVItemInfo* item, bool HandOver) {
     if (!FViroZere->OnSpellingCheck) return false;
     bool misspelled = false;
     FViroZere->OnSpellingCheck(FViroZere, FWord, item->StyleNo, misspelled);
+    // An abbreviation is known with its period.
+    if (misspelled && RVPeriodFollows(CurText, CurTextPos))
+      FViroZere->OnSpellingCheck(FViroZere, FWord + u".", item->StyleNo, misspelled);
     if (misspelled) {
       CurFound().New.emplace_back(WordOffs, WordLen);
       NoteFound(1);

@@ -706,14 +706,21 @@ TrvActionNew* TrvActionOpen::FindActionNew() const { return LinkedOrOwned(this, 
 
 void TrvActionOpen::ExecuteTarget(TObject* Target) {
   TCustomViroZereEdit* Editor = GetControl(Target);
-  if (!Editor) return;
+  UnicodeString FileName;
+  TrvFileOpenFilter Format = ffiCustom;
+  int Index = 0;
+  if (Editor && ChooseFile(Editor, FileName, Format, Index)) LoadFile(Editor, FileName, Index, Format);
+}
+
+bool TrvActionOpen::ChooseFile(TCustomViroZereEdit* Editor, UnicodeString& FileName, TrvFileOpenFilter& FileFormat,
+                               int& CustomFilterIndex) {
   TrvActionSave* Save = GetSaveAction();
   TRVAControlPanel* Panel = GetControlPanel();
   if (Save->FindDoc(Editor) < 0)
     Save->SetDocInfo(Editor, Panel->DefaultFileName, Panel->DefaultFileFormat, Panel->DefaultCustomFilterIndex,
                      /*Defined=*/false,
                      /*SaveNow=*/false, /*NoLostFormatQuestion=*/false, /*LFWarned=*/false, 0);
-  if (!Save->CanCloseDoc(Editor)) return;
+  if (!Save->CanCloseDoc(Editor)) return false;
   std::vector<int> Mapping;
   TFileDialogRequest r;
   r.Kind = fdkOpen;
@@ -723,12 +730,11 @@ void TrvActionOpen::ExecuteTarget(TObject* Target) {
   r.InitialDir = InitialDir;
   r.Title = DialogTitle.empty() ? GetDialogTitleFromCaption(GetCaption()) : DialogTitle;
   r.ParentWindow = GetDialogParentHandle(Editor);
-  if (!ExecuteFileDialog(r)) return;
-  TrvFileImportFilter Format;
-  int Index;
-  GetOpenFormatFromFilterIndex(Mapping, r.FilterIndex - 1, Format, Index);
+  if (!ExecuteFileDialog(r)) return false;
+  GetOpenFormatFromFilterIndex(Mapping, r.FilterIndex - 1, FileFormat, CustomFilterIndex);
   LastFilterIndex = r.FilterIndex;
-  LoadFile(Editor, r.FileName, Index, Format);
+  FileName = r.FileName;
+  return true;
 }
 
 bool TrvActionOpen::LoadFile(TCustomViroZereEdit* Editor, const UnicodeString& FileName, int CustomFilterIndex,
@@ -1025,6 +1031,7 @@ bool TrvActionInsertFile::InsertFile(TCustomViroZereEdit* Editor, const UnicodeS
     TNormalCursor normal;
     ShowError(rvam_err_ErrorLoadingFile, Panel);
   }
+  if (ok && !Cancelled && OnInserted) OnInserted(Editor, AFileName);
   return ok;
 }
 

@@ -187,6 +187,10 @@ class TrvActionOpen : public TrvActionCustomNew {
   explicit TrvActionOpen(TComponent* AOwner);
   ~TrvActionOpen() override;
   void ExecuteTarget(TObject* Target) override;
+  // The Open dialog, after the close question of the editor's document: true with the file
+  // chosen, its entry's format and the entry's custom index. ExecuteTarget loads what it answers.
+  bool ChooseFile(TCustomViroZereEdit* Editor, UnicodeString& FileName, TrvFileOpenFilter& FileFormat,
+                  int& CustomFilterIndex);
   // Loads FileName into the editor in FileFormat (ffiCustom: through the panel's custom file
   // operation with CustomFilterIndex) and records it in the save action. False when the load
   // failed (told in a message box) or the code page question was cancelled.
@@ -270,6 +274,9 @@ class TrvActionInsertFile : public TrvActionCustomFileIO {
   // large one in pieces, with its progress shown); the answer is whether it was inserted whole.
   // Stopped by the person, it leaves nothing inserted and sets the file's Outcome to Stopped.
   std::function<bool(TCustomViroZereEdit* Editor, const UnicodeString& FileName, TRVATextFile& File)> OnInsertTextFile;
+  // Raised when InsertFile has inserted a file (from the dialog or dropped), not when it failed or
+  // was stopped.
+  std::function<void(TCustomViroZereEdit* Editor, const UnicodeString& FileName)> OnInserted;
   // Why the last InsertFile refused a text file (too large for the memory, no text); empty when
   // it did not.
   const UnicodeString& LastLoadError() const { return FLastLoadError; }

@@ -79,6 +79,8 @@ bool SearchStep(TrvAction* Sender, TCustomViroZereEdit* E, TrvaFindDialog* Dialo
       case rvssAskUser:
         Wrap = RVAMessageBoxProc(Msg(Down ? rvam_src_ContinueFromStart : rvam_src_ContinueFromEnd, Sender),
                                  Msg(rvam_src_Complete, Sender), MB_YESNO | MB_ICONQUESTION) == IDYES;
+        // Declined: the question was the search's last word, no second box follows it.
+        if (!Wrap) return false;
         break;
       case rvssFromCursor: break;
     }

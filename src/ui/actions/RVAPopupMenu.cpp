@@ -1,7 +1,9 @@
 #include "ui/actions/RVAPopupMenu.h"
+#include <algorithm>
 #include <tuple>
 
 #include "engine/editor/RVEdit.h"
+#include "engine/foundation/RVStrFuncs.h"
 #include "engine/tables/RVTable.h"
 #include "platform/base/FreeNotify.h"
 #include "platform/ui/DesktopOpen.h"
@@ -131,7 +133,14 @@ void TRVAPopupMenuHelper::CorrectMisspelling(int ItemIndex) {
   UnicodeString Word;
   int StyleNo = -1;
   if (!Editor->GetCurrentMisspelling(/*SelectIt=*/true, Word, StyleNo)) return;
-  const UnicodeString Correction = FSuggestions[static_cast<std::size_t>(ItemIndex)];
+  // The word alone is replaced: a period the text has behind it stays the only one.
+  TCustomViroZereEdit* Top = Editor->GetTopLevelEditor();
+  int StartNo = 0, StartOffs = 0, EndNo = 0, EndOffs = 0;
+  Top->GetSelectionBounds(StartNo, StartOffs, EndNo, EndOffs, /*Normalize=*/true);
+  const bool Period = EndNo >= 0 && Top->GetItemStyle(EndNo) >= 0 &&
+                      RVPeriodFollows(Top->GetItemTextW(EndNo), static_cast<std::size_t>(std::max(EndOffs - 1, 0)));
+  UnicodeString Correction = FSuggestions[static_cast<std::size_t>(ItemIndex)];
+  if (Period) Correction = RVCorrectionBeforePeriod(Correction);
   FPopupMenu->CallWordReplaceHandler(Editor, Word, Correction, StyleNo);
   Editor->InsertTextW(Correction);
 }

@@ -191,6 +191,25 @@ TEST_F(ContextMenu, MisspelledWordOffersSuggestionsThenTheSpellingCommands) {
   MainRVAControlPanel()->SetSpellInterface(nullptr);
 }
 
+// A suggestion with a period chosen for a word the text has a period behind replaces the word
+// alone: the abbreviation gets one period, not two.
+TEST_F(ContextMenu, ASuggestionReplacesTheWordAloneBeforeItsPeriod) {
+  Menu.OnLiveSpellGetSuggestions = [](TRVAPopupMenu*, TCustomViroZereEdit*, const UnicodeString&, int,
+                                      TStrings* Suggestions) { Suggestions->Add(u"zzgl."); };
+  const struct {
+    const char16_t* Text;
+    const char16_t* After;
+  } cases[] = {{u"Preis zzgk. Versand", u"Preis zzgl. Versand"}, {u"Preis zzgk Versand", u"Preis zzgl. Versand"}};
+  for (const auto& c : cases) {
+    SetText(c.Text);
+    Editor.GetRVData()->GetItem(0)->AddMisspelling(7, 4);
+    Editor.SetSelectionBounds(0, 8, 0, 8);
+    ASSERT_EQ(Shown().front(), u"zzgl.");
+    Menu.Items(0).OnClick(nullptr);
+    EXPECT_EQ(Text(), c.After);
+  }
+}
+
 TEST_F(ContextMenu, MisspelledWordWithoutSuggestionsOrSpellingHasNoEmptyLines) {
   SetText(u"qqq");
   Editor.GetRVData()->GetItem(0)->AddMisspelling(1, 3);

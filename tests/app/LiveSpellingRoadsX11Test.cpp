@@ -1,0 +1,231 @@
+// Live spelling on every road a document arrives by, in the main window under a real X server with
+// the system's dictionaries and the English interface: a German letter named on the command line
+// at start, handed over by a second start, chosen in the Open dialog (its entry for all documents,
+// its text entry, an office document through the installed converter), a large text read in
+// pieces, inserted by Insert File, dropped on the page, and typed into a new tab. Each time the
+// two misspelt words are underlined, without an edit, within a generous wait; and only they.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/MainForm.h"
+#include "app/MainWindowSession.h"
+#include "app/uSettings.h"
+#include "engine/document/RVItem.h"
+#include "engine/editor/RVEdit.h"
+#include "engine/editor/RVEditDragDrop.h"
+#include "engine/foundation/RVWordPainter.h"
+#include "pagelayout/SclRView.h"
+#include "platform/base/Classes.h"
+#include "platform/ui/StdDialogs.h"
+#include "support/ScopedEnv.h"
+#include "support/X11TestUtil.h"
+#include "ui/actions/RVAFileActions.h"
+#include "ui/actions/RVAFuncs.h"
+
+namespace live_spelling_roads_x11_test {
+
+namespace fs = std::filesystem;
+using x11_test_util::IdleUntil;
+
+const char* const Letter = "Ein Tippfehlr steht hier und noch ein Fehlerr.";
+// The sentence that fills the large text.
+const char* const Filler = "Hier steht noch ein Satz und noch ein Satz.";
+
+UnicodeString U(const fs::path& P) { return Utf8ToUnicode(P.string()); }
+
+// The words of the letter and the filler that live spelling marks in Edit's document, in order
+// (the line the converter's file starts with is its own).
+std::vector<std::string> Marked(TCustomViroZereEdit* Edit) {
+  const std::string known = std::string(" ") + Letter + " " + Filler + " ";
+  std::vector<std::string> words;
+  for (int i = 0; i < Edit->GetItemCount(); ++i) {
+    const TCustomRVItemInfo* item = Edit->GetRVData()->GetItem(i);
+    if (Edit->GetItemStyle(i) < 0 || !item->WordPaintList) continue;
+    const UnicodeString text = Edit->GetItemText(i);
+    for (int k = 0; k < item->WordPaintList->Count(); ++k) {
+      const TRVWordPainter* p = item->WordPaintList->Get(k);
+      const std::string word =
+          UnicodeToUtf8(text.substr(static_cast<std::size_t>(p->StartOffs - 1), static_cast<std::size_t>(p->Length)));
+      if (known.find(" " + word + " ") != std::string::npos || known.find(" " + word + ".") != std::string::npos)
+        words.push_back(word);
+    }
+  }
+  return words;
+}
+
+bool Holds(TCustomViroZereEdit* Edit, const char* Text) {
+  for (int i = 0; i < Edit->GetItemCount(); ++i)
+    if (Edit->GetItemStyle(i) >= 0 && UnicodeToUtf8(Edit->GetItemText(i)).find(Text) != std::string::npos) return true;
+  return false;
+}
+
+// The 1-based entry of a file command's dialog that reads Format.
+int OpenEntry(const TrvFileImportFilterSet& Formats, const UnicodeString& Custom, TRVAControlPanel* Panel,
+              TrvFileImportFilter Format) {
+  std::vector<int> mapping;
+  GetOpenFilter(Formats, mapping, Custom, Panel, nullptr);
+  const auto at = std::find(mapping.begin(), mapping.end(), static_cast<int>(Format));
+  return at == mapping.end() ? 0 : static_cast<int>(at - mapping.begin()) + 1;
+}
+
+struct LiveSpellingRoadsX11 : MainWindowSession {
+  LiveSpellingRoadsX11() : MainWindowSession("live-spelling-roads") {}
+  // The file dialog's answers: a file and the 1-based entry chosen.
+  std::deque<std::pair<fs::path, int>> Answers;
+  std::unique_ptr<TScopedEnv> Language, ConfigDirs;
+
+  void SetUp() override {
+    MainWindowSession::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    ShotPrefix = "live-spelling-roads";
+    Language = std::make_unique<TScopedEnv>("LANGUAGE", "en");
+    // The converters are the test's alone.
+    ConfigDirs = std::make_unique<TScopedEnv>("XDG_CONFIG_DIRS", (Dir / "none").c_str());
+    FileDialogHook = [this](TFileDialogRequest& R) {
+      if (Answers.empty()) return false;
+      R.FileName = U(Answers.front().first);
+      R.FilterIndex = Answers.front().second;
+      Answers.pop_front();
+      return true;
+    };
+    RecordBoxes();
+  }
+  void TearDown() override {
+    FileDialogHook = nullptr;
+    SetToolkitLanguage("");
+    ConfigDirs.reset();
+    Language.reset();
+    MainWindowSession::TearDown();
+  }
+  // Chooses Action from the menu Menu once no menu is open any more.
+  void Choose(TMainForm& Form, const UnicodeString& Menu, TBasicAction* Action) {
+    for (const char16_t* m : {u"mitFile", u"mitInsert"})
+      if (TMenuEntry* e = Form.MainMenu1->Items().Find(m)) ASSERT_TRUE(IdleUntil([&] { return !e->IsMenuOpen(); }));
+    ChooseFromMenu(Form, Menu, Action);
+  }
+};
+
+TEST_F(LiveSpellingRoadsX11, X11_EveryRoadADocumentArrivesByEndsInTheLiveCheck) {
+  if (!fs::exists("/usr/share/hunspell/de_DE.dic")) GTEST_SKIP() << "the de_DE dictionary (hunspell-de-de)";
+  const fs::path rtf = Dir / "brief.rtf", txt = Dir / "brief.txt", doc = Dir / "brief.doc", large = Dir / "large.txt";
+  std::ofstream(rtf, std::ios::binary) << "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 " << Letter << "\\par}";
+  // Text files in UTF-8 with its mark: no code page is asked.
+  const std::string mark = "\xEF\xBB\xBF";
+  std::ofstream(txt, std::ios::binary) << mark << Letter << "\n";
+  // The test converter reads the lines after the file's first one.
+  std::ofstream(doc, std::ios::binary) << std::string("\xD0\xCF\x11\xE0", 4) << "\n" << Letter << "\n";
+  {
+    std::ofstream out(large, std::ios::binary);
+    out << mark << Letter << "\n";
+    for (int i = 0; i < 200; ++i) out << Filler << "\n";
+  }
+  fs::create_directories(Dir / "config" / "tavrelopad");
+  std::ofstream(Dir / "config" / "tavrelopad" / "text-converters.ini")
+      << "[Import\\PlainDoc]\nName=Plain DOC\nPath=" << TAVRELO_TEST_CONVERTERS
+      << "/test_converter_normal.so\nExtensions=doc\n";
+  ProgramSettings().Spell.fOnline = true;
+
+  // The command line at start: read before the dictionaries load, checked once they have.
+  auto form = std::make_unique<TMainForm>(nullptr);
+  form->SetProgramArguments({u"prog", U(rtf)});
+  form->Show();
+  ASSERT_TRUE(IdleUntil([&] { return form->HasBeenPainted() && form->DictionariesLoaded(); }));
+  TRVAControlPanel* panel = form->RVAControlPanel1;
+  auto* insert = form->Command<TrvActionInsertFile>();
+  ASSERT_NE(insert, nullptr);
+  const int textEntry = OpenEntry(form->rvActionOpen1->Filter, form->rvActionOpen1->CustomFilter, panel, ffiTextAuto);
+  const int rtfEntry = OpenEntry(insert->Filter, insert->CustomFilter, panel, ffiRTF);
+  // The entry for all documents, preselected until another is chosen.
+  const int allEntry = form->rvActionOpen1->LastFilterIndex;
+  ASSERT_TRUE(textEntry > 0 && rtfEntry > 0 && allEntry > 0);
+  const auto newTab = [&] { Choose(*form, u"mitFile", form->rvActionNew1); };
+  const auto open = [&](const fs::path& File, int Entry) {
+    Answers.push_back({File, Entry});
+    Choose(*form, u"mitFile", form->rvActionOpen1);
+  };
+
+  const struct {
+    const char* Road;
+    std::function<void()> Take;
+    const char* Arrived;  // what the document holds once it is there
+  } roads[] = {
+      {"the command line at start", [] {}, "Fehlerr."},
+      {"a second start's hand-over",
+       [&] {
+         form->WMCopyData({u"prog", U(rtf)});
+       },
+       "Fehlerr."},
+      {"Open, the entry for all documents", [&] { open(rtf, allEntry); }, "Fehlerr."},
+      {"Open, the text entry", [&] { open(txt, textEntry); }, "Fehlerr."},
+      {"Open, through the office converter", [&] { open(doc, allEntry); }, "Fehlerr."},
+      {"a large text read in pieces",
+       [&] {
+         form->LargeTextBytes = 1024;
+         form->TextPieceChars = 512;
+         form->WMCopyData({u"prog", U(large)});
+       },
+       "noch ein Satz."},
+      {"Insert File",
+       [&] {
+         newTab();
+         Answers.push_back({rtf, rtfEntry});
+         Choose(*form, u"mitInsert", insert);
+       },
+       "Fehlerr."},
+      {"a drop on the page",
+       [&] {
+         newTab();
+         ASSERT_TRUE(IdleUntil([&] { return form->TabCount() == static_cast<int>(form->Editors.size()); }));
+         TCustomViroZereEdit* root = form->ActiveInnerEditor();
+         TStringList files;
+         files.Add(U(rtf));
+         TRVDropFileAction action = rvdfNone;
+         bool doDefault = true;
+         // As the editor's drop hands the files to its root editor.
+         ASSERT_TRUE(root->OnDropFiles);
+         root->OnDropFiles(root, &files, action, doDefault);
+       },
+       "Fehlerr."},
+      {"typed into a new tab",
+       [&] {
+         newTab();
+         ASSERT_TRUE(IdleUntil([&] { return !form->ActiveInnerEditor()->GetModified(); }));
+         ASSERT_TRUE(FocusEditor(*form));
+         // The last word is checked once the caret leaves it.
+         ASSERT_TRUE(Type(Letter));
+         ASSERT_TRUE(Keys("Return"));
+       },
+       "Fehlerr."},
+  };
+  for (const auto& r : roads) {
+    SCOPED_TRACE(r.Road);
+    const int tabs = form->TabCount();
+    r.Take();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(IdleUntil([&] {
+      return (form->TabCount() > tabs || tabs == 1) && Holds(form->ActiveInnerEditor(), r.Arrived);
+    })) << "the document did not arrive; boxes: "
+        << Boxes.size();
+    TCustomViroZereEdit* edit = form->ActiveInnerEditor();
+    const bool underlined = IdleUntil([&] { return Marked(edit) == std::vector<std::string>{"Tippfehlr", "Fehlerr"}; });
+    if (!underlined) Screenshot(r.Road);
+    std::string marked;
+    for (const std::string& w : Marked(edit)) marked += " " + w;
+    EXPECT_TRUE(underlined) << "underlined:" << marked;
+    form->LargeTextBytes = std::size_t{4} << 20;
+    form->TextPieceChars = std::size_t{1} << 20;
+  }
+  EXPECT_TRUE(Boxes.empty()) << Boxes.front();
+  // The workers end before the window's check goes.
+  form.reset();
+}
+
+}  // namespace live_spelling_roads_x11_test
