@@ -487,6 +487,8 @@ TCustomViroZereEdit* TSViroZereEdit::StartEditNote(TCustomRVData* RVData, int It
       if (!FExternalRVN) ReleaseNoteEditor();
     }
   }
+  // The note left was written back, the one opened is measured in its editor.
+  FollowBandAndNoteHeights();
   if (!result) return nullptr;
   FActiveEditor = result;
   FocusActiveEditor();
@@ -535,6 +537,7 @@ void TSViroZereEdit::ReturnToNote() {
   }
   FState.Exclude(srvs_BusyScroll);
   FState.Include(srvs_CanUpdate);
+  FollowBandAndNoteHeights();
   if (hadKeyboard) FocusActiveEditor();
   if (found) ScrollToItem(data, itemNo, true, true, false);
 }

@@ -42,7 +42,8 @@ const char* const OperationNames[] = {"typing",       "Enter",         "Backspac
                                       "Ctrl+Shift+Z", "a footnote",    "a note opened",  "the header",
                                       "the footer",   "the main text", "a native paste", "the caret moved",
                                       "a table",      "a cell",        "a page break",   "a page break removed",
-                                      "Delete",       "a new layout"};
+                                      "Delete",       "a new layout",  "an RTF paste",   "a plain-text paste",
+                                      "text with line ends", "the editor left and entered again"};
 constexpr int OperationCount = static_cast<int>(std::size(OperationNames));
 
 void Key(TWinControl* E, WORD VKey, bool Ctrl = false, bool Shift = false) {
@@ -207,6 +208,45 @@ void Step(TNotesDoc& t, TGenRandom& r, int Op) {
       break;
     }
     case 16: Key(top, VK_DELETE); break;
+    case 18:
+    case 19: {
+      // A few items of the editor copied and pasted at another place of it, as RTF or as plain
+      // text (their lines ended as the clipboard's text ends them).
+      TCustomRVData* d = top->GetRVData();
+      if (d->ItemCount() == 0) return;
+      const int a = r.Range(0, d->ItemCount() - 1), b = std::min(a + r.Range(0, 3), d->ItemCount() - 1);
+      if (Op == 18) {
+        top->SetSelectionBounds(a, d->GetOffsBeforeItem(a), b, d->GetOffsAfterItem(b));
+        TRVMemoryStream s;
+        if (!top->SaveRTFToStream(&s, /*SelectionOnly=*/true)) return;
+        PlaceCaretAtRandom(top, r);
+        s.SetPosition(0);
+        top->InsertRTFFromStreamEd(&s);
+      } else {
+        std::u16string text;
+        for (int i = a; i <= b; ++i) text += (i > a ? u"\r\n" : u"") + d->GetItemTextW(i);
+        PlaceCaretAtRandom(top, r);
+        top->InsertText(text);
+      }
+      break;
+    }
+    case 20: top->InsertText(r.Chance(50) ? u"one\r\ntwo" : u"line\r\n\r\nafter an empty one\r\n"); break;
+    case 21:
+      // The note or the band left for the main text and opened again, as clicks do it.
+      if (TCustomRVItemInfo* note = t.SRV->GetCurrentNote()) {
+        t.SRV->ReturnToNote();
+        TCustomRVData* holder = static_cast<TCustomRVNoteItemInfo*>(note)->GetParentRVData();
+        const int itemNo = holder ? holder->GetItemNo(note) : -1;
+        if (itemNo < 0) return;
+        if (TCustomViroZereEdit* n = t.SRV->StartEditNote(holder, itemNo, /*ScrollToNote=*/false))
+          PlaceCaretAtRandom(n, r);
+      } else if (e == t.SRV->GetRVHeader() || e == t.SRV->GetRVFooter()) {
+        const TSRVViroZereEditType band = e == t.SRV->GetRVHeader() ? srvrveHeader : srvrveFooter;
+        t.SRV->StartEditing(srvrveMain);
+        t.SRV->StartEditing(band);
+        PlaceCaretAtRandom(t.SRV->GetActiveEditor(), r);
+      }
+      break;
     // The whole document laid out anew, as after a change of the zoom: a long one in parts, the
     // rest waiting for the timer or for what needs it.
     case 17: t.SRV->Format(); break;
@@ -246,11 +286,15 @@ void UndoOrRedoAll(TNotesDoc& t, bool Undo) {
   }
 }
 
-// The document with its header and footer, in the native format, no cell being edited.
+// The document with its header and footer, in the native format, no cell being edited. The style
+// sheet is left out: the styles an RTF paste added stay when it is undone.
 std::string Saved(TNotesDoc& t) {
   LeaveTheCell(t);
   TRVMemoryStream s;
+  const TRVFOptions options = t.Main->GetRVFOptions();
+  t.Main->SetRVFOptions(TRVFOptions(options).Exclude(rvfoSaveTextStyles).Exclude(rvfoSaveParaStyles));
   EXPECT_TRUE(t.Main->SaveRVFToStream(&s, /*SelectionOnly=*/false));
+  t.Main->SetRVFOptions(options);
   return std::string(static_cast<const char*>(s.Memory()), static_cast<std::size_t>(s.GetSize()));
 }
 
@@ -298,7 +342,7 @@ void RandomPageEditing(std::uint32_t Seed, int Steps) {
   for (int step = 0; step < Steps; ++step) {
     int op = r.Range(0, OperationCount - 1);
     // The document is kept small: past a size, deleting takes over.
-    if (t.Doc()->ItemCount() > 60 && (op == 1 || op == 5 || op == 10 || op == 12)) op = 2;
+    if (t.Doc()->ItemCount() > 60 && (op == 1 || op == 5 || op == 10 || op == 12 || op >= 18 && op <= 20)) op = 2;
     try {
       Step(t, r, op);
       ProcessMessages();
@@ -306,6 +350,7 @@ void RandomPageEditing(std::uint32_t Seed, int Steps) {
       FAIL() << "step " << step << ": " << OperationNames[op] << " raised " << x.what();
     }
     ASSERT_EQ(NotesFault(t), "") << "step " << step << ": " << OperationNames[op];
+    ASSERT_EQ(t.PagesUnlikeANewLayout(), "") << "step " << step << ": " << OperationNames[op];
   }
   try {
     if (t.SRV->GetCurrentNote()) t.SRV->ReturnToNote();
