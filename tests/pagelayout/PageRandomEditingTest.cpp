@@ -24,6 +24,7 @@
 
 #include "NotesTestUtil.h"
 #include "engine/tables/NumberingListsTestUtil.h"
+#include "engine/styles/RVStyle.h"
 #include "engine/tables/RVTable.h"
 #include "engine/tables/RVTableCellEditor.h"
 #include "platform/base/Classes.h"
@@ -43,7 +44,8 @@ const char* const OperationNames[] = {"typing",       "Enter",         "Backspac
                                       "the footer",   "the main text", "a native paste", "the caret moved",
                                       "a table",      "a cell",        "a page break",   "a page break removed",
                                       "Delete",       "a new layout",  "an RTF paste",   "a plain-text paste",
-                                      "text with line ends", "the editor left and entered again"};
+                                      "text with line ends", "the editor left and entered again",
+                                      "a list applied or taken away"};
 constexpr int OperationCount = static_cast<int>(std::size(OperationNames));
 
 void Key(TWinControl* E, WORD VKey, bool Ctrl = false, bool Shift = false) {
@@ -231,6 +233,14 @@ void Step(TNotesDoc& t, TGenRandom& r, int Op) {
       break;
     }
     case 20: top->InsertText(r.Chance(50) ? u"one\r\ntwo" : u"line\r\n\r\nafter an empty one\r\n"); break;
+    case 22: {
+      const int lists = top->GetStyle() ? top->GetStyle()->ListStyles()->Count() : 0;
+      if (lists == 0 || r.Chance(30))
+        top->RemoveLists(/*ARecursive=*/false);
+      else
+        top->ApplyListStyle(r.Range(0, lists - 1), 0, 1, /*AUseStartFrom=*/false, /*ARecursive=*/false);
+      break;
+    }
     case 21:
       // The note or the band left for the main text and opened again, as clicks do it.
       if (TCustomRVItemInfo* note = t.SRV->GetCurrentNote()) {
@@ -314,6 +324,12 @@ std::string PagesLeftAndLaidOutAnew(TNotesDoc& t) {
 
 void RandomPageEditing(std::uint32_t Seed, int Steps) {
   TNotesDoc t;
+  // A bulleted and a numbered list.
+  for (TRVListType type : {rvlstBullet, rvlstDecimal}) {
+    TRVListLevel* level = t.Main->GetStyle()->ListStyles()->Add()->Levels()->Add();
+    level->ListType = type;
+    level->FormatString = type == rvlstBullet ? u"\u2022" : u"%0:s.";
+  }
   t.Para(u"The first paragraph of the text");
   t.Note<TRVFootnoteItemInfo>(1, u"its note");
   t.Para(u"a second paragraph");
