@@ -48,9 +48,11 @@ TEST(ListsInNoteText, EmptyingADocumentHoldingCellsLeavesNoMarkerOfThemListed) {
     level->ListType = rvlstDecimal;
     level->FormatString = u"%0:s.";
     t.Para(u"text");
-    auto* note = t.Note<TRVFootnoteItemInfo>(1, u"the note");
-    note->GetDocument()->AddItem(u"", TableWithAListItem(note->GetDocument(), /*WithNote=*/false).release());
-    t.Doc()->AddItem(u"", TableWithAListItem(t.Doc(), /*WithNote=*/true).release());
+    TCustomRVNoteItemInfo* note = t.Note<TRVFootnoteItemInfo>(1, u"the note");
+    auto outer = TableWithAListItem(t.Doc(), /*WithNote=*/true);
+    TRVTableCellData* outerCell = outer->GetCells(0, 0);
+    if (getenv("NU_CELL")) note = static_cast<TCustomRVNoteItemInfo*>(outerCell->GetItem(outerCell->ItemCount() - 1));
+    t.Doc()->AddItem(u"", outer.release());
     t.Para(u"more text");
     t.Paginate();
     const auto paint = [&] {
@@ -58,27 +60,40 @@ TEST(ListsInNoteText, EmptyingADocumentHoldingCellsLeavesNoMarkerOfThemListed) {
       t.SRV->DrawFootnotes(bmp.GetCanvas(), 1, /*ForMetafile=*/false, 0, 0, 1, 1, /*UseWordPainters=*/false,
                            /*Printing=*/false, TRect(0, 0, 400, 300));
     };
-    paint();
-    TCustomViroZereEdit* n = t.SRV->StartEditNote(t.Doc(), t.Doc()->GetItemNo(note), /*ScrollToNote=*/false);
+    // The table goes into the note through its editor, as a paste puts it there; the note is left
+    // (its text written back) and painted.
+    const auto open = [&] {
+      TCustomRVData* h = note->GetParentRVData();
+      TCustomViroZereEdit* e = t.SRV->StartEditNote(h, h->GetItemNo(note), /*ScrollToNote=*/false);
+      if (e) e->SetSelectionBounds(0, 1, 0, 1);
+      return e;
+    };
+    TCustomViroZereEdit* n = open();
     ASSERT_NE(n, nullptr);
-    n->SetSelectionBounds(0, 1, 0, 1);
-    n->InsertText(u"x");
+    ASSERT_TRUE(n->InsertItem(u"", TableWithAListItem(n->GetRVData(), /*WithNote=*/false).release()));
+    t.SRV->ReturnToNote();
+    paint();
     switch (road) {
-      case NoteTextUndone:
+      case NoteTextUndone: t.Main->Undo(); break;
       case NoteTextRedone:
-        t.SRV->ReturnToNote();
         t.Main->Undo();
-        if (road == NoteTextRedone) {
-          paint();
-          t.Main->Redo();
-        }
+        paint();
+        t.Main->Redo();
+        paint();
+        t.Main->Undo();
         break;
-      case NoteLeft: t.SRV->ReturnToNote(); break;
-      case MainCleared:
+      case NoteLeft:
+        n = open();
+        ASSERT_NE(n, nullptr);
+        n->InsertText(u"x");
         t.SRV->ReturnToNote();
-        t.Main->Clear();
         break;
-      case NoteEditorCleared: n->Clear(); break;
+      case MainCleared: t.Main->Clear(); break;
+      case NoteEditorCleared:
+        n = open();
+        ASSERT_NE(n, nullptr);
+        n->Clear();
+        break;
     }
     ProcessMessages();
     EXPECT_TRUE(ListsHoldOnlyLiveItems(t.Doc()));

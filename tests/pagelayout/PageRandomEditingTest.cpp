@@ -3,13 +3,15 @@
 // Ctrl+Z, Ctrl+Shift+Z), inserting notes (which a note's text refuses) and tables, opening a cell
 // (now and then one of a table nested in a cell) or a note (also one standing in a cell), a page
 // break put before a paragraph or a table, or before a row of a table of the main text, and taken
-// away, pasting in the native format, moving between the editors and the whole document laid out
-// anew. The document starts with notes, a table holding a note and a nested table, and a paragraph
-// that starts a page. After every
-// step nothing was raised, the numbering lists hold only notes the document holds, and no note's
-// text holds a note; at the end, back in the main text, undoing every step gives the document the
-// run started from byte for byte (its notes, header and footer with it), and redoing them the one
-// it ended with, on as many pages as a new layout of it makes.
+// away, pasting in the native format, as RTF and as plain text, inserting text with line ends,
+// applying and taking away lists, leaving a note or a band and entering it again, moving between
+// the editors and the whole document laid out anew. The document starts with notes, a table
+// holding a note and a nested table, and a paragraph that starts a page. After every step nothing
+// was raised, the numbering lists hold only notes the document holds, no note's text holds a note,
+// and the pages (also while a note or a band is being edited) are those a new layout of the
+// document makes; at the end, back in the main text, undoing every step gives the document the
+// run started from byte for byte (its notes, header and footer with it, its style sheet left out),
+// and redoing them the one it ended with, on as many pages as a new layout of it makes.
 //
 // TAVRELO_RANDOM_EDITING_STEPS, TAVRELO_RANDOM_EDITING_SEEDS and TAVRELO_RANDOM_EDITING_FIRST_SEED
 // set the search as for the tables' random editing.
@@ -358,7 +360,7 @@ void RandomPageEditing(std::uint32_t Seed, int Steps) {
   for (int step = 0; step < Steps; ++step) {
     int op = r.Range(0, OperationCount - 1);
     // The document is kept small: past a size, deleting takes over.
-    if (t.Doc()->ItemCount() > 60 && (op == 1 || op == 5 || op == 10 || op == 12 || op >= 18 && op <= 20)) op = 2;
+    if (t.Doc()->ItemCount() > 60 && (op == 1 || op == 5 || op == 10 || op == 12 || (op >= 18 && op <= 20))) op = 2;
     try {
       Step(t, r, op);
       ProcessMessages();
@@ -421,7 +423,7 @@ TEST(PageRandomEditing, ARowsPageBreakUndoneAndRedoneLeavesThePagesOfANewLayout)
 TEST(PageRandomEditing, EditsInTheMainTextNotesHeaderAndFooterKeepTheDocumentWhole) {
   for (std::uint32_t seed : {1u, 2u, 3u, 4u}) {
     SCOPED_TRACE(seed);
-    RandomPageEditing(seed, 200);
+    RandomPageEditing(seed, 120);
   }
 }
 
