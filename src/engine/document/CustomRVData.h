@@ -575,8 +575,7 @@ class TCustomRVData : public TPersistent,
   void RecalcMarker(int AItemNo, bool AllowCreateList);
   void AddMarkerInList(int ItemNo);
   void DeleteMarkerFromList(TCustomRVItemInfo* Item, bool Clearing);
-  // The list markers among the items, and the markers and notes of the cells they hold, leave their
-  // lists together, before a clearing frees them.
+  // The list markers among the items leave the marker list together, before a clearing frees them.
   void DeleteMarkersFromListForClearing();
   void AddSeqInList(int ItemNo);
   void DeleteSeqFromList(TCustomRVItemInfo* Item, bool Clearing);
