@@ -927,8 +927,7 @@ bool TSRVPages::KeptPagesHold(int PageIndex) const {
 }
 
 bool TSRVPages::MadePagesHold() const {
-  return HeightsHold(std::min(FValidPages, static_cast<int>(FPageBudgets.size())),
-                     static_cast<int>(FNotesRead.size()));
+  return HeightsHold(std::min(FValidPages, static_cast<int>(FPageBudgets.size())), static_cast<int>(FNotesRead.size()));
 }
 
 bool TSRVPages::HeightsHold(int Pages, int Notes) const {

@@ -25,8 +25,8 @@
 #include <vector>
 
 #include "NotesTestUtil.h"
-#include "engine/tables/NumberingListsTestUtil.h"
 #include "engine/styles/RVStyle.h"
+#include "engine/tables/NumberingListsTestUtil.h"
 #include "engine/tables/RVTable.h"
 #include "engine/tables/RVTableCellEditor.h"
 #include "platform/base/Classes.h"
@@ -41,12 +41,28 @@ int PositiveFromEnvironment(const char* Name, int Default) {
   return n > 0 ? n : Default;
 }
 
-const char* const OperationNames[] = {"typing",       "Enter",         "Backspace",      "Ctrl+Z",
-                                      "Ctrl+Shift+Z", "a footnote",    "a note opened",  "the header",
-                                      "the footer",   "the main text", "a native paste", "the caret moved",
-                                      "a table",      "a cell",        "a page break",   "a page break removed",
-                                      "Delete",       "a new layout",  "an RTF paste",   "a plain-text paste",
-                                      "text with line ends", "the editor left and entered again",
+const char* const OperationNames[] = {"typing",
+                                      "Enter",
+                                      "Backspace",
+                                      "Ctrl+Z",
+                                      "Ctrl+Shift+Z",
+                                      "a footnote",
+                                      "a note opened",
+                                      "the header",
+                                      "the footer",
+                                      "the main text",
+                                      "a native paste",
+                                      "the caret moved",
+                                      "a table",
+                                      "a cell",
+                                      "a page break",
+                                      "a page break removed",
+                                      "Delete",
+                                      "a new layout",
+                                      "an RTF paste",
+                                      "a plain-text paste",
+                                      "text with line ends",
+                                      "the editor left and entered again",
                                       "a list applied or taken away"};
 constexpr int OperationCount = static_cast<int>(std::size(OperationNames));
 

@@ -451,8 +451,10 @@ void TRVUndoList::PerformStep(TRVUndoInfos* Step, TRVEditRVData* RVData, bool Re
       std::erase_if(L.FClearedWhilePerformed, [step](const auto& S) { return S.get() == step; });
     }
   } done{*this};
-  if (Redo) Step->Redo(RVData, FReformatLock <= 0);
-  else Step->Undo(RVData, FReformatLock <= 0);
+  if (Redo)
+    Step->Redo(RVData, FReformatLock <= 0);
+  else
+    Step->Undo(RVData, FReformatLock <= 0);
 }
 
 void TRVUndoList::Clear() {
