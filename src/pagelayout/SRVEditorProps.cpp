@@ -3,6 +3,7 @@
 #include "engine/editor/RVEdit.h"
 #include "engine/editor/RVEditRVData.h"
 #include "engine/viewer/RVRootData.h"
+#include "pagelayout/SRVNotes.h"
 #include "pagelayout/SclRView.h"
 
 namespace srveditorprops_detail {
@@ -158,6 +159,8 @@ void TSViroZereEdit::DoDocumentFormatted(TCustomRVData* RVData) {
   const bool other = (FRVHeader && root == FRVHeader->GetRVData()) || (FRVFooter && root == FRVFooter->GetRVData()) ||
                      (FRVNote && root == FRVNote->GetRVData());
   if (!main && !other) return;
+  // An edit in a header, a footer or a note changes the room of the main text on the pages.
+  const bool pagesMoved = !main && SubDocumentMovedPages(root);
   // Text typed into lines that kept their places: the pages are as they were (unless they were
   // already due before this format), and the reformat invalidated the lines it changed.
   if (main && KeepPagesOfKeptLines()) return;
@@ -173,10 +176,28 @@ void TSViroZereEdit::DoDocumentFormatted(TCustomRVData* RVData) {
   } restore{FState, busyScroll};
   // The pages may have been made since the format ended (a repaint of a scroll to the caret
   // before this report): they are not made twice.
-  if (main && !FPagesMadeAfterFormat) CalculatePageCount();
+  if ((main && !FPagesMadeAfterFormat) || pagesMoved) CalculatePageCount();
   // The strips the edit handed over are what changed (the view's part above them holds while its
   // pages do, which the paint checks).
   if (!(main && MainEditHandsStrips(true))) UpdateBuffer();
+}
+
+bool TSViroZereEdit::SubDocumentMovedPages(TCustomRVData* Root) {
+  if (Pages.MadePageCount() <= 0) return false;
+  // The open note is measured in its editor as it stands now; an endnote's height shapes only the
+  // endnote pages, which the check below does not read.
+  bool endnoteResized = false;
+  const int kind = FRVNote && Root == FRVNote->GetRVData() ? SRVNoteKindOfItem(FCurrentNote) : 0;
+  if (kind == 1 || kind == 2) {
+    const int before = GetNoteHeight(FCurrentNote);
+    UpdateNoteEx2(FCurrentNote, /*NoRVNoteFormat=*/true);
+    endnoteResized = kind == 2 && GetNoteHeight(FCurrentNote) != before;
+  }
+  return endnoteResized || !Pages.MadePagesHold();
+}
+
+void TSViroZereEdit::FollowBandAndNoteHeights() {
+  if (Pages.MadePageCount() > 0 && !Pages.MadePagesHold()) CalculatePageCount();
 }
 
 bool TSViroZereEdit::MainEditHandsStrips(bool Given) const {

@@ -307,6 +307,8 @@ bool TSViroZereEdit::StartEditing(TSRVViroZereEditType Editor) {
   ReleaseNoteEditor();
   if (FActiveEditor) FActiveEditor->CurTextStyleChange();
   // The band comes into view (a view scrolled elsewhere showed none of it).
+  // The band's variant loaded into its editor (or stored back) may take another height.
+  FollowBandAndNoteHeights();
   if (target == FRVHeader || target == FRVFooter) ShowBand(FPageNoEditor, /*Header=*/target == FRVHeader);
   // The whole view shows the switch: the main text faded or no longer, the bands' titles.
   SetStateFlag(srvs_CanUpdate, /*Value=*/true);

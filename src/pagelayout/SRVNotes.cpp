@@ -487,6 +487,8 @@ TCustomViroZereEdit* TSViroZereEdit::StartEditNote(TCustomRVData* RVData, int It
       if (!FExternalRVN) ReleaseNoteEditor();
     }
   }
+  // The note left was written back, the one opened is measured in its editor.
+  FollowBandAndNoteHeights();
   if (!result) return nullptr;
   FActiveEditor = result;
   FocusActiveEditor();
@@ -535,6 +537,7 @@ void TSViroZereEdit::ReturnToNote() {
   }
   FState.Exclude(srvs_BusyScroll);
   FState.Include(srvs_CanUpdate);
+  FollowBandAndNoteHeights();
   if (hadKeyboard) FocusActiveEditor();
   if (found) ScrollToItem(data, itemNo, true, true, false);
 }
@@ -756,7 +759,7 @@ void TSViroZereEdit::PaintNoteAt(TCustomRVItemInfo* Note, TCanvas* ACanvas, int 
     PaintNoteBody(FRVNote, ACanvas, X, Y, ForMetafile, UseWordPainters, Printing);
     return;
   }
-  LoadNoteIntoEditor(RVNPaint, Note, true, true);
+  LoadNoteIntoEditor(RVNPaint, Note, /*Drain=*/true, /*CanUseStoredFormatting=*/true);
   struct TGiveBack {
     TSViroZereEdit* S;
     TCustomRVItemInfo* N;
@@ -886,7 +889,7 @@ bool TSViroZereEdit::GetCoordsNoteAtPage100Pix(TCustomRVItemInfo* Note, int& Pag
       if (a && GetNoteIndex(a) <= index && index <= GetNoteIndex(PageNoteEnd[static_cast<std::size_t>(p - 1)]))
         PageNo = p;
     }
-    TSRVNoteInfo* r = GetNoteRecord(Note, false);
+    TSRVNoteInfo* r = GetNoteRecord(Note, /*Create=*/false);
     if (PageNo < 0 || !r) return false;
     RectNote = static_cast<TSRVSideNoteInfo*>(r)->Coords;
     return true;
@@ -1001,7 +1004,7 @@ void TSViroZereEdit::DoNoteCaretGetOut(TObject* Sender, TRVGetOutDirection Direc
     TCustomRVData* data = nullptr;
     int itemNo = -1;
     if (n && n != FCurrentNote && GetNoteInfo(n, data, itemNo))
-      if (TCustomViroZereEdit* e = StartEditNote(data, itemNo, false)) {
+      if (TCustomViroZereEdit* e = StartEditNote(data, itemNo, /*ScrollToNote=*/false)) {
         if (atEnd) {
           const int last = e->GetItemCount() - 1;
           if (last >= 0) e->SetSelectionBounds(last, ItemEndOffs(e->GetRVData(), last), last,

@@ -127,6 +127,9 @@ class TSRVPages {
   int PendingStartDrawItemNo() const;
   // Makes pages until page PageNo is made (or the walk ends).
   void EnsurePagesMade(int PageNo) const;
+  // Whether the text heights of the pages made (their headers and footers) and the heights of
+  // the footnotes read for them are still those they were made with.
+  bool MadePagesHold() const;
   // Makes pages until one whose band reaches below main-document coordinate Y is made.
   void EnsurePagesMadeBelow(int Y) const;
   void FinishPagination() const;
@@ -236,7 +239,9 @@ class TSRVPages {
   // change mark.
   int ResumePageIndex();
   // Whether the inputs a walk reads beside the draw lines are those the kept pages were made with.
-  bool KeptPagesHold(int PageIndex);
+  bool KeptPagesHold(int PageIndex) const;
+  // Whether the first Pages text heights and the first Notes footnote heights read still hold.
+  bool HeightsHold(int Pages, int Notes) const;
   // Every resumed walk is compared with a whole one in the checked builds (abort on a difference).
   void CheckResumedWalk();
   // Text pages whose records hold for the document as it was when the change mark was last taken.

@@ -921,14 +921,21 @@ int TSRVPages::ResumePageIndex() {
   return std::max(k, 0);
 }
 
-bool TSRVPages::KeptPagesHold(int PageIndex) {
+bool TSRVPages::KeptPagesHold(int PageIndex) const {
   // The text heights of the kept pages (their headers and footers), and their footnotes' heights.
-  for (int i = 0; i < PageIndex; ++i)
+  return HeightsHold(PageIndex, FPageNotesStart[static_cast<std::size_t>(PageIndex)]);
+}
+
+bool TSRVPages::MadePagesHold() const {
+  return HeightsHold(std::min(FValidPages, static_cast<int>(FPageBudgets.size())), static_cast<int>(FNotesRead.size()));
+}
+
+bool TSRVPages::HeightsHold(int Pages, int Notes) const {
+  for (int i = 0; i < Pages; ++i)
     if (GetPageBudget(i + 1) != FPageBudgets[static_cast<std::size_t>(i)]) return false;
-  const int notes = FPageNotesStart[static_cast<std::size_t>(PageIndex)];
-  if (notes > 0) {
-    if (!FootnoteHeight) return false;
-    for (int n = 0; n < notes; ++n) {
+  if (Notes > 0) {
+    if (!FootnoteHeight || !MainData) return false;
+    for (int n = 0; n < Notes; ++n) {
       const auto [itemNo, height] = FNotesRead[static_cast<std::size_t>(n)];
       if (itemNo < 0 || itemNo >= MainData->ItemCount() || FootnoteHeight(MainData->GetItem(itemNo)) != height)
         return false;

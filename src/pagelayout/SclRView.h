@@ -645,6 +645,13 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   // places (and the pages were not due before it): the pages stand as they were, and the mark
   // that they are due, set as the format began, is taken off.
   bool KeepPagesOfKeptLines();
+  // After a format of the header, footer or note editor whose document is Root: whether a page's
+  // text height or the height of a note on the pages is no longer the one the pages were made
+  // with (the open note is measured anew for it).
+  bool SubDocumentMovedPages(TCustomRVData* Root);
+  // The pages made again when a page's text height or a footnote's height changed since they
+  // were made (a band or a note opened, left or loaded again).
+  void FollowBandAndNoteHeights();
   void RegisterChangeHandler(TComponent* Component, std::function<void(TObject*)> Event);
   void UnregisterChangeHandler(TComponent* Component);
 

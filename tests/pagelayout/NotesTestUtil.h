@@ -10,6 +10,7 @@
 #include "engine/document/RVNoteItems.h"
 #include "engine/editor/RVEdit.h"
 #include "engine/editor/RVEditRVData.h"
+#include "pagelayout/SRVPages.h"
 #include "pagelayout/SRVStartUp.h"
 #include "pagelayout/SclRView.h"
 #include "platform/ui/ExtCtrls.h"
@@ -54,5 +55,26 @@ struct TNotesDoc {
   int Paginate() {
     SRV->Format();
     return SRV->GetPageCount();
+  }
+  // The pages as they stand (what waits for the layout's timer made first): for each, the items
+  // of the main text on it, the rows of a table cut at its ends and its footnote area's height.
+  std::string PagesMade() {
+    SRV->FinishLayout();
+    SRV->FinishPagination();
+    std::string r = std::to_string(SRV->GetPageCount()) + " pages:";
+    for (int p = 0; p < SRV->Pages.PageCount() && p < static_cast<int>(SRV->Pages.Records.size()); ++p) {
+      const TSRVPageRecord& page = SRV->Pages.Records[static_cast<std::size_t>(p)];
+      r += " [" + std::to_string(page.StartItemNo) + "." + std::to_string(page.StartTableRow) + "-" +
+           std::to_string(page.EndItemNo) + "." + std::to_string(page.EndTableRow) + " notes " +
+           std::to_string(page.FootNoteHeight) + "]";
+    }
+    return r;
+  }
+  // The pages the editors left, and those of the document laid out anew when they differ.
+  std::string PagesUnlikeANewLayout() {
+    const std::string left = PagesMade();
+    Paginate();
+    const std::string anew = PagesMade();
+    return left == anew ? "" : "left " + left + "\nanew " + anew;
   }
 };

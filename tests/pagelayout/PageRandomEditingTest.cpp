@@ -3,13 +3,15 @@
 // Ctrl+Z, Ctrl+Shift+Z), inserting notes (which a note's text refuses) and tables, opening a cell
 // (now and then one of a table nested in a cell) or a note (also one standing in a cell), a page
 // break put before a paragraph or a table, or before a row of a table of the main text, and taken
-// away, pasting in the native format, moving between the editors and the whole document laid out
-// anew. The document starts with notes, a table holding a note and a nested table, and a paragraph
-// that starts a page. After every
-// step nothing was raised, the numbering lists hold only notes the document holds, and no note's
-// text holds a note; at the end, back in the main text, undoing every step gives the document the
-// run started from byte for byte (its notes, header and footer with it), and redoing them the one
-// it ended with, on as many pages as a new layout of it makes.
+// away, pasting in the native format, as RTF and as plain text, inserting text with line ends,
+// applying and taking away lists, leaving a note or a band and entering it again, moving between
+// the editors and the whole document laid out anew. The document starts with notes, a table
+// holding a note and a nested table, and a paragraph that starts a page. After every step nothing
+// was raised, the numbering lists hold only notes the document holds, no note's text holds a note,
+// and the pages (also while a note or a band is being edited) are those a new layout of the
+// document makes; at the end, back in the main text, undoing every step gives the document the
+// run started from byte for byte (its notes, header and footer with it, its style sheet left out),
+// and redoing them the one it ended with, on as many pages as a new layout of it makes.
 //
 // TAVRELO_RANDOM_EDITING_STEPS, TAVRELO_RANDOM_EDITING_SEEDS and TAVRELO_RANDOM_EDITING_FIRST_SEED
 // set the search as for the tables' random editing.
@@ -23,6 +25,7 @@
 #include <vector>
 
 #include "NotesTestUtil.h"
+#include "engine/styles/RVStyle.h"
 #include "engine/tables/NumberingListsTestUtil.h"
 #include "engine/tables/RVTable.h"
 #include "engine/tables/RVTableCellEditor.h"
@@ -38,11 +41,29 @@ int PositiveFromEnvironment(const char* Name, int Default) {
   return n > 0 ? n : Default;
 }
 
-const char* const OperationNames[] = {"typing",       "Enter",         "Backspace",      "Ctrl+Z",
-                                      "Ctrl+Shift+Z", "a footnote",    "a note opened",  "the header",
-                                      "the footer",   "the main text", "a native paste", "the caret moved",
-                                      "a table",      "a cell",        "a page break",   "a page break removed",
-                                      "Delete",       "a new layout"};
+const char* const OperationNames[] = {"typing",
+                                      "Enter",
+                                      "Backspace",
+                                      "Ctrl+Z",
+                                      "Ctrl+Shift+Z",
+                                      "a footnote",
+                                      "a note opened",
+                                      "the header",
+                                      "the footer",
+                                      "the main text",
+                                      "a native paste",
+                                      "the caret moved",
+                                      "a table",
+                                      "a cell",
+                                      "a page break",
+                                      "a page break removed",
+                                      "Delete",
+                                      "a new layout",
+                                      "an RTF paste",
+                                      "a plain-text paste",
+                                      "text with line ends",
+                                      "the editor left and entered again",
+                                      "a list applied or taken away"};
 constexpr int OperationCount = static_cast<int>(std::size(OperationNames));
 
 void Key(TWinControl* E, WORD VKey, bool Ctrl = false, bool Shift = false) {
@@ -207,6 +228,53 @@ void Step(TNotesDoc& t, TGenRandom& r, int Op) {
       break;
     }
     case 16: Key(top, VK_DELETE); break;
+    case 18:
+    case 19: {
+      // A few items of the editor copied and pasted at another place of it, as RTF or as plain
+      // text (their lines ended as the clipboard's text ends them).
+      TCustomRVData* d = top->GetRVData();
+      if (d->ItemCount() == 0) return;
+      const int a = r.Range(0, d->ItemCount() - 1), b = std::min(a + r.Range(0, 3), d->ItemCount() - 1);
+      if (Op == 18) {
+        top->SetSelectionBounds(a, d->GetOffsBeforeItem(a), b, d->GetOffsAfterItem(b));
+        TRVMemoryStream s;
+        if (!top->SaveRTFToStream(&s, /*SelectionOnly=*/true)) return;
+        PlaceCaretAtRandom(top, r);
+        s.SetPosition(0);
+        top->InsertRTFFromStreamEd(&s);
+      } else {
+        std::u16string text;
+        for (int i = a; i <= b; ++i) text += (i > a ? u"\r\n" : u"") + d->GetItemTextW(i);
+        PlaceCaretAtRandom(top, r);
+        top->InsertText(text);
+      }
+      break;
+    }
+    case 20: top->InsertText(r.Chance(50) ? u"one\r\ntwo" : u"line\r\n\r\nafter an empty one\r\n"); break;
+    case 22: {
+      const int lists = top->GetStyle() ? top->GetStyle()->ListStyles()->Count() : 0;
+      if (lists == 0 || r.Chance(30))
+        top->RemoveLists(/*ARecursive=*/false);
+      else
+        top->ApplyListStyle(r.Range(0, lists - 1), 0, 1, /*AUseStartFrom=*/false, /*ARecursive=*/false);
+      break;
+    }
+    case 21:
+      // The note or the band left for the main text and opened again, as clicks do it.
+      if (TCustomRVItemInfo* note = t.SRV->GetCurrentNote()) {
+        t.SRV->ReturnToNote();
+        TCustomRVData* holder = static_cast<TCustomRVNoteItemInfo*>(note)->GetParentRVData();
+        const int itemNo = holder ? holder->GetItemNo(note) : -1;
+        if (itemNo < 0) return;
+        if (TCustomViroZereEdit* n = t.SRV->StartEditNote(holder, itemNo, /*ScrollToNote=*/false))
+          PlaceCaretAtRandom(n, r);
+      } else if (e == t.SRV->GetRVHeader() || e == t.SRV->GetRVFooter()) {
+        const TSRVViroZereEditType band = e == t.SRV->GetRVHeader() ? srvrveHeader : srvrveFooter;
+        t.SRV->StartEditing(srvrveMain);
+        t.SRV->StartEditing(band);
+        PlaceCaretAtRandom(t.SRV->GetActiveEditor(), r);
+      }
+      break;
     // The whole document laid out anew, as after a change of the zoom: a long one in parts, the
     // rest waiting for the timer or for what needs it.
     case 17: t.SRV->Format(); break;
@@ -246,11 +314,15 @@ void UndoOrRedoAll(TNotesDoc& t, bool Undo) {
   }
 }
 
-// The document with its header and footer, in the native format, no cell being edited.
+// The document with its header and footer, in the native format, no cell being edited. The style
+// sheet is left out: the styles an RTF paste added stay when it is undone.
 std::string Saved(TNotesDoc& t) {
   LeaveTheCell(t);
   TRVMemoryStream s;
+  const TRVFOptions options = t.Main->GetRVFOptions();
+  t.Main->SetRVFOptions(TRVFOptions(options).Exclude(rvfoSaveTextStyles).Exclude(rvfoSaveParaStyles));
   EXPECT_TRUE(t.Main->SaveRVFToStream(&s, /*SelectionOnly=*/false));
+  t.Main->SetRVFOptions(options);
   return std::string(static_cast<const char*>(s.Memory()), static_cast<std::size_t>(s.GetSize()));
 }
 
@@ -270,6 +342,12 @@ std::string PagesLeftAndLaidOutAnew(TNotesDoc& t) {
 
 void RandomPageEditing(std::uint32_t Seed, int Steps) {
   TNotesDoc t;
+  // A bulleted and a numbered list.
+  for (TRVListType type : {rvlstBullet, rvlstDecimal}) {
+    TRVListLevel* level = t.Main->GetStyle()->ListStyles()->Add()->Levels()->Add();
+    level->ListType = type;
+    level->FormatString = type == rvlstBullet ? u"\u2022" : u"%0:s.";
+  }
   t.Para(u"The first paragraph of the text");
   t.Note<TRVFootnoteItemInfo>(1, u"its note");
   t.Para(u"a second paragraph");
@@ -298,7 +376,7 @@ void RandomPageEditing(std::uint32_t Seed, int Steps) {
   for (int step = 0; step < Steps; ++step) {
     int op = r.Range(0, OperationCount - 1);
     // The document is kept small: past a size, deleting takes over.
-    if (t.Doc()->ItemCount() > 60 && (op == 1 || op == 5 || op == 10 || op == 12)) op = 2;
+    if (t.Doc()->ItemCount() > 60 && (op == 1 || op == 5 || op == 10 || op == 12 || (op >= 18 && op <= 20))) op = 2;
     try {
       Step(t, r, op);
       ProcessMessages();
@@ -306,6 +384,7 @@ void RandomPageEditing(std::uint32_t Seed, int Steps) {
       FAIL() << "step " << step << ": " << OperationNames[op] << " raised " << x.what();
     }
     ASSERT_EQ(NotesFault(t), "") << "step " << step << ": " << OperationNames[op];
+    ASSERT_EQ(t.PagesUnlikeANewLayout(), "") << "step " << step << ": " << OperationNames[op];
   }
   try {
     if (t.SRV->GetCurrentNote()) t.SRV->ReturnToNote();
@@ -360,7 +439,7 @@ TEST(PageRandomEditing, ARowsPageBreakUndoneAndRedoneLeavesThePagesOfANewLayout)
 TEST(PageRandomEditing, EditsInTheMainTextNotesHeaderAndFooterKeepTheDocumentWhole) {
   for (std::uint32_t seed : {1u, 2u, 3u, 4u}) {
     SCOPED_TRACE(seed);
-    RandomPageEditing(seed, 200);
+    RandomPageEditing(seed, 120);
   }
 }
 

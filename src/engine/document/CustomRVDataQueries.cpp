@@ -1,6 +1,8 @@
 // Item queries, paragraph ranges, the special-item lists, navigation across sub-documents, and the
 // document's share of the layout record, save scopes, blocks and progress.
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 #include "engine/document/CustomRVData.h"
 #include "engine/document/RVFieldItems.h"
@@ -457,14 +459,45 @@ void TCustomRVData::DeleteMarkerFromList(TCustomRVItemInfo* Item, bool Clearing)
     }
 }
 
+namespace {
+
+// The list markers and the sequence items (notes among them) of the documents Item holds (a
+// table's cells, and the cells of the tables in them): the lists of the document holding Item list
+// them, whatever document the table last took as its own.
+void CollectNestedListedItems(TCustomRVItemInfo* Item, std::vector<TRVMarkerItemInfo*>& Markers,
+                              std::vector<TCustomRVItemInfo*>& Seqs, int Depth) {
+  if (!Item || Item->StyleNo >= 0 || Depth > 64) return;
+  std::unique_ptr<TRVStoreSubRVData> state;
+  for (TCustomRVData* sub = Item->GetSubRVData(state, rvdFirst); sub; sub = Item->GetSubRVData(state, rvdNext, sub)) {
+    TCustomRVData* d = sub->GetRVData();
+    for (int i = 0; d && i < d->ItemCount(); ++i) {
+      TCustomRVItemInfo* item = d->GetItem(i);
+      if (!item || item->StyleNo >= 0) continue;
+      if (auto* m = AsSpecialItem<TRVMarkerItemInfo>(item))
+        Markers.push_back(m);
+      else if (AsSpecialItem<TRVSeqItemInfo>(item))
+        Seqs.push_back(item);
+      CollectNestedListedItems(item, Markers, Seqs, Depth + 1);
+    }
+  }
+}
+
+}  // namespace
+
 void TCustomRVData::DeleteMarkersFromListForClearing() {
-  TRVMarkerList* list = ItemCount() > 0 ? GetMarkers(false) : nullptr;
-  if (!list) return;
+  if (ItemCount() == 0) return;
   std::vector<TRVMarkerItemInfo*> markers;
+  std::vector<TCustomRVItemInfo*> nestedSeqs;
   ForEachItemReadingAhead(*this, [&](TCustomRVItemInfo* item) {
-    if (item && item->StyleNo < 0)
-      if (auto* m = AsSpecialItem<TRVMarkerItemInfo>(item)) markers.push_back(m);
+    if (!item || item->StyleNo >= 0) return;
+    if (auto* m = AsSpecialItem<TRVMarkerItemInfo>(item)) markers.push_back(m);
+    CollectNestedListedItems(item, markers, nestedSeqs, 0);
   });
+  // The notes of the cells leave the sequence list before their cells go (the item's own are
+  // taken out as each item is freed).
+  for (TCustomRVItemInfo* seq : nestedSeqs) DeleteSeqFromList(seq, /*Clearing=*/true);
+  TRVMarkerList* list = GetMarkers(false);
+  if (!list) return;
   if (markers.empty()) return;
   int first = -1;
   for (TRVMarkerItemInfo* m : markers)

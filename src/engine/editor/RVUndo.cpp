@@ -421,12 +421,11 @@ void TRVUndoList::PerformGroup(TRVEditRVData* RVData, bool Redo) {
   int depth = 0;
   while (Count()) {
     TRVUndoInfos* Step = LastStep();
-    if (Redo) Step->Redo(RVData, FReformatLock <= 0);
-    else Step->Undo(RVData, FReformatLock <= 0);
     if (dynamic_cast<TRVUndoInfosEnd2*>(Step)) ++depth;
     else if (dynamic_cast<TRVUndoInfosBegin2*>(Step) && depth > 0) --depth;
-    // What the step's records did may have cleared the list (an event handler clearing undo):
-    // the step is then gone and must not be touched again.
+    PerformStep(Step, RVData, Redo);
+    // What the step's records did may have cleared the list (an event handler clearing undo, the
+    // document loaded again): the step is then gone.
     const int index = IndexOf(Step);
     if (index >= 0) {
       if (Step->CanDelete()) Delete(index);
@@ -440,6 +439,31 @@ void TRVUndoList::PerformGroup(TRVEditRVData* RVData, bool Redo) {
     if (depth == 0) break;
     PerformNestedEditors(RVData, Redo);
   }
+}
+
+void TRVUndoList::PerformStep(TRVUndoInfos* Step, TRVEditRVData* RVData, bool Redo) {
+  FPerforming.push_back(Step);
+  struct TDone {
+    TRVUndoList& L;
+    ~TDone() {
+      TRVUndoInfos* step = L.FPerforming.back();
+      L.FPerforming.pop_back();
+      std::erase_if(L.FClearedWhilePerformed, [step](const auto& S) { return S.get() == step; });
+    }
+  } done{*this};
+  if (Redo)
+    Step->Redo(RVData, FReformatLock <= 0);
+  else
+    Step->Undo(RVData, FReformatLock <= 0);
+}
+
+void TRVUndoList::Clear() {
+  for (int i = Count() - 1; i >= 0; --i)
+    if (std::find(FPerforming.begin(), FPerforming.end(), Items(i)) != FPerforming.end()) {
+      FClearedWhilePerformed.emplace_back(Items(i));
+      DeleteAsPointer(i);
+    }
+  TRVList::Clear();
 }
 
 void TRVUndoList::PerformNestedEditors(TRVEditRVData* RVData, bool Redo) {

@@ -8,6 +8,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "engine/foundation/RVClasses.h"
 #include "engine/foundation/RVTypes.h"
@@ -191,6 +193,9 @@ class TRVUndoList : public TRVList {
 
   TRVUndoInfos* Items(int Index) const { return static_cast<TRVUndoInfos*>(Get(Index)); }
   TRVUndoInfos* LastStep() const { return Count() ? Items(Count() - 1) : nullptr; }
+  // Frees every step but one being performed (its records may clear the list, as a document
+  // loaded again into its editor does): that one leaves the list and goes when it is done.
+  void Clear() override;
 
   // Opens a step; false when undo is off (Limit 0). Editor is the editor control whose
   // page-layout owner is told about the new step.
@@ -234,10 +239,15 @@ class TRVUndoList : public TRVList {
 
  private:
   void PerformGroup(TRVEditRVData* RVData, bool Redo);
+  // Performs Step (the last one) backwards or forwards.
+  void PerformStep(TRVUndoInfos* Step, TRVEditRVData* RVData, bool Redo);
   void NotifyAdded(TObject* Editor);
   void NotifyDropped(TObject* Editor);
   // Frees the last step when it holds nothing.
   void DropEmptyLast();
+  // The steps being performed (innermost last), and those of them that Clear took off the list.
+  std::vector<TRVUndoInfos*> FPerforming;
+  std::vector<std::unique_ptr<TRVUndoInfos>> FClearedWhilePerformed;
 
  public:
   int FReformatLock = 0;

@@ -1,0 +1,103 @@
+// The main text's pages follow what is done in a header, a footer or a note while it is being
+// edited: after every step the pages are those a new layout of the document makes.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "NotesTestUtil.h"
+#include "engine/tables/RVTable.h"
+#include "engine/tables/RVTableCellData.h"
+#include "platform/ui/Input.h"
+
+namespace {
+
+TEST(PagesWhileNoteOrBandEdited, ThePagesAreThoseOfANewLayoutAfterEveryStep) {
+  enum TPlace { Header, Footer, Footnote, FootnoteInCell, Endnote };
+  enum TAction { EnterPressed, TableInserted, TextWithLineEnds };
+  struct TCase {
+    const char* Name;
+    TPlace Place;
+    TAction Action;
+  };
+  const TCase cases[] = {
+      {"the footer, a 4 x 2 table inserted", Footer, TableInserted},
+      {"the header, Enter pressed", Header, EnterPressed},
+      {"the header, text with line ends inserted", Header, TextWithLineEnds},
+      {"a new footnote, Enter pressed", Footnote, EnterPressed},
+      {"a new footnote, a table inserted", Footnote, TableInserted},
+      {"a footnote in a cell, Enter pressed", FootnoteInCell, EnterPressed},
+      {"a new endnote, text with line ends inserted", Endnote, TextWithLineEnds},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TNotesDoc t;
+    for (int i = 0; i < 26; ++i) {
+      t.Para(u"a line of the main text");
+      if (i != 6) continue;
+      // A table whose first cell holds a footnote.
+      auto table = TRVTableItemInfo::CreateEx(1, 2, t.Doc());
+      TRVTableCellData* cell = table->GetCells(0, 0);
+      auto* note = new TRVFootnoteItemInfo(cell, 0, 1, /*AReset=*/false);
+      note->GetDocument()->AddNL(u"the cell's note", 0, 0);
+      note->SetSameAsPrev(/*Value=*/true);
+      cell->AddItem(u"", note);
+      t.Doc()->AddItem(u"", std::move(table));
+    }
+    ASSERT_EQ(t.Paginate(), 2);
+    TCustomViroZereEdit* e = nullptr;
+    switch (c.Place) {
+      case Header:
+      case Footer:
+        ASSERT_TRUE(t.SRV->StartEditing(c.Place == Header ? srvrveHeader : srvrveFooter));
+        e = t.SRV->GetActiveEditor();
+        break;
+      case Footnote:
+      case Endnote: {
+        // Inserted after the third line's first word, as the insert commands make it (its text
+        // opens with its mark), and opened.
+        t.Main->SetSelectionBounds(2, 2, 2, 2);
+        std::unique_ptr<TCustomRVNoteItemInfo> note;
+        if (c.Place == Footnote)
+          note = std::make_unique<TRVFootnoteItemInfo>(t.Doc(), 0, 1, /*AReset=*/false);
+        else
+          note = std::make_unique<TRVEndnoteItemInfo>(t.Doc(), 0, 1, /*AReset=*/false);
+        TRVNoteData* body = note->GetDocument();
+        body->AddItem(u"", new TRVNoteReferenceItemInfo(body, 0));
+        body->AddNL(u" ", 0, -1);
+        TCustomRVNoteItemInfo* inserted = note.get();
+        ASSERT_TRUE(t.Main->InsertItem(u"", note.release()));
+        EXPECT_EQ(t.PagesUnlikeANewLayout(), "") << "the note inserted";
+        e = t.SRV->StartEditNote(t.Doc(), t.Doc()->GetItemNo(inserted), /*ScrollToNote=*/false);
+        break;
+      }
+      case FootnoteInCell: {
+        auto* table = dynamic_cast<TRVTableItemInfo*>(t.Doc()->GetItem(7));
+        ASSERT_NE(table, nullptr);
+        TRVTableCellData* cell = table->GetCells(0, 0);
+        e = t.SRV->StartEditNote(cell, cell->ItemCount() - 1, /*ScrollToNote=*/false);
+        break;
+      }
+    }
+    ASSERT_NE(e, nullptr);
+    const int last = e->GetItemCount() - 1;
+    e->SetSelectionBounds(last, e->GetOffsAfterItem(last), last, e->GetOffsAfterItem(last));
+    EXPECT_EQ(t.PagesUnlikeANewLayout(), "") << "opened";
+    for (int step = 0; step < 3; ++step) {
+      SCOPED_TRACE("step " + std::to_string(step + 1));
+      switch (c.Action) {
+        case EnterPressed:
+          e->Perform(WM_KEYDOWN, VK_RETURN, 0);
+          e->Perform(WM_KEYUP, VK_RETURN, 0);
+          break;
+        case TableInserted:
+          ASSERT_TRUE(e->InsertItem(u"", TRVTableItemInfo::CreateEx(4, 2, e->GetRVData()).release()));
+          break;
+        case TextWithLineEnds: e->InsertText(u"one\r\ntwo\r\nthree"); break;
+      }
+      EXPECT_EQ(t.PagesUnlikeANewLayout(), "");
+    }
+  }
+}
+
+}  // namespace

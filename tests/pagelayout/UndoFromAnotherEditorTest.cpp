@@ -1,0 +1,147 @@
+// A step undone or redone in the note editor or a band's editor that belongs to another inner
+// editor (the editor stands in for it with a placeholder) may load the editor it is performed in
+// again: the note's text put back reloads the open note, a band's variant put back reloads the
+// band. Ctrl+Z and Ctrl+Shift+Z there leave no freed step behind, and the editor shows the text
+// put back.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "NotesTestUtil.h"
+#include "engine/tables/RVTable.h"
+#include "engine/tables/RVTableCellData.h"
+#include "pagelayout/SRVUndo.h"
+#include "platform/ui/Input.h"
+
+namespace {
+
+void CtrlZ(TWinControl* E, bool Shift) {
+  std::array<BYTE, 256> State{};
+  State[VK_CONTROL] = 0x80;
+  if (Shift) State[VK_SHIFT] = 0x80;
+  SetKeyboardState(State.data());
+  E->Perform(WM_KEYDOWN, 'Z', 0);
+  State = {};
+  SetKeyboardState(State.data());
+  ProcessMessages();
+}
+
+std::u16string TextOf(TCustomRVData* D) {
+  std::u16string r;
+  for (int i = 0; i < D->ItemCount(); ++i) r += D->GetItemTextW(i);
+  return r;
+}
+
+void TypeAtEnd(TCustomViroZereEdit* E, const std::u16string& Text) {
+  const int last = E->GetItemCount() - 1;
+  E->SetSelectionBounds(last, E->GetOffsAfterItem(last), last, E->GetOffsAfterItem(last));
+  for (char16_t c : Text) E->Perform(WM_CHAR, c, 0);
+}
+
+TEST(UndoFromAnotherEditor, CtrlZAndCtrlShiftZThatLoadTheirOwnEditorAgainLeaveNoFreedStep) {
+  enum TRoad { FootnoteInText, FootnoteInCell, Sidenote, TextBox, TextBoxInHeader, Header, Footer };
+  struct TCase {
+    const char* Name;
+    TRoad Road;
+    bool Redo;  // Ctrl+Shift+Z after the step was undone
+  };
+  const TCase cases[] = {
+      {"a footnote of the text, Ctrl+Z", FootnoteInText, false},
+      {"a footnote of the text, Ctrl+Shift+Z", FootnoteInText, true},
+      {"a footnote in a cell, Ctrl+Z", FootnoteInCell, false},
+      {"a footnote in a cell, Ctrl+Shift+Z", FootnoteInCell, true},
+      {"a sidenote, Ctrl+Z", Sidenote, false},
+      {"a text box, Ctrl+Shift+Z", TextBox, true},
+      {"a text box in the header, Ctrl+Z", TextBoxInHeader, false},
+      {"a text box in the header, Ctrl+Shift+Z", TextBoxInHeader, true},
+      {"the header, Ctrl+Z", Header, false},
+      {"the footer, Ctrl+Shift+Z", Footer, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TNotesDoc t;
+    t.Para(u"text");
+    TCustomRVNoteItemInfo* note = nullptr;
+    switch (c.Road) {
+      case FootnoteInText: note = t.Note<TRVFootnoteItemInfo>(1, u"one"); break;
+      case Sidenote: note = t.Note<TRVSidenoteItemInfo>(1, u"one"); break;
+      case TextBox: note = t.Note<TRVTextBoxItemInfo>(1, u"one"); break;
+      case FootnoteInCell: {
+        auto table = TRVTableItemInfo::CreateEx(1, 2, t.Doc());
+        TRVTableCellData* cell = table->GetCells(0, 0);
+        auto* n = new TRVFootnoteItemInfo(cell, 0, 1, /*AReset=*/false);
+        n->GetDocument()->AddNL(u"one", 0, 0);
+        n->SetSameAsPrev(/*Value=*/true);
+        cell->AddItem(u"", n);
+        t.Doc()->AddItem(u"", std::move(table));
+        note = n;
+        break;
+      }
+      default: break;
+    }
+    t.Para(u"more text");
+    t.Paginate();
+    // The editor the step is performed in, the one holding the real step, and the text the
+    // editor must show after the undo and after the redo.
+    TCustomViroZereEdit *e = nullptr, *holder = nullptr;
+    std::u16string undone, redone;
+    if (c.Road == Header || c.Road == Footer) {
+      // Typed into the band, which is left (its variant stored as a step of the main text) and
+      // opened again.
+      const TSRVViroZereEditType band = c.Road == Header ? srvrveHeader : srvrveFooter;
+      ASSERT_TRUE(t.SRV->StartEditing(band));
+      TypeAtEnd(t.SRV->GetActiveEditor(), u"band");
+      ASSERT_TRUE(t.SRV->StartEditing(srvrveMain));
+      ASSERT_TRUE(t.SRV->StartEditing(band));
+      e = t.SRV->GetActiveEditor();
+      holder = t.Main;
+      undone = u"";
+      redone = u"band";
+    } else {
+      TCustomRVData* noteHolder = t.Doc();
+      if (c.Road == TextBoxInHeader) {
+        ASSERT_TRUE(t.SRV->StartEditing(srvrveHeader));
+        TCustomViroZereEdit* h = t.SRV->GetActiveEditor();
+        auto box = std::make_unique<TRVTextBoxItemInfo>(h->GetRVData(), 0, 1, /*AReset=*/false);
+        box->GetDocument()->AddNL(u"one", 0, 0);
+        note = box.get();
+        ASSERT_TRUE(h->InsertItem(u"", box.release()));
+        noteHolder = h->GetRVData();
+      }
+      TCustomRVData* data = note->GetParentRVData();
+      ASSERT_NE(data, nullptr);
+      // Typed into the note, which is left and opened again (its text written back as a step of
+      // the editor holding it), and typed into again.
+      TCustomViroZereEdit* n = t.SRV->StartEditNote(data, data->GetItemNo(note), /*ScrollToNote=*/false);
+      ASSERT_NE(n, nullptr);
+      TypeAtEnd(n, u" two");
+      n = t.SRV->StartEditNote(data, data->GetItemNo(note), /*ScrollToNote=*/false);
+      ASSERT_NE(n, nullptr);
+      e = n;
+      holder = t.SRV->GetCurrentNoteParentEditor();
+      ASSERT_EQ(holder->GetRVData(), noteHolder);
+      undone = u"one";
+      redone = u"one two";
+    }
+    ASSERT_EQ(holder->UndoAction(), c.Road == Header || c.Road == Footer ? rvutSubDoc : rvutModifyItem);
+    TRVEditRVData* own = e->GetEditRVData();
+    if (c.Redo) {
+      holder->Undo();
+      ProcessMessages();
+      ASSERT_EQ(TextOf(e->GetRVData()), undone);
+      // The placeholder the bridge leaves when the holder records a step while this editor is
+      // the active one.
+    }
+    AddUndoRedirect(own, holder, c.Redo ? udRedo : udUndo);
+    ASSERT_EQ(c.Redo ? e->RedoAction() : e->UndoAction(), rvutModifyItem);
+    CtrlZ(e, c.Redo);
+    EXPECT_EQ(TextOf(e->GetRVData()), c.Redo ? redone : undone);
+    if (note) {
+      EXPECT_EQ(TextOf(note->GetDocument()), c.Redo ? redone : undone);
+    }
+  }
+}
+
+}  // namespace
