@@ -207,6 +207,18 @@ class MainFormFixture : public testing::Test {
   TrvaDocumentInfo* Info(int i) { return Form->FindDocumentInfo(Tab(i)); }
   int Current() { return Form->SRVTabSet1->GetTabIndex(); }
   std::unique_ptr<TMainForm> Form;
+  // The window made again (after the converters it lists are registered) with the export form
+  // behind Export to PDF, as the program's start gives it.
+  void RemakeWithPdfExport() {
+    Form.reset();
+    Form = std::make_unique<TMainForm>(nullptr);
+    Form->HandleNeeded();
+    auto pdfForm = std::make_shared<TfPDF>(nullptr);
+    Form->ExportToPdf = [pdfForm](TStream* Document, const UnicodeString& FileName) {
+      return pdfForm->ShowModalEx(Document, FileName) == mrOk;
+    };
+    Form->BuildFileFilters();
+  }
 };
 
 TEST_F(MainFormFixture, StartsWithOneEmptyTab) {
@@ -1792,14 +1804,7 @@ TEST_F(MainFormFixture, NoSaveWritesThroughAnotherUsersLink) {
   }
   const TScopedEnv cache("XDG_CACHE_HOME", (dir / "cache").c_str());
   RegisterOfficeConverters(TAVRELO_CONVERTER_DIR);
-  Form.reset();
-  Form = std::make_unique<TMainForm>(nullptr);
-  Form->HandleNeeded();
-  auto pdfForm = std::make_shared<TfPDF>(nullptr);
-  Form->ExportToPdf = [pdfForm](TStream* Document, const UnicodeString& FileName) {
-    return pdfForm->ShowModalEx(Document, FileName) == mrOk;
-  };
-  Form->BuildFileFilters();
+  RemakeWithPdfExport();
   TDlgForm::ShowModalHook = [](TDlgForm& F) {
     if (auto* pdf = dynamic_cast<TfPDF*>(&F)) return pdf->btnSave->Click();
     if (auto* list = dynamic_cast<TfrmRVList*>(&F)) list->PressOk();
@@ -2404,14 +2409,7 @@ TEST_F(MainFormFixture, EveryFormatOfSaveAsAndExportReadsBackWithEveryCharacter)
   const fs::path dir = Fresh("every_format");
   const TScopedEnv cache("XDG_CACHE_HOME", (dir / "cache").c_str());
   const bool suite = !FindOfficeSuite().empty() && RegisterOfficeConverters(TAVRELO_CONVERTER_DIR);
-  Form.reset();
-  Form = std::make_unique<TMainForm>(nullptr);
-  Form->HandleNeeded();
-  auto pdfForm = std::make_shared<TfPDF>(nullptr);
-  Form->ExportToPdf = [pdfForm](TStream* Document, const UnicodeString& FileName) {
-    return pdfForm->ShowModalEx(Document, FileName) == mrOk;
-  };
-  Form->BuildFileFilters();
+  RemakeWithPdfExport();
   // The export form's Export pressed; the code page chooser's OK pressed on the code page it
   // offers, or on Chosen.
   int offered = 0, chosen = 0;
