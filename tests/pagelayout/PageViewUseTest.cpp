@@ -22,6 +22,7 @@
 #include "engine/styles/FontInfo.h"
 #include "engine/tables/RVTable.h"
 #include "engine/tables/RVTableCellData.h"
+#include "engine/tables/RVTableCellEditor.h"
 #include "engine/viewer/RVWordEnumThread.h"
 #include "pagelayout/SclRView.h"
 #include "platform/base/Threads.h"
