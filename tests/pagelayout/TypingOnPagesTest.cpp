@@ -481,7 +481,8 @@ TEST_P(TypingOnPages, AKeyOnAPageWithAFootnotePaintsItsLinesOnly) {
   SRV->Update();
   SRV->UpdateRect(SRV->Pages.ClientRect);
   ProcessMessages(0);
-  // The mark: a few pixels of the page's top margin, in the buffer only.
+  // The mark: a few pixels of the page's top margin, in the buffer only (whose pixels may be finer
+  // than the window's: the mark is looked for in the buffer's own).
   const TRect page =
       SRVMovedRect(SRV->Pages.GetPageClientRect(2), -SRV->Pages.ClientRect.Left, -SRV->Pages.ClientRect.Top);
   const TPoint at(page.Left + page.Width() / 2, std::max(page.Top, 0) + 4);
@@ -490,15 +491,19 @@ TEST_P(TypingOnPages, AKeyOnAPageWithAFootnotePaintsItsLinesOnly) {
   c->Brush().SetColor(clRed);
   c->FillRect(TRect(at.X, at.Y, at.X + 3, at.Y + 3));
   GdiFlush();
-  const std::uint32_t mark = Shown().At(at.X + 1, at.Y + 1);
+  const TPixelImage marked = Shown();
+  const int scale = std::max(1, marked.Width / SRV->Pages.ClientRect.Width());
+  const TRect mark(at.X * scale, at.Y * scale, (at.X + 3) * scale, (at.Y + 3) * scale);
+  const std::uint32_t red = marked.At(mark.Left + 1, mark.Top + 1);
   Type(u'x');
   ProcessMessages(0);
   TPixelImage shown = Shown();
-  EXPECT_EQ(shown.At(at.X + 1, at.Y + 1), mark) << "the key repainted its page from above its lines";
+  EXPECT_EQ(shown.At(mark.Left + 1, mark.Top + 1), red) << "the key repainted its page from above its lines";
   SRV->UpdateRect(SRV->Pages.ClientRect);
   const TPixelImage whole = Shown();
-  for (int y = at.Y; y < at.Y + 3; ++y)
-    for (int x = at.X; x < at.X + 3; ++x) shown.At(x, y) = whole.At(x, y);
+  EXPECT_NE(whole.At(mark.Left + 1, mark.Top + 1), red);
+  for (int y = mark.Top; y < mark.Bottom; ++y)
+    for (int x = mark.Left; x < mark.Right; ++x) shown.At(x, y) = whole.At(x, y);
   EXPECT_EQ(PixelsBeyondTolerance(whole, shown, 0), 0);
 }
 

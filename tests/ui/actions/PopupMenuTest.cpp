@@ -204,7 +204,7 @@ TEST_F(ContextMenu, ASuggestionReplacesTheWordAloneBeforeItsPeriod) {
     SetText(c.Text);
     Editor.GetRVData()->GetItem(0)->AddMisspelling(7, 4);
     Editor.SetSelectionBounds(0, 8, 0, 8);
-    ASSERT_EQ(Shown().front(), u"zzgl.");
+    ASSERT_EQ(Shown().front(), u"&zzgl.");
     Menu.Items(0).OnClick(nullptr);
     EXPECT_EQ(Text(), c.After);
   }
