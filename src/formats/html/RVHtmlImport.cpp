@@ -220,9 +220,11 @@ void TRvHtmlImporter::LoadHtml(std::string_view Data) {
     state.Run(Data);
     tooDeep = state.NestedTooDeep;
   }
+  // A page nested beyond what layout takes is refused as data that cannot be read: every reader of
+  // pages (a file, the clipboard's HTML) takes it as a page it cannot use.
   if (tooDeep) {
     RVNoteReadRefusal(TRVReadRefusal::TooDeep);
-    throw EViroZereError(u"Tables nested too deeply");
+    throw EConvertError(u"Tables nested too deeply");
   }
 }
 

@@ -264,7 +264,7 @@ TEST_F(HTMLImport, TablesNestedBeyondTheDepthLaidOutRefuseThePage) {
     deep += "x";
     RVTakeReadRefusal();
     if (levels > RVMaxNestingDepth) {
-      EXPECT_THROW(Load(deep), EViroZereError);
+      EXPECT_THROW(Load(deep), EConvertError);
       EXPECT_EQ(RVTakeReadRefusal(), TRVReadRefusal::TooDeep);
       continue;
     }
