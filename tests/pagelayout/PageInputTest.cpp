@@ -160,6 +160,18 @@ TEST_F(PageLayoutOnPages, ScrollingShowsAnotherPageAndKeepsTheMainEditorOnIt) {
   // Beyond the end is cut to the last position.
   SRV->SetVScrollPos(100000);
   EXPECT_EQ(SRV->GetVScrollPos(), SRV->ScrollBarV->GetMax() - SRV->ScrollBarV->GetPageSize() + 1);
+  // The page viewed is the one filling more of the view: page 1 while its foot and page 2's top
+  // share the view equally or less, page 2 once its part is the larger.
+  const int h = SRV->GetSRVClientRect().Height();
+  for (const int bottomShown : {h - 10, h / 2 + 20, h / 2 - 20, 30}) {
+    SCOPED_TRACE(bottomShown);
+    SRV->SetVScrollPos(0);
+    SRV->SetVScrollPos((PageRect(1).Bottom - SRV->GetSRVClientRect().Top - bottomShown) / step);
+    const int part1 = PageRect(1).Bottom - SRV->GetSRVClientRect().Top;
+    const int part2 = h - (PageRect(2).Top - SRV->GetSRVClientRect().Top);
+    EXPECT_EQ(SRV->GetScrolledPage(), part2 > part1 ? 2 : 1) << part1 << " px of page 1, " << part2 << " of page 2";
+  }
+  EXPECT_EQ(SRV->GetScrolledPage(), 2);
 }
 
 TEST_F(PageLayoutOnPages, WheelScrollsOrZoomsWithinItsLimits) {
