@@ -136,9 +136,9 @@ void TSViroZereEdit::DoEngineChange(TObject* Editor, bool ClearRedo) {
     return;
   TCustomViroZereEdit* E = FViroZereEdit;
   // An undo or redo in a cell of the main text (the cell editor's change is told as the main
-  // editor's): its change comes into view, since the view may have been scrolled away from the
-  // cell, whose caret the pages do not follow.
-  if (E && Editor == E && !ClearRedo && FActiveEditor == E)
+  // editor's), or a key typed there: its change comes into view, since the view may have been
+  // scrolled away from the cell, whose caret the pages do not follow.
+  if (E && Editor == E && (!ClearRedo || FState.Contains(srvs_PosCaret)) && FActiveEditor == E)
     if (TCustomViroZereEdit* top = E->GetTopLevelEditor(); top && top != E)
       if (TRVEditRVData* cell = top->GetEditRVData(); cell && cell->CaretDrawItemNo >= 0)
         ScrollToDrawItem(cell, cell->CaretDrawItemNo, /*ToItemCenter=*/false, /*OnlyWhenHidden=*/true);

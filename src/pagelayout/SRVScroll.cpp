@@ -228,11 +228,22 @@ void TSViroZereEdit::SetVScrollPosInternal(int Pos) {
     SyncPagesView();
   }
   const int oldPage = FScrolledPage;
-  FScrolledPage = page;
+  FScrolledPage = PageFillingTheView(page);
   if (OnVScrolled) OnVScrolled(this);
   FVScrollHandlers->Execute(this);
-  if (page != oldPage && OnPageScrolled) OnPageScrolled(this);
-  if (page != oldPage && PSPageScrolled) PSPageScrolled(this);
+  if (FScrolledPage != oldPage && OnPageScrolled) OnPageScrolled(this);
+  if (FScrolledPage != oldPage && PSPageScrolled) PSPageScrolled(this);
+}
+
+int TSViroZereEdit::PageFillingTheView(int TopPage) const {
+  // The page at the view's top, unless the next one below it fills more of the view: a person
+  // who sees the last lines of one page above the whole of the next one views the next one.
+  if (Pages.FreePosPage || FState.Contains(srvs_IsMouseDown) || Pages.PageColCount() != 1 ||
+      TopPage < 1 || TopPage >= Pages.MadePageCount())
+    return TopPage;
+  const int h = GetSRVClientRect().Height();
+  auto shown = [&](const TRect& R) { return std::clamp<int>(R.Bottom, 0, h) - std::clamp<int>(R.Top, 0, h); };
+  return shown(Pages.GetPageClientRect(TopPage + 1)) > shown(Pages.GetPageClientRect(TopPage)) ? TopPage + 1 : TopPage;
 }
 
 void TSViroZereEdit::SetHScrollPos(int Value) {

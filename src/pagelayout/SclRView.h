@@ -879,6 +879,7 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   // Scrolls without repainting.
   void SetHScrollPosInternal(int Pos);
   void SetVScrollPosInternal(int Pos);
+  int PageFillingTheView(int TopPage) const;
   void SetHScrollRange(int Max);
   void SetVScrollRange(int Max);
   bool HScrollRangeDiffers(int Max);

@@ -264,8 +264,22 @@ TEST_F(WideScreenWindow, TheRulersZeroStandsOnTheTextStartAndTheZoomBoxShowsAtOn
     steps.push_back({"zoom box: " + UnicodeToUtf8(text), [&, i] { chooseZoom(i); }, want});
   }
   steps.push_back({"zoom box: 100 again", [&] { chooseZoom(3); }, 100});
-  // Ctrl with the wheel zooms by steps the box's list does not hold: the box shows the number.
+  // Ctrl with the wheel zooms by steps the box's list does not hold: the box shows the number,
+  // its digits as dark as a chosen entry's ("100" just before), not faint like an empty box's hint.
+  auto textInk = [&] {
+    ProcessMessages(100);
+    const TRect r = f.cmbZoom->ScreenRect();
+    int w = 0, h = 0;
+    // The text field alone: inside the frame and left of the drop arrow, which are drawn dark.
+    const std::vector<std::uint32_t> px =
+        GrabScreenPixels(r.Left + 4, r.Top + 4, std::max(1, r.Width() / 2), std::max(1, r.Height() - 8), w, h);
+    int darkest = 255;
+    for (std::uint32_t p : px)
+      darkest = std::min(darkest, static_cast<int>(std::max({(p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF})));
+    return darkest;
+  };
   steps.push_back({"ctrl+wheel", [&] {
+                     const int chosen = textInk();
                      TPoint o(0, 0);
                      ClientToScreen(f.ActiveEditor->GetHandle(), &o);
                      ASSERT_TRUE(RunCommand("xdotool mousemove " + std::to_string(o.X + 200) + " " +
@@ -275,6 +289,7 @@ TEST_F(WideScreenWindow, TheRulersZeroStandsOnTheTextStartAndTheZoomBoxShowsAtOn
                        return zoom != 100 && f.cmbZoom->GetItemIndex() < 0 &&
                               f.cmbZoom->GetPlaceholderText() == IntToStr(zoom);
                      }, 5)) << "the zoom box shows \"" << UnicodeToUtf8(f.cmbZoom->GetPlaceholderText()) << "\"";
+                     EXPECT_LE(textInk(), chosen + 24) << "the zoom's number is drawn fainter than a chosen entry";
                    }});
   // Where a row of the view holds several pages at this zoom, the one page stands in the middle.
   steps.push_back({"full page in a wide window", [&] {

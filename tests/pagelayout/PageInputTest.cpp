@@ -160,6 +160,18 @@ TEST_F(PageLayoutOnPages, ScrollingShowsAnotherPageAndKeepsTheMainEditorOnIt) {
   // Beyond the end is cut to the last position.
   SRV->SetVScrollPos(100000);
   EXPECT_EQ(SRV->GetVScrollPos(), SRV->ScrollBarV->GetMax() - SRV->ScrollBarV->GetPageSize() + 1);
+  // The page viewed is the one filling more of the view: page 1 while its foot and page 2's top
+  // share the view equally or less, page 2 once its part is the larger.
+  const int h = SRV->GetSRVClientRect().Height();
+  for (const int bottomShown : {h - 10, h / 2 + 20, h / 2 - 20, 30}) {
+    SCOPED_TRACE(bottomShown);
+    SRV->SetVScrollPos(0);
+    SRV->SetVScrollPos((PageRect(1).Bottom - SRV->GetSRVClientRect().Top - bottomShown) / step);
+    const int part1 = PageRect(1).Bottom - SRV->GetSRVClientRect().Top;
+    const int part2 = h - (PageRect(2).Top - SRV->GetSRVClientRect().Top);
+    EXPECT_EQ(SRV->GetScrolledPage(), part2 > part1 ? 2 : 1) << part1 << " px of page 1, " << part2 << " of page 2";
+  }
+  EXPECT_EQ(SRV->GetScrolledPage(), 2);
 }
 
 TEST_F(PageLayoutOnPages, WheelScrollsOrZoomsWithinItsLimits) {
@@ -291,6 +303,50 @@ TEST_F(PageLayoutOnPages, AnArrowKeyBringsTheCaretIntoViewAShiftAloneDoesNot) {
   EXPECT_EQ(SRV->GetCurrentPage(), 3);
   EXPECT_GT(SRV->GetVScrollPos(), 0);
   EXPECT_TRUE(SRV->IsCaretVisibleOnPage(3, false, true));
+}
+
+// A letter typed while the view shows another page brings the caret's line into view, in the main
+// text as in a table's cell.
+TEST_F(PageLayoutOnPages, ALetterTypedOutOfViewBringsItsLineIntoView) {
+  enum TRoad { MainText, Cell, NestedCell };
+  for (const TRoad road : {MainText, Cell}) {
+    SCOPED_TRACE(static_cast<int>(road));
+    Build(3);
+    TCustomViroZereEdit* e = SRV->GetViroZereEdit();
+    const int item = SRV->Pages.Records[2].StartItemNo + 5;
+    e->GetEditRVData()->SetCaretAtItem(item, 1);
+    TCustomViroZereEdit* typed = e;
+    if (road != MainText) {
+      auto t = TRVTableItemInfo::CreateEx(2, 2, e->GetRVData());
+      TRVTableItemInfo* table = t.get();
+      table->GetCells(0, 0)->AddItem(u"", TRVTableItemInfo::CreateEx(1, 2, table->GetCells(0, 0)).release());
+      ASSERT_TRUE(e->InsertItem(u"", t.release()));
+      ProcessMessages(20);
+      table->EditCell(0, road == Cell ? 1 : 0);
+      typed = table->GetInplaceEdit();
+      ASSERT_NE(typed, nullptr);
+      if (road == NestedCell) {
+        auto* inner = dynamic_cast<TRVTableItemInfo*>(typed->GetRVData()->GetItem(typed->GetItemCount() - 1));
+        ASSERT_NE(inner, nullptr);
+        inner->EditCell(0, 1);
+        typed = inner->GetInplaceEdit();
+        ASSERT_NE(typed, nullptr);
+      }
+    }
+    SRV->SetVScrollPos(0);
+    ProcessMessages(20);
+    ASSERT_EQ(SRV->GetVScrollPos(), 0);
+    typed->Perform(WM_KEYDOWN, 'A', 0);
+    typed->Perform(WM_CHAR, u'x', 0);
+    typed->Perform(WM_KEYUP, 'A', 0);
+    ProcessMessages(20);
+    EXPECT_GT(SRV->GetVScrollPos(), 0) << "the view stayed on the first page";
+    TRVEditRVData* lines = typed->GetEditRVData();
+    ASSERT_GE(lines->CaretDrawItemNo, 0);
+    const float shown = SRV->GetOffsetDocY();
+    SRV->ScrollToDrawItem(lines, lines->CaretDrawItemNo, false, /*OnlyWhenHidden=*/true);
+    EXPECT_EQ(SRV->GetOffsetDocY(), shown) << "the typed line is not wholly in the view";
+  }
 }
 
 TEST_F(PageLayoutOnPages, ThePageHintLastsAboutOneAndAHalfSecondsOfCaretTicks) {

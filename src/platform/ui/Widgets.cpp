@@ -390,9 +390,18 @@ class TavreloComboBox : public QComboBox {
   QSize minimumSizeHint() const override { return WithFaceHeight(QComboBox::minimumSizeHint()); }
 
  protected:
-  void paintEvent(QPaintEvent* e) override {
+  void paintEvent(QPaintEvent*) override {
     if (!FOwnerDraw || !FOwner || !FOwner->OnDrawItem) {
-      QComboBox::paintEvent(e);
+      // The text shown while no entry is chosen is a value the list does not hold (the wheel's
+      // zoom, say), drawn as an entry is: the toolkit's own painting would draw it faint, as the
+      // hint of an empty box.
+      QStylePainter painter(this);
+      painter.setPen(palette().color(QPalette::Text));
+      QStyleOptionComboBox opt;
+      initStyleOption(&opt);
+      painter.drawComplexControl(QStyle::CC_ComboBox, opt);
+      if (currentIndex() < 0 && !placeholderText().isEmpty()) opt.currentText = placeholderText();
+      painter.drawControl(QStyle::CE_ComboBoxLabel, opt);
       return;
     }
     QStylePainter painter(this);

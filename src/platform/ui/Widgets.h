@@ -93,7 +93,8 @@ class TWidgetComboBox : public TWidgetEditBase {
   // down, the box focused or turned with the wheel, or its entries asked for through the calls
   // above. The closed box shows its text meanwhile, so a long list costs the window's start nothing.
   void SetItemsOnDemand(std::function<std::vector<UnicodeString>()> Items);
-  // What the closed box shows while no entry is chosen (a value the list does not hold, say).
+  // What the closed box shows while no entry is chosen (a value the list does not hold, say),
+  // drawn as an entry's text is.
   void SetPlaceholderText(const UnicodeString& Text);
   UnicodeString GetPlaceholderText() const;
   bool GetDroppedDown() const;
