@@ -211,7 +211,17 @@ std::unique_ptr<TSingleByteTable> TSingleByteTable::Build(UINT codePage, UConver
     std::uint16_t& slot = t->Slot(c);
     if (slot == Unmapped) slot = static_cast<std::uint16_t>((mark ? ExactMark : Exact) | b);
   }
+  t->CodePage_ = codePage;
+  return t;
+}
 
+void TSingleByteTable::PrepareEncoding() const {
+  std::call_once(EncodingPrepared_, [this] { const_cast<TSingleByteTable*>(this)->BuildLackingEntries(); });
+}
+
+void TSingleByteTable::BuildLackingEntries() {
+  TSingleByteTable* t = this;
+  const UINT codePage = CodePage_;
   // A letter the code page lacks is written as its canonical decomposition where the code page
   // has every part (Vietnamese in 1258); otherwise, for best fit, as the nearest form it has.
   const UNormalizer2* nfd = Instance(unorm2_getNFDInstance);
@@ -263,7 +273,6 @@ std::unique_ptr<TSingleByteTable> TSingleByteTable::Build(UINT codePage, UConver
       break;
     }
   }
-  return t;
 }
 
 const TSingleByteTable* SingleByteTableFor(UINT codePage, UConverter* converter) {
