@@ -258,7 +258,7 @@ void TSingleByteTable::BuildLackingEntries() {
   }
   for (char16_t u : unmapped) {
     UChar32 candidates[4];
-    const int n = BestFitCandidates(codePage, u, false, candidates);
+    const int n = BestFitCandidates(codePage, u, /*doubleByte=*/false, candidates);
     for (int i = 0; i < n; ++i) {
       if (candidates[i] > 0xFFFF) continue;
       const auto cand = static_cast<char16_t>(candidates[i]);
