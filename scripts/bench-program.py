@@ -13,7 +13,10 @@ pinned to the same core, each start a process of its own with fresh settings and
 - open: the generated document from the command line to its first page painted, wall and CPU;
 - open (suite RTF): the same document as the office suite writes it as RTF (scripts/suite-rtf.sh;
   other groups per run, many-property styles, a paragraph reset per paragraph), the widget program
-  reading that file's text as HTML; the row is left out without the suite's converter (soffice);
+  reading that file's text as HTML; the row is left out without the suite's converter (soffice).
+  This is the corpus-like document: tables, lists and two alphabets as another program writes
+  them. The suite's file is kept in the build tree under the digest of the file it was made from,
+  so it is converted once for each generated document;
 - key: a typed key to the end of its repaint, the caret on the page in the middle of the document
   (page 150 of 300), the median of several keys;
 - page down: the Page Down key, as many times from there, to the end of its repaint, the median;
@@ -35,6 +38,7 @@ Needs Xvfb and xdotool (scripts/setup.sh installs them); runs itself under tests
 when no display is set. Prints a Markdown table of the medians and their ratios.
 """
 import argparse
+import hashlib
 import os
 import re
 import shutil
@@ -228,6 +232,19 @@ def one_program(name, argv_empty, argv_doc, env_doc, args, cache, results):
         run.end()
 
 
+def suite_rtf_of(rtf, out, build):
+    """The office suite's RTF of rtf written to out: converted once for each content of rtf and
+    kept in the build tree (the conversion takes the suite's start and many seconds)."""
+    with open(rtf, "rb") as f:
+        digest = hashlib.sha256(f.read()).hexdigest()
+    kept = os.path.join(build, "bench-program-files", f"suite-{digest}.rtf")
+    if not os.path.exists(kept):
+        os.makedirs(os.path.dirname(kept), exist_ok=True)
+        subprocess.run([os.path.join(ROOT, "scripts", "suite-rtf.sh"), rtf, kept + ".part"], check=True)
+        os.replace(kept + ".part", kept)
+    shutil.copyfile(kept, out)
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--build", default=os.path.join(ROOT, "build", "rel"))
@@ -263,7 +280,7 @@ def main():
             rtf, html = (os.path.join(files, f"p{pages}.{e}") for e in ("rtf", "html"))
             suite_rtf, suite_html = (os.path.join(files, f"s{pages}.{e}") for e in ("rtf", "html"))
             if shutil.which("soffice"):
-                subprocess.run([os.path.join(ROOT, "scripts", "suite-rtf.sh"), rtf, suite_rtf], check=True)
+                suite_rtf_of(rtf, suite_rtf, args.build)
                 subprocess.run([os.path.join(args.build, "ProgramBenchFiles"), "--html-of", suite_rtf, suite_html],
                                check=True, env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
             else:

@@ -2,6 +2,7 @@
 #include "spelling/RVHunSpell.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
@@ -120,20 +121,28 @@ bool TRVHunSpell::Spell(const TRVUnicodeString& Word, const TRVUnicodeString& La
   for (int i = 0; i < FItems->Count(); ++i) {
     const TDictionary* d = FItems->Items(i);
     if (!Language.empty() && !d->Serves(Language)) continue;
-    if (d->Spell(Word)) return true;
+    if (d->Spell(Word)) {
+      if (Language.empty()) NoteAnswer(/*Rejected=*/false);
+      return true;
+    }
   }
   // The loaded dictionaries reject the word: those waiting that it calls for load now, those of
   // the preferred languages first, until one accepts it.
   std::vector<TDictionary*> waiting;
   for (int i = 0; i < FItems->Count(); ++i)
     if (FItems->Items(i)->GetWaiting()) waiting.push_back(FItems->Items(i));
+  const bool foreign = Language.empty() && LatelyMostlyRejected();
+  if (Language.empty()) NoteAnswer(/*Rejected=*/true);
   if (waiting.empty()) return false;
   std::stable_sort(waiting.begin(), waiting.end(),
                    [this](const TDictionary* a, const TDictionary* b) { return PreferenceOf(a) < PreferenceOf(b); });
   for (TDictionary* d : waiting) {
-    if (!(Language.empty() ? d->NeededFor(Word) : d->Serves(Language))) continue;
+    if (!(Language.empty() ? d->NeededFor(Word) && OthersCalledFor(Word, foreign) : d->Serves(Language))) continue;
     d->LoadWhenNeeded();
-    if (d->Spell(Word)) return true;
+    if (d->Spell(Word)) {
+      if (Language.empty()) FRecentRejected &= ~1u;  // accepted after all
+      return true;
+    }
   }
   if (!Language.empty()) return false;
   // A word without letters (digits) is answered by the first of them when none is loaded yet:
@@ -155,13 +164,49 @@ int TRVHunSpell::PreferenceOf(const TDictionary* Dictionary) const {
   return static_cast<int>(FPreferredLanguages.size());
 }
 
-bool TRVHunSpell::LoadWaitingFor(const TRVUnicodeString& Word, const TRVUnicodeString& Language) {
+void TRVHunSpell::NoteAnswer(bool Rejected) {
+  constexpr std::uint32_t mask = (1u << kRecentWords) - 1;
+  FRecentRejected = ((FRecentRejected << 1) | (Rejected ? 1u : 0u)) & mask;
+  FRecentCount = std::min(FRecentCount + 1, kRecentWords);
+}
+
+bool TRVHunSpell::LatelyMostlyRejected() const {
+  // The words before, within the window, and the one rejected now.
+  const int seen = std::min(FRecentCount, kRecentWords - 1);
+  const std::uint32_t before = FRecentRejected & ((1u << seen) - 1);
+  return MostlyRejected(std::popcount(before) + 1, seen + 1);
+}
+
+bool TRVHunSpell::OthersCalledFor(const TRVUnicodeString& Word, bool Foreign) const {
+  if (Foreign) return true;
+  for (int i = 0; i < FItems->Count(); ++i)
+    if (FItems->Items(i)->GetActive() && FItems->Items(i)->HoldsEveryLetterOf(Word)) return false;
+  return true;
+}
+
+bool TRVHunSpell::LoadWaitingFor(const TRVUnicodeString& Word, const TRVUnicodeString& Language,
+                                 const std::vector<TRVUnicodeString>* Neighbours) {
   TGuard guard(FLock);
+  bool foreign = false;
+  if (Language.empty()) {
+    // The word's text: its neighbours when they are known, else the words checked lately.
+    int seen = 0, rejected = 0;
+    for (const TRVUnicodeString& n : Neighbours ? *Neighbours : std::vector<TRVUnicodeString>()) {
+      if (n.size() < 2) continue;
+      ++seen;
+      bool accepted = false;
+      for (int i = 0; i < FItems->Count() && !accepted; ++i)
+        accepted = FItems->Items(i)->GetActive() && FItems->Items(i)->Spell(n);
+      if (!accepted) ++rejected;
+    }
+    foreign = seen > 0 ? MostlyRejected(rejected, seen) : LatelyMostlyRejected();
+  }
   bool loaded = false;
   for (int i = 0; i < FItems->Count(); ++i) {
     TDictionary* d = FItems->Items(i);
     if (!d->GetWaiting()) continue;
-    if (!(Language.empty() ? d->NeededFor(Word) : d->Serves(Language) || SameLanguage(d->GetLanguage(), Language)))
+    if (!(Language.empty() ? d->NeededFor(Word) && OthersCalledFor(Word, foreign)
+                           : d->Serves(Language) || SameLanguage(d->GetLanguage(), Language)))
       continue;
     d->LoadWhenNeeded();
     loaded = loaded || d->GetActive();
@@ -184,7 +229,7 @@ int TRVHunSpell::Suggest(const TRVUnicodeString& Word, TStrings& Suggestions, co
   TGuard guard(FLock);
   Suggestions.Clear();
   // The dictionaries waiting for the word's alphabet or the document's language join in.
-  LoadWaitingFor(Word, TRVUnicodeString());
+  LoadWaitingFor(Word, TRVUnicodeString(), &Context.Neighbours);
   if (!Context.Language.empty()) LoadWaitingFor(Word, Context.Language);
   // What tells each dictionary's claim on the word, compared in this order.
   struct TClaim {

@@ -95,6 +95,8 @@ class TDictionary : public TCollectionItem {
   bool NeededFor(const TRVUnicodeString& Word) const;
   // Loads the words of a waiting dictionary; one that fails stays inactive and waits no more.
   void LoadWhenNeeded();
+  // Whether the dictionary names an alphabet that holds every letter of Word.
+  bool HoldsEveryLetterOf(const TRVUnicodeString& Word) const;
 
   bool GetActive() const { return FSpell != nullptr; }
   void SetActive(bool Value);
@@ -186,8 +188,10 @@ class TRVHunSpell : public TComponent {
   // not loaded yet, then the user word list when it was not read yet. When DictDir has none of
   // them (or none are named), every dictionary it has. True when a dictionary was added. With rvdlWhenNeeded each is
   // only prepared, and loads its words at the first word that needs it: one that Spell is asked
-  // about in its language, or one that the loaded dictionaries reject and that its alphabet
-  // writes (Suggest likewise), so a text in one alphabet never loads another's dictionary.
+  // about in its language, or one that the loaded dictionaries reject, that its alphabet writes
+  // and that the loaded ones' alphabets cannot write or whose text they mostly reject (Suggest
+  // likewise, the word's neighbours telling its text), so a text in one alphabet never loads
+  // another's dictionary and a misspelt word of a text in a loaded language loads none.
   bool LoadDictionaries(const std::vector<TRVUnicodeString>& Languages, TRVDictionaryLoad When = rvdlNow);
   void AddToIgnoreList(const TRVUnicodeString& Word);
   void AddToDictionary(const TRVUnicodeString& Word);
@@ -260,9 +264,27 @@ class TRVHunSpell : public TComponent {
   bool LoadFolderDictionaries(const std::function<bool(const TRVUnicodeString&)>& Wanted, TRVDictionaryLoad When);
   // The place of the dictionary's language among the preferred ones (their count when it is none).
   int PreferenceOf(const TDictionary* Dictionary) const;
-  // Loads the waiting dictionaries that Language names (those Word needs when Language is empty);
-  // true when one loaded.
-  bool LoadWaitingFor(const TRVUnicodeString& Word, const TRVUnicodeString& Language);
+  // Loads the waiting dictionaries that Language names (when Language is empty, those Word needs
+  // that the text calls for, as Neighbours tell it, else the words checked lately); true when one
+  // loaded.
+  bool LoadWaitingFor(const TRVUnicodeString& Word, const TRVUnicodeString& Language,
+                      const std::vector<TRVUnicodeString>* Neighbours = nullptr);
+  // Whether a waiting dictionary that Word needs is called for, beside the loaded ones that reject
+  // the word: when no loaded dictionary's alphabet holds all of the word's letters (another
+  // alphabet, or a letter of another language), or when the text is not in the loaded languages
+  // (Foreign). A Latin word an English text misspells loads no other Latin-alphabet dictionary.
+  bool OthersCalledFor(const TRVUnicodeString& Word, bool Foreign) const;
+  // What the loaded dictionaries answered for the last words asked about in no particular
+  // language: a set bit for a word none accepted, the newest in the lowest bit.
+  static constexpr int kRecentWords = 16;
+  std::uint32_t FRecentRejected = 0;
+  int FRecentCount = 0;
+  void NoteAnswer(bool Rejected);
+  // Whether at least three quarters of Seen words were rejected: the text is in another language
+  // than the loaded dictionaries'.
+  static bool MostlyRejected(int Rejected, int Seen) { return Seen > 0 && 4 * Rejected >= 3 * Seen; }
+  // The same over the words checked lately and one more, rejected.
+  bool LatelyMostlyRejected() const;
 
   // ==== interactive check, in the component (RVHunSpellCheck.cpp) ====
  public:

@@ -165,6 +165,12 @@ bool TDictionary::NeededFor(const TRVUnicodeString& Word) const {
   return known > 0 && 2 * known >= letters;
 }
 
+bool TDictionary::HoldsEveryLetterOf(const TRVUnicodeString& Word) const {
+  if (FAlphabet.empty()) return false;
+  const auto [letters, known] = LettersIn(Word, FAlphabet);
+  return known == letters;
+}
+
 void TDictionary::LoadWhenNeeded() {
   TRVHunSpell* speller = Speller();
   std::unique_lock<std::recursive_mutex> guard;

@@ -629,7 +629,9 @@ TEST_P(CommandsSessionX11, X11_BelowTheTableSpellingInTwoLanguagesAndPageWidth) 
 
   // The spelling dialog over a German and an English sentence: Change takes an English word.
   ASSERT_TRUE(IdleUntil([&] { return form->DictionariesLoaded(); })) << "the dictionaries did not load";
-  if (!form->RVHunSpell1->Spell(u"sentence") || !form->RVHunSpell1->Spell(u"freuen")) {
+  // Asked in their languages, both load: in a German text an English sentence alone does not call
+  // for the English dictionary.
+  if (!form->RVHunSpell1->Spell(u"sentence", u"en_US") || !form->RVHunSpell1->Spell(u"freuen", u"de_DE")) {
     std::printf("the English or German dictionary is not installed: the spelling step was skipped\n");
   } else {
     ASSERT_TRUE(Keys("End Return"));

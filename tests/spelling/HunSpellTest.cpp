@@ -397,14 +397,15 @@ TEST(HunSpell, LoadingLanguagesLoadsOnlyTheirDictionaries) {
 }
 
 // Dictionaries named to load when needed load their words at the first word that needs them: a
-// word of their alphabet that the loaded ones reject (the preferred language's first), or one
+// word of their alphabet that the loaded ones reject (the preferred language's first) when the
+// loaded alphabets lack one of its letters or the text is not in the loaded languages, or one
 // asked about in their language. A text in one alphabet never loads another alphabet's.
 TEST(HunSpell, DictionariesLoadAtTheFirstWordOfTheirAlphabetOrLanguage) {
   const fs::path dir = TestFolder();
   const std::string latin = "abcdefghijklmnopqrstuvwxyz";
   for (const auto& [language, alphabet, words] : std::vector<std::tuple<std::string, std::string, std::string>>{
            {"en_US", latin, "2\nhello\nworld\n"},
-           {"de_DE", latin + "\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F", "1\nWelt\n"},
+           {"de_DE", latin + "\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F", "2\nWelt\nM\xC3\xA4rchen\n"},
            {"ru_RU",
             "\xD0\xB0\xD0\xB1\xD0\xB2\xD0\xB3\xD0\xB4\xD0\xB5\xD0\xB6\xD0\xB7\xD0\xB8\xD0\xB9\xD0\xBA\xD0\xBB"
             "\xD0\xBC\xD0\xBD\xD0\xBE\xD0\xBF\xD1\x80\xD1\x81\xD1\x82\xD1\x83\xD1\x84\xD1\x85\xD1\x86\xD1\x87"
@@ -434,8 +435,14 @@ TEST(HunSpell, DictionariesLoadAtTheFirstWordOfTheirAlphabetOrLanguage) {
   };
   const std::vector<TCase> cases = {
       {{{u"hello", u"", true}, {u"world", u"", true}}, {"en_US"}},
-      // A Latin word English rejects: German writes it, Russian does not.
-      {{{u"hello", u"", true}, {u"wrold", u"", false}}, {"de_DE", "en_US"}},
+      // A Latin word an English text misspells: German writes it, but the text is English.
+      {{{u"hello", u"", true}, {u"wrold", u"", false}, {u"hello", u"", true}, {u"wrold", u"", false}}, {"en_US"}},
+      // A German text: at once when it starts so, after a few words when English came before.
+      {{{u"Welt", u"", true}}, {"de_DE", "en_US"}},
+      {{{u"hello", u"", true}, {u"wrold", u"", false}, {u"Welt", u"", false}, {u"Welt", u"", true}},
+       {"de_DE", "en_US"}},
+      // A letter English does not write, in an English text.
+      {{{u"hello", u"", true}, {u"M\u00E4rchen", u"", true}}, {"de_DE", "en_US"}},
       {{{u"hello", u"", true}, {u"мир", u"", true}, {u"мирр", u"", false}}, {"en_US", "ru_RU"}},
       {{{u"мирр", u"", false}, {u"мир", u"", true}}, {"ru_RU"}},
       // The language named decides, whatever the alphabet.

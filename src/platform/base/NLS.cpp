@@ -493,6 +493,7 @@ EncodeResult EncodeSingleByte(const nls_tables::TSingleByteTable& t, DWORD flags
                               std::u16string_view src, std::string_view def, std::string& out,
                               bool& used) {
   using T = nls_tables::TSingleByteTable;
+  t.PrepareEncoding();
   const bool bestFit = (flags & WC_NO_BEST_FIT_CHARS) == 0;
   const bool composite = (flags & WC_COMPOSITECHECK) != 0;
   const size_t n = src.size();

@@ -211,7 +211,17 @@ std::unique_ptr<TSingleByteTable> TSingleByteTable::Build(UINT codePage, UConver
     std::uint16_t& slot = t->Slot(c);
     if (slot == Unmapped) slot = static_cast<std::uint16_t>((mark ? ExactMark : Exact) | b);
   }
+  t->CodePage_ = codePage;
+  return t;
+}
 
+void TSingleByteTable::PrepareEncoding() const {
+  std::call_once(EncodingPrepared_, [this] { const_cast<TSingleByteTable*>(this)->BuildLackingEntries(); });
+}
+
+void TSingleByteTable::BuildLackingEntries() {
+  TSingleByteTable* t = this;
+  const UINT codePage = CodePage_;
   // A letter the code page lacks is written as its canonical decomposition where the code page
   // has every part (Vietnamese in 1258); otherwise, for best fit, as the nearest form it has.
   const UNormalizer2* nfd = Instance(unorm2_getNFDInstance);
@@ -248,7 +258,7 @@ std::unique_ptr<TSingleByteTable> TSingleByteTable::Build(UINT codePage, UConver
   }
   for (char16_t u : unmapped) {
     UChar32 candidates[4];
-    const int n = BestFitCandidates(codePage, u, false, candidates);
+    const int n = BestFitCandidates(codePage, u, /*doubleByte=*/false, candidates);
     for (int i = 0; i < n; ++i) {
       if (candidates[i] > 0xFFFF) continue;
       const auto cand = static_cast<char16_t>(candidates[i]);
@@ -263,7 +273,6 @@ std::unique_ptr<TSingleByteTable> TSingleByteTable::Build(UINT codePage, UConver
       break;
     }
   }
-  return t;
 }
 
 const TSingleByteTable* SingleByteTableFor(UINT codePage, UConverter* converter) {

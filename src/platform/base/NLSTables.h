@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -38,11 +39,18 @@ class TSingleByteTable {
   // True when some byte decodes to a combining mark (decoding then may need composition).
   bool MayCombine() const { return MayCombine_; }
 
+  // Makes the entries of the characters the code page lacks (decompositions and best fits: a
+  // walk over every character, which decoding never needs), once; Entry and SequenceOf answer
+  // for them only after it. Safe to call from several threads.
+  void PrepareEncoding() const;
   std::uint16_t Entry(char16_t c) const { return Pages_[c >> 8][c & 0xFF]; }
   // The bytes of a Sequence or BestFitSequence entry.
   const std::string& SequenceOf(char16_t c) const { return Sequences_.at(c); }
 
  private:
+  UINT CodePage_ = 0;
+  mutable std::once_flag EncodingPrepared_;
+  void BuildLackingEntries();
   std::array<char16_t, 256> ToUnicode_{};
   std::array<bool, 256> Defined_{};
   bool MayCombine_ = false;
