@@ -257,7 +257,7 @@ void TRVRTFReaderProperties::PrepareReading() {
   CurrentRow = -1;
   CurrentCol = -1;
   FEmptyPara = -1;
-  FBoxesInLine.clear();
+  FRoomForBoxes.clear();
   DropKeptTextStyles();
   FTextStyleCacheSheet = nullptr;
   FTextStyleCacheCount = -1;
@@ -292,7 +292,7 @@ void TRVRTFReaderProperties::DoneReading() {
     RVRethrowUnlessDataError();
   }
   SubDataList.clear();
-  GrowLinesOfBoxesInLine();
+  MakeRoomForBoxes();
   LastRowForNewTable.reset();
   LevelToListNo.reset();
   for (auto& m : ListTableMaps97) m.reset();
