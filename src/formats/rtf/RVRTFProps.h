@@ -481,6 +481,9 @@ class TRVRTFReaderProperties : public TCustomRVRTFReaderProperties {
   };
   std::vector<TRoomForBox> FRoomForBoxes;
   void MakeRoomForBoxes();
+  // At a paragraph's end: a note's first paragraph that the note's own mark opened before the
+  // note's paragraph words came takes the properties in force at its end, as a paragraph does.
+  void TakeNoteOpeningParagraph();
   // Reads on into NoteDoc, the document of the note at NoteIndex of the current document (into a
   // document that is dropped at the end when NoteDoc is nil).
   void EnterNoteDocument(TRVNoteData* NoteDoc, int NoteIndex);

@@ -387,6 +387,16 @@ void TRVRTFReaderProperties::MakeRoomForBoxes() {
       hf->EnumItems(visit, unused, TRVUnicodeString());
 }
 
+void TRVRTFReaderProperties::TakeNoteOpeningParagraph() {
+  if (CurrentRVData == RVData) return;
+  const int n = CurrentRVData->ItemCount();
+  if (n == 0 || CurrentRVData->GetItem(0)->StyleNo != ItemKindNoteReference) return;
+  for (int i = 1; i < n; ++i)
+    if (CurrentRVData->IsParaStart(i)) return;
+  const int no = GetParaNo();
+  for (int i = 0; i < n; ++i) CurrentRVData->GetItem(i)->ParaNo = no;
+}
+
 void TRVRTFReaderProperties::EnterNoteDocument(TRVNoteData* NoteDoc, int NoteIndex) {
   auto info = std::make_unique<TNoteSubDataInfo>();
   info->PrevRVData = CurrentRVData;
