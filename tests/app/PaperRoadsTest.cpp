@@ -238,12 +238,15 @@ TEST_F(PaperRoads, BoxesSidenotesNotesAndPicturesReachPaperOnEveryRoad) {
 enum class TBoxIn { MainText, Cell };
 
 std::string AnchoredBoxRtf(TBoxIn Where, int Wrap) {
-  const std::string box = "{\\field{\\*\\fldinst SHAPE }{\\fldrslt{\\shp{\\*\\shpinst\\shpleft3000\\shptop300\\shpright7000"
-                          "\\shpbottom2300\\shpwr" +
-                          std::to_string(Wrap) +
-                          "\\shpbxignore\\shpbyignore{\\sp{\\sn posrelh}{\\sv 3}}{\\sp{\\sn fLine}{\\sv 0}}"
-                          "{\\shptxt\\pard\\plain\\f0\\fs22 Boxword\\par}}}}}";
-  auto anchor = [&](const char* InTable) { return std::string("\\pard") + InTable + "\\plain\\f0\\fs22 Anchorword" + box; };
+  const std::string box =
+      "{\\field{\\*\\fldinst SHAPE }{\\fldrslt{\\shp{\\*\\shpinst\\shpleft3000\\shptop300\\shpright7000"
+      "\\shpbottom2300\\shpwr" +
+      std::to_string(Wrap) +
+      "\\shpbxignore\\shpbyignore{\\sp{\\sn posrelh}{\\sv 3}}{\\sp{\\sn fLine}{\\sv 0}}"
+      "{\\shptxt\\pard\\plain\\f0\\fs22 Boxword\\par}}}}}";
+  auto anchor = [&](const char* InTable) {
+    return std::string("\\pard") + InTable + "\\plain\\f0\\fs22 Anchorword" + box;
+  };
   const std::string row = "\\trowd\\cellx4500\\cellx9000\\pard\\intbl\\plain\\f0\\fs22 ";
   std::string body;
   switch (Where) {
@@ -251,7 +254,8 @@ std::string AnchoredBoxRtf(TBoxIn Where, int Wrap) {
       body = anchor("") + "\\par " + row + "Afterword\\cell Second\\cell\\row\\pard\\plain\\f0\\fs22 Closing\\par";
       break;
     case TBoxIn::Cell:
-      body = "\\trowd\\cellx9000" + anchor("\\intbl") + "\\cell\\row\\trowd\\cellx9000\\pard\\intbl\\plain\\f0\\fs22 "
+      body = "\\trowd\\cellx9000" + anchor("\\intbl") +
+             "\\cell\\row\\trowd\\cellx9000\\pard\\intbl\\plain\\f0\\fs22 "
              "Afterword\\cell\\row\\pard\\plain\\f0\\fs22 Closing\\par";
       break;
   }

@@ -82,9 +82,9 @@ TEST(RTFBuildNotesTest, ANoteInAListItemTakesNoneOfItsListOrIndents) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     TRTFDoc d;
-    ASSERT_EQ(d.Read(NotesRtf(lists + "\\pard\\ls1\\ilvl0\\li720\\fi-360 Step{\\chftn{\\footnote" + c.Note +
-                              "}}\\par")),
-              rtf_ec_OK);
+    ASSERT_EQ(
+        d.Read(NotesRtf(lists + "\\pard\\ls1\\ilvl0\\li720\\fi-360 Step{\\chftn{\\footnote" + c.Note + "}}\\par")),
+        rtf_ec_OK);
     EXPECT_EQ(d.Text(), c.Text);
     auto* note = ItemOf<TCustomRVNoteItemInfo>(d.Doc);
     ASSERT_NE(note, nullptr);

@@ -376,7 +376,8 @@ TEST_F(RTFOfficeReadsBack, ADocXReopenedKeepsItsBulletsAndItsEndnoteUnnumbered) 
       endnotes.push_back(TRTFDoc::TextOf(*text));
     }
   }
-  EXPECT_EQ(endnotes, (std::vector<std::u16string>{u"[-205] The numbered step's endnote", u"[-205] The endnote's words"}));
+  EXPECT_EQ(endnotes,
+            (std::vector<std::u16string>{u"[-205] The numbered step's endnote", u"[-205] The endnote's words"}));
   ASSERT_EQ(markers.size(), 3u) << rtf;
   EXPECT_EQ(markers[0], "Symbol|\u00B7|bullet") << rtf;
   EXPECT_EQ(markers[1], markers[0]);
