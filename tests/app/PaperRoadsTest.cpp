@@ -2,7 +2,8 @@
 // component, and exported by the PDF export form. The document holds every face, a text box, a
 // sidenote, a footnote, a header and a picture; both files are read back with pdftotext and
 // pdfimages: the box and the sidenote stand on the first page beside the lines they belong to, the
-// note below the text, the picture as one picture.
+// note below the text, the picture as one picture. A box of another program's document that the
+// text goes around stands above the text after its paragraph on the page and on both roads.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -15,7 +16,6 @@
 #include <vector>
 
 #include "app/frmPDF.h"
-#include "engine/document/RVGraphicItem.h"
 #include "engine/document/RVNoteItems.h"
 #include "engine/styles/FontInfo.h"
 #include "engine/styles/ParaInfo.h"
@@ -25,12 +25,13 @@
 #include "pagelayout/SclRView.h"
 #include "pdf/PDFMisc.h"
 #include "platform/base/SysUtils.h"
-#include "platform/graphics/Pictures.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Printers.h"
 #include "support/CommandOutput.h"
 #include "support/NoteSamples.h"
+#include "support/PagedControl.h"
+#include "support/PictureSamples.h"
 
 namespace paper_roads_test {
 
@@ -73,16 +74,12 @@ struct PaperRoads : ::testing::Test {
     if (!IsTrueTypeFontName(u"DejaVu Sans", ANSI_CHARSET)) GTEST_SKIP() << "the face DejaVu Sans is not installed";
     Dir = fs::path(TAVRELO_TEST_OUTPUT) / ("paper-roads-" + std::to_string(getpid()));
     fs::create_directories(Dir);
-    Host.SetBounds(0, 0, 800, 600);
-    SRV = std::make_unique<TSViroZereEdit>(nullptr);
-    SRV->SetParent(&Host);
+    SRV = MakePagedControl(Host);
     SRV->RefreshMarginUnit();
-    MakeLetter();
   }
   void TearDown() override {
     TDlgForm::ShowModalHook = nullptr;
-    Printer()->SetOutputFileName(u"");
-    Printer()->SetPaperSize(0, 0);
+    PrintIntoNoFile();
     std::error_code ec;
     if (!Dir.empty() && !std::getenv("PAPER_ROADS_KEEP")) fs::remove_all(Dir, ec);
   }
@@ -138,14 +135,7 @@ struct PaperRoads : ::testing::Test {
     doc->AddItem(u"", side);
     doc->AddNL(u"Noted line", 0, 0);
     AddFootnote(*doc, u" Footnote words.");
-    auto bmp = std::make_unique<TBitmap>();
-    bmp->SetPixelFormat(pf24bit);
-    bmp->SetSize(240, 120);
-    bmp->GetCanvas()->Brush().SetColor(clRed);
-    bmp->GetCanvas()->FillRect(TRect(0, 0, 240, 120));
-    auto* picture = new TRVGraphicItemInfo(doc, std::move(bmp), rvvaBaseline);
-    picture->ParaNo = 0;
-    doc->AddItem(u"", picture);
+    AddRedPicture(*doc, 240, 120);
     TSRVSubDocumentRVData* header = SRV->GetSubDocuments()->GetItems(srvhftNormalHeader);
     header->Clear();
     header->AddNL(u"Header words", 0, 0);
@@ -153,17 +143,25 @@ struct PaperRoads : ::testing::Test {
     SRV->Format();
   }
 
+  // The program's road for RTF (as the office converter hands other programs' documents over): a new
+  // page-layout editor's reader, then the pages laid out.
+  void Open(const std::string& Rtf) {
+    SRV = MakePagedControl(Host);
+    SRV->RefreshMarginUnit();
+    TMemoryStream in;
+    in.WriteBuffer(Rtf.data(), static_cast<std::int64_t>(Rtf.size()));
+    in.SetPosition(0);
+    ASSERT_TRUE(SRV->GetViroZereEdit()->LoadRTFFromStream(&in));
+    SRV->Format();
+  }
+
   std::string Print() {
     const std::string file = (Dir / "printed.pdf").string();
-    Printer()->SetOutputFileName(Utf8ToUnicode(file));
-    Printer()->SetFileResolution(600);
-    Printer()->SetFileMargins(0, 0, 0, 0);
-    Printer()->SetPaperSize(2100, 2970);
-    Printer()->SetOrientation(poPrinterPortrait);
+    PrintIntoPdfFile(file);
     TSRVPrint print(nullptr);
     print.SetSViroZereEdit(SRV.get());
     print.PrintPages(1, SRV->GetPageCount(), u"letter", 1, /*Collate=*/false, rvpsAll, /*Ascending=*/true);
-    Printer()->SetOutputFileName(u"");
+    PrintIntoNoFile();
     return file;
   }
 
@@ -186,6 +184,7 @@ struct TPlaces {
 };
 
 TEST_F(PaperRoads, BoxesSidenotesNotesAndPicturesReachPaperOnEveryRoad) {
+  MakeLetter();
   struct TRoad {
     const char* Name;
     std::string File;
@@ -229,6 +228,97 @@ TEST_F(PaperRoads, BoxesSidenotesNotesAndPicturesReachPaperOnEveryRoad) {
   EXPECT_NEAR(places[1].BoxLeft, places[0].BoxLeft, 1);
   EXPECT_NEAR(places[1].BoxBelowLine, places[0].BoxBelowLine, 1);
   EXPECT_NEAR(places[1].SidenoteBesideParagraph, places[0].SidenoteBesideParagraph, 1);
+}
+
+// A paragraph with "Anchorword" and a box with "Boxword", 100 points high, 15 points below the
+// paragraph's top and 150 points right of its left edge, which the text goes around as Wrap says
+// (the box as office suites write a frame or drawing anchored to its paragraph: a shape in a SHAPE
+// field), then "Afterword": in a table after it in the main text, or in the next row of a table.
+// (In a header, footer or note the reader takes a shape's text in place, as text of its line.)
+enum class TBoxIn { MainText, Cell };
+
+std::string AnchoredBoxRtf(TBoxIn Where, int Wrap) {
+  const std::string box =
+      "{\\field{\\*\\fldinst SHAPE }{\\fldrslt{\\shp{\\*\\shpinst\\shpleft3000\\shptop300\\shpright7000"
+      "\\shpbottom2300\\shpwr" +
+      std::to_string(Wrap) +
+      "\\shpbxignore\\shpbyignore{\\sp{\\sn posrelh}{\\sv 3}}{\\sp{\\sn fLine}{\\sv 0}}"
+      "{\\shptxt\\pard\\plain\\f0\\fs22 Boxword\\par}}}}}";
+  auto anchor = [&](const char* InTable) {
+    return std::string("\\pard") + InTable + "\\plain\\f0\\fs22 Anchorword" + box;
+  };
+  const std::string row = "\\trowd\\cellx4500\\cellx9000\\pard\\intbl\\plain\\f0\\fs22 ";
+  std::string body;
+  switch (Where) {
+    case TBoxIn::MainText:
+      body = anchor("") + "\\par " + row + "Afterword\\cell Second\\cell\\row\\pard\\plain\\f0\\fs22 Closing\\par";
+      break;
+    case TBoxIn::Cell:
+      body = "\\trowd\\cellx9000" + anchor("\\intbl") +
+             "\\cell\\row\\trowd\\cellx9000\\pard\\intbl\\plain\\f0\\fs22 "
+             "Afterword\\cell\\row\\pard\\plain\\f0\\fs22 Closing\\par";
+      break;
+  }
+  return "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss DejaVu Sans;}}\\paperw11906\\paperh16838\\margl1134\\margr1134"
+         "\\margt1134\\margb1134 " +
+         body + "}";
+}
+
+TEST_F(PaperRoads, TextAfterABoxItGoesAroundStandsBelowTheBoxOnEveryRoad) {
+  struct TCase {
+    const char* Name;
+    TBoxIn Where;
+    int Wrap;
+    bool Exported;  // the export form places no box that stands in a table cell
+  } const cases[] = {
+      {"main text, around the bounds", TBoxIn::MainText, 2, true},
+      {"main text, above and below", TBoxIn::MainText, 1, true},
+      {"main text, around the outline", TBoxIn::MainText, 4, true},
+      {"table cell", TBoxIn::Cell, 2, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Open(AnchoredBoxRtf(c.Where, c.Wrap));
+    if (c.Where == TBoxIn::MainText) {
+      // On the laid-out page: the table begins below the box.
+      TCustomRVData* doc = SRV->GetViroZereEdit()->GetRVData();
+      TCustomRVItemInfo* box = nullptr;
+      int table = -1;
+      for (int i = 0; i < doc->ItemCount(); ++i) {
+        if (dynamic_cast<TRVTextBoxItemInfo*>(doc->GetItem(i))) box = doc->GetItem(i);
+        if (doc->GetItem(i)->StyleNo == ItemKindTable) table = i;
+      }
+      ASSERT_NE(box, nullptr);
+      ASSERT_GE(table, 0);
+      TRect boxRect, anchorRect, tableRect;
+      SRV->GetRectNote(box, 1, boxRect, anchorRect, /*IsTableHeader=*/false);
+      int first = 0, last = 0;
+      ASSERT_TRUE(SRV->GetItemBounds100(doc, table, tableRect, first, last, -1, false));
+      EXPECT_GT(boxRect.Height(), 0);
+      EXPECT_GE(tableRect.Top, boxRect.Bottom);
+    }
+    std::vector<std::pair<const char*, std::string>> roads = {{"printed to a file", Print()}};
+    if (c.Exported) roads.emplace_back("exported to PDF", Export());
+    for (const auto& [road, file] : roads) {
+      SCOPED_TRACE(road);
+      const std::vector<TWord> words = PageWords(file, 1);
+      const TWord* anchor = Find(words, "Anchorword");
+      const TWord* box = Find(words, "Boxword");
+      const TWord* after = Find(words, "Afterword");
+      ASSERT_TRUE(anchor && box && after);
+      // The box's top is its first line's less its padding; the text after it comes below its 100
+      // points, yet no further than a line below them.
+      EXPECT_GE(after->YMin, box->YMin + 92);
+      EXPECT_LE(after->YMin, anchor->YMin + 15 + 100 + 30);
+    }
+  }
+  // A box over the text (the program's own boxes are written so) keeps its place over it.
+  Open(AnchoredBoxRtf(TBoxIn::MainText, 3));
+  const std::vector<TWord> words = PageWords(Print(), 1);
+  const TWord* anchor = Find(words, "Anchorword");
+  const TWord* after = Find(words, "Afterword");
+  ASSERT_TRUE(anchor && after);
+  EXPECT_LT(after->YMin, anchor->YMin + 40);
 }
 
 }  // namespace paper_roads_test

@@ -17,7 +17,6 @@
 
 #include "app/frmPDF.h"
 #include "engine/document/RVDocParams.h"
-#include "engine/document/RVGraphicItem.h"
 #include "engine/document/RVNoteItems.h"
 #include "engine/print/RVReportHelper.h"
 #include "engine/styles/FontInfo.h"
@@ -26,12 +25,12 @@
 #include "engine/styles/RVStyle.h"
 #include "platform/base/Classes.h"
 #include "platform/base/SysUtils.h"
-#include "platform/graphics/Pictures.h"
 #include "platform/ui/DesktopOpen.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/GuiSession.h"
 #include "support/NoteSamples.h"
 #include "support/Patience.h"
+#include "support/PictureSamples.h"
 #include "support/X11TestUtil.h"
 #include "ui/actions/RVAListActions.h"
 #include "ui/texts/RVAProgramTexts.h"
@@ -198,14 +197,7 @@ TEST_F(TPdfFormFixture, ListsPicturesNotesAndLinksLookAsOnThePage) {
     doc->SetListMarkerInfo(doc->ItemCount() - 1, list->GetIndex(), /*AListLevel=*/0, /*AStartFrom=*/1, /*AParaNo=*/0,
                            /*AUseStartFrom=*/false);
   }
-  auto bmp = std::make_unique<TBitmap>();
-  bmp->SetPixelFormat(pf24bit);
-  bmp->SetSize(240, 120);
-  bmp->GetCanvas()->Brush().SetColor(clRed);
-  bmp->GetCanvas()->FillRect(TRect(0, 0, 240, 120));
-  auto* picture = new TRVGraphicItemInfo(doc, std::move(bmp), rvvaBaseline);
-  picture->ParaNo = 0;
-  doc->AddItem(u"", picture);
+  AddRedPicture(*doc, 240, 120);
   doc->AddNL(u"Text with a note", 0, 0);
   AddFootnote(*doc, u" Footnote words.");
   while (Sheet.TextStyles()->Count() < 2) Sheet.TextStyles()->Add();

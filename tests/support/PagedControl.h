@@ -44,29 +44,44 @@ inline std::vector<std::u16string> PageLines(TSViroZereEdit& SRV, int PageNo) {
   return lines;
 }
 
-// A control with a parent, and the printer writing A4 portrait at 600 dots per inch without margins
-// into a PDF file of the test's own (removed afterwards unless SRVPRINT_KEEP_PDF is set).
+// A page-layout editor with a parent, Host, 800 x 600 pixels.
+inline std::unique_ptr<TSViroZereEdit> MakePagedControl(TPanel& Host) {
+  Host.SetBounds(0, 0, 800, 600);
+  auto SRV = std::make_unique<TSViroZereEdit>(nullptr);
+  SRV->SetParent(&Host);
+  return SRV;
+}
+
+// The printer writing A4 portrait at 600 dots per inch without margins into the PDF file File, and
+// back to no file and its own paper.
+inline void PrintIntoPdfFile(const std::string& File) {
+  Printer()->SetOutputFileName(UnicodeString(File.begin(), File.end()));
+  Printer()->SetFileResolution(600);
+  Printer()->SetFileMargins(0, 0, 0, 0);
+  Printer()->SetPaperSize(2100, 2970);
+  Printer()->SetOrientation(poPrinterPortrait);
+}
+inline void PrintIntoNoFile() {
+  Printer()->SetOutputFileName(u"");
+  Printer()->SetPaperSize(0, 0);
+}
+
+// A control with a parent, and the printer writing into a PDF file of the test's own (removed
+// afterwards unless SRVPRINT_KEEP_PDF is set).
 struct PrintToPdfFixture : ::testing::Test {
   TPanel Host{nullptr};
   std::unique_ptr<TSViroZereEdit> SRV;
   std::string File;
   void SetUp() override {
-    Host.SetBounds(0, 0, 800, 600);
-    SRV = std::make_unique<TSViroZereEdit>(nullptr);
-    SRV->SetParent(&Host);
+    SRV = MakePagedControl(Host);
     File = (std::filesystem::temp_directory_path() /
             ("srvprint_" + std::to_string(::getpid()) + "_" +
              ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".pdf"))
                .string();
-    Printer()->SetOutputFileName(UnicodeString(File.begin(), File.end()));
-    Printer()->SetFileResolution(600);
-    Printer()->SetFileMargins(0, 0, 0, 0);
-    Printer()->SetPaperSize(2100, 2970);
-    Printer()->SetOrientation(poPrinterPortrait);
+    PrintIntoPdfFile(File);
   }
   void TearDown() override {
-    Printer()->SetOutputFileName(u"");
-    Printer()->SetPaperSize(0, 0);
+    PrintIntoNoFile();
     if (!std::getenv("SRVPRINT_KEEP_PDF")) std::filesystem::remove(File);
   }
 };

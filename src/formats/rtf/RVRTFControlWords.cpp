@@ -157,6 +157,7 @@ U("shpbxmargin", 0, 201, No), U("shpbxpage", 1, 201, No), U("shpbxcolumn", 2, 20
 U("shpbymargin", 0, 202, No), U("shpbypage", 1, 202, No), U("shpbypara", 2, 202, No), U("shpbyignore", -1, 202, No),
 P("marglsxn", 0, 203, No), P("margrsxn", 0, 204, No), P("margtsxn", 0, 205, No), P("margbsxn", 0, 206, No),
 P("pgwsxn", 0, 207, No), P("pghsxn", 0, 208, No), U("htmautsp", 1, 209, No),
+P("shpwr", 0, 210, No),
 };
 // clang-format on
 
@@ -534,10 +535,11 @@ TRVRTFErrorCode TRVRTFReader::ApplyProperty(int Idx, int Value) {
       return rtf_ec_OK;
     case rdsPict: return ApplyPictureProperty(Idx, Value);
     case rdsShpInst:
-      // Of a shape's own words only its bounds and the references of its bounds are kept;
-      // formatting words there format nothing.
+      // Of a shape's own words only its bounds, the references of its bounds and how text goes
+      // around it are kept; formatting words there format nothing.
       if (Idx >= 197 && Idx <= 200) FShapeBoundsTw[Idx - 197] = Value;
       if (Idx == 201 || Idx == 202) FShapeBoundsRef[Idx - 201] = Value;
+      if (Idx == 210) FShapeWrap = Value;
       return rtf_ec_OK;
     case rdsObject: return ApplyObjectProperty(Idx, Value);
     case rdsPN:

@@ -127,7 +127,13 @@ TRVRTFErrorCode TRVRTFReader::StartNote() {
     st.rds = rdsSkip;
     return rtf_ec_OK;
   }
-  return EnterNoteText(rtf_ne_Start);
+  const TRVRTFErrorCode ec = EnterNoteText(rtf_ne_Start);
+  // The note's text is a story of its own: it does not take the list, indents and alignment of the
+  // paragraph its mark stands in, even where the writer gives the note's mark before the note's
+  // first paragraph words (office suites write "\chftn" before "\pard": read with the mark's
+  // paragraph, a note in a list item would open with that list's number).
+  if (ec == rtf_ec_OK) st.ParaProps()->Reset();
+  return ec;
 }
 
 TRVRTFErrorCode TRVRTFReader::StartShapeText() {

@@ -477,6 +477,7 @@ TRVRTFErrorCode TRVRTFReader::EnterShapeDestination(int Dest) {
       FShapePropName.clear();
       for (int& b : FShapeBoundsTw) b = 0;
       FShapeBoundsRef[0] = FShapeBoundsRef[1] = -1;
+      FShapeWrap = -1;
       ForgetShapeValues();
       break;
     case 49:  // "\shpinst": properties, no text of the document

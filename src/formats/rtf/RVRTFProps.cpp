@@ -219,7 +219,10 @@ void TRVRTFReaderProperties::PrepareReading() {
       DoImportPicture(s, l, g, inv);
     };
   }
-  r.OnUpdateMarker = [this](TObject* s) { UpdateMarker(s); };
+  r.OnUpdateMarker = [this](TObject* s) {
+    TakeNoteOpeningParagraph();
+    UpdateMarker(s);
+  };
   if (!FIgnoreSequences)
     r.OnNewSeq = [this](TObject* s, TRVRTFPosition p, const TRVUnicodeString& n, TRVRTFSeqType t, bool rs, int st) {
       DoNewSeq(s, p, n, t, rs, st);
@@ -257,7 +260,7 @@ void TRVRTFReaderProperties::PrepareReading() {
   CurrentRow = -1;
   CurrentCol = -1;
   FEmptyPara = -1;
-  FBoxesInLine.clear();
+  FRoomForBoxes.clear();
   DropKeptTextStyles();
   FTextStyleCacheSheet = nullptr;
   FTextStyleCacheCount = -1;
@@ -292,7 +295,7 @@ void TRVRTFReaderProperties::DoneReading() {
     RVRethrowUnlessDataError();
   }
   SubDataList.clear();
-  GrowLinesOfBoxesInLine();
+  MakeRoomForBoxes();
   LastRowForNewTable.reset();
   LevelToListNo.reset();
   for (auto& m : ListTableMaps97) m.reset();
@@ -392,6 +395,14 @@ int TRVRTFReaderProperties::GetItemParaNo(TRVRTFPosition Position) {
     return no;
   }
   const int prev = PrevItemIndex();
+  // A note's own mark that opens its text before the words of the note's first paragraph (as office
+  // suites write "\chftn\pard..."): that paragraph takes the properties in force when its first
+  // item after the mark comes, the mark's included.
+  if (prev == 0 && CurrentRVData != RVData && CurrentRVData->GetItem(0)->StyleNo == ItemKindNoteReference) {
+    const int no = GetParaNo();
+    CurrentRVData->GetItem(0)->ParaNo = no;
+    return no;
+  }
   if (prev >= 0 && prev < CurrentRVData->ItemCount()) return CurrentRVData->GetItem(prev)->ParaNo;
   return 0;
 }

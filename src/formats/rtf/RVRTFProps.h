@@ -467,10 +467,23 @@ class TRVRTFReaderProperties : public TCustomRVRTFReaderProperties {
   void StartBox(TRVRTFPosition Position);
   // True for a shape set in its line as a character.
   bool ApplyShapeGeometry(TRVBoxProperties& Box, TRVBoxPosition& Pos);
-  // The boxes read as set in their lines, in order; at the read's end each one's paragraph gets
-  // lines at least as high as the box (a box takes the height of its line).
-  std::vector<TRVTextBoxItemInfo*> FBoxesInLine;
-  void GrowLinesOfBoxesInLine();
+  // How far down from the top of its paragraph (or line) the text must keep clear of the box just
+  // given the shape's geometry: a box the text goes around (above and below it, or beside it), in
+  // front of the text, at an offset down from its paragraph or line; 0 for any other.
+  int ShapeReachBelowAnchor(const TRVBoxProperties& Box, const TRVBoxPosition& Pos) const;
+  // The boxes their paragraphs make room for, in order, at the read's end: a box set in its line
+  // as a character (Below 0) gets its paragraph lines at least as high as itself (a box takes the
+  // height of its line); a box the text keeps clear of, Below down from its anchor's top, gets its
+  // paragraph at least that much space after it, so that the text after it begins below it.
+  struct TRoomForBox {
+    TRVTextBoxItemInfo* Box;
+    int Below;
+  };
+  std::vector<TRoomForBox> FRoomForBoxes;
+  void MakeRoomForBoxes();
+  // At a paragraph's end: a note's first paragraph that the note's own mark opened before the
+  // note's paragraph words came takes the properties in force at its end, as a paragraph does.
+  void TakeNoteOpeningParagraph();
   // Reads on into NoteDoc, the document of the note at NoteIndex of the current document (into a
   // document that is dropped at the end when NoteDoc is nil).
   void EnterNoteDocument(TRVNoteData* NoteDoc, int NoteIndex);

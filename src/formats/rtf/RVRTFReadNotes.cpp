@@ -3,7 +3,7 @@
 // Header and footer groups are read into the header and footer documents that the owning control
 // registered with the target's root.
 #include <cmath>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "engine/document/CustomRVData.h"
 #include "engine/document/RVNoteItems.h"
@@ -288,13 +288,15 @@ void TRVRTFReaderProperties::StartBox(TRVRTFPosition Position) {
     if (inLine) {
       // Boxes set one after another in a line stand side by side.
       const int prev = LastPlacedIndex();
-      if (Position == rtf_ts_ContinuePara && !FBoxesInLine.empty() && prev >= 0 && prev < CurrentRVData->ItemCount() &&
-          CurrentRVData->GetItem(prev) == FBoxesInLine.back()) {
-        const TRVTextBoxItemInfo* before = FBoxesInLine.back();
+      if (Position == rtf_ts_ContinuePara && !FRoomForBoxes.empty() && FRoomForBoxes.back().Below == 0 && prev >= 0 &&
+          prev < CurrentRVData->ItemCount() && CurrentRVData->GetItem(prev) == FRoomForBoxes.back().Box) {
+        const TRVTextBoxItemInfo* before = FRoomForBoxes.back().Box;
         if (before->BoxProperties.WidthType == rvbwtAbsolute)
           placed->BoxPosition.HorizontalOffset += before->BoxPosition.HorizontalOffset + before->BoxProperties.Width;
       }
-      FBoxesInLine.push_back(placed);
+      FRoomForBoxes.push_back({placed, 0});
+    } else if (const int below = ShapeReachBelowAnchor(placed->BoxProperties, placed->BoxPosition); below > 0) {
+      FRoomForBoxes.push_back({placed, below});
     }
     TRVUnicodeString name;
     InsertItem(name, box.release(), Position);
@@ -307,26 +309,59 @@ void TRVRTFReaderProperties::StartBox(TRVRTFPosition Position) {
   EnterNoteDocument(noteDoc, noteIndex);
 }
 
-void TRVRTFReaderProperties::GrowLinesOfBoxesInLine() {
+// A box the text goes around ("\shpwr" 1, 2, 4 or 5; office suites write 3 for a box over or under
+// the text, and so does the RTF writer for the program's own boxes), in front of the text, whose
+// place counts down from its paragraph or line: the text holds no room beside a box, so the text
+// after the anchor's paragraph begins below the box, as the suites lay it out, instead of under it.
+int TRVRTFReaderProperties::ShapeReachBelowAnchor(const TRVBoxProperties& Box, const TRVBoxPosition& Pos) const {
+  const TRVRTFReader* r = RTFReader.get();
+  const int wrap = r->ShapeWrap();
+  if (wrap != 1 && wrap != 2 && wrap != 4 && wrap != 5) return 0;
+  if (Pos.PositionInText != rvpitAboveText || Pos.VerticalPositionKind != rvfpkAbsPosition) return 0;
+  if (Pos.VerticalAnchor != rvvanParagraph && Pos.VerticalAnchor != rvvanLine) return 0;
+  int height = 0;
+  if (Box.HeightType == rvbhtAbsolute) {
+    height = Box.Height;
+  } else if (Box.HeightType == rvbhtAuto) {
+    // A box that grows with its text: its bounds' height, which the writer measured.
+    const int* bounds = r->ShapeBoundsTw();
+    const long long h = static_cast<long long>(bounds[3]) - bounds[1];
+    if (h > 0 && h <= 31680) height = RVStyle->TwipsToUnits(static_cast<int>(h));
+  }
+  if (height <= 0) return 0;
+  // Both within 22 inches (see ApplyShapeGeometry).
+  return std::max(0, Pos.VerticalOffset + height);
+}
+
+void TRVRTFReaderProperties::MakeRoomForBoxes() {
   // The boxes are looked for in the documents read, never reached through what was kept of them:
   // one may have gone with its document since.
-  std::unordered_set<const void*> wanted(FBoxesInLine.begin(), FBoxesInLine.end());
-  FBoxesInLine.clear();
+  std::unordered_map<const void*, int> wanted;
+  for (const TRoomForBox& b : FRoomForBoxes) wanted.emplace(b.Box, b.Below);
+  FRoomForBoxes.clear();
   if (wanted.empty() || FParaStyleMode != rvrsAddIfNeeded || EditFlag || InsertFlag) return;
-  auto grow = [&](TCustomRVData* Data, int At) {
+  auto grow = [&](TCustomRVData* Data, int At, int Below) {
     auto* box = dynamic_cast<TRVTextBoxItemInfo*>(Data->GetItem(At));
-    if (!box || box->BoxProperties.HeightType != rvbhtAbsolute) return;
+    if (!box) return;
+    if (Below == 0 && box->BoxProperties.HeightType != rvbhtAbsolute) return;
     int first = At, last = At;
     while (first > 0 && !Data->IsParaStart(first)) --first;
     while (last + 1 < Data->ItemCount() && !Data->IsParaStart(last + 1)) ++last;
     TParaInfos* styles = Data->GetRVStyle()->ParaStyles();
     TParaInfo tmp(nullptr);
     tmp.Assign(styles->Items(Data->GetItem(first)->ParaNo));
-    // A line of an exact height keeps it; a line at least as high as the box holds it.
-    if (tmp.LineSpacingType == rvlsLineHeightExact) return;
-    if (tmp.LineSpacingType == rvlsLineHeightAtLeast && tmp.LineSpacing >= box->BoxProperties.Height) return;
-    tmp.LineSpacingType = rvlsLineHeightAtLeast;
-    tmp.LineSpacing = box->BoxProperties.Height;
+    if (Below > 0) {
+      // Space after the paragraph down to the box's bottom, counted from the paragraph's top: the
+      // paragraph's own lines stand in it too, so the box never reaches the text after it.
+      if (tmp.GetSpaceAfter() >= Below) return;
+      tmp.SetSpaceAfter(Below);
+    } else {
+      // A line of an exact height keeps it; a line at least as high as the box holds it.
+      if (tmp.LineSpacingType == rvlsLineHeightExact) return;
+      if (tmp.LineSpacingType == rvlsLineHeightAtLeast && tmp.LineSpacing >= box->BoxProperties.Height) return;
+      tmp.LineSpacingType = rvlsLineHeightAtLeast;
+      tmp.LineSpacing = box->BoxProperties.Height;
+    }
     int no = styles->FindSuchStyle(0, &tmp, AllParaStyleProperties);
     if (no < 0) {
       TParaInfo* added = styles->Add();
@@ -339,13 +374,27 @@ void TRVRTFReaderProperties::GrowLinesOfBoxesInLine() {
   };
   int unused = 0;
   auto visit = [&](TCustomRVData* Data, int ItemNo, int&, const TRVUnicodeString&, bool& Continue) {
-    if (wanted.erase(Data->GetItem(ItemNo)) != 0) grow(Data, ItemNo);
+    if (auto it = wanted.find(Data->GetItem(ItemNo)); it != wanted.end()) {
+      const int below = it->second;
+      wanted.erase(it);
+      grow(Data, ItemNo, below);
+    }
     Continue = !wanted.empty();
   };
   RVData->EnumItems(visit, unused, TRVUnicodeString());
   for (int t = rtf_hf_Header; t <= rtf_hf_FooterF && !wanted.empty(); ++t)
     if (TCustomRVData* hf = GetHFRVData(static_cast<TRVRTFHeaderFooterType>(t)))
       hf->EnumItems(visit, unused, TRVUnicodeString());
+}
+
+void TRVRTFReaderProperties::TakeNoteOpeningParagraph() {
+  if (CurrentRVData == RVData) return;
+  const int n = CurrentRVData->ItemCount();
+  if (n == 0 || CurrentRVData->GetItem(0)->StyleNo != ItemKindNoteReference) return;
+  for (int i = 1; i < n; ++i)
+    if (CurrentRVData->IsParaStart(i)) return;
+  const int no = GetParaNo();
+  for (int i = 0; i < n; ++i) CurrentRVData->GetItem(i)->ParaNo = no;
 }
 
 void TRVRTFReaderProperties::EnterNoteDocument(TRVNoteData* NoteDoc, int NoteIndex) {

@@ -413,6 +413,9 @@ class TRVRTFReader : public TComponent {
   // What the bounds count from across and down ("\shpbx..." and "\shpby...": 0 the margin, 1 the
   // page, 2 the column or the paragraph); -1 when not said or to be ignored for the properties.
   int FShapeBoundsRef[2] = {-1, -1};
+  // How text goes around the shape ("\shpwr": 1 above and below it, 2 around its bounds, 3 not at
+  // all, over or under it, 4 around its outline, 5 through it); -1 when not said.
+  int FShapeWrap = -1;
   // Sections of the main text ended so far ("\sect"), and whether the first was a title page.
   int FSectionsEnded = 0;
   bool FFirstSectionTitlePage = false;
@@ -439,6 +442,8 @@ class TRVRTFReader : public TComponent {
   int FirstSectionPageTw(int Which) const { return Which >= 0 && Which < 6 ? FFirstSectionPageTw[Which] : -1; }
   // What the bounds count from across (0) and down (1), as ShapeBoundsRef says; -1 when unsaid.
   int ShapeBoundsRef(int Direction) const { return FShapeBoundsRef[Direction != 0 ? 1 : 0]; }
+  // How text goes around the shape being read ("\shpwr"); -1 when unsaid.
+  int ShapeWrap() const { return FShapeWrap; }
   // A kept property of the shape being read; false when the shape did not give it.
   bool ShapeValue(TRVRTFShapeValue Which, int& Value) const {
     if (!FShapeHas[Which]) return false;

@@ -55,6 +55,49 @@ TEST(RTFBuildNotesTest, NotesTakeThePlaceOfTheirMarks) {
   }
 }
 
+// A note whose mark stands in a numbered, indented list item: its text is a story of its own and
+// takes neither the item's number nor its indents, also where the note's mark comes before the
+// note's first paragraph words (as office suites write it: the paragraph then has its own words'
+// properties, the mark's included) or no paragraph words come at all.
+TEST(RTFBuildNotesTest, ANoteInAListItemTakesNoneOfItsListOrIndents) {
+  const std::string lists =
+      "{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'02\\'00.;}"
+      "{\\levelnumbers\\'01;}\\fi-360\\li720}\\listid1}}"
+      "{\\*\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}}";
+  struct Case {
+    const char* Name;
+    const char* Note;  // the note group's words
+    std::u16string Text, NoteText;
+    int LeftTw;  // the note paragraph's left indent
+  };
+  const Case cases[] = {
+      {"endnote, mark before its paragraph", "\\ftnalt \\chftn\\pard\\plain\\li360{ }Note words", u"[-11]Step[-204]",
+       u"[-205] Note words", 360},
+      {"footnote, mark before its paragraph", "\\chftn\\pard\\plain{ }Note words", u"[-11]Step[-203]",
+       u"[-205] Note words", 0},
+      {"endnote, no paragraph words", "\\ftnalt \\chftn Note words", u"[-11]Step[-204]", u"[-205]Note words", 0},
+      {"footnote, paragraph words first", "\\pard\\plain\\li360\\chftn Note words", u"[-11]Step[-203]",
+       u"[-205]Note words", 360},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TRTFDoc d;
+    ASSERT_EQ(
+        d.Read(NotesRtf(lists + "\\pard\\ls1\\ilvl0\\li720\\fi-360 Step{\\chftn{\\footnote" + c.Note + "}}\\par")),
+        rtf_ec_OK);
+    EXPECT_EQ(d.Text(), c.Text);
+    auto* note = ItemOf<TCustomRVNoteItemInfo>(d.Doc);
+    ASSERT_NE(note, nullptr);
+    TCustomRVData& text = *note->GetDocument();
+    EXPECT_EQ(TRTFDoc::TextOf(text), c.NoteText);
+    ASSERT_GT(text.ItemCount(), 0);
+    for (int i = 1; i < text.ItemCount(); ++i) EXPECT_EQ(text.GetItem(i)->ParaNo, text.GetItem(0)->ParaNo);
+    const TParaInfo* para = d.Sheet.ParaStyles()->Items(text.GetItem(0)->ParaNo);
+    EXPECT_EQ(d.Sheet.GetAsTwips(para->LeftIndent), c.LeftTw);
+    EXPECT_EQ(para->FirstIndent, 0);
+  }
+}
+
 TEST(RTFBuildNotesTest, NoteInACellStaysInTheCellWithAProtectedReference) {
   TRTFDoc d;
   ASSERT_EQ(

@@ -307,7 +307,8 @@ TEST_F(RTFOfficeReadsBack, ALetterWithEveryKindOfContentComesBackWhole) {
 
 // A DOCX our writer makes, opened as the program opens one (the office suite converts it to RTF,
 // which the program reads): bullets drawn in the symbol font stay bullets of that font, numbered
-// paragraphs keep their numbers, and the endnote's text carries no number of a list.
+// paragraphs keep their numbers, and no endnote's text carries a number of a list, also that of
+// an endnote in a numbered item.
 TEST_F(RTFOfficeReadsBack, ADocXReopenedKeepsItsBulletsAndItsEndnoteUnnumbered) {
   TRVStyle sheet(nullptr);
   while (sheet.TextStyles()->Count() < 2) sheet.TextStyles()->Add();
@@ -335,14 +336,19 @@ TEST_F(RTFOfficeReadsBack, ADocXReopenedKeepsItsBulletsAndItsEndnoteUnnumbered) 
     v.AddNL(item, 0, 0);
     v.SetListMarkerInfo(v.GetItemCount() - 1, bullets->GetIndex(), 0, 1, 0, /*UseStartFrom=*/false);
   }
+  auto endnote = [&](const char16_t* Words) {
+    auto* end = new TRVEndnoteItemInfo(v.GetRVData(), 1, 1, /*AReset=*/false);
+    end->ParaNo = -1;
+    v.AddItem(u"", end);
+    end->GetDocument()->AddItem(u"", new TRVNoteReferenceItemInfo(end->GetDocument(), 1));
+    end->GetDocument()->AddNL(Words, 0, -1);
+  };
+  // One endnote in a numbered item, one after the list.
   v.AddNL(u"Numbered step", 0, 0);
   v.SetListMarkerInfo(v.GetItemCount() - 1, numbers->GetIndex(), 0, 1, 0, /*UseStartFrom=*/false);
+  endnote(u" The numbered step's endnote");
   v.AddNL(u"Text with an endnote", 0, 0);
-  auto* end = new TRVEndnoteItemInfo(v.GetRVData(), 1, 1, /*AReset=*/false);
-  end->ParaNo = -1;
-  v.AddItem(u"", end);
-  end->GetDocument()->AddItem(u"", new TRVNoteReferenceItemInfo(end->GetDocument(), 1));
-  end->GetDocument()->AddNL(u" The endnote's words", 0, -1);
+  endnote(u" The endnote's words");
   const std::string docx = Dir + "/letter.docx";
   ASSERT_TRUE(v.SaveDocX(AsciiToUnicode(docx.c_str()), false));
   const std::string convert = "cd '" + Dir + "' && timeout 180 soffice -env:UserInstallation=file://" + Dir +
@@ -355,7 +361,7 @@ TEST_F(RTFOfficeReadsBack, ADocXReopenedKeepsItsBulletsAndItsEndnoteUnnumbered) 
   ASSERT_EQ(back.Read(rtf), rtf_ec_OK);
 
   std::vector<std::string> markers;  // "font|text|type" of each marker, in order
-  int endnotes = 0;
+  std::vector<std::u16string> endnotes;
   for (int i = 0; i < back.Doc.ItemCount(); ++i) {
     TCustomRVItemInfo* it = back.Doc.GetItem(i);
     if (auto* m = dynamic_cast<TRVMarkerItemInfo*>(it)) {
@@ -364,14 +370,14 @@ TEST_F(RTFOfficeReadsBack, ADocXReopenedKeepsItsBulletsAndItsEndnoteUnnumbered) 
                         (l->ListType == rvlstBullet ? "bullet" : "number"));
     }
     if (auto* e = dynamic_cast<TRVEndnoteItemInfo*>(it)) {
-      ++endnotes;
       TCustomRVData* text = e->GetDocument();
       for (int k = 0; k < text->ItemCount(); ++k)
         EXPECT_EQ(dynamic_cast<TRVMarkerItemInfo*>(text->GetItem(k)), nullptr) << "a list marker in the endnote";
-      EXPECT_EQ(TRTFDoc::TextOf(*text), u"[-205] The endnote's words");
+      endnotes.push_back(TRTFDoc::TextOf(*text));
     }
   }
-  EXPECT_EQ(endnotes, 1);
+  EXPECT_EQ(endnotes,
+            (std::vector<std::u16string>{u"[-205] The numbered step's endnote", u"[-205] The endnote's words"}));
   ASSERT_EQ(markers.size(), 3u) << rtf;
   EXPECT_EQ(markers[0], "Symbol|\u00B7|bullet") << rtf;
   EXPECT_EQ(markers[1], markers[0]);
