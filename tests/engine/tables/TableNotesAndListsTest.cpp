@@ -420,6 +420,82 @@ TEST_F(TableNotesAndLists, ATableInsertedAtAListItemsStartIsAParagraphOfItsOwn) 
   }
 }
 
+// A selection from a list item's text to the start of a table after it, in the document and in a
+// cell, replaced by each edit that takes a selection away: the list item keeps a text of its own
+// (its marker never stands alone or before a table), a table inserted is a paragraph of its own,
+// and the document saved reads back into an editor that held another.
+TEST_F(TableNotesAndLists, ASelectionFromAListItemsTextToATableKeepsTheItemsParagraph) {
+  enum TEdit { TableInserted, Deleted, TypedOver, TextInserted };
+  const struct {
+    const char* Name;
+    TEdit Edit;
+    bool Backwards, InCell;
+  } Cases[] = {{"a table inserted", TableInserted, false, false},
+               {"a table inserted over the selection made backwards", TableInserted, true, false},
+               {"Delete", Deleted, false, false},
+               {"a letter typed over it", TypedOver, true, false},
+               {"text with line ends inserted", TextInserted, false, false},
+               {"a table inserted in a cell", TableInserted, false, true},
+               {"Delete in a cell", Deleted, true, true}};
+  for (const auto& c : Cases) {
+    SCOPED_TRACE(c.Name);
+    TearDown();
+    SetUp();
+    // After the list item, a paragraph with a note, then a table: "M" "one"[note] [table].
+    TCustomRVData* Doc = c.InCell ? static_cast<TCustomRVData*>(Table->GetCells(1, 0)) : &D();
+    Doc->AddNL(u"one", 0, 0);
+    AddNote(Doc, u"note one");
+    Doc->AddItem(u"", TRVTableItemInfo::CreateEx(1, 2, Doc).release());
+    Table->Changed();
+    Editor->Format();
+    TCustomViroZereEdit* E = Editor.get();
+    if (c.InCell) {
+      Table->EditCell(1, 0);
+      ASSERT_TRUE(Cell());
+      E = Cell();
+    }
+    TRVEditRVData& d = *E->GetEditRVData();
+    const int TableNo = d.ItemCount() - 1;
+    int TextNo = TableNo;
+    while (TextNo > 0 && d.GetItem(TextNo - 1)->StyleNo != ItemKindListMarker) --TextNo;
+    ASSERT_GT(TextNo, 0);
+    if (c.Backwards)
+      d.SetSelectionBounds(TableNo, 0, TextNo, d.GetOffsBeforeItem(TextNo));
+    else
+      d.SetSelectionBounds(TextNo, d.GetOffsBeforeItem(TextNo), TableNo, 0);
+    d.ChangeCaret();
+    switch (c.Edit) {
+      case TableInserted: ASSERT_TRUE(E->InsertItem(u"", TRVTableItemInfo::CreateEx(1, 2, &d).release())); break;
+      case Deleted: Key(VK_DELETE); break;
+      case TypedOver: E->Perform(WM_CHAR, u'z', 0); break;
+      case TextInserted: E->InsertText(u"x\r\ny"); break;
+    }
+    for (int i = 0; i < d.ItemCount(); ++i) {
+      if (d.GetItem(i)->StyleNo == ItemKindListMarker) {
+        EXPECT_TRUE(i + 1 < d.ItemCount() && !d.IsParaStart(i + 1) && !d.GetItem(i + 1)->GetBoolValue(rvbpFullWidth))
+            << "marker " << i << " has no text of its own";
+      }
+      if (d.GetItem(i)->GetBoolValue(rvbpFullWidth)) {
+        EXPECT_TRUE(d.IsParaStart(i)) << "table " << i << " continues a paragraph";
+      }
+    }
+    EXPECT_TRUE(ListsHoldOnlyLiveItems(&D()));
+    if (c.InCell) Table->CloseInplace(/*Unchoose=*/true);
+    const std::string Saved = SavedRVF();
+    for (int i = 0; i < 12; ++i) D().AddNL(u"another paragraph", 0, 0);
+    Editor->Format();
+    const int Last = D().ItemCount() - 1;
+    D().SetSelectionBounds(Last, D().GetOffsAfterItem(Last), Last, D().GetOffsAfterItem(Last));
+    D().ChangeCaret();
+    TMemoryStream s;
+    s.WriteBuffer(Saved.data(), static_cast<std::int64_t>(Saved.size()));
+    s.SetPosition(0);
+    ASSERT_TRUE(Editor->LoadRVFFromStream(&s));
+    Editor->Format();
+    EXPECT_EQ(SavedRVF(), Saved);
+  }
+}
+
 // A cell emptied in a document that stays: the notes and numbered paragraphs after it count again.
 TEST_F(TableNotesAndLists, ACellClearedInTheDocumentRenumbersWhatFollows) {
   auto* Last = dynamic_cast<TRVMarkerItemInfo*>(D().GetItem(D().ItemCount() - 2));
