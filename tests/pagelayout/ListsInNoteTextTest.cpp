@@ -13,6 +13,7 @@
 #include "engine/styles/RVStyle.h"
 #include "engine/tables/NumberingListsTestUtil.h"
 #include "engine/tables/RVTable.h"
+#include "engine/tables/RVTableCellEditor.h"
 #include "engine/tables/RVTableCellData.h"
 #include "platform/graphics/Graphics.h"
 
@@ -165,8 +166,9 @@ TEST(ListsInNoteText, AListPastedAsRTFIntoAParagraphStartsItsOwnParagraphs) {
     EXPECT_EQ(MarkersOutOfPlace(e->GetRVData()), "");
     if (place == Note) t.SRV->ReturnToNote();
     if (place == Cell) tbl->CloseInplace(/*Unchoose=*/true);
-    EXPECT_EQ(MarkersOutOfPlace(place == Note ? note->GetDocument() : place == Cell ? tbl->GetCells(0, 1)
-                                                                                     : t.Doc()),
+    EXPECT_EQ(MarkersOutOfPlace(place == Note   ? note->GetDocument()
+                                : place == Cell ? tbl->GetCells(0, 1)
+                                                : t.Doc()),
               "");
     TRVMemoryStream saved;
     ASSERT_TRUE(t.Main->SaveRVFToStream(&saved, /*SelectionOnly=*/false));

@@ -907,8 +907,8 @@ TEST(TableRandomEditing, TableEditsGiveTheLayoutOfAFullFormat) {
 // plain text at each kind of place, now and then right after a regional-indicator letter (a
 // flag's first half) typed there: the layout left is that of a full formatting.
 TEST(TableRandomEditing, TextWithLineEndsInsertedOrPastedGivesTheLayoutOfAFullFormat) {
-  const char16_t* const Texts[] = {u"one\r\ntwo",  u"a\fpage break", u"x\ty\rz\n", u"line\u2028break\u2029paragraph",
-                                   u"\r\n\r\n", u"plain"};
+  const char16_t* const Texts[] = {u"one\r\ntwo", u"a\fpage break", u"x\ty\rz\n", u"line\u2028break\u2029paragraph",
+                                   u"\r\n\r\n",   u"plain"};
   enum TPlace { InAParagraph, AtAHeadingsEnd, InAListItem, InACell, InAnEmptyParagraph, AfterANote, AtAWrap };
   const std::pair<const char*, TPlace> Places[] = {{"in a paragraph", InAParagraph},
                                                    {"at a heading's end", AtAHeadingsEnd},
@@ -921,7 +921,10 @@ TEST(TableRandomEditing, TextWithLineEndsInsertedOrPastedGivesTheLayoutOfAFullFo
     for (const char16_t* Text : Texts)
       for (const int Flag : {0, 1, 2})
         for (const bool Pasted : {false, true}) {
-          SCOPED_TRACE(std::string(PlaceName) + (Flag == 1 ? ", after a flag's first half" : Flag == 2 ? ", after a flag's first half typed" : "") +
+          SCOPED_TRACE(std::string(PlaceName) +
+                       (Flag == 1   ? ", after a flag's first half"
+                        : Flag == 2 ? ", after a flag's first half typed"
+                                    : "") +
                        (Pasted ? ", pasted: " : ", inserted: ") + std::to_string(&Text - &Texts[0]));
           TRandomDoc t;
           TCustomViroZereEdit* e = t.Editor.get();
