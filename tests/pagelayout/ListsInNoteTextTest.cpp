@@ -13,8 +13,8 @@
 #include "engine/styles/RVStyle.h"
 #include "engine/tables/NumberingListsTestUtil.h"
 #include "engine/tables/RVTable.h"
-#include "engine/tables/RVTableCellEditor.h"
 #include "engine/tables/RVTableCellData.h"
+#include "engine/tables/RVTableCellEditor.h"
 #include "platform/graphics/Graphics.h"
 
 namespace {
