@@ -35,6 +35,13 @@ std::unique_ptr<TRVTableItemInfo> TableWithAListItem(TCustomRVData* Doc, bool Wi
   return table;
 }
 
+// A numbered list, the first of the style sheet, for the document of T.
+void AddNumberedList(TNotesDoc& T) {
+  TRVListLevel* level = T.Main->GetStyle()->ListStyles()->Add()->Levels()->Add();
+  level->ListType = rvlstDecimal;
+  level->FormatString = u"%0:s.";
+}
+
 TEST(ListsInNoteText, EmptyingADocumentHoldingCellsLeavesNoMarkerOfThemListed) {
   enum TRoad { NoteTextUndone, NoteTextRedone, NoteLeft, MainCleared, NoteEditorCleared };
   const std::pair<const char*, TRoad> roads[] = {
@@ -47,9 +54,7 @@ TEST(ListsInNoteText, EmptyingADocumentHoldingCellsLeavesNoMarkerOfThemListed) {
   for (const auto& [name, road] : roads) {
     SCOPED_TRACE(name);
     TNotesDoc t;
-    TRVListLevel* level = t.Main->GetStyle()->ListStyles()->Add()->Levels()->Add();
-    level->ListType = rvlstDecimal;
-    level->FormatString = u"%0:s.";
+    AddNumberedList(t);
     t.Para(u"text");
     TCustomRVNoteItemInfo* note = t.Note<TRVFootnoteItemInfo>(1, u"the note");
     auto outer = TableWithAListItem(t.Doc(), /*WithNote=*/true);
@@ -131,9 +136,7 @@ TEST(ListsInNoteText, AListPastedAsRTFIntoAParagraphStartsItsOwnParagraphs) {
   for (const auto& [name, place] : places) {
     SCOPED_TRACE(name);
     TNotesDoc t;
-    TRVListLevel* level = t.Main->GetStyle()->ListStyles()->Add()->Levels()->Add();
-    level->ListType = rvlstDecimal;
-    level->FormatString = u"%0:s.";
+    AddNumberedList(t);
     t.Para(u"the text of the document");
     TCustomRVNoteItemInfo* note = t.Note<TRVFootnoteItemInfo>(1, u"the note's text");
     auto table = TRVTableItemInfo::CreateEx(1, 2, t.Doc());

@@ -120,6 +120,26 @@ struct TableNotesAndLists : ::testing::Test {
     EXPECT_TRUE(Editor->SaveRVFToStream(&s, false));
     return std::string(static_cast<const char*>(s.Memory()), static_cast<std::size_t>(s.GetSize()));
   }
+  // The document saved, read over another document (the caret at its end) and saved again: the
+  // same bytes.
+  void ReadsBackOverAnotherDocument() {
+    const std::string Saved = SavedRVF();
+    for (int i = 0; i < 12; ++i) D().AddNL(u"another paragraph", 0, 0);
+    Editor->Format();
+    const int Last = D().ItemCount() - 1;
+    D().SetSelectionBounds(Last, D().GetOffsAfterItem(Last), Last, D().GetOffsAfterItem(Last));
+    D().ChangeCaret();
+    ReadsBack(Saved);
+  }
+  // Saved read into the editor and saved again: the same bytes.
+  void ReadsBack(const std::string& Saved) {
+    TMemoryStream s;
+    s.WriteBuffer(Saved.data(), static_cast<std::int64_t>(Saved.size()));
+    s.SetPosition(0);
+    ASSERT_TRUE(Editor->LoadRVFFromStream(&s));
+    Editor->Format();
+    EXPECT_EQ(SavedRVF(), Saved);
+  }
 };
 
 TEST_F(TableNotesAndLists, TheDocumentAsBuiltIsListedAndNumbered) {
@@ -344,13 +364,7 @@ TEST_F(TableNotesAndLists, WhatFollowsATableInsertedBeforeANoteStartsAParagraph)
     ASSERT_TRUE(D().GetItem(NoteNo)->GetBoolValue(rvbpFullWidth));
     EXPECT_TRUE(D().IsParaStart(NoteNo + 1));
     EXPECT_EQ(SequenceTexts(&D()), "1 2 3 4 5");
-    const std::string Saved = SavedRVF();
-    TMemoryStream s;
-    s.WriteBuffer(Saved.data(), static_cast<std::int64_t>(Saved.size()));
-    s.SetPosition(0);
-    ASSERT_TRUE(Editor->LoadRVFFromStream(&s));
-    Editor->Format();
-    EXPECT_EQ(SavedRVF(), Saved);
+    ReadsBack(SavedRVF());
   }
 }
 
@@ -404,19 +418,7 @@ TEST_F(TableNotesAndLists, ATableInsertedAtAListItemsStartIsAParagraphOfItsOwn) 
     EXPECT_TRUE(D().IsParaStart(TableNo)) << "a table starts its paragraph";
     EXPECT_EQ(D().GetItemTextW(D().ItemCount() - 1), c.Way == 4 ? u"" : u"M");
     EXPECT_TRUE(ListsHoldOnlyLiveItems(&D()));
-    const std::string Saved = SavedRVF();
-    // Another document, the caret at its end, then the saved one read over it.
-    for (int i = 0; i < 12; ++i) D().AddNL(u"another paragraph", 0, 0);
-    Editor->Format();
-    const int Last = D().ItemCount() - 1;
-    D().SetSelectionBounds(Last, D().GetOffsAfterItem(Last), Last, D().GetOffsAfterItem(Last));
-    D().ChangeCaret();
-    TMemoryStream s;
-    s.WriteBuffer(Saved.data(), static_cast<std::int64_t>(Saved.size()));
-    s.SetPosition(0);
-    ASSERT_TRUE(Editor->LoadRVFFromStream(&s));
-    Editor->Format();
-    EXPECT_EQ(SavedRVF(), Saved);
+    ReadsBackOverAnotherDocument();
   }
 }
 
@@ -481,18 +483,7 @@ TEST_F(TableNotesAndLists, ASelectionFromAListItemsTextToATableKeepsTheItemsPara
     }
     EXPECT_TRUE(ListsHoldOnlyLiveItems(&D()));
     if (c.InCell) Table->CloseInplace(/*Unchoose=*/true);
-    const std::string Saved = SavedRVF();
-    for (int i = 0; i < 12; ++i) D().AddNL(u"another paragraph", 0, 0);
-    Editor->Format();
-    const int Last = D().ItemCount() - 1;
-    D().SetSelectionBounds(Last, D().GetOffsAfterItem(Last), Last, D().GetOffsAfterItem(Last));
-    D().ChangeCaret();
-    TMemoryStream s;
-    s.WriteBuffer(Saved.data(), static_cast<std::int64_t>(Saved.size()));
-    s.SetPosition(0);
-    ASSERT_TRUE(Editor->LoadRVFFromStream(&s));
-    Editor->Format();
-    EXPECT_EQ(SavedRVF(), Saved);
+    ReadsBackOverAnotherDocument();
   }
 }
 
