@@ -22,9 +22,11 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "NotesTestUtil.h"
+#include "engine/layout/DrawLines.h"
 #include "engine/styles/RVStyle.h"
 #include "engine/tables/NumberingListsTestUtil.h"
 #include "engine/tables/RVTable.h"
@@ -433,6 +435,61 @@ TEST(PageRandomEditing, ARowsPageBreakUndoneAndRedoneLeavesThePagesOfANewLayout)
   ProcessMessages();
   EXPECT_EQ(PagesLeftAndLaidOutAnew(t), "") << "redone";
   EXPECT_EQ(t.SRV->GetPageCount(), 2);
+}
+
+// Text typed, inserted or pasted as plain text into a cell, of the main text and of a table in a
+// note's text, until a word is wider than the fonts of the page's reference measure it narrower:
+// the columns and the cell editor's lines are those a new layout makes with the cell opened again.
+TEST(PageRandomEditing, TextPutIntoACellLeavesTheColumnsOfANewLayout) {
+  enum TWay { Typed, Inserted, Pasted, WithLineEnds };
+  const std::pair<const char*, TWay> ways[] = {
+      {"typed", Typed}, {"inserted", Inserted}, {"pasted as plain text", Pasted}, {"with line ends", WithLineEnds}};
+  for (const bool inNote : {false, true})
+    for (const auto& [name, way] : ways) {
+      SCOPED_TRACE(std::string(name) + (inNote ? ", in a note's table" : ""));
+      TNotesDoc t;
+      t.Para(u"The first paragraph of the text");
+      TCustomRVNoteItemInfo* note = t.Note<TRVFootnoteItemInfo>(1, u"its note");
+      TCustomRVData* holder = inNote ? note->GetDocument() : t.Doc();
+      auto table = TRVTableItemInfo::CreateEx(2, 2, holder);
+      TRVTableItemInfo* tbl = table.get();
+      holder->AddItem(u"", table.release());
+      t.Para(u"the last paragraph");
+      t.Paginate();
+      TCustomViroZereEdit* owner = t.Main;
+      if (inNote) {
+        owner = t.SRV->StartEditNote(t.Doc(), t.Doc()->GetItemNo(note), /*ScrollToNote=*/false);
+        ASSERT_NE(owner, nullptr);
+        tbl = TablesIn(owner->GetRVData()).front();
+      }
+      tbl->EditCell(0, 0);
+      TCustomViroZereEdit* cell = tbl->GetInplaceEdit();
+      ASSERT_NE(cell, nullptr);
+      const std::u16string text = way == WithLineEnds ? u"cellplain text\r\nmore" : u"cellplain text";
+      switch (way) {
+        case Typed:
+          for (const char16_t ch : text) cell->Perform(WM_CHAR, ch, 0);
+          break;
+        case Pasted: ASSERT_TRUE(cell->InsertTextBlockW(text.c_str(), (text.size() + 1) * sizeof(char16_t))); break;
+        default: cell->InsertText(text);
+      }
+      ProcessMessages();
+      const auto Layout = [&] {
+        auto* d = static_cast<TCustomRVFormattedData*>(tbl->GetInplaceEdit()->GetRVData());
+        std::string r = "columns";
+        for (int c = 0; c < tbl->Fmt->ColWidths.Count(); ++c) r += " " + std::to_string(tbl->Fmt->ColWidths.Get(c));
+        r += ", the cell's text " + std::to_string(d->DocumentWidth) + " wide:";
+        for (int i = 0; i < d->DrawItems->Count(); ++i) r += " " + std::to_string(d->DrawItems->Get(i)->Width);
+        return r;
+      };
+      const std::string left = Layout();
+      tbl->CloseInplace(/*Unchoose=*/true);
+      tbl->Changed();
+      inNote ? owner->Format() : static_cast<void>(t.Paginate());
+      tbl->EditCell(0, 0);
+      ASSERT_NE(tbl->GetInplaceEdit(), nullptr);
+      EXPECT_EQ(left, Layout());
+    }
 }
 
 // Runs that every build makes.

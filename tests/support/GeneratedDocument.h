@@ -71,8 +71,10 @@ class TGenRandom {
     FState = FState * 6364136223846793005ull + 1442695040888963407ull;
     return static_cast<std::uint32_t>(FState >> 33);
   }
-  // Lo..Hi inclusive.
-  int Range(int Lo, int Hi) { return Lo + static_cast<int>(Next() % static_cast<std::uint32_t>(Hi - Lo + 1)); }
+  // Lo..Hi inclusive; Lo when the range is empty.
+  int Range(int Lo, int Hi) {
+    return Hi < Lo ? Lo : Lo + static_cast<int>(Next() % static_cast<std::uint32_t>(Hi - Lo + 1));
+  }
   bool Chance(int Percent) { return Range(0, 99) < Percent; }
 
  private:

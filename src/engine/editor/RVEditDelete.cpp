@@ -297,8 +297,12 @@ bool TRVEditRVData::DeleteSelection_() {
       TCustomRVItemInfo* start = GetItem(StartNo);
       if (StartOffs <= GetOffsBeforeItem(StartNo) && startTo >= GetOffsAfterItem(StartNo)) {
         const bool continued = StartNo > 0 && start->GetSameAsPrev();
-        const bool needEmpty =
-            newParaAfter && (!continued || (StartNo > 0 && GetItem(StartNo - 1)->StyleNo == ItemKindListMarker));
+        const bool afterMarker = StartNo > 0 && GetItem(StartNo - 1)->StyleNo == ItemKindListMarker;
+        // A tail that starts with a full-width item (a table) joins no paragraph: a list item
+        // whose text went keeps an empty text, or its marker would stand alone before the table.
+        const bool tailApart =
+            joinTail && StartNo + 1 < ItemCount() && GetItem(StartNo + 1)->GetBoolValue(rvbpFullWidth);
+        const bool needEmpty = (newParaAfter && (!continued || afterMarker)) || (tailApart && afterMarker);
         std::unique_ptr<TRVCPInfo> savedCP;
         if (needEmpty && ItemHasPersistentCheckpoint(StartNo)) savedCP = start->Checkpoint->CreateCopy();
         if (!needEmpty && ItemHasPersistentCheckpoint(StartNo)) MovePersistentCheckpoint(StartNo, false);

@@ -399,7 +399,9 @@ void TRVEditRVData::Do_BR(int ItemNo, bool BR, bool& FullReformat) {
 
 void TRVEditRVData::Do_PageBreak(int ItemNo, bool PageBreak) {
   CheckItemNo(this, ItemNo);
-  if (ItemNo > 0 && GetItem(ItemNo - 1)->StyleNo == ItemKindListMarker) --ItemNo;
+  // A list item's page break is its marker's; an item that starts a paragraph of its own after
+  // a marker (about to join the marker's paragraph) holds its own.
+  if (ItemNo > 0 && GetItem(ItemNo - 1)->StyleNo == ItemKindListMarker && GetItem(ItemNo)->GetSameAsPrev()) --ItemNo;
   TCustomRVItemInfo* item = GetItem(ItemNo);
   if ((item->GetSameAsPrev() || item->GetPageBreakBefore()) == PageBreak) return;
   if (TRVUndoList* list = GetUndoList()) {

@@ -53,8 +53,10 @@ struct TMinWidthContext {
     if (!Canvas) {
       Canvas = AData.GetFormatCanvas();
     }
-    // A reference canvas with enlarged fonts measures for every document of the tree.
-    if (TCanvas* ref = AData.GetFormatCanvasEx(nullptr)) {
+    // A reference canvas with enlarged fonts measures for every document of the tree: a cell
+    // asks the tree's root, as its formatting does.
+    TCustomRVData* root = AData.GetAbsoluteRootData();
+    if (TCanvas* ref = (root ? root : &AData)->GetFormatCanvasEx(nullptr)) {
       Canvas = ref;
       UseRefCanvas = true;
     }

@@ -3,6 +3,7 @@
 // breaks, lists and pastes in the native format.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "engine/editor/EditorTestUtil.h"
 #include "engine/styles/ListInfo.h"
 #include "platform/base/Classes.h"
+#include "platform/ui/Input.h"
 
 namespace {
 
@@ -99,6 +101,61 @@ TEST_F(UndoRestores, ListOnAnEmptyParagraphWithAPageBreak) {
                           [&] { Editor->ApplyListStyle(ListNo, 0, 1, /*AUseStartFrom=*/false, /*ARecursive=*/false); });
     RunAndTakeBack(Commands);
     EXPECT_TRUE(Data->GetItem(1)->GetPageBreakBefore()) << "on the marker: " << Snap();
+  }
+}
+
+// A list item's text joined with a paragraph that starts a page, over a selection that each key
+// replaces, or by a key at an empty list item's end: the page break the joined paragraph drops
+// comes back with undo, and redo gives the joined document again.
+TEST_F(UndoRestores, AParagraphThatStartsAPageJoinedToAListItem) {
+  const struct {
+    const char* Name;
+    WORD Key;
+    bool Shift, EmptyItem;
+  } Cases[] = {{"Delete over the selection", VK_DELETE, false, false},
+               {"Enter over the selection", VK_RETURN, false, false},
+               {"Shift+Enter over the selection", VK_RETURN, true, false},
+               {"a letter typed over the selection", 'Z', false, false},
+               {"Delete at an empty list item's end", VK_DELETE, false, true}};
+  for (const auto& c : Cases) {
+    SCOPED_TRACE(c.Name);
+    Data->Clear();
+    Data->UndoList->Clear();
+    Data->RedoList->Clear();
+    // "abc", the list item "first" (or an empty one), "one", "two" starting a page, "end".
+    Add(u"abc", 0, 0);
+    Add(c.EmptyItem ? u"" : u"first", 0, 0);
+    Data->SetListMarkerInfo(Data->ItemCount() - 1, ListNo, 0, 1, 0, /*AUseStartFrom=*/false);
+    const int TextNo = Data->ItemCount() - 1;
+    if (!c.EmptyItem) Add(u"one", 0, 0);
+    Add(u"two", 0, 0);
+    Data->GetItem(Data->ItemCount() - 1)->SetPageBreakBefore(/*Value=*/true);
+    const int PageNo = Data->ItemCount() - 1;
+    Add(u"end", 0, 0);
+    Format();
+    const std::string Before = Rvf(*Editor);
+    if (c.EmptyItem)
+      Caret(TextNo, Data->GetOffsAfterItem(TextNo));
+    else
+      Data->SetSelectionBounds(TextNo, Data->GetOffsBeforeItem(TextNo), PageNo, 2);
+    Data->ChangeCaret();
+    if (c.Key == 'Z') {
+      Editor->Perform(WM_CHAR, u'z', 0);
+    } else {
+      std::array<BYTE, 256> State{};
+      if (c.Shift) State[VK_SHIFT] = 0x80;
+      SetKeyboardState(State.data());
+      Editor->Perform(WM_KEYDOWN, c.Key, 0);
+      State = {};
+      SetKeyboardState(State.data());
+    }
+    const std::string After = Rvf(*Editor);
+    ASSERT_NE(After, Before);
+    ASSERT_GT(Data->UndoList->Count(), 0);
+    UndoAll();
+    EXPECT_TRUE(Rvf(*Editor) == Before) << "undone: " << Snap();
+    RedoAll();
+    EXPECT_TRUE(Rvf(*Editor) == After) << "redone: " << Snap();
   }
 }
 

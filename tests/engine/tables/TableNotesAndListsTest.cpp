@@ -120,6 +120,26 @@ struct TableNotesAndLists : ::testing::Test {
     EXPECT_TRUE(Editor->SaveRVFToStream(&s, false));
     return std::string(static_cast<const char*>(s.Memory()), static_cast<std::size_t>(s.GetSize()));
   }
+  // The document saved, read over another document (the caret at its end) and saved again: the
+  // same bytes.
+  void ReadsBackOverAnotherDocument() {
+    const std::string Saved = SavedRVF();
+    for (int i = 0; i < 12; ++i) D().AddNL(u"another paragraph", 0, 0);
+    Editor->Format();
+    const int Last = D().ItemCount() - 1;
+    D().SetSelectionBounds(Last, D().GetOffsAfterItem(Last), Last, D().GetOffsAfterItem(Last));
+    D().ChangeCaret();
+    ReadsBack(Saved);
+  }
+  // Saved read into the editor and saved again: the same bytes.
+  void ReadsBack(const std::string& Saved) {
+    TMemoryStream s;
+    s.WriteBuffer(Saved.data(), static_cast<std::int64_t>(Saved.size()));
+    s.SetPosition(0);
+    ASSERT_TRUE(Editor->LoadRVFFromStream(&s));
+    Editor->Format();
+    EXPECT_EQ(SavedRVF(), Saved);
+  }
 };
 
 TEST_F(TableNotesAndLists, TheDocumentAsBuiltIsListedAndNumbered) {
@@ -344,13 +364,7 @@ TEST_F(TableNotesAndLists, WhatFollowsATableInsertedBeforeANoteStartsAParagraph)
     ASSERT_TRUE(D().GetItem(NoteNo)->GetBoolValue(rvbpFullWidth));
     EXPECT_TRUE(D().IsParaStart(NoteNo + 1));
     EXPECT_EQ(SequenceTexts(&D()), "1 2 3 4 5");
-    const std::string Saved = SavedRVF();
-    TMemoryStream s;
-    s.WriteBuffer(Saved.data(), static_cast<std::int64_t>(Saved.size()));
-    s.SetPosition(0);
-    ASSERT_TRUE(Editor->LoadRVFFromStream(&s));
-    Editor->Format();
-    EXPECT_EQ(SavedRVF(), Saved);
+    ReadsBack(SavedRVF());
   }
 }
 
@@ -404,19 +418,72 @@ TEST_F(TableNotesAndLists, ATableInsertedAtAListItemsStartIsAParagraphOfItsOwn) 
     EXPECT_TRUE(D().IsParaStart(TableNo)) << "a table starts its paragraph";
     EXPECT_EQ(D().GetItemTextW(D().ItemCount() - 1), c.Way == 4 ? u"" : u"M");
     EXPECT_TRUE(ListsHoldOnlyLiveItems(&D()));
-    const std::string Saved = SavedRVF();
-    // Another document, the caret at its end, then the saved one read over it.
-    for (int i = 0; i < 12; ++i) D().AddNL(u"another paragraph", 0, 0);
+    ReadsBackOverAnotherDocument();
+  }
+}
+
+// A selection from a list item's text to the start of a table after it, in the document and in a
+// cell, replaced by each edit that takes a selection away: the list item keeps a text of its own
+// (its marker never stands alone or before a table), a table inserted is a paragraph of its own,
+// and the document saved reads back into an editor that held another.
+TEST_F(TableNotesAndLists, ASelectionFromAListItemsTextToATableKeepsTheItemsParagraph) {
+  enum TEdit { TableInserted, Deleted, TypedOver, TextInserted };
+  const struct {
+    const char* Name;
+    TEdit Edit;
+    bool Backwards, InCell;
+  } Cases[] = {{"a table inserted", TableInserted, false, false},
+               {"a table inserted over the selection made backwards", TableInserted, true, false},
+               {"Delete", Deleted, false, false},
+               {"a letter typed over it", TypedOver, true, false},
+               {"text with line ends inserted", TextInserted, false, false},
+               {"a table inserted in a cell", TableInserted, false, true},
+               {"Delete in a cell", Deleted, true, true}};
+  for (const auto& c : Cases) {
+    SCOPED_TRACE(c.Name);
+    TearDown();
+    SetUp();
+    // After the list item, a paragraph with a note, then a table: "M" "one"[note] [table].
+    TCustomRVData* Doc = c.InCell ? static_cast<TCustomRVData*>(Table->GetCells(1, 0)) : &D();
+    Doc->AddNL(u"one", 0, 0);
+    AddNote(Doc, u"note one");
+    Doc->AddItem(u"", TRVTableItemInfo::CreateEx(1, 2, Doc).release());
+    Table->Changed();
     Editor->Format();
-    const int Last = D().ItemCount() - 1;
-    D().SetSelectionBounds(Last, D().GetOffsAfterItem(Last), Last, D().GetOffsAfterItem(Last));
-    D().ChangeCaret();
-    TMemoryStream s;
-    s.WriteBuffer(Saved.data(), static_cast<std::int64_t>(Saved.size()));
-    s.SetPosition(0);
-    ASSERT_TRUE(Editor->LoadRVFFromStream(&s));
-    Editor->Format();
-    EXPECT_EQ(SavedRVF(), Saved);
+    TCustomViroZereEdit* E = Editor.get();
+    if (c.InCell) {
+      Table->EditCell(1, 0);
+      ASSERT_TRUE(Cell());
+      E = Cell();
+    }
+    TRVEditRVData& d = *E->GetEditRVData();
+    const int TableNo = d.ItemCount() - 1;
+    int TextNo = TableNo;
+    while (TextNo > 0 && d.GetItem(TextNo - 1)->StyleNo != ItemKindListMarker) --TextNo;
+    ASSERT_GT(TextNo, 0);
+    if (c.Backwards)
+      d.SetSelectionBounds(TableNo, 0, TextNo, d.GetOffsBeforeItem(TextNo));
+    else
+      d.SetSelectionBounds(TextNo, d.GetOffsBeforeItem(TextNo), TableNo, 0);
+    d.ChangeCaret();
+    switch (c.Edit) {
+      case TableInserted: ASSERT_TRUE(E->InsertItem(u"", TRVTableItemInfo::CreateEx(1, 2, &d).release())); break;
+      case Deleted: Key(VK_DELETE); break;
+      case TypedOver: E->Perform(WM_CHAR, u'z', 0); break;
+      case TextInserted: E->InsertText(u"x\r\ny"); break;
+    }
+    for (int i = 0; i < d.ItemCount(); ++i) {
+      if (d.GetItem(i)->StyleNo == ItemKindListMarker) {
+        EXPECT_TRUE(i + 1 < d.ItemCount() && !d.IsParaStart(i + 1) && !d.GetItem(i + 1)->GetBoolValue(rvbpFullWidth))
+            << "marker " << i << " has no text of its own";
+      }
+      if (d.GetItem(i)->GetBoolValue(rvbpFullWidth)) {
+        EXPECT_TRUE(d.IsParaStart(i)) << "table " << i << " continues a paragraph";
+      }
+    }
+    EXPECT_TRUE(ListsHoldOnlyLiveItems(&D()));
+    if (c.InCell) Table->CloseInplace(/*Unchoose=*/true);
+    ReadsBackOverAnotherDocument();
   }
 }
 

@@ -21,6 +21,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/document/RVGraphicItem.h"
@@ -212,10 +213,14 @@ struct TRandomDoc {
     return "";
   }
   // Every full-width item starts a paragraph and is followed by the start of one (or ends its
-  // document).
+  // document); every list marker starts a paragraph that holds more than the marker.
   std::string FullWidthItemsEndTheirParagraphs() const {
     TRVEditRVData& d = D();
     for (int i = 0; i < d.ItemCount(); ++i) {
+      if (d.GetItem(i)->StyleNo == ItemKindListMarker &&
+          (!d.IsParaStart(i) || i + 1 == d.ItemCount() || d.IsParaStart(i + 1) ||
+           d.GetItem(i + 1)->GetBoolValue(rvbpFullWidth)))
+        return "list marker " + std::to_string(i) + " is not followed by its paragraph's text";
       if (!d.GetItem(i)->GetBoolValue(rvbpFullWidth)) continue;
       if (!d.IsParaStart(i)) return "full-width item " + std::to_string(i) + " continues a paragraph";
       if (i + 1 < d.ItemCount() && !d.IsParaStart(i + 1))
@@ -896,6 +901,72 @@ TEST(TableRandomEditing, TableEditsGiveTheLayoutOfAFullFormat) {
     const std::string partial = t.Snapshot();
     EXPECT_EQ(FirstDifference(partial, t.FullSnapshot()), "");
   }
+}
+
+// Text with line ends, a form feed, a tab or the separators, inserted by a program or pasted as
+// plain text at each kind of place, now and then right after a regional-indicator letter (a
+// flag's first half) typed there: the layout left is that of a full formatting.
+TEST(TableRandomEditing, TextWithLineEndsInsertedOrPastedGivesTheLayoutOfAFullFormat) {
+  const char16_t* const Texts[] = {u"one\r\ntwo", u"a\fpage break", u"x\ty\rz\n", u"line\u2028break\u2029paragraph",
+                                   u"\r\n\r\n",   u"plain"};
+  enum TPlace { InAParagraph, AtAHeadingsEnd, InAListItem, InACell, InAnEmptyParagraph, AfterANote, AtAWrap };
+  const std::pair<const char*, TPlace> Places[] = {{"in a paragraph", InAParagraph},
+                                                   {"at a heading's end", AtAHeadingsEnd},
+                                                   {"in a list item", InAListItem},
+                                                   {"in a cell", InACell},
+                                                   {"in an empty paragraph", InAnEmptyParagraph},
+                                                   {"after a note", AfterANote},
+                                                   {"where a long paragraph wraps", AtAWrap}};
+  for (const auto& [PlaceName, Place] : Places)
+    for (const char16_t* Text : Texts)
+      for (const int Flag : {0, 1, 2})
+        for (const bool Pasted : {false, true}) {
+          SCOPED_TRACE(std::string(PlaceName) +
+                       (Flag == 1   ? ", after a flag's first half"
+                        : Flag == 2 ? ", after a flag's first half typed"
+                                    : "") +
+                       (Pasted ? ", pasted: " : ", inserted: ") + std::to_string(&Text - &Texts[0]));
+          TRandomDoc t;
+          TCustomViroZereEdit* e = t.Editor.get();
+          TRVEditRVData& d = t.D();
+          switch (Place) {
+            case InAParagraph: PlaceCaret(d, 1, 5); break;
+            case AtAHeadingsEnd: PlaceCaret(d, 0, d.GetOffsAfterItem(0)); break;
+            case InAListItem: PlaceCaret(d, 5, 4); break;
+            case InACell: {
+              TRVTableItemInfo* table = t.Tables().front();
+              table->EditCell(0, 0);
+              e = table->GetInplaceEdit();
+              ASSERT_NE(e, nullptr);
+              PlaceCaret(*e->GetEditRVData(), 0, 3);
+              break;
+            }
+            case AfterANote: PlaceCaret(d, 2, 1); break;
+            case AtAWrap: {
+              std::u16string words;
+              for (int i = 0; i < 30; ++i) words += u"word ";
+              d.AddNL(words, gtsBody, gpsBody);
+              t.Editor->Format();
+              PlaceCaret(d, d.ItemCount() - 1, 64);
+              break;
+            }
+            case InAnEmptyParagraph:
+              PlaceCaret(d, 1, d.GetOffsAfterItem(1));
+              ASSERT_TRUE(d.OnEnterPress_(/*Shift=*/false, /*Recursive=*/false));
+              t.Editor->Change();
+              break;
+          }
+          if (Flag == 1) e->InsertTextW(u"\xD83C\xDDE9");
+          if (Flag == 2)
+            for (WideChar ch : {u'\xD83C', u'\xDDE9'}) e->Perform(WM_CHAR, ch, 0);
+          const std::u16string text = Text;
+          if (Pasted)
+            ASSERT_TRUE(e->InsertTextBlockW(text.c_str(), (text.size() + 1) * sizeof(char16_t)));
+          else
+            e->InsertTextW(text);
+          const std::string partial = t.Snapshot();
+          EXPECT_EQ(FirstDifference(partial, t.FullSnapshot()), "");
+        }
 }
 
 // Notes and list markers of tables pasted with the text around them count on in the order of the
