@@ -233,6 +233,10 @@ void TRvHtmlImporter::LoadHtml(std::string_view Data) {
 TRvHtmlImporter::TImportState::TImportState(TRvHtmlImporter& AOwner, TCustomViroZere& AViewer, std::size_t AInputSize)
     : Owner(AOwner), Viewer(AViewer), Sheet(*AViewer.GetStyle()), CellBudget(4 * AInputSize + 1024) {}
 
+TRvHtmlImporter::TImportState::~TImportState() {
+  while (!Containers.empty()) Containers.pop_back();
+}
+
 void TRvHtmlImporter::TImportState::Run(std::string_view Text) {
   TRVHTMLEncoding encoding = Owner.Encoding;
   if (Owner.ClearDocument) Viewer.Clear();
