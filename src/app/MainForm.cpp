@@ -865,7 +865,8 @@ void TMainForm::Dispatch(TMessage& Message) {
     // Another conversion started meanwhile: its end posts this again.
     if (rvc && rvc->Converting()) return;
     if (std::exchange(FCloseAfterConversion, false) && Close()) return;
-    if (!FPathsAfterConversion.empty()) OpenPaths(std::exchange(FPathsAfterConversion, {}), /*FirstIntoCurrentTab=*/false);
+    if (!FPathsAfterConversion.empty())
+      OpenPaths(std::exchange(FPathsAfterConversion, {}), /*FirstIntoCurrentTab=*/false);
     return;
   }
   if (Message.Msg == WM_MAIN_LINECOLPANELS) {

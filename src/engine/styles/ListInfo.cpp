@@ -235,7 +235,7 @@ const TClassInfo& TRVListLevel::StaticClassInfo() {
                        u"rvlstUpperAlpha", u"rvlstLowerRoman", u"rvlstUpperRoman", u"rvlstImageListCounter",
                        u"rvlstUnicodeBullet"}),
                 rvlstBullet)
-          .Integer(u"StartFrom", [](T& l) { return l.StartFrom; }, [](T& l, int v) { l.StartFrom = BoundedStart(v); }, 1)
+          .Integer(u"StartFrom", [](T& l) { return l.StartFrom; }, [](T& l, int v) { l.StartFrom = v; }, 1)
           .Integer(u"ImageIndex", [](T& l) { return l.ImageIndex; }, [](T& l, int v) { l.ImageIndex = v; }, 0)
           .Integer(u"LeftIndent", [](T& l) { return l.LeftIndent; }, [](T& l, int v) { l.LeftIndent = v; }, 0)
           .Integer(u"FirstIndent", [](T& l) { return l.FirstIndent; }, [](T& l, int v) { l.FirstIndent = v; }, 10)
