@@ -43,6 +43,7 @@
 #include "support/ScopedEnv.h"
 #include "support/StartedProgram.h"
 #include "ui/actions/RVAFuncs.h"
+#include "ui/companions/SRVTabSet.h"
 
 namespace office_suite_test {
 
