@@ -82,6 +82,21 @@ pid_t PidIn(const fs::path& File) {
   return pid;
 }
 
+// The message boxes shown while it lives, each answered OK.
+struct TShownBoxes {
+  std::vector<std::string> Texts;
+  decltype(RVAMessageBoxProc) Kept = RVAMessageBoxProc;
+  TShownBoxes() {
+    RVAMessageBoxProc = [this](const UnicodeString& Text, const UnicodeString&, int) {
+      Texts.push_back(UnicodeToUtf8(Text));
+      return IDOK;
+    };
+  }
+  ~TShownBoxes() { RVAMessageBoxProc = Kept; }
+  TShownBoxes(const TShownBoxes&) = delete;
+  TShownBoxes& operator=(const TShownBoxes&) = delete;
+};
+
 struct OfficeSuiteFixture : ::testing::Test {
   fs::path Dir;
   std::optional<TScopedEnv> Suite, Cache, SuiteDir, Mode;
@@ -304,12 +319,7 @@ TEST_F(OfficeSuiteFixture, TheWindowRunsDuringAConversionAndEscapeCancelsIt) {
   SetMode("hang");
   // An office package by its first bytes, so the window opens it through the converter.
   Write(Dir / "in.docx", std::string("PK\x03\x04", 4) + std::string(60, '\0'));
-  std::vector<std::string> boxes;
-  const auto kept = RVAMessageBoxProc;
-  RVAMessageBoxProc = [&](const UnicodeString& Text, const UnicodeString&, int) {
-    boxes.push_back(UnicodeToUtf8(Text));
-    return IDOK;
-  };
+  TShownBoxes boxes;
   {
     auto form = std::make_unique<TMainForm>(nullptr);
     form->HandleNeeded();
@@ -345,7 +355,6 @@ TEST_F(OfficeSuiteFixture, TheWindowRunsDuringAConversionAndEscapeCancelsIt) {
     EXPECT_TRUE(patience::Until([&] { return Ended(suite) && Ended(child); }));
     form->Editors.at(0)->GetViroZereEdit()->SetModified(/*Value=*/false);
   }
-  RVAMessageBoxProc = kept;
 }
 
 // The program itself converting a document from its command line, ended as a logout, a closed
@@ -385,12 +394,7 @@ TEST_F(OfficeSuiteFixture, EveryChildEndsWithTheProgramWhateverSignalEndsIt) {
 TEST_F(OfficeSuiteFixture, ExitDuringAConversionStopsItAndClosesTheWindow) {
   SetMode("hang");
   Write(Dir / "in.docx", std::string("PK\x03\x04", 4) + std::string(60, '\0'));
-  std::vector<std::string> boxes;
-  const auto kept = RVAMessageBoxProc;
-  RVAMessageBoxProc = [&](const UnicodeString& Text, const UnicodeString&, int) {
-    boxes.push_back(UnicodeToUtf8(Text));
-    return IDOK;
-  };
+  TShownBoxes boxes;
   {
     auto form = std::make_unique<TMainForm>(nullptr);
     form->HandleNeeded();
@@ -407,8 +411,7 @@ TEST_F(OfficeSuiteFixture, ExitDuringAConversionStopsItAndClosesTheWindow) {
     const pid_t suite = PidIn(Dir / "suite.pid"), child = PidIn(Dir / "child.pid");
     EXPECT_TRUE(patience::Until([&] { return Ended(suite) && Ended(child); }));
   }
-  RVAMessageBoxProc = kept;
-  EXPECT_TRUE(boxes.empty()) << boxes.front();
+  EXPECT_TRUE(boxes.Texts.empty()) << boxes.Texts.front();
 }
 
 // A document handed over (a second start) while another converts waits for that conversion and
@@ -417,12 +420,7 @@ TEST_F(OfficeSuiteFixture, ADocumentHandedOverDuringAConversionOpensAfterIt) {
   SetMode("wait");
   Write(Dir / "a.docx", std::string("PK\x03\x04", 4) + "{\\rtf1 first\\par}");
   Write(Dir / "b.docx", std::string("PK\x03\x04", 4) + "{\\rtf1 second\\par}");
-  std::vector<std::string> boxes;
-  const auto kept = RVAMessageBoxProc;
-  RVAMessageBoxProc = [&](const UnicodeString& Text, const UnicodeString&, int) {
-    boxes.push_back(UnicodeToUtf8(Text));
-    return IDOK;
-  };
+  TShownBoxes boxes;
   {
     auto form = std::make_unique<TMainForm>(nullptr);
     form->HandleNeeded();
@@ -444,8 +442,7 @@ TEST_F(OfficeSuiteFixture, ADocumentHandedOverDuringAConversionOpensAfterIt) {
       EXPECT_EQ(UnicodeToUtf8(form->SRVTabSet1->Tabs()->GetTab(i)->GetText()), captions[i]);
     }
   }
-  RVAMessageBoxProc = kept;
-  EXPECT_TRUE(boxes.empty()) << boxes.front();
+  EXPECT_TRUE(boxes.Texts.empty()) << boxes.Texts.front();
 }
 
 // The suite's profile runs macros as the person: one in a folder another user made first (in a
