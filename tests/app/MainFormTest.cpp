@@ -797,9 +797,8 @@ TEST_F(MainFormFixture, MemoryRunningOutWhileAFileIsReadIsSaidAndLeavesNoHalfDoc
     EXPECT_FALSE(Form->OpenPaths({U(file)}, /*FirstIntoCurrentTab=*/true));
     Tab(0)->OnReadHyperlink = nullptr;
     ASSERT_EQ(boxes.Texts.size(), 1u);
-    EXPECT_NE(
-        boxes.Texts[0].find(UnicodeToUtf8(GetRVAProgramMessage(rvpm_file_OutOfMemory, Form->RVAControlPanel1))),
-        std::string::npos)
+    EXPECT_NE(boxes.Texts[0].find(UnicodeToUtf8(GetRVAProgramMessage(rvpm_file_OutOfMemory, Form->RVAControlPanel1))),
+              std::string::npos)
         << boxes.Texts[0];
     EXPECT_EQ(DocText(Tab(0)), "");
     EXPECT_EQ(Tab(0)->GetItemCount(), 1);
