@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <utility>
 
 #include "app/uSettings.h"
 #include "engine/editor/RVEdit.h"
@@ -716,9 +717,20 @@ void TMainForm::WMCopyData(const std::vector<UnicodeString>& Args) {
   std::vector<UnicodeString> paths;
   for (std::size_t i = 1; i < Args.size(); ++i)
     if (UnicodeString p = TrimArgument(Args[i]); !p.empty()) paths.push_back(p);
+  // A conversion runs with the window's events: the files wait for its end (one conversion runs
+  // at a time, and the tab being converted into stays the current one until then).
+  if (rvc && rvc->Converting()) {
+    FPathsAfterConversion.insert(FPathsAfterConversion.end(), paths.begin(), paths.end());
+    return;
+  }
   // Files handed over open in tabs of their own: a document being worked on is never replaced.
   // Only an untouched empty document gives its tab to the first of them.
   OpenPaths(paths, /*FirstIntoCurrentTab=*/false);
+}
+
+void TMainForm::ConversionEnded() {
+  if ((FCloseAfterConversion || !FPathsAfterConversion.empty()) && HandleAllocated())
+    PostMessage(GetHandle(), WM_MAIN_CONVERSIONENDED, 0, 0);
 }
 
 // ---- errors a person sees -----------------------------------------------------------------------
@@ -849,6 +861,14 @@ void TMainForm::InstallFileErrorDetails() {
 }
 
 void TMainForm::Dispatch(TMessage& Message) {
+  if (Message.Msg == WM_MAIN_CONVERSIONENDED) {
+    // Another conversion started meanwhile: its end posts this again.
+    if (rvc && rvc->Converting()) return;
+    if (std::exchange(FCloseAfterConversion, false) && Close()) return;
+    if (!FPathsAfterConversion.empty())
+      OpenPaths(std::exchange(FPathsAfterConversion, {}), /*FirstIntoCurrentTab=*/false);
+    return;
+  }
   if (Message.Msg == WM_MAIN_LINECOLPANELS) {
     // The caret's place now (it may have moved again since the message was posted).
     if (stat1 && ActiveEditor) UpdateLineColPanels();
@@ -871,9 +891,11 @@ void TMainForm::Dispatch(TMessage& Message) {
 // ---- closing ---------------------------------------------------------------------------------
 
 void TMainForm::FormCloseQuery(TObject*, bool& CanClose) {
-  // Closing during a conversion stops it; the window closes at the next request.
+  // Closing during a conversion stops it; the window closes once it has ended (the conversion
+  // runs below this call and cannot be left half done).
   if (rvc && rvc->Converting()) {
     rvc->Cancel();
+    FCloseAfterConversion = true;
     CanClose = false;
     return;
   }

@@ -82,6 +82,9 @@ void RegisterProgramDocumentFormats();
 
 // Posted to the main window: the caret's line and column go to the status bar.
 constexpr Cardinal WM_MAIN_LINECOLPANELS = WM_USER + 0x300;
+// Posted to the main window when a conversion through the office converter has ended: what was
+// asked for meanwhile (closing the window, files handed over) is done now.
+constexpr Cardinal WM_MAIN_CONVERSIONENDED = WM_USER + 0x301;
 
 class TMainForm : public TMainWindowForm {
  public:
@@ -118,7 +121,7 @@ class TMainForm : public TMainWindowForm {
   // least one path was opened. With no list, the process's own arguments (SetProgramArguments).
   bool ParseCMD(const std::vector<UnicodeString>* Args = nullptr);
   // A command line handed over by a second start: its paths open in new tabs, and the window
-  // comes to the front.
+  // comes to the front. During a conversion they wait for its end and open then, in order.
   void WMCopyData(const std::vector<UnicodeString>& Args);
   void SetProgramArguments(std::vector<UnicodeString> Args) { FProgramArguments = std::move(Args); }
 
@@ -496,6 +499,12 @@ class TMainForm : public TMainWindowForm {
   // reading (the open says no error).
   bool FReadingText = false;
   bool FReadingStopped = false;
+  // Asked for while a conversion ran, done once it has ended (WM_MAIN_CONVERSIONENDED): the
+  // window closes, the files handed over open.
+  bool FCloseAfterConversion = false;
+  std::vector<UnicodeString> FPathsAfterConversion;
+  // Called when a conversion through the office converter has ended.
+  void ConversionEnded();
   // The last custom file operation added a large text file in pieces.
   bool FLargeTextAdded = false;
   // The file of FFileContext is being inserted (Insert File), not opened.

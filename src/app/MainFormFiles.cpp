@@ -291,6 +291,8 @@ bool TMainForm::OpenThroughConverter(TCustomViroZereEdit* Edit, const UnicodeStr
     return false;
   }
   ProgressStart();
+  // What was asked for meanwhile is done after it, however it ended.
+  const TFinally ended([this] { ConversionEnded(); });
   const bool ok = rvc->ImportRV(FileName, Edit, import);
   ProgressEnd();
   if (!ok) {
@@ -380,6 +382,8 @@ bool TMainForm::WriteThroughConverter(TCustomViroZereEdit* Edit, const UnicodeSt
     return false;
   }
   ProgressStart();
+  // What was asked for meanwhile is done after it, however it ended.
+  const TFinally ended([this] { ConversionEnded(); });
   const bool ok = rvc->ExportRV(FileName, Edit, index);
   ProgressEnd();
   if (!ok) FLastFileError = ConverterFailure(/*Writing=*/true);

@@ -25,6 +25,7 @@
 #include "formats/xml/RVXMLStartUp.h"
 #include "pagelayout/SRVStartUp.h"
 #include "pagelayout/SclRView.h"
+#include "platform/base/RunProgram.h"
 #include "platform/graphics/PictureStartUp.h"
 #include "platform/ui/CommandIcon.h"
 #include "platform/ui/GuiSession.h"
@@ -152,6 +153,9 @@ void PlaceCaretForTiming(TSViroZereEdit& Editor, double Fraction) {
 
 int ProgramMain(int argc, char** argv, const TProgramSetup& Setup) {
   const auto started = std::chrono::steady_clock::now();
+  // The programs it runs (the office suite converting a document, the desktop's tools) end with
+  // it, whether it exits or a logout ends it.
+  EndChildGroupsWithProgram();
   const std::vector<UnicodeString> args = ProgramArguments(argc, argv);
   ProgramSettings().Load();
   if (IsInstallMode(args)) {

@@ -12,8 +12,6 @@
 #include <grp.h>
 #include <limits.h>
 #include <pwd.h>
-#include <signal.h>
-#include <spawn.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -29,8 +27,6 @@
 #include "formats/rtf/RVTextConverterAPI.h"
 
 #define EXPORTED __attribute__((visibility("default")))
-
-extern char** environ;
 
 /* The converter's own results (negative, as the interface asks). */
 enum {
@@ -226,8 +222,8 @@ static int LockProfile(const char* Profile, TKeepGoing KeepGoing, void* Context,
 
 /* Runs the suite: soffice --headless --convert-to Target --outdir Dir Source. 0 on a clean end.
    The suite runs in a process group of its own, which ends with it: whatever it started and
-   left running is ended too, as is the whole group when it does not finish in time or the
-   program cancels. */
+   left running is ended too, as is the whole group when it does not finish in time, the
+   program cancels, or the program itself ends. */
 static int RunSuite(const char* Suite, const char* Target, const char* Dir, const char* Source, TKeepGoing KeepGoing,
                     void* Context) {
   char profileDir[PATH_MAX], profile[PATH_MAX + 64];
@@ -239,20 +235,9 @@ static int RunSuite(const char* Suite, const char* Target, const char* Dir, cons
   if (lock == -2) return time(NULL) - start > CONVERSION_TIMEOUT ? cnvTimedOut : cnvCancelled;
   char* argv[] = {(char*)Suite, profile, "--headless", "--norestore", "--nologo", "--nodefault", "--nolockcheck",
                   "--convert-to", (char*)Target, "--outdir", (char*)Dir, (char*)Source, NULL};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  /* The suite's chatter stays out of the program's output. */
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
-  posix_spawnattr_setpgroup(&attr, 0);
-  pid_t pid;
-  const int spawned = posix_spawn(&pid, Suite, &actions, &attr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attr);
-  if (spawned != 0) {
+  /* The program starts it, its chatter dropped, and ends its group should the program end first. */
+  const pid_t pid = (pid_t)RVCnvProcessStart(Suite, argv);
+  if (pid <= 0) {
     if (lock >= 0) close(lock);
     return cnvNoSuite;
   }
@@ -280,7 +265,7 @@ static int RunSuite(const char* Suite, const char* Target, const char* Dir, cons
     struct timespec ts = {0, 20 * 1000 * 1000};
     nanosleep(&ts, NULL);
   }
-  kill(-pid, SIGKILL);
+  RVCnvProcessEnd(pid);
   while (waitpid(pid, NULL, 0) < 0 && errno == EINTR) {
   }
   if (lock >= 0) close(lock);

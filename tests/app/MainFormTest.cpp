@@ -767,24 +767,44 @@ TEST_F(MainFormFixture, NestedTablesOpenInATimeThatGrowsWithTheLevels) {
 }
 
 // Memory running out in the middle of a read is said in words, and nothing of the file stays:
-// the tab holds a new empty document.
+// the tab holds a new empty document with the styles of one. Wherever the read is (a link on
+// text, a link on a picture, in a table's cell), the reader lets go of what it holds once.
 TEST_F(MainFormFixture, MemoryRunningOutWhileAFileIsReadIsSaidAndLeavesNoHalfDocument) {
   const fs::path dir = Fresh("out_of_memory");
-  const fs::path file = dir / "linked.rtf";
-  Write(file,
-        "{\\rtf1 before\\par{\\field{\\*\\fldinst HYPERLINK \"http://example.invalid/\"}{\\fldrslt link}}\\par "
-        "after\\par}");
+  const std::string png =
+      "89504e470d0a1a0a0000000d4948445200000001000000010802000000907753de0000000c49444154789c63f8cfc00000030101"
+      "00c9fe92ef0000000049454e44ae426082";
+  const std::string link = "{\\field{\\*\\fldinst HYPERLINK \"http://example.invalid/\"}{\\fldrslt ";
+  const struct {
+    const char* Name;
+    std::string Body;
+  } cases[] = {
+      {"text", link + "link}}"},
+      {"picture", link + "{\\pict\\pngblip\\picw1\\pich1 " + png + "}}}"},
+      {"picture in a cell",
+       "\\trowd\\cellx3000\\pard\\intbl " + link + "{\\pict\\pngblip\\picw1\\pich1 " + png + "}}}\\cell\\row\\pard "},
+  };
   TBoxes& boxes = *Boxes;
-  Tab(0)->OnReadHyperlink = [](TObject*, const TRVUnicodeString&, const TRVUnicodeString&, TRVLoadFormat, int&,
-                               TRVUnicodeString&, TRVUnicodeString&) { throw std::bad_alloc(); };
-  boxes.Texts.clear();
-  EXPECT_FALSE(Form->OpenPaths({U(file)}, /*FirstIntoCurrentTab=*/true));
-  ASSERT_EQ(boxes.Texts.size(), 1u);
-  EXPECT_NE(boxes.Texts[0].find(UnicodeToUtf8(GetRVAProgramMessage(rvpm_file_OutOfMemory, Form->RVAControlPanel1))),
-            std::string::npos)
-      << boxes.Texts[0];
-  EXPECT_EQ(DocText(Tab(0)), "");
-  Tab(0)->OnReadHyperlink = nullptr;
+  TRVStyle* sheet = Tab(0)->GetStyle();
+  const int textStyles = sheet->TextStyles()->Count(), paraStyles = sheet->ParaStyles()->Count();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const fs::path file = dir / "linked.rtf";
+    Write(file, "{\\rtf1{\\stylesheet{\\s1 Extra;}}\\pard\\s1 before\\par " + c.Body + "\\par after\\par}");
+    Tab(0)->OnReadHyperlink = [](TObject*, const TRVUnicodeString&, const TRVUnicodeString&, TRVLoadFormat, int&,
+                                 TRVUnicodeString&, TRVUnicodeString&) { throw std::bad_alloc(); };
+    boxes.Texts.clear();
+    EXPECT_FALSE(Form->OpenPaths({U(file)}, /*FirstIntoCurrentTab=*/true));
+    Tab(0)->OnReadHyperlink = nullptr;
+    ASSERT_EQ(boxes.Texts.size(), 1u);
+    EXPECT_NE(boxes.Texts[0].find(UnicodeToUtf8(GetRVAProgramMessage(rvpm_file_OutOfMemory, Form->RVAControlPanel1))),
+              std::string::npos)
+        << boxes.Texts[0];
+    EXPECT_EQ(DocText(Tab(0)), "");
+    EXPECT_EQ(Tab(0)->GetItemCount(), 1);
+    EXPECT_EQ(sheet->TextStyles()->Count(), textStyles);
+    EXPECT_EQ(sheet->ParaStyles()->Count(), paraStyles);
+  }
 }
 
 // Figures at the ends of an Integer (a line spacing, a picture's goal size in a cell, list starts)

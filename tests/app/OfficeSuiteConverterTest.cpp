@@ -41,7 +41,9 @@
 #include "support/FakeOfficeSuite.h"
 #include "support/Patience.h"
 #include "support/ScopedEnv.h"
+#include "support/StartedProgram.h"
 #include "ui/actions/RVAFuncs.h"
+#include "ui/companions/SRVTabSet.h"
 
 namespace office_suite_test {
 
@@ -79,6 +81,21 @@ pid_t PidIn(const fs::path& File) {
   });
   return pid;
 }
+
+// The message boxes shown while it lives, each answered OK.
+struct TShownBoxes {
+  std::vector<std::string> Texts;
+  decltype(RVAMessageBoxProc) Kept = RVAMessageBoxProc;
+  TShownBoxes() {
+    RVAMessageBoxProc = [this](const UnicodeString& Text, const UnicodeString&, int) {
+      Texts.push_back(UnicodeToUtf8(Text));
+      return IDOK;
+    };
+  }
+  ~TShownBoxes() { RVAMessageBoxProc = Kept; }
+  TShownBoxes(const TShownBoxes&) = delete;
+  TShownBoxes& operator=(const TShownBoxes&) = delete;
+};
 
 struct OfficeSuiteFixture : ::testing::Test {
   fs::path Dir;
@@ -302,12 +319,7 @@ TEST_F(OfficeSuiteFixture, TheWindowRunsDuringAConversionAndEscapeCancelsIt) {
   SetMode("hang");
   // An office package by its first bytes, so the window opens it through the converter.
   Write(Dir / "in.docx", std::string("PK\x03\x04", 4) + std::string(60, '\0'));
-  std::vector<std::string> boxes;
-  const auto kept = RVAMessageBoxProc;
-  RVAMessageBoxProc = [&](const UnicodeString& Text, const UnicodeString&, int) {
-    boxes.push_back(UnicodeToUtf8(Text));
-    return IDOK;
-  };
+  TShownBoxes boxes;
   {
     auto form = std::make_unique<TMainForm>(nullptr);
     form->HandleNeeded();
@@ -343,7 +355,94 @@ TEST_F(OfficeSuiteFixture, TheWindowRunsDuringAConversionAndEscapeCancelsIt) {
     EXPECT_TRUE(patience::Until([&] { return Ended(suite) && Ended(child); }));
     form->Editors.at(0)->GetViroZereEdit()->SetModified(/*Value=*/false);
   }
-  RVAMessageBoxProc = kept;
+}
+
+// The program itself converting a document from its command line, ended as a logout, a closed
+// terminal or Ctrl+C ends it: it ends as the signal asks, and the suite and what the suite
+// started end with it.
+TEST_F(OfficeSuiteFixture, EveryChildEndsWithTheProgramWhateverSignalEndsIt) {
+  SetMode("hang");
+  Write(Dir / "in.docx", std::string("PK\x03\x04", 4) + std::string(60, '\0'));
+  const struct {
+    const char* Name;
+    int Signal;
+  } cases[] = {{"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGINT", SIGINT}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const fs::path run = Dir / c.Name;
+    fs::create_directories(run);
+    ASSERT_EQ(::chmod(run.c_str(), 0700), 0);
+    fs::remove(Dir / "suite.pid");
+    fs::remove(Dir / "child.pid");
+    const pid_t program = started_program::Start(
+        {TAVRELO_PROGRAM, (Dir / "in.docx").string()},
+        {"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + run.string(), "XDG_CONFIG_HOME=" + (run / "config").string(),
+         "XDG_CACHE_HOME=" + (Dir / "cache").string(), "TAVRELOPAD_SOFFICE=" + (Dir / "soffice").string(),
+         "FAKE_SUITE_DIR=" + Dir.string(), "FAKE_SUITE_MODE=hang"});
+    ASSERT_GT(program, 0);
+    const pid_t suite = PidIn(Dir / "suite.pid"), child = PidIn(Dir / "child.pid");
+    ASSERT_GT(child, 0) << "the program did not start the conversion";
+    ASSERT_EQ(::kill(program, c.Signal), 0);
+    EXPECT_NE(started_program::WaitExit(program, patience::Seconds), -1) << "the program did not end";
+    EXPECT_TRUE(patience::Until([&] { return Ended(suite) && Ended(child); }))
+        << "the suite or its child outlived the program";
+  }
+}
+
+// File > Exit during a conversion stops it and then closes the window (the program's normal
+// exit), with nothing to ask: the suite and its child end.
+TEST_F(OfficeSuiteFixture, ExitDuringAConversionStopsItAndClosesTheWindow) {
+  SetMode("hang");
+  Write(Dir / "in.docx", std::string("PK\x03\x04", 4) + std::string(60, '\0'));
+  TShownBoxes boxes;
+  {
+    auto form = std::make_unique<TMainForm>(nullptr);
+    form->HandleNeeded();
+    form->Show();
+    std::thread helper([&] {
+      PidIn(Dir / "child.pid");
+      TThread::Synchronize([&] { form->MainMenu1->Items().Find(u"mitExit")->Click(); });
+    });
+    form->WMCopyData({u"prog", Utf8ToUnicode((Dir / "in.docx").string())});
+    helper.join();
+    EXPECT_TRUE(patience::Until([&] { return !form->IsShowing(); }, [] { ProcessMessages(20); }))
+        << "the window stayed after Exit";
+    EXPECT_FALSE(form->rvc->Converting());
+    const pid_t suite = PidIn(Dir / "suite.pid"), child = PidIn(Dir / "child.pid");
+    EXPECT_TRUE(patience::Until([&] { return Ended(suite) && Ended(child); }));
+  }
+  EXPECT_TRUE(boxes.Texts.empty()) << boxes.Texts.front();
+}
+
+// A document handed over (a second start) while another converts waits for that conversion and
+// opens after it in a tab of its own; neither is called unreadable.
+TEST_F(OfficeSuiteFixture, ADocumentHandedOverDuringAConversionOpensAfterIt) {
+  SetMode("wait");
+  Write(Dir / "a.docx", std::string("PK\x03\x04", 4) + "{\\rtf1 first\\par}");
+  Write(Dir / "b.docx", std::string("PK\x03\x04", 4) + "{\\rtf1 second\\par}");
+  TShownBoxes boxes;
+  {
+    auto form = std::make_unique<TMainForm>(nullptr);
+    form->HandleNeeded();
+    std::thread helper([&] {
+      PidIn(Dir / "suite.pid");
+      TThread::Synchronize([&] { form->WMCopyData({u"prog", Utf8ToUnicode((Dir / "b.docx").string())}); });
+      Write(Dir / "go", "");
+    });
+    form->WMCopyData({u"prog", Utf8ToUnicode((Dir / "a.docx").string())});
+    helper.join();
+    EXPECT_TRUE(patience::Until([&] { return form->TabCount() == 2 && !form->rvc->Converting(); },
+                                [] { ProcessMessages(20); }));
+    ProcessMessages(20);
+    ASSERT_EQ(form->TabCount(), 2);
+    const char* texts[] = {"first", "second"};
+    const char* captions[] = {"a.docx", "b.docx"};
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_EQ(UnicodeToUtf8(form->Editors.at(i)->GetViroZereEdit()->GetItemText(0)), texts[i]);
+      EXPECT_EQ(UnicodeToUtf8(form->SRVTabSet1->Tabs()->GetTab(i)->GetText()), captions[i]);
+    }
+  }
+  EXPECT_TRUE(boxes.Texts.empty()) << boxes.Texts.front();
 }
 
 // The suite's profile runs macros as the person: one in a folder another user made first (in a

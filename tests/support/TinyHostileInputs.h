@@ -1,5 +1,6 @@
 // Small files whose numbers sit at the ends of an Integer: a line spacing of the most negative
-// value, a picture in a cell whose goal size is the largest, list starts at the largest. Every
+// value, a picture in a cell whose goal size is the largest, list starts at the largest (in every
+// format that holds a list style). Every
 // reader bounds such figures where it reads them, so that nothing made from them overflows.
 #pragma once
 
@@ -37,5 +38,58 @@ inline std::vector<TTinyHostileInput> TinyHostileInputs() {
       {"list-start-largest", "html",
        "<!DOCTYPE html><html><body><ol start=\"2147483647\"><li>one<li>two</ol>"
        "<ol start=\"-2147483648\"><li>three</ol></body></html>"},
+      // The program's own format with its list style's level stream saying StartFrom 2147483647
+      // (04 FFFFFF7F).
+      {"list-start-largest", "rvf",
+       "-8 1 3 2\r\n"
+       "-9 1 0 0 0 0 9\r\n"
+       "1\r\n"
+       "-9 1 0 0 0 0 13\r\n"
+       "96\r\n"
+       "-7 0 -1 0 0 0 0 -16777211\r\n"
+       "-9 2 0 0 0 0 10\r\n"
+       "\r\n"
+       "0E00\r\n"
+       "-9 2 0 0 0 0 1\r\n"
+       "\r\n"
+       "0E0108466F6E744E616D651405000000417269616C07556E69636F6465090453697A65020A0000\r\n"
+       "-9 2 0 0 0 0 2\r\n"
+       "\r\n"
+       "0E0104546162730E000000\r\n"
+       "-9 2 0 0 0 0 4\r\n"
+       "\r\n"
+       "0E01064C6576656C730E01084C69737454797065070C72766C7374446563696D616C09537461727446726F6D04FFFFFF7F11466F726D617"
+       "4537472696E67436F646557061430303235303033303030334130303733303032450000095374796C654E616D6514010000004E054C7374"
+       "494404ECB505360000\r\n"
+       "-9 2 0 0 0 0 8\r\n"
+       "headerf\r\n"
+       "\r\n"
+       "-9 2 0 0 0 0 8\r\n"
+       "headerr\r\n"
+       "\r\n"
+       "-9 2 0 0 0 0 8\r\n"
+       "header\r\n"
+       "\r\n"
+       "-9 2 0 0 0 0 8\r\n"
+       "footerf\r\n"
+       "\r\n"
+       "-9 2 0 0 0 0 8\r\n"
+       "footerr\r\n"
+       "\r\n"
+       "-9 2 0 0 0 0 8\r\n"
+       "footer\r\n"
+       "\r\n"
+       "-9 2 0 0 0 0 3\r\n"
+       "\r\n"
+       "0000000019000000780000007800000060000000600000002A0200002A02000000\r\n"
+       "-11 0 0 8 0 0 0 0 0 0\r\n"
+       "0 1 -1 9 3 0\r\n"
+       "6F006E006500\r\n"
+       "-11 0 0 8 0 0 0 0 0 0\r\n"
+       "0 1 -1 9 3 0\r\n"
+       "740077006F00\r\n"
+       "-11 0 0 8 0 0 0 0 0 0\r\n"
+       "0 1 -1 9 3 0\r\n"
+       "74006800720065006500\r\n"},
   };
 }

@@ -26,6 +26,7 @@
 #include "engine/foundation/RVSafeSave.h"
 #include "engine/foundation/RVUni.h"
 #include "engine/styles/FontInfo.h"
+#include "engine/styles/ListInfo.h"
 #include "engine/styles/ParaInfo.h"
 #include "engine/styles/StyleTemplate.h"
 #include "platform/base/Classes.h"
@@ -1047,6 +1048,13 @@ class TRVFReader {
     else
       read = std::make_unique<TRVListInfos>(target->ItemClass(), St);
     if (!ReadCollectionBytes(bytes, read.get())) return false;
+    // A list's start is held as every reader holds one, so that numbering on never overflows.
+    if (Kind == RVFDataListStyles)
+      for (int i = 0; i < read->Count(); ++i) {
+        TRVListLevelCollection* levels = static_cast<TRVListInfos*>(read.get())->Items(i)->Levels();
+        for (int k = 0; k < levels->Count(); ++k)
+          levels->Items(k)->StartFrom = TRVListLevel::BoundedStart(levels->Items(k)->StartFrom);
+      }
     if (UnitsDiffer()) ConvertFromFileUnits([&](TRVStyleUnits Units) { read->ConvertToDifferentUnits(Units); });
     if (Kind != RVFDataListStyles && !(AllowReplaceStyles && TemplatesRead) &&
         !(AllowReplaceStyles && !RVFUseNormalStyleTemplate))

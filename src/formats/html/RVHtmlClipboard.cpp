@@ -61,6 +61,7 @@ void RangeOf(TCustomRVData* Below, TCustomRVData* Holder, int& StartNo, int& End
 
 // The data one step up from Data (a cell's document: the document that holds its table).
 TCustomRVData* UpOf(TCustomRVData* Data) {
+  if (!Data) return nullptr;
   if (auto* cell = dynamic_cast<TRVTableCellData*>(Data))
     if (TRVTableItemInfo* table = cell->GetTable()) return table->GetRows()->FMainRVData;
   return Data->GetParentData();

@@ -233,6 +233,10 @@ void TRvHtmlImporter::LoadHtml(std::string_view Data) {
 TRvHtmlImporter::TImportState::TImportState(TRvHtmlImporter& AOwner, TCustomViroZere& AViewer, std::size_t AInputSize)
     : Owner(AOwner), Viewer(AViewer), Sheet(*AViewer.GetStyle()), CellBudget(4 * AInputSize + 1024) {}
 
+TRvHtmlImporter::TImportState::~TImportState() {
+  while (!Containers.empty()) Containers.pop_back();
+}
+
 void TRvHtmlImporter::TImportState::Run(std::string_view Text) {
   TRVHTMLEncoding encoding = Owner.Encoding;
   if (Owner.ClearDocument) Viewer.Clear();
@@ -483,7 +487,7 @@ void TRvHtmlImporter::TImportState::HandleTag(const TRVUnicodeString& Name) {
     const TRVUnicodeString color = p.GetTagParam(u"color");
     if (!color.empty()) CurFont.Color = HtmlColorToColor(color);
     ApplyFont(true, linkOpen);
-  } else if (Name == u"/font") {
+  } else if (Name == u"/font" || Name == u"/span") {
     FlushText();
     RestoreSavedStyle();
   } else if (Name == u"span") {
@@ -495,9 +499,6 @@ void TRvHtmlImporter::TImportState::HandleTag(const TRVUnicodeString& Name) {
       if (n >= 0 && n < static_cast<int>(TRVFonts().size()))
         TakeStyle(TRVFonts()[static_cast<std::size_t>(n)].TextStyleNo);
     }
-  } else if (Name == u"/span") {
-    FlushText();
-    RestoreSavedStyle();
   } else if (Name == u"a") {
     FlushText();
     bool hasHref = false;
@@ -955,10 +956,9 @@ void TRvHtmlImporter::TImportState::AddImage() {
   TRVUnicodeString tag;
   if (LinkOpen()) {
     const TRVUnicodeString target = CompletedLinkTarget(LinkTarget);
-    if (Owner.Options.Contains(rvhtmloAutoHyperlinks)) {
-      tag = target;
-      kind = ItemKindHotPicture;
-    } else if (TRVDataRootEvents* ev = CurData->GetRootEvents()) {
+    // The page's own link, unless the document's events read it.
+    TRVDataRootEvents* ev = Owner.Options.Contains(rvhtmloAutoHyperlinks) ? nullptr : CurData->GetRootEvents();
+    if (ev) {
       ev->ReadHyperlink(CurData, target, {}, rvlfHTML, name, kind, tag);
     } else {
       tag = target;

@@ -13,6 +13,11 @@ class TRVStyle;
 
 struct TRvHtmlImporter::TImportState {
   TImportState(TRvHtmlImporter& AOwner, TCustomViroZere& AViewer, std::size_t AInputSize);
+  // An import left in the middle (an error of the page, memory running out) lets go of the tables
+  // still being built innermost first: a table is made in a cell of the one around it.
+  ~TImportState();
+  TImportState(const TImportState&) = delete;
+  TImportState& operator=(const TImportState&) = delete;
 
   // The font wanted for the next text.
   struct TCurFont {

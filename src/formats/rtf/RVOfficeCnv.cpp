@@ -18,6 +18,7 @@
 #include "formats/rtf/RVTextConverterAPI.h"
 #include "platform/base/DynamicLibrary.h"
 #include "platform/base/IniFiles.h"
+#include "platform/base/RunProgram.h"
 #include "platform/base/RuntimeFolder.h"
 #include "platform/base/SafeRead.h"
 #include "platform/base/SysUtils.h"
@@ -44,6 +45,13 @@ __attribute__((visibility("default"), used)) size_t RVCnvGlobalSize(RVCNV_HANDLE
 }
 __attribute__((visibility("default"), used)) RVCNV_HANDLE RVCnvGlobalFree(RVCNV_HANDLE Block) {
   return GlobalFree(static_cast<HGLOBAL>(Block));
+}
+// The programs a converter runs, in process groups the program ends when it ends.
+__attribute__((visibility("default"), used)) long RVCnvProcessStart(const char* Path, char* const Argv[]) {
+  return StartChildGroup(Path, Argv);
+}
+__attribute__((visibility("default"), used)) void RVCnvProcessEnd(long Pid) {
+  ReleaseChildGroup(static_cast<pid_t>(Pid), /*Kill=*/true);
 }
 }
 

@@ -10,6 +10,7 @@
 #include "engine/foundation/RVGrHandler.h"
 #include "formats/rtf/RVRTFPictures.h"
 #include "formats/rtf/RVRTFReader.h"
+#include "platform/base/SysUtils.h"
 #include "platform/graphics/Metafile.h"
 #include "platform/graphics/Pictures.h"
 
@@ -539,7 +540,10 @@ TRVRTFErrorCode TRVRTFReader::LeavePictureDestination(TRTFrds Rds) {
         finish();
         return rtf_ec_OK;
       }
+      // The handlers see it as the picture being read; it stays this function's own, so the
+      // reader lets go of it on every way out (an error unwinding through here as well).
       FPicture = picture.get();
+      const TFinally released([this] { FPicture = nullptr; });
       const bool wanted = PictureWanted();
       std::unique_ptr<TGraphic> graphic;
       try {

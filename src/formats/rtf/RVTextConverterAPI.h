@@ -46,6 +46,14 @@ int RVCnvGlobalUnlock(RVCNV_HANDLE Block);
 size_t RVCnvGlobalSize(RVCNV_HANDLE Block);
 RVCNV_HANDLE RVCnvGlobalFree(RVCNV_HANDLE Block);
 
+/* Another program a converter runs: RVCnvProcessStart starts Path with Argv (ending with a null),
+   its standard input empty and its output dropped, in a process group of its own that the program
+   ends when it ends itself (on a normal exit and on SIGTERM, SIGHUP or SIGINT); it answers the
+   process id, -1 when the program could not be started. RVCnvProcessEnd ends the whole group; the
+   converter then reaps the process (waitpid). */
+long RVCnvProcessStart(const char* Path, char* const Argv[]);
+void RVCnvProcessEnd(long Pid);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,6 +1,10 @@
-// Running another program (a desktop tool such as the MIME database's updater) without a shell:
-// the arguments go to it as they are, its standard input is empty, and the caller waits for it.
+// Running another program (a desktop tool such as the MIME database's updater, the office suite
+// for a conversion) without a shell: the arguments go to it as they are, its standard input is
+// empty. Every program started here runs in a process group of its own, recorded while it runs,
+// so that it and whatever it started end with this program.
 #pragma once
+
+#include <sys/types.h>
 
 #include <string>
 #include <vector>
@@ -14,3 +18,16 @@
 int RunProgram(const std::vector<UnicodeString>& Arguments, std::string* Output = nullptr);
 // Whether a program of that name can be found on PATH.
 bool ProgramOnPath(const UnicodeString& Name);
+
+// Starts Path (looked up on PATH with SearchPath) with Argv (ending with a null) in a process group
+// of its own and records the group; OutputFd, when not negative, becomes its standard output, else
+// that goes nowhere, as its standard error does. Answers its process id, -1 when it could not be
+// started.
+pid_t StartChildGroup(const char* Path, char* const Argv[], bool SearchPath = false, int OutputFd = -1);
+// Takes the group of a child that StartChildGroup started off the record; with Kill, every process
+// of the group is ended first. The caller reaps the child afterwards (the group's number stays its
+// own until then).
+void ReleaseChildGroup(pid_t Pid, bool Kill);
+// From now on SIGTERM, SIGHUP and SIGINT, and a normal exit, end the recorded groups before the
+// program ends as the signal asks. Called once, by the program at its start.
+void EndChildGroupsWithProgram();

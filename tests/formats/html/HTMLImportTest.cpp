@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <new>
 
 #include "engine/document/CustomRVData.h"
 #include "engine/document/RVGraphicItem.h"
@@ -277,6 +279,27 @@ TEST_F(HTMLImport, TablesNestedBeyondTheDepthLaidOutRefuseThePage) {
       ++depth;
     }
     EXPECT_EQ(depth, levels);
+  }
+}
+
+// A failure at any line of a page (memory running out, an event's error) leaves the import
+// cleanly, with tables inside tables, a list and a link still open: the error reaches the caller,
+// and the viewer takes the next page.
+TEST_F(HTMLImport, AFailureAtAnyLineOfAPageLeavesTheImportCleanly) {
+  const std::string page =
+      "<table><tr><td>a\n<table><tr><td>b\n<ul><li>c\n<li><a href=\"x\">d\n<table><tr><td>e\n<ol><li>f\n"
+      "</ol></table>\ng\n</ul></table>\nh\n";
+  const int lines = static_cast<int>(std::count(page.begin(), page.end(), '\n'));
+  for (int line = 1; line <= lines; ++line) {
+    SCOPED_TRACE(line);
+    int seen = 0;
+    Importer.OnNewLine = [&](TObject*) {
+      if (++seen == line) throw std::bad_alloc();
+    };
+    EXPECT_THROW(Load(page), std::bad_alloc);
+    Importer.OnNewLine = nullptr;
+    Load("<p>next</p>");
+    EXPECT_EQ(Dump(Doc()), "|\"next\"");
   }
 }
 
