@@ -1956,6 +1956,8 @@ TEST_F(MainFormFixture, OfficeDocumentsGoThroughTheSuitesConverterBothWays) {
   ASSERT_TRUE(Form->ParseCMD(&args)) << (boxes.Texts.empty() ? "" : boxes.Texts[0]);
   EXPECT_NE(DocText(Tab(0)).find("Converted through the suite"), std::string::npos);
   EXPECT_EQ(Info(0)->FileFormat, ffeDocX) << "saved back by the program's own DOCX writer";
+  // What the package holds decides, not its name: renamed, it goes to the same converter.
+  fs::copy_file(dir / "in.docx", dir / "renamed.bin");
   // Saved back as DOCX: still a ZIP package, and it reads back.
   Tab(0)->InsertText(u"Again. ", /*CaretBefore=*/false);
   Tab(0)->SetModified(/*Value=*/true);
@@ -1966,6 +1968,10 @@ TEST_F(MainFormFixture, OfficeDocumentsGoThroughTheSuitesConverterBothWays) {
   ASSERT_EQ(Form->TabCount(), 2);
   EXPECT_NE(DocText(Tab(1)).find("Again."), std::string::npos);
   EXPECT_TRUE(boxes.Texts.empty()) << boxes.Texts[0];
+  Form->WMCopyData({u"prog", U(dir / "renamed.bin")});
+  ASSERT_EQ(Form->TabCount(), 3) << (boxes.Texts.empty() ? "" : boxes.Texts[0]);
+  EXPECT_NE(DocText(Tab(2)).find("Converted through the suite"), std::string::npos);
+  EXPECT_EQ(Info(2)->FileFormat, ffeDocX);
 }
 
 // A document of many pages, bold at its start, for the layout in parts.
