@@ -1168,8 +1168,7 @@ TEST_F(MainFormFixture, TheProgramsOwnHtmlAndXmlOpenAsDocumentsAndSaveBackInThei
   } const cases[] = {{"page.html", ffeHTMLCSS, "<"}, {"page.xml", ffeXML, "<?xml"}};
   TBoxes& boxes = *Boxes;
   for (const Case& c : cases)
-    Form->rvActionSave1->SetDocInfo(Tab(0), U(dir / c.Name), c.Format, 0, /*Defined=*/true, /*SaveNow=*/true,
-                                    /*NoLostFormatQuestion=*/true, /*LFWarned=*/true, 0);
+    Form->rvActionSave1->SetDocInfo(Tab(0), U(dir / c.Name), c.Format, 0, TrvActionSave::TState::SaveNow);
   boxes.Texts.clear();
   std::vector<UnicodeString> args{u"prog", U(dir / "page.html"), U(dir / "page.xml")};
   ASSERT_TRUE(Form->ParseCMD(&args));
@@ -1328,8 +1327,7 @@ TEST_F(MainFormFixture, ContentDecidesTheReaderWhateverTheExtension) {
   }
 
   // A .txt file with the native signature is read as the native format.
-  Form->rvActionSave1->SetDocInfo(Tab(0), U(dir / "native.txt"), ffeRVF, 0, /*Defined=*/true, /*SaveNow=*/true,
-                                  /*NoLostFormatQuestion=*/true, /*LFWarned=*/true, 0);
+  Form->rvActionSave1->SetDocInfo(Tab(0), U(dir / "native.txt"), ffeRVF, 0, TrvActionSave::TState::SaveNow);
   ASSERT_EQ(ReadWholeFile(dir / "native.txt").rfind("-8 1", 0), 0u);
   std::vector<UnicodeString> native{u"prog", U(dir / "native.txt")};
   Form->WMCopyData(native);

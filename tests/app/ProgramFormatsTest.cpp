@@ -18,7 +18,9 @@ TEST(ProgramFormats, EveryEntryOfTheCommandsHasItsStepWithoutTheWindow) {
     const TRVADocumentFormat* format = FormatOfOpenEntry(entry);
     ASSERT_NE(format, nullptr) << f;
     EXPECT_NE(format->Steps.Insert, nullptr) << f;
-    if (AllFileOpenFilters().Contains(entry)) EXPECT_NE(format->Steps.Read, nullptr) << f;
+    if (AllFileOpenFilters().Contains(entry)) {
+      EXPECT_NE(format->Steps.Read, nullptr) << f;
+    }
   }
   for (int f = ffeRVF; f <= ffeOfficeConverters; ++f) {
     const TRVADocumentFormat* format = FormatOfSaveEntry(static_cast<TrvFileExportFilter>(f));

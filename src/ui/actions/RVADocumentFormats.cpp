@@ -99,13 +99,7 @@ TRVFileFormatComponent* XMLComponentOf(TRVAControlPanel* Panel) { return Panel->
 
 TRVADialogEntry Entry(int Format, int Place, TRVAMessageID Name, bool Registered = false,
                       const char16_t* Masks = nullptr) {
-  TRVADialogEntry e;
-  e.Format = Format;
-  e.Place = Place;
-  e.Name = Name;
-  e.Registered = Registered;
-  e.Masks = Masks;
-  return e;
+  return {Format, Place, Name, Masks, Registered};
 }
 
 // The entry of a format the dialogs add after the table's own (the custom pairs, the converters').
@@ -117,21 +111,24 @@ TRVADialogEntry Unlisted(int Format) { return Entry(Format, 0, rvam_flt_RVF); }
 std::vector<TRVADocumentFormat>& Formats() {
   static std::vector<TRVADocumentFormat> formats = [] {
     std::vector<TRVADocumentFormat> r = {
-        {dftOle, u"*.doc", DetectOle, ffiCustom, ffeCustom, {}, {}},
-        {dftZip, u"*.docx;*.odt", DetectZip, ffiCustom, ffeCustom, {}, {Entry(ffeDocX, 2, rvam_flt_DocX, false, u"*.docx")}},
-        {dftRtf, u"*.rtf", DetectRtf, ffiRTF, ffeRTF, {Entry(ffiRTF, 2, rvam_flt_RTF)}, {Entry(ffeRTF, 3, rvam_flt_RTF)}},
-        {dftRvf, u"*.rvf", DetectRvf, ffiRVF, ffeRVF, {Entry(ffiRVF, 1, rvam_flt_RVF)}, {Entry(ffeRVF, 1, rvam_flt_RVF)}},
+        {dftOle, u"*.doc", DetectOle, ffiCustom, ffeCustom, {}, {}, nullptr, {}},
+        {dftZip, u"*.docx;*.odt", DetectZip, ffiCustom, ffeCustom, {},
+         {Entry(ffeDocX, 2, rvam_flt_DocX, false, u"*.docx")}, nullptr, {}},
+        {dftRtf, u"*.rtf", DetectRtf, ffiRTF, ffeRTF, {Entry(ffiRTF, 2, rvam_flt_RTF)}, {Entry(ffeRTF, 3, rvam_flt_RTF)},
+         nullptr, {}},
+        {dftRvf, u"*.rvf", DetectRvf, ffiRVF, ffeRVF, {Entry(ffiRVF, 1, rvam_flt_RVF)}, {Entry(ffeRVF, 1, rvam_flt_RVF)},
+         nullptr, {}},
         {dftHtml, u"*.htm;*.html", DetectHtml, ffiHTML, ffeHTMLCSS, {Entry(ffiHTML, 7, rvam_flt_HTMLOpen, true)},
-         {Entry(ffeHTMLCSS, 7, rvam_flt_HTMLCSS), Entry(ffeHTML, 8, rvam_flt_HTMLPlain)}, HTMLComponentOf},
+         {Entry(ffeHTMLCSS, 7, rvam_flt_HTMLCSS), Entry(ffeHTML, 8, rvam_flt_HTMLPlain)}, HTMLComponentOf, {}},
         {dftXml, u"*.xml", DetectXml, ffiXML, ffeXML, {Entry(ffiXML, 3, rvam_flt_XML, true)},
-         {Entry(ffeXML, 4, rvam_flt_XML, true)}, XMLComponentOf},
+         {Entry(ffeXML, 4, rvam_flt_XML, true)}, XMLComponentOf, {}},
         {dftText, u"*.txt", DetectText, ffiTextAuto, ffeTextANSI,
          {Entry(ffiTextAuto, 4, rvam_flt_TextAuto), Entry(ffiTextANSI, 5, rvam_flt_TextAnsi),
           Entry(ffiTextUnicode, 6, rvam_flt_TextUnicode)},
-         {Entry(ffeTextANSI, 5, rvam_flt_TextAnsi), Entry(ffeTextUnicode, 6, rvam_flt_TextUnicode)}},
-        {dftCustom, u"", nullptr, ffiCustom, ffeCustom, {Unlisted(ffiCustom)}, {Unlisted(ffeCustom)}},
-        {dftConverter, u"", nullptr, ffiOfficeConverters, ffeOfficeConverters,
-         {Unlisted(ffiOfficeConverters)}, {Unlisted(ffeOfficeConverters)}},
+         {Entry(ffeTextANSI, 5, rvam_flt_TextAnsi), Entry(ffeTextUnicode, 6, rvam_flt_TextUnicode)}, nullptr, {}},
+        {dftCustom, u"", nullptr, ffiCustom, ffeCustom, {Unlisted(ffiCustom)}, {Unlisted(ffeCustom)}, nullptr, {}},
+        {dftConverter, u"", nullptr, ffiOfficeConverters, ffeOfficeConverters, {Unlisted(ffiOfficeConverters)},
+         {Unlisted(ffeOfficeConverters)}, nullptr, {}},
     };
     for (TRVADocumentFormat& f : r)
       for (auto* entries : {&f.OpenEntries, &f.SaveEntries})

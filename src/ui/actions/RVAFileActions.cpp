@@ -39,7 +39,8 @@
 // ---- formats and filters ---------------------------------------------------------------------------
 
 TrvFileImportFilterSet AllFileImportFilters() { return TrvFileImportFilterSet::Range(ffiRVF, ffiOfficeConverters); }
-TrvFileOpenFilterSet AllFileOpenFilters() { return TrvFileOpenFilterSet::Range(ffiRVF, ffiHTML); }
+// Opening reads every format but through the converters, which insert only.
+TrvFileOpenFilterSet AllFileOpenFilters() { return AllFileImportFilters() - ffiOfficeConverters; }
 TrvFileExportFilterSet AllFileExportFilters() { return TrvFileExportFilterSet::Range(ffeRVF, ffeOfficeConverters); }
 TrvFileSaveFilterSet AllFileSaveFilters() { return TrvFileSaveFilterSet::Range(ffeRVF, ffeHTMLCSS); }
 
@@ -439,19 +440,26 @@ bool Guarded(F&& Step) {
   }
 }
 
-// The job of a save or an export of the editor's document in Format (custom pair or converter
-// Index); the command fills in what its format asks of it.
-TRVAFileJob WriteJob(TBasicAction* Command, TRVAControlPanel* Panel, TCustomViroZereEdit* Editor,
-                     const UnicodeString& FileName, TrvFileExportFilter Format, int Index, TRVAFileOperation Operation) {
+// The job of one road of a command: the file, the editor, the entry chosen and its custom pair or
+// converter; the command fills in what its format asks of it.
+TRVAFileJob FileJob(TBasicAction* Command, TRVAControlPanel* Panel, TCustomViroZereEdit* Editor,
+                    const UnicodeString& FileName, int Entry, int Index, TRVAFileOperation Operation) {
   TRVAFileJob Job;
   Job.Command = Command;
   Job.Panel = Panel;
   Job.Editor = Editor;
   Job.Viewer = Editor;
   Job.FileName = FileName;
-  Job.Entry = Format;
+  Job.Entry = Entry;
   Job.Index = Index;
   Job.Operation = Operation;
+  return Job;
+}
+
+// The job of a save or an export, recorded in the format it writes unless its step says another.
+TRVAFileJob WriteJob(TBasicAction* Command, TRVAControlPanel* Panel, TCustomViroZereEdit* Editor,
+                     const UnicodeString& FileName, TrvFileExportFilter Format, int Index, TRVAFileOperation Operation) {
+  TRVAFileJob Job = FileJob(Command, Panel, Editor, FileName, Format, Index, Operation);
   Job.SaveFormat = Format;
   return Job;
 }
@@ -644,18 +652,12 @@ void TrvActionNew::ExecuteTarget(TObject* Target) {
   TCustomViroZereEdit* Editor = GetControl(Target);
   if (!Editor) return;
   TrvActionSave* Save = GetSaveAction();
-  TRVAControlPanel* Panel = GetControlPanel();
-  if (Save->FindDoc(Editor) < 0)
-    Save->SetDocInfo(Editor, Panel->DefaultFileName, Panel->DefaultFileFormat, Panel->DefaultCustomFilterIndex,
-                     /*Defined=*/false,
-                     /*SaveNow=*/false, /*NoLostFormatQuestion=*/false, /*LFWarned=*/false, 0);
+  // The close question makes the record of a document that has none.
   if (!Save->CanCloseDoc(Editor)) return;
   ForgetDocumentAnswers(Save->GetDoc(Editor));
   ResetOne(Editor);
   AfterDocumentReplaced(Editor);
-  Save->SetDocInfo(Editor, Panel->DefaultFileName, Panel->DefaultFileFormat, Panel->DefaultCustomFilterIndex,
-                   /*Defined=*/false,
-                   /*SaveNow=*/false, /*NoLostFormatQuestion=*/false, /*LFWarned=*/false, 0);
+  Save->SetNewDocInfo(Editor);
   Editor->SetModified(/*Value=*/false);
   Editor->CurTextStyleChange();
   Editor->CurParaStyleChange();
@@ -689,10 +691,6 @@ bool TrvActionOpen::ChooseFile(TCustomViroZereEdit* Editor, UnicodeString& FileN
                                int& CustomFilterIndex) {
   TrvActionSave* Save = GetSaveAction();
   TRVAControlPanel* Panel = GetControlPanel();
-  if (Save->FindDoc(Editor) < 0)
-    Save->SetDocInfo(Editor, Panel->DefaultFileName, Panel->DefaultFileFormat, Panel->DefaultCustomFilterIndex,
-                     /*Defined=*/false,
-                     /*SaveNow=*/false, /*NoLostFormatQuestion=*/false, /*LFWarned=*/false, 0);
   if (!Save->CanCloseDoc(Editor)) return false;
   std::vector<int> Mapping;
   TFileDialogRequest r;
@@ -728,14 +726,7 @@ bool TrvActionOpen::LoadFile(TCustomViroZereEdit* Editor, const UnicodeString& F
   // What the format does before anything changes (text: its code page asked, the file read and
   // told apart) may call the load off or refuse the file.
   const TRVADocumentFormat* Format = FormatOfOpenEntry(FileFormat);
-  TRVAFileJob Job;
-  Job.Command = this;
-  Job.Editor = Editor;
-  Job.Viewer = Editor;
-  Job.FileName = FileName;
-  Job.Panel = Panel;
-  Job.Entry = FileFormat;
-  Job.Index = CustomFilterIndex;
+  TRVAFileJob Job = FileJob(this, Panel, Editor, FileName, FileFormat, CustomFilterIndex, rvafoOpen);
   Job.AddText = OnAddTextFile;
   Job.AvailableMemory = AvailableMemory;
   if (Format && Format->Steps.Prepare && !Format->Steps.Prepare(Job)) {
@@ -794,16 +785,13 @@ bool TrvActionOpen::LoadFile(TCustomViroZereEdit* Editor, const UnicodeString& F
   if (ok) {
     // A document read from a format holds what that format keeps: saving it back in the same
     // format is not asked about.
-    Save->SetDocInfo(Editor, FileName, Remembered, Job.Index, /*Defined=*/true, /*SaveNow=*/false,
-                     /*NoLostFormatQuestion=*/false, /*LFWarned=*/true, Job.CodePage);
+    Save->SetDocInfo(Editor, FileName, Remembered, Job.Index, TrvActionSave::TState::Read, Job.CodePage);
     if (Remembered == ffeTextANSI || Remembered == ffeTextUnicode)
       if (TrvaDocumentInfo* Info = Save->GetDoc(Editor)) Info->TextForm = Job.TextForm;
   } else {
     // A document that could not be read is no file of its own: Save must not write the partial
     // document over the unreadable file.
-    Save->SetDocInfo(Editor, Panel->DefaultFileName, Panel->DefaultFileFormat, Panel->DefaultCustomFilterIndex,
-                     /*Defined=*/false,
-                     /*SaveNow=*/false, /*NoLostFormatQuestion=*/false, /*LFWarned=*/false, 0);
+    Save->SetNewDocInfo(Editor);
     TNormalCursor normal;
     ShowError(rvam_err_ErrorLoadingFile, Panel);
   }
@@ -918,14 +906,7 @@ bool TrvActionInsertFile::InsertFile(TCustomViroZereEdit* Editor, const UnicodeS
       Editor->OnImportPicture = Own;
     }
   } restore{Editor, Panel, OwnHandler};
-  TRVAFileJob Job;
-  Job.Command = this;
-  Job.Editor = Editor;
-  Job.FileName = AFileName;
-  Job.Panel = Panel;
-  Job.Entry = FileFormat;
-  Job.Index = ConverterOrCustomIndex;
-  Job.Operation = rvafoInsert;
+  TRVAFileJob Job = FileJob(this, Panel, Editor, AFileName, FileFormat, ConverterOrCustomIndex, rvafoInsert);
   Job.Converter = Converter;
   Job.InsertText = OnInsertTextFile;
   const TRVADocumentFormat* Format = FormatOfOpenEntry(FileFormat);
@@ -1153,8 +1134,7 @@ void TrvActionSave::DoDocumentFileChange(TrvaDocumentInfo* Info) {
 }
 
 int TrvActionSave::SetDocInfo(TCustomViroZereEdit* Editor, const UnicodeString& AFileName, TrvFileSaveFilter FileFormat,
-                              int CustomFilterIndex, bool Defined, bool SaveNow, bool NoLostFormatQuestion,
-                              bool LFWarned, TRVCodePage CodePage) {
+                              int CustomFilterIndex, TState State, TRVCodePage CodePage) {
   int i = FindDoc(Editor);
   if (i < 0) {
     // The page-layout record: it keeps a zoom per layout when the editor is a page-layout
@@ -1176,19 +1156,24 @@ int TrvActionSave::SetDocInfo(TCustomViroZereEdit* Editor, const UnicodeString& 
   Info->FileName = AFileName;
   Info->FileFormat = FileFormat;
   Info->CustomFilterIndex = CustomFilterIndex;
-  Info->Defined = Defined;
+  Info->Defined = State != TState::New;
   Info->CodePage = CodePage;
-  if (LFWarned) {
+  if (State == TState::Read || State == TState::SaveNow) {
     Info->LFWarned = true;
     Info->LFWFileFormat = FileFormat;
     Info->LFWCustomFilterIndex = CustomFilterIndex;
     Info->LFWAccepted.emplace_back(FileFormat, FileFormat == ffeCustom ? CustomFilterIndex : 0);
   }
-  if (SaveNow)
-    SaveDoc(i, NoLostFormatQuestion);
+  if (State == TState::SaveNow)
+    SaveDoc(i, /*NoLostFormatQuestion=*/true);
   else
     DoDocumentFileChange(Info);
   return i;
+}
+
+void TrvActionSave::SetNewDocInfo(TCustomViroZereEdit* Editor) {
+  TRVAControlPanel* Panel = GetControlPanel();
+  SetDocInfo(Editor, Panel->DefaultFileName, Panel->DefaultFileFormat, Panel->DefaultCustomFilterIndex, TState::New);
 }
 
 namespace {
@@ -1494,8 +1479,7 @@ bool TrvActionSave::SaveDoc(int Index, bool NoLostFormatQuestion) {
 bool TrvActionSave::CanCloseDoc(TCustomViroZereEdit* Editor) {
   TRVAControlPanel* Panel = GetControlPanel();
   if (FindDoc(Editor) < 0)
-    SetDocInfo(Editor, Panel->DefaultFileName, Panel->DefaultFileFormat, 0, /*Defined=*/false, /*SaveNow=*/false,
-               /*NoLostFormatQuestion=*/false, /*LFWarned=*/false, 0);
+    SetNewDocInfo(Editor);
   if (!Editor->GetModified()) return true;
   TrvaDocumentInfo* Info = GetDoc(Editor);
   const UnicodeString Text = Format(GetRVAMessage(rvam_SaveChanges, Panel), {NameWithoutFolder(Info->FileName)});
@@ -1569,8 +1553,7 @@ bool TrvActionSaveAs::SaveAs(TCustomViroZereEdit* Editor) {
   SaveAsCodePageHint = 0;
   if (Previous && Previous->FileFormat == ffeTextANSI) SaveAsCodePageHint = Previous->CodePage;
   if (Previous && Previous->FileFormat == ffeTextUnicode) SaveAsCodePageHint = 1200;
-  const int i = Save->SetDocInfo(Editor, r.FileName, Format, Index, /*Defined=*/true, /*SaveNow=*/true,
-                                 /*NoLostFormatQuestion=*/true, /*LFWarned=*/true, 0);
+  const int i = Save->SetDocInfo(Editor, r.FileName, Format, Index, TrvActionSave::TState::SaveNow);
   SaveAsCodePageHint = 0;
   if (LastSaveOutcome == TSaveOutcome::Cancelled) {
     TrvaDocumentInfo* Now = Save->Document(i);

@@ -340,12 +340,16 @@ class TrvActionSave : public TrvAction {
   // The record of the editor's document: its index (-1 when none), the record itself (or null).
   int FindDoc(TCustomViroZereEdit* Editor) const;
   TrvaDocumentInfo* GetDoc(TCustomViroZereEdit* Editor) const;
-  // Creates the record when missing and sets it; with LFWarned the warning counts as accepted
-  // for this format and index. With SaveNow the document is saved (without the lost-format
-  // question when NoLostFormatQuestion), else OnDocumentFileChange is raised. The record's index.
+  // What a record is set for: a new document (its name no real one); a document named without
+  // being read or written; one read from its file (saving it back in its format is not asked
+  // about); one named and written now, the lost-format question asked already.
+  enum class TState { New, Named, Read, SaveNow };
+  // Creates the record when missing and sets it for State; a document written now is saved, the
+  // others raise OnDocumentFileChange. The record's index.
   int SetDocInfo(TCustomViroZereEdit* Editor, const UnicodeString& FileName, TrvFileSaveFilter FileFormat,
-                 int CustomFilterIndex, bool Defined, bool SaveNow, bool NoLostFormatQuestion, bool LFWarned,
-                 TRVCodePage CodePage);
+                 int CustomFilterIndex, TState State, TRVCodePage CodePage = 0);
+  // The record of a new document: the panel's default name, format and custom pair.
+  void SetNewDocInfo(TCustomViroZereEdit* Editor);
   void RemoveDoc(TCustomViroZereEdit* Editor);
   // Saves the document of record Index; true when it was written. A save the user called off (the
   // lost-format or code page question, the save-as dialog) is false and writes nothing.
