@@ -270,8 +270,8 @@ UnicodeString TMainForm::ConverterFailure(bool Writing) const {
                    {code});
 }
 
-bool TMainForm::OpenThroughConverter(TCustomViroZereEdit* Edit, const UnicodeString& FileName, const UnicodeString& Mask,
-                                     TrvFileSaveFilter& SaveFormat, int& CustomFilterIndex) {
+bool TMainForm::OpenThroughConverter(TCustomViroZereEdit* Edit, const UnicodeString& FileName,
+                                     const UnicodeString& Mask, TrvFileSaveFilter& SaveFormat, int& CustomFilterIndex) {
   const int import = FindImportConverterIndex(Mask);
   if (import >= rvc->ImportConverters()->Count()) {
     FLastFileError = RVAFormat(GetRVAProgramMessage(rvpm_file_NoReader, RVAControlPanel1), {Mask});
@@ -367,7 +367,8 @@ void TMainForm::RVAControlPanel1CustomFileOperation(TBasicAction*, TCustomViroZe
   std::string head;
   const int type = DetectFileType(FileName, &head);
   if (type == dftNone || type == dftNotRegular) {
-    FLastFileError = GetRVAProgramMessage(type == dftNone ? rvpm_file_Unreadable : rvpm_file_NotRegular, RVAControlPanel1);
+    FLastFileError =
+        GetRVAProgramMessage(type == dftNone ? rvpm_file_Unreadable : rvpm_file_NotRegular, RVAControlPanel1);
     Success = false;
     return;
   }

@@ -1,6 +1,7 @@
 // The XML and HTML steps of the table of document formats.
 #include "app/ProgramFormatsStartUp.h"
 
+#include "engine/editor/RVEdit.h"
 #include "formats/html/RVHtmlFile.h"
 #include "formats/xml/RVXMLComponent.h"
 #include "ui/actions/RVADocumentFormats.h"

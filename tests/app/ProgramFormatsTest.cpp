@@ -30,8 +30,7 @@ TEST(ProgramFormats, EveryEntryOfTheCommandsHasItsStepWithoutTheWindow) {
   // So the Open dialog lists the program's XML documents and pages.
   std::vector<int> mapping;
   GetOpenFilter(AllFileOpenFilters(), mapping, u"", nullptr, nullptr);
-  for (TrvFileOpenFilter f : {ffiXML, ffiHTML})
-    EXPECT_EQ(std::count(mapping.begin(), mapping.end(), f), 1) << f;
+  for (TrvFileOpenFilter f : {ffiXML, ffiHTML}) EXPECT_EQ(std::count(mapping.begin(), mapping.end(), f), 1) << f;
 }
 
 }  // namespace program_formats_test

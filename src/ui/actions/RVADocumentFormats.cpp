@@ -4,8 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 
 #include "engine/editor/RVEdit.h"
 #include "engine/foundation/RVFileFuncs.h"
@@ -97,9 +97,14 @@ bool DetectText(std::string_view, const UnicodeString&) { return true; }
 TRVFileFormatComponent* HTMLComponentOf(TRVAControlPanel* Panel) { return Panel->GetHTMLComponent(); }
 TRVFileFormatComponent* XMLComponentOf(TRVAControlPanel* Panel) { return Panel->GetXMLComponent(); }
 
-TRVADialogEntry Entry(int Format, int Place, TRVAMessageID Name, bool Registered = false,
-                      const char16_t* Masks = nullptr) {
-  return {Format, Place, Name, Masks, Registered};
+TRVADialogEntry Entry(int Format, int Place, TRVAMessageID Name, const char16_t* Masks = nullptr) {
+  return {Format, Place, Name, Masks};
+}
+
+// An entry offered only when a component or a registered step reads or writes it.
+TRVADialogEntry Registered(TRVADialogEntry e) {
+  e.Registered = true;
+  return e;
 }
 
 // The entry of a format the dialogs add after the table's own (the custom pairs, the converters').
@@ -110,26 +115,36 @@ TRVADialogEntry Unlisted(int Format) { return Entry(Format, 0, rvam_flt_RVF); }
 // itself.
 std::vector<TRVADocumentFormat>& Formats() {
   static std::vector<TRVADocumentFormat> formats = [] {
+    // clang-format off
     std::vector<TRVADocumentFormat> r = {
         {dftOle, u"*.doc", DetectOle, ffiCustom, ffeCustom, {}, {}, nullptr, {}},
-        {dftZip, u"*.docx;*.odt", DetectZip, ffiCustom, ffeCustom, {},
-         {Entry(ffeDocX, 2, rvam_flt_DocX, false, u"*.docx")}, nullptr, {}},
-        {dftRtf, u"*.rtf", DetectRtf, ffiRTF, ffeRTF, {Entry(ffiRTF, 2, rvam_flt_RTF)}, {Entry(ffeRTF, 3, rvam_flt_RTF)},
-         nullptr, {}},
-        {dftRvf, u"*.rvf", DetectRvf, ffiRVF, ffeRVF, {Entry(ffiRVF, 1, rvam_flt_RVF)}, {Entry(ffeRVF, 1, rvam_flt_RVF)},
-         nullptr, {}},
-        {dftHtml, u"*.htm;*.html", DetectHtml, ffiHTML, ffeHTMLCSS, {Entry(ffiHTML, 7, rvam_flt_HTMLOpen, true)},
+        {dftZip, u"*.docx;*.odt", DetectZip, ffiCustom, ffeCustom,
+         {},
+         {Entry(ffeDocX, 2, rvam_flt_DocX, u"*.docx")}, nullptr, {}},
+        {dftRtf, u"*.rtf", DetectRtf, ffiRTF, ffeRTF,
+         {Entry(ffiRTF, 2, rvam_flt_RTF)},
+         {Entry(ffeRTF, 3, rvam_flt_RTF)}, nullptr, {}},
+        {dftRvf, u"*.rvf", DetectRvf, ffiRVF, ffeRVF,
+         {Entry(ffiRVF, 1, rvam_flt_RVF)},
+         {Entry(ffeRVF, 1, rvam_flt_RVF)}, nullptr, {}},
+        {dftHtml, u"*.htm;*.html", DetectHtml, ffiHTML, ffeHTMLCSS,
+         {Registered(Entry(ffiHTML, 7, rvam_flt_HTMLOpen))},
          {Entry(ffeHTMLCSS, 7, rvam_flt_HTMLCSS), Entry(ffeHTML, 8, rvam_flt_HTMLPlain)}, HTMLComponentOf, {}},
-        {dftXml, u"*.xml", DetectXml, ffiXML, ffeXML, {Entry(ffiXML, 3, rvam_flt_XML, true)},
-         {Entry(ffeXML, 4, rvam_flt_XML, true)}, XMLComponentOf, {}},
+        {dftXml, u"*.xml", DetectXml, ffiXML, ffeXML,
+         {Registered(Entry(ffiXML, 3, rvam_flt_XML))},
+         {Registered(Entry(ffeXML, 4, rvam_flt_XML))}, XMLComponentOf, {}},
         {dftText, u"*.txt", DetectText, ffiTextAuto, ffeTextANSI,
          {Entry(ffiTextAuto, 4, rvam_flt_TextAuto), Entry(ffiTextANSI, 5, rvam_flt_TextAnsi),
           Entry(ffiTextUnicode, 6, rvam_flt_TextUnicode)},
          {Entry(ffeTextANSI, 5, rvam_flt_TextAnsi), Entry(ffeTextUnicode, 6, rvam_flt_TextUnicode)}, nullptr, {}},
-        {dftCustom, u"", nullptr, ffiCustom, ffeCustom, {Unlisted(ffiCustom)}, {Unlisted(ffeCustom)}, nullptr, {}},
-        {dftConverter, u"", nullptr, ffiOfficeConverters, ffeOfficeConverters, {Unlisted(ffiOfficeConverters)},
+        {dftCustom, u"", nullptr, ffiCustom, ffeCustom,
+         {Unlisted(ffiCustom)},
+         {Unlisted(ffeCustom)}, nullptr, {}},
+        {dftConverter, u"", nullptr, ffiOfficeConverters, ffeOfficeConverters,
+         {Unlisted(ffiOfficeConverters)},
          {Unlisted(ffeOfficeConverters)}, nullptr, {}},
     };
+    // clang-format on
     for (TRVADocumentFormat& f : r)
       for (auto* entries : {&f.OpenEntries, &f.SaveEntries})
         for (TRVADialogEntry& e : *entries) e.Type = f.Type;
@@ -139,16 +154,17 @@ std::vector<TRVADocumentFormat>& Formats() {
 }
 
 // The listed entries of one side of the dialogs, by their places.
-std::vector<TRVADialogEntry> ListedEntries(std::vector<TRVADialogEntry> TRVADocumentFormat::* Side) {
+std::vector<TRVADialogEntry> ListedEntries(std::vector<TRVADialogEntry> TRVADocumentFormat::*Side) {
   std::vector<TRVADialogEntry> r;
   for (const TRVADocumentFormat& f : Formats())
     for (const TRVADialogEntry& e : f.*Side)
       if (e.Place > 0) r.push_back(e);
-  std::stable_sort(r.begin(), r.end(), [](const TRVADialogEntry& a, const TRVADialogEntry& b) { return a.Place < b.Place; });
+  std::stable_sort(r.begin(), r.end(),
+                   [](const TRVADialogEntry& a, const TRVADialogEntry& b) { return a.Place < b.Place; });
   return r;
 }
 
-const TRVADocumentFormat* FormatOfEntry(int Format, std::vector<TRVADialogEntry> TRVADocumentFormat::* Side) {
+const TRVADocumentFormat* FormatOfEntry(int Format, std::vector<TRVADialogEntry> TRVADocumentFormat::*Side) {
   for (const TRVADocumentFormat& f : Formats())
     for (const TRVADialogEntry& e : f.*Side)
       if (e.Format == Format) return &f;
@@ -187,8 +203,8 @@ const TRVADocumentFormat* FormatOfSaveEntry(TrvFileSaveFilter Format) {
 void RegisterDocumentFormatSteps(int Type, const TRVAFormatSteps& Steps) {
   for (TRVADocumentFormat& f : Formats()) {
     if (f.Type != Type) continue;
-    for (auto step : {&TRVAFormatSteps::Prepare, &TRVAFormatSteps::Read, &TRVAFormatSteps::Insert,
-                      &TRVAFormatSteps::Write})
+    for (auto step :
+         {&TRVAFormatSteps::Prepare, &TRVAFormatSteps::Read, &TRVAFormatSteps::Insert, &TRVAFormatSteps::Write})
       if (Steps.*step) f.Steps.*step = Steps.*step;
     if (Steps.Loses) f.Steps.Loses = Steps.Loses;
   }

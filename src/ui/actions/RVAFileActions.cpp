@@ -458,7 +458,8 @@ TRVAFileJob FileJob(TBasicAction* Command, TRVAControlPanel* Panel, TCustomViroZ
 
 // The job of a save or an export, recorded in the format it writes unless its step says another.
 TRVAFileJob WriteJob(TBasicAction* Command, TRVAControlPanel* Panel, TCustomViroZereEdit* Editor,
-                     const UnicodeString& FileName, TrvFileExportFilter Format, int Index, TRVAFileOperation Operation) {
+                     const UnicodeString& FileName, TrvFileExportFilter Format, int Index,
+                     TRVAFileOperation Operation) {
   TRVAFileJob Job = FileJob(Command, Panel, Editor, FileName, Format, Index, Operation);
   Job.SaveFormat = Format;
   return Job;
@@ -1236,11 +1237,12 @@ bool RTFLoses(TCustomViroZereEdit* Editor) {
 // Characters, tabs and line ends alone: any other item, any formatting beyond the first text and
 // paragraph style (the ones a text file is read in), a page break, a header or a footer is lost.
 bool TextLoses(TCustomViroZereEdit* Editor) {
-  return LosesItems(Editor, /*HeadersFootersLost=*/true, [](TCustomRVData* Data, TCustomRVItemInfo* Item, TDocumentPlace) {
-    if (Item->GetPageBreakBefore()) return true;
-    if (Item->StyleNo == ItemKindTab) return false;
-    return Item->StyleNo < 0 || Data->GetActualStyle(Item) != 0 || Item->ParaNo > 0;
-  });
+  return LosesItems(Editor, /*HeadersFootersLost=*/true,
+                    [](TCustomRVData* Data, TCustomRVItemInfo* Item, TDocumentPlace) {
+                      if (Item->GetPageBreakBefore()) return true;
+                      if (Item->StyleNo == ItemKindTab) return false;
+                      return Item->StyleNo < 0 || Data->GetActualStyle(Item) != 0 || Item->ParaNo > 0;
+                    });
 }
 
 // A page holds text, lists, tables, pictures and links: headers and footers, notes, boxes, page
@@ -1307,7 +1309,8 @@ bool ReadText(TRVAFileJob& Job) {
   Job.SaveFormat = Job.Text.SaveFormat();
   Job.CodePage = Job.Text.SaveCodePage();
   Job.TextForm = Job.Text.Form;
-  return Job.AddText ? Job.AddText(Job.Editor, Job.FileName, Job.Text) : AddTextFile(Job.Editor, Job.FileName, Job.Text);
+  return Job.AddText ? Job.AddText(Job.Editor, Job.FileName, Job.Text)
+                     : AddTextFile(Job.Editor, Job.FileName, Job.Text);
 }
 
 // Called off at the code page or stopped while it went in: nothing of it stayed, nothing is told.
@@ -1347,7 +1350,8 @@ bool WriteText(TRVAFileJob& Job) {
 bool ThroughCustomOperation(TRVAFileJob& Job) {
   TrvFileSaveFilter format = Job.SaveFormat;
   int index = Job.Index;
-  const bool ok = Job.Panel->DoOnCustomFileOperation(Job.Command, Job.Editor, Job.FileName, Job.Operation, format, index);
+  const bool ok =
+      Job.Panel->DoOnCustomFileOperation(Job.Command, Job.Editor, Job.FileName, Job.Operation, format, index);
   if (Job.Operation == rvafoOpen) {
     Job.SaveFormat = format;
     Job.Index = index;
@@ -1380,10 +1384,10 @@ void RegisterFileCommandFormats() {
   RegisterDocumentFormatSteps(dftHtml, {.Insert = InsertThroughReader, .Write = WriteHTML, .Loses = HTMLLoses});
   RegisterDocumentFormatSteps(dftXml, {.Insert = InsertThroughReader});
   RegisterDocumentFormatSteps(
-      dftText, {.Prepare = PrepareText, .Read = ReadText, .Insert = InsertText, .Write = WriteText, .Loses = TextLoses});
-  RegisterDocumentFormatSteps(dftCustom, {.Read = ThroughCustomOperation,
-                                          .Insert = ThroughCustomOperation,
-                                          .Write = ThroughCustomOperation});
+      dftText,
+      {.Prepare = PrepareText, .Read = ReadText, .Insert = InsertText, .Write = WriteText, .Loses = TextLoses});
+  RegisterDocumentFormatSteps(
+      dftCustom, {.Read = ThroughCustomOperation, .Insert = ThroughCustomOperation, .Write = ThroughCustomOperation});
   RegisterDocumentFormatSteps(dftConverter, {.Insert = InsertThroughConverter, .Write = WriteThroughConverter});
 }
 
@@ -1445,7 +1449,8 @@ bool TrvActionSave::SaveDoc(int Index, bool NoLostFormatQuestion) {
   {
     TWaitCursor wait;
     if (OnSaving) OnSaving(this, Editor, Info->FileName, Info->FileFormat, Info->CustomFilterIndex);
-    TRVAFileJob Job = WriteJob(this, Panel, Editor, Info->FileName, Info->FileFormat, Info->CustomFilterIndex, rvafoSave);
+    TRVAFileJob Job =
+        WriteJob(this, Panel, Editor, Info->FileName, Info->FileFormat, Info->CustomFilterIndex, rvafoSave);
     Job.CodePage = Info->CodePage;
     Job.AskCodePage = Panel->UseTextCodePageDialog && Info->CodePage == 0;
     Job.CodePageHint = SaveAsCodePageHint;
@@ -1478,8 +1483,7 @@ bool TrvActionSave::SaveDoc(int Index, bool NoLostFormatQuestion) {
 
 bool TrvActionSave::CanCloseDoc(TCustomViroZereEdit* Editor) {
   TRVAControlPanel* Panel = GetControlPanel();
-  if (FindDoc(Editor) < 0)
-    SetNewDocInfo(Editor);
+  if (FindDoc(Editor) < 0) SetNewDocInfo(Editor);
   if (!Editor->GetModified()) return true;
   TrvaDocumentInfo* Info = GetDoc(Editor);
   const UnicodeString Text = Format(GetRVAMessage(rvam_SaveChanges, Panel), {NameWithoutFolder(Info->FileName)});

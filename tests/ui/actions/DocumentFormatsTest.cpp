@@ -58,12 +58,9 @@ TEST(DocumentFormats, AnOfficeDocumentIsConvertedAsWhatItHolds) {
     const char16_t* Name;
     const char16_t* Mask;
   } const cases[] = {
-      {dftOle, &ole, u"letter.wpd", u"*.wpd"},
-      {dftZip, &docx, u"letter.bin", u"*.docx"},
-      {dftZip, &docx, u"letter.odt", u"*.docx"},
-      {dftZip, &docxWordFirst, u"letter", u"*.docx"},
-      {dftZip, &odt, u"notes.docx", u"*.odt"},
-      {dftZip, &other, u"book.epub", u"*.epub"},
+      {dftOle, &ole, u"letter.wpd", u"*.wpd"},   {dftZip, &docx, u"letter.bin", u"*.docx"},
+      {dftZip, &docx, u"letter.odt", u"*.docx"}, {dftZip, &docxWordFirst, u"letter", u"*.docx"},
+      {dftZip, &odt, u"notes.docx", u"*.odt"},   {dftZip, &other, u"book.epub", u"*.epub"},
       {dftZip, &other, u"book", u"*"},
   };
   for (const auto& c : cases)
