@@ -48,6 +48,9 @@
 #ifdef TAVRELO_LINKS_ui_spelling
 #include "ui/spelling/RVSpellDialogsStartUp.h"
 #endif
+#ifdef TAVRELO_LINKS_app_shell
+#include "app/ProgramFormatsStartUp.h"
+#endif
 
 void RegisterTestedLibraries() {
 #ifdef TAVRELO_LINKS_platform_graphics
@@ -94,5 +97,8 @@ void RegisterTestedLibraries() {
 #endif
 #ifdef TAVRELO_LINKS_ui_spelling
   RegisterSpellingDialogs();
+#endif
+#ifdef TAVRELO_LINKS_app_shell
+  RegisterProgramFormats();
 #endif
 }

@@ -185,12 +185,6 @@ TMainForm::TMainForm(TComponent* AOwner) : TMainWindowForm(AOwner) {
   rvActionOpen1->OnOpenFile = [this](TObject*, TCustomViroZereEdit* Editor, const UnicodeString&, TrvFileOpenFilter,
                                      int) {
     TrvaDocumentInfo* info = FindDocumentInfo(Editor);
-    // Text is saved again in the code page it was read in (UTF-8 as UTF-8).
-    if (info && FOpenedCodePage && info->Defined) info->CodePage = FOpenedCodePage;
-    // ...with the line ends and mark it came with.
-    if (info && FOpenedText && info->Defined) info->TextForm = FOpenedTextForm;
-    FOpenedCodePage = 0;
-    FOpenedText = false;
     // A document read through a converter that has no export twin has no format to be saved in
     // under its name: Save asks for a name and a format (Save As).
     if (info && info->Defined && info->FileFormat == ffeCustom && info->CustomFilterIndex <= 0) info->Defined = false;
@@ -209,7 +203,6 @@ TMainForm::TMainForm(TComponent* AOwner) : TMainWindowForm(AOwner) {
   OnEnterSizeMove = [this](TObject* Sender) { WMEnterSizeMove(Sender); };
   OnExitSizeMove = [this](TObject* Sender) { WMExitSizeMove(Sender); };
 
-  RegisterProgramDocumentFormats();
   CreateCommands();
   FormCreate(this);
   InstallFileErrorDetails();
@@ -638,6 +631,11 @@ void TMainForm::OpenDocument(TObject*) {
 bool TMainForm::OpenIntoActiveTab(const UnicodeString& Path, TrvFileOpenFilter Format, int CustomFilterIndex) {
   TCustomViroZereEdit* edit = ActiveInnerEditor();
   FLargeTextAdded = false;
+  // A file handed over, or chosen in an entry of another program's formats (the converters', all
+  // documents), is read as what it holds: through its format's own entry, an office document
+  // through the custom operation's converter.
+  if (Format == ffiCustom)
+    if (const TRVADocumentFormat* format = FindDocumentFormat(DetectFileType(Path))) Format = format->OpenFormat;
   bool ok = rvActionOpen1->LoadFile(edit, Path, CustomFilterIndex, Format);
   FFileContext.clear();
   // A large text file is laid out and paginated after it is read; stopped meanwhile, nothing of
@@ -663,11 +661,7 @@ bool TMainForm::LoadPathIntoActiveTab(const UnicodeString& Path) {
     ReportFileError(Path, WhyUnreadable(Path), /*Saving=*/false);
     return false;
   }
-  // A format the commands read themselves goes to them as that format; office documents and text
-  // (the code page, the size, the pieces) come back to the window's custom operation.
-  const TRVADocumentFormat* format = FindDocumentFormat(type);
-  const bool own = format && format->OpenFormat != ffiCustom && type != dftText;
-  return OpenIntoActiveTab(Path, own ? format->OpenFormat : ffiCustom, 0);
+  return OpenIntoActiveTab(Path, ffiCustom, 0);
 }
 
 bool TMainForm::ActiveTabIsUntouched() const {
@@ -838,6 +832,7 @@ void TMainForm::InstallFileErrorDetails() {
   rvActionOpen1->OnAddTextFile = [this](TCustomViroZereEdit* Edit, const UnicodeString& FileName, TRVATextFile& File) {
     return AddTextFileInPieces(Edit, FileName, File);
   };
+  rvActionOpen1->AvailableMemory = [this] { return AvailableMemory ? AvailableMemory() : SystemAvailableMemory(); };
   rvActionOpen1->OnLoading = [this](TObject*, TCustomViroZereEdit*, const UnicodeString& FileName) {
     FFileContext = FileName;
     FLastFileError.clear();

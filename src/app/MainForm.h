@@ -75,11 +75,6 @@ class TSRVImageSet;
 class TCustomAction;
 class TFontInfo;
 
-// Gives the formats table the program's own XML reader and writer and its HTML reader (the Open
-// dialog lists them, documents read through them are saved back in their format). Idempotent;
-// the main window calls it when it is made.
-void RegisterProgramDocumentFormats();
-
 // Posted to the main window: the caret's line and column go to the status bar.
 constexpr Cardinal WM_MAIN_LINECOLPANELS = WM_USER + 0x300;
 // Posted to the main window when a conversion through the office converter has ended: what was
@@ -442,12 +437,10 @@ class TMainForm : public TMainWindowForm {
   using TRVAMessageBoxFunc = std::function<int(const UnicodeString& Text, const UnicodeString& Caption, int Flags)>;
   void InstallFileErrorDetails();
   // The parts of the custom file operation: an office document opened through the import
-  // converter of its extension, text through the commands' text reader (large files in pieces),
-  // and a document written through an export converter or to PDF. Each answers success and
-  // leaves the reason of a failure in FLastFileError.
-  bool OpenThroughConverter(TCustomViroZereEdit* Edit, const UnicodeString& FileName, TrvFileSaveFilter& SaveFormat,
-                            int& CustomFilterIndex);
-  bool OpenText(TCustomViroZereEdit* Edit, const UnicodeString& FileName, TrvFileSaveFilter& SaveFormat);
+  // converter of Mask (the one of what it holds), and a document written through an export
+  // converter or to PDF. Each answers success and leaves the reason of a failure in FLastFileError.
+  bool OpenThroughConverter(TCustomViroZereEdit* Edit, const UnicodeString& FileName, const UnicodeString& Mask,
+                            TrvFileSaveFilter& SaveFormat, int& CustomFilterIndex);
   // Adds a text file read for Edit, a large one in pieces (AddTextInPieces); tells whether it was
   // large (FLargeTextAdded: its layout is followed next) and whether the person stopped it.
   bool AddTextFileInPieces(TCustomViroZereEdit* Edit, const UnicodeString& FileName, TRVATextFile& File);
@@ -463,16 +456,12 @@ class TMainForm : public TMainWindowForm {
   // Names the dictionaries of the folder not named yet and prefers SpellingLanguages(); true when
   // one was added.
   bool NameDictionaries();
-  // The one road every opened document takes, from the command line, a second start's hand-over
-  // and the Open dialog alike: Path read into the active tab's editor in Format (ffiCustom: told
-  // by what it holds, through the custom operation) by the Open command, a large text's layout
-  // followed, the tab's record and picture brought up to date, and the live check started. True
-  // when the document is there whole.
+  // The one road every opened document takes, from the command line, a second start's hand-over,
+  // the Open dialog and the recent files alike: Path read into the active tab's editor by the Open
+  // command in Format (ffiCustom: as what it holds, an office document through the custom
+  // operation's converter), a large text's layout followed, the tab's record and picture brought
+  // up to date, and the live check started. True when the document is there whole.
   bool OpenIntoActiveTab(const UnicodeString& Path, TrvFileOpenFilter Format, int CustomFilterIndex);
-  // The custom operation's reading: FileName read into Edit as a file of Type (a dft value), with
-  // the save format and converter pair it is saved back in.
-  bool ReadFileOfType(TCustomViroZereEdit* Edit, const UnicodeString& FileName, int Type, TrvFileSaveFilter& SaveFormat,
-                      int& CustomFilterIndex);
   std::vector<UnicodeString> FProgramArguments;
   // The desktop's colours changed: the skinned controls take the skin of the new colours (the
   // commands' icons draw themselves in them).
@@ -489,12 +478,6 @@ class TMainForm : public TMainWindowForm {
   // the listed ones, reached only by documents they opened.
   std::vector<int> FSaveFilterConverters;
   UnicodeString FLastFileError;
-  // The code page the last one-byte text file opened was read in, UTF-8 among them (its record
-  // keeps it for saving); 0 for none chosen.
-  TRVCodePage FOpenedCodePage = 0;
-  // The text file just read, and its line ends and mark: the document is saved back in them.
-  bool FOpenedText = false;
-  TRVATextForm FOpenedTextForm;
   // A text file is being read in pieces (the start's timers wait); the person stopped the last
   // reading (the open says no error).
   bool FReadingText = false;

@@ -187,19 +187,6 @@ bool TMainForm::FollowTextLayout(const UnicodeString& FileName) {
   return true;
 }
 
-void RegisterProgramDocumentFormats() {
-  RegisterDocumentReader(dftXml, [](const UnicodeString& FileName, TCustomViroZere* Viewer) {
-    TViroZereXML xml;
-    return xml.LoadFromFile(FileName, Viewer);
-  });
-  RegisterDocumentWriter(dftXml, [](const UnicodeString& FileName, TCustomViroZere* Viewer) {
-    TViroZereXML xml;
-    return xml.SaveToFile(FileName, Viewer);
-  });
-  // Pages are read through the importer; pasting and inserting HTML stay as they are.
-  RegisterDocumentReader(dftHtml, RVLoadHTMLFile);
-}
-
 int TMainForm::FindImportConverterIndex(const UnicodeString& Mask) {
   TRVOfficeCnvList* list = rvc->ImportConverters();
   const UnicodeString mask = LowerAscii(Mask);
@@ -284,10 +271,10 @@ UnicodeString TMainForm::ConverterFailure(bool Writing) const {
 }
 
 bool TMainForm::OpenThroughConverter(TCustomViroZereEdit* Edit, const UnicodeString& FileName,
-                                     TrvFileSaveFilter& SaveFormat, int& CustomFilterIndex) {
-  const int import = FindImportConverterIndex(ExtensionMask(FileName));
+                                     const UnicodeString& Mask, TrvFileSaveFilter& SaveFormat, int& CustomFilterIndex) {
+  const int import = FindImportConverterIndex(Mask);
   if (import >= rvc->ImportConverters()->Count()) {
-    FLastFileError = RVAFormat(GetRVAProgramMessage(rvpm_file_NoReader, RVAControlPanel1), {ExtensionMask(FileName)});
+    FLastFileError = RVAFormat(GetRVAProgramMessage(rvpm_file_NoReader, RVAControlPanel1), {Mask});
     return false;
   }
   ProgressStart();
@@ -302,7 +289,7 @@ bool TMainForm::OpenThroughConverter(TCustomViroZereEdit* Edit, const UnicodeStr
     return false;
   }
   CustomFilterIndex = 0;
-  if (LowerAscii(ExtensionMask(FileName)) == u"*.docx") {
+  if (LowerAscii(Mask) == u"*.docx") {
     // The program writes DOCX itself: saved back by its own writer.
     SaveFormat = ffeDocX;
     return true;
@@ -314,27 +301,6 @@ bool TMainForm::OpenThroughConverter(TCustomViroZereEdit* Edit, const UnicodeStr
   for (std::size_t k = 0; exportIndex >= 0 && k < FSaveFilterConverters.size(); ++k)
     if (FSaveFilterConverters[k] == exportIndex) CustomFilterIndex = static_cast<int>(k) + 1;
   return true;
-}
-
-bool TMainForm::OpenText(TCustomViroZereEdit* Edit, const UnicodeString& FileName, TrvFileSaveFilter& SaveFormat) {
-  FOpenedCodePage = 0;
-  FOpenedText = false;
-  TRVATextFile text =
-      ReadTextFile(FileName, /*AskCodePage=*/true, AvailableMemory ? AvailableMemory() : SystemAvailableMemory(), Edit,
-                   RVAControlPanel1);
-  if (text.Outcome != TRVATextFile::Ready) {
-    FLastFileError = text.Error;
-    // Called off by the person: no error to tell.
-    FReadingStopped = text.Outcome == TRVATextFile::Stopped;
-    return false;
-  }
-  const bool ok = AddTextFileInPieces(Edit, FileName, text);
-  // Saved again in the encoding and code page it was read in (UTF-8 as UTF-8).
-  SaveFormat = text.SaveFormat();
-  FOpenedCodePage = ok ? text.SaveCodePage() : 0;
-  FOpenedText = ok;
-  FOpenedTextForm = text.Form;
-  return ok;
 }
 
 bool TMainForm::AddTextFileInPieces(TCustomViroZereEdit* Edit, const UnicodeString& FileName, TRVATextFile& File) {
@@ -401,23 +367,15 @@ void TMainForm::RVAControlPanel1CustomFileOperation(TBasicAction*, TCustomViroZe
     Success = WriteThroughConverter(Edit, FileName, Operation, CustomFilterIndex);
     return;
   }
-  // Told by what the file holds, whichever entry of the Open dialog (the converters', all
-  // documents) or road brought it.
-  Success = ReadFileOfType(Edit, FileName, DetectFileType(FileName), SaveFormat, CustomFilterIndex);
-}
-
-bool TMainForm::ReadFileOfType(TCustomViroZereEdit* Edit, const UnicodeString& FileName, int Type,
-                               TrvFileSaveFilter& SaveFormat, int& CustomFilterIndex) {
-  switch (Type) {
-    case dftNone: FLastFileError = GetRVAProgramMessage(rvpm_file_Unreadable, RVAControlPanel1); return false;
-    case dftNotRegular: FLastFileError = GetRVAProgramMessage(rvpm_file_NotRegular, RVAControlPanel1); return false;
-    case dftOle:
-    case dftZip: return OpenThroughConverter(Edit, FileName, SaveFormat, CustomFilterIndex);
-    case dftText: CustomFilterIndex = FindImportConverterIndex(u"*.txt"); return OpenText(Edit, FileName, SaveFormat);
-    default:
-      // The formats the commands read themselves (RTF, RVF, HTML, XML), through the formats table.
-      SaveFormat = FindDocumentFormat(Type)->SaveFormat;
-      CustomFilterIndex = 0;
-      return ReadDocumentFile(Edit, FileName, Type, RVAControlPanel1);
+  // An office document, read through the import converter of what it holds.
+  std::string head;
+  const int type = DetectFileType(FileName, &head);
+  if (type == dftNone || type == dftNotRegular) {
+    FLastFileError =
+        GetRVAProgramMessage(type == dftNone ? rvpm_file_Unreadable : rvpm_file_NotRegular, RVAControlPanel1);
+    Success = false;
+    return;
   }
+  Success =
+      OpenThroughConverter(Edit, FileName, ConverterMaskOfContent(type, head, FileName), SaveFormat, CustomFilterIndex);
 }

@@ -11,6 +11,7 @@
 
 #include "app/MainForm.h"
 #include "app/OfficeConverterSetup.h"
+#include "app/ProgramFormatsStartUp.h"
 #include "app/uFileAssoc.h"
 #include "app/uSettings.h"
 #include "app/uVersion.h"
@@ -93,6 +94,7 @@ void RegisterProgramLibraries() {
   RegisterDocX();
   RegisterPageLayout();
   RegisterActions();
+  RegisterProgramFormats();
   RegisterCompanions();
   RegisterSpelling();
   RegisterSpellingDialogs();

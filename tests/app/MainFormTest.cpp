@@ -1188,8 +1188,7 @@ TEST_F(MainFormFixture, TheProgramsOwnHtmlAndXmlOpenAsDocumentsAndSaveBackInThei
   } const cases[] = {{"page.html", ffeHTMLCSS, "<"}, {"page.xml", ffeXML, "<?xml"}};
   TBoxes& boxes = *Boxes;
   for (const Case& c : cases)
-    Form->rvActionSave1->SetDocInfo(Tab(0), U(dir / c.Name), c.Format, 0, /*Defined=*/true, /*SaveNow=*/true,
-                                    /*NoLostFormatQuestion=*/true, /*LFWarned=*/true, 0);
+    Form->rvActionSave1->SetDocInfo(Tab(0), U(dir / c.Name), c.Format, 0, TrvActionSave::TState::SaveNow);
   boxes.Texts.clear();
   std::vector<UnicodeString> args{u"prog", U(dir / "page.html"), U(dir / "page.xml")};
   ASSERT_TRUE(Form->ParseCMD(&args));
@@ -1348,8 +1347,7 @@ TEST_F(MainFormFixture, ContentDecidesTheReaderWhateverTheExtension) {
   }
 
   // A .txt file with the native signature is read as the native format.
-  Form->rvActionSave1->SetDocInfo(Tab(0), U(dir / "native.txt"), ffeRVF, 0, /*Defined=*/true, /*SaveNow=*/true,
-                                  /*NoLostFormatQuestion=*/true, /*LFWarned=*/true, 0);
+  Form->rvActionSave1->SetDocInfo(Tab(0), U(dir / "native.txt"), ffeRVF, 0, TrvActionSave::TState::SaveNow);
   ASSERT_EQ(ReadWholeFile(dir / "native.txt").rfind("-8 1", 0), 0u);
   std::vector<UnicodeString> native{u"prog", U(dir / "native.txt")};
   Form->WMCopyData(native);
@@ -1976,6 +1974,8 @@ TEST_F(MainFormFixture, OfficeDocumentsGoThroughTheSuitesConverterBothWays) {
   ASSERT_TRUE(Form->ParseCMD(&args)) << (boxes.Texts.empty() ? "" : boxes.Texts[0]);
   EXPECT_NE(DocText(Tab(0)).find("Converted through the suite"), std::string::npos);
   EXPECT_EQ(Info(0)->FileFormat, ffeDocX) << "saved back by the program's own DOCX writer";
+  // What the package holds decides, not its name: renamed, it goes to the same converter.
+  fs::copy_file(dir / "in.docx", dir / "renamed.bin");
   // Saved back as DOCX: still a ZIP package, and it reads back.
   Tab(0)->InsertText(u"Again. ", /*CaretBefore=*/false);
   Tab(0)->SetModified(/*Value=*/true);
@@ -1986,6 +1986,10 @@ TEST_F(MainFormFixture, OfficeDocumentsGoThroughTheSuitesConverterBothWays) {
   ASSERT_EQ(Form->TabCount(), 2);
   EXPECT_NE(DocText(Tab(1)).find("Again."), std::string::npos);
   EXPECT_TRUE(boxes.Texts.empty()) << boxes.Texts[0];
+  Form->WMCopyData({u"prog", U(dir / "renamed.bin")});
+  ASSERT_EQ(Form->TabCount(), 3) << (boxes.Texts.empty() ? "" : boxes.Texts[0]);
+  EXPECT_NE(DocText(Tab(2)).find("Converted through the suite"), std::string::npos);
+  EXPECT_EQ(Info(2)->FileFormat, ffeDocX);
 }
 
 // A document of many pages, bold at its start, for the layout in parts.

@@ -4,8 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <map>
 
 #include "engine/editor/RVEdit.h"
 #include "engine/foundation/RVFileFuncs.h"
@@ -94,60 +94,127 @@ bool DetectRtf(std::string_view Head, const UnicodeString&) { return HasMagic(He
 bool DetectRvf(std::string_view Head, const UnicodeString&) { return HasMagic(Head, "-8 1"); }
 bool DetectText(std::string_view, const UnicodeString&) { return true; }
 
-TRVADocumentFormat Format(int Type, bool (*Detect)(std::string_view, const UnicodeString&), const char16_t* Masks,
-                          TrvFileOpenFilter Open, TrvFileSaveFilter Save) {
-  TRVADocumentFormat f;
-  f.Type = Type;
-  f.Detect = Detect;
-  f.Masks = Masks;
-  f.OpenFormat = Open;
-  f.SaveFormat = Save;
-  return f;
+TRVFileFormatComponent* HTMLComponentOf(TRVAControlPanel* Panel) { return Panel->GetHTMLComponent(); }
+TRVFileFormatComponent* XMLComponentOf(TRVAControlPanel* Panel) { return Panel->GetXMLComponent(); }
+
+TRVADialogEntry Entry(int Format, int Place, TRVAMessageID Name, const char16_t* Masks = nullptr) {
+  return {Format, Place, Name, Masks};
 }
 
-TRVADocumentFormat Named(TRVADocumentFormat f, TRVAMessageID Name) {
-  f.Name = Name;
-  f.HasName = true;
-  return f;
+// An entry offered only when a component or a registered step reads or writes it.
+TRVADialogEntry Registered(TRVADialogEntry e) {
+  e.Registered = true;
+  return e;
 }
 
-std::map<int, TRVADocumentReader>& Readers() {
-  static std::map<int, TRVADocumentReader> r;
-  return r;
-}
+// The entry of a format the dialogs add after the table's own (the custom pairs, the converters').
+TRVADialogEntry Unlisted(int Format) { return Entry(Format, 0, rvam_flt_RVF); }
 
-std::map<int, TRVADocumentWriter>& Writers() {
-  static std::map<int, TRVADocumentWriter> w;
-  return w;
-}
-
-}  // namespace
-
-const std::vector<TRVADocumentFormat>& DocumentFormats() {
-  // Office documents are told by their container (the converters read them by their extension).
-  static const std::vector<TRVADocumentFormat> formats = {
-      Format(dftOle, DetectOle, u"*.doc", ffiCustom, ffeCustom),
-      Format(dftZip, DetectZip, u"*.docx;*.odt", ffiCustom, ffeCustom),
-      Named(Format(dftRtf, DetectRtf, u"*.rtf", ffiRTF, ffeRTF), rvam_flt_RTF),
-      Named(Format(dftRvf, DetectRvf, u"*.rvf", ffiRVF, ffeRVF), rvam_flt_RVF),
-      Named(Format(dftHtml, DetectHtml, u"*.htm;*.html", ffiHTML, ffeHTMLCSS), rvam_flt_HTMLOpen),
-      Named(Format(dftXml, DetectXml, u"*.xml", ffiXML, ffeXML), rvam_flt_XML),
-      Named(Format(dftText, DetectText, u"*.txt", ffiTextAuto, ffeTextANSI), rvam_flt_TextAuto),
-  };
+// The table, its steps filled at start-up. Office documents are told by their container (the
+// converters read them by what the container holds); DOCX is the one package the program writes
+// itself.
+std::vector<TRVADocumentFormat>& Formats() {
+  static std::vector<TRVADocumentFormat> formats = [] {
+    // clang-format off
+    std::vector<TRVADocumentFormat> r = {
+        {dftOle, u"*.doc", DetectOle, ffiCustom, ffeCustom, {}, {}, nullptr, {}},
+        {dftZip, u"*.docx;*.odt", DetectZip, ffiCustom, ffeCustom,
+         {},
+         {Entry(ffeDocX, 2, rvam_flt_DocX, u"*.docx")}, nullptr, {}},
+        {dftRtf, u"*.rtf", DetectRtf, ffiRTF, ffeRTF,
+         {Entry(ffiRTF, 2, rvam_flt_RTF)},
+         {Entry(ffeRTF, 3, rvam_flt_RTF)}, nullptr, {}},
+        {dftRvf, u"*.rvf", DetectRvf, ffiRVF, ffeRVF,
+         {Entry(ffiRVF, 1, rvam_flt_RVF)},
+         {Entry(ffeRVF, 1, rvam_flt_RVF)}, nullptr, {}},
+        {dftHtml, u"*.htm;*.html", DetectHtml, ffiHTML, ffeHTMLCSS,
+         {Registered(Entry(ffiHTML, 7, rvam_flt_HTMLOpen))},
+         {Entry(ffeHTMLCSS, 7, rvam_flt_HTMLCSS), Entry(ffeHTML, 8, rvam_flt_HTMLPlain)}, HTMLComponentOf, {}},
+        {dftXml, u"*.xml", DetectXml, ffiXML, ffeXML,
+         {Registered(Entry(ffiXML, 3, rvam_flt_XML))},
+         {Registered(Entry(ffeXML, 4, rvam_flt_XML))}, XMLComponentOf, {}},
+        {dftText, u"*.txt", DetectText, ffiTextAuto, ffeTextANSI,
+         {Entry(ffiTextAuto, 4, rvam_flt_TextAuto), Entry(ffiTextANSI, 5, rvam_flt_TextAnsi),
+          Entry(ffiTextUnicode, 6, rvam_flt_TextUnicode)},
+         {Entry(ffeTextANSI, 5, rvam_flt_TextAnsi), Entry(ffeTextUnicode, 6, rvam_flt_TextUnicode)}, nullptr, {}},
+        {dftCustom, u"", nullptr, ffiCustom, ffeCustom,
+         {Unlisted(ffiCustom)},
+         {Unlisted(ffeCustom)}, nullptr, {}},
+        {dftConverter, u"", nullptr, ffiOfficeConverters, ffeOfficeConverters,
+         {Unlisted(ffiOfficeConverters)},
+         {Unlisted(ffeOfficeConverters)}, nullptr, {}},
+    };
+    // clang-format on
+    for (TRVADocumentFormat& f : r)
+      for (auto* entries : {&f.OpenEntries, &f.SaveEntries})
+        for (TRVADialogEntry& e : *entries) e.Type = f.Type;
+    return r;
+  }();
   return formats;
 }
 
+// The listed entries of one side of the dialogs, by their places.
+std::vector<TRVADialogEntry> ListedEntries(std::vector<TRVADialogEntry> TRVADocumentFormat::*Side) {
+  std::vector<TRVADialogEntry> r;
+  for (const TRVADocumentFormat& f : Formats())
+    for (const TRVADialogEntry& e : f.*Side)
+      if (e.Place > 0) r.push_back(e);
+  std::stable_sort(r.begin(), r.end(),
+                   [](const TRVADialogEntry& a, const TRVADialogEntry& b) { return a.Place < b.Place; });
+  return r;
+}
+
+const TRVADocumentFormat* FormatOfEntry(int Format, std::vector<TRVADialogEntry> TRVADocumentFormat::*Side) {
+  for (const TRVADocumentFormat& f : Formats())
+    for (const TRVADialogEntry& e : f.*Side)
+      if (e.Format == Format) return &f;
+  return nullptr;
+}
+
+bool ComponentCan(TRVFileFormatComponent* Component, TRVFileFormatOperation Operation) {
+  return Component && Component->IsValid() && Component->GetOperations().count(Operation);
+}
+
+TRVFileFormatComponent* ComponentOf(const TRVADocumentFormat& Format, TRVAControlPanel* Panel) {
+  return Format.Component && Panel ? Format.Component(Panel) : nullptr;
+}
+
+// Whether the head of a ZIP package holds the name of a member, in one of its first entries.
+bool HeadNames(std::string_view Head, std::string_view Name) { return Head.find(Name) != std::string_view::npos; }
+
+}  // namespace
+
+const std::vector<TRVADocumentFormat>& DocumentFormats() { return Formats(); }
+
 const TRVADocumentFormat* FindDocumentFormat(int Type) {
-  for (const TRVADocumentFormat& f : DocumentFormats())
+  for (const TRVADocumentFormat& f : Formats())
     if (f.Type == Type) return &f;
   return nullptr;
+}
+
+const TRVADocumentFormat* FormatOfOpenEntry(TrvFileOpenFilter Format) {
+  return FormatOfEntry(Format, &TRVADocumentFormat::OpenEntries);
+}
+
+const TRVADocumentFormat* FormatOfSaveEntry(TrvFileSaveFilter Format) {
+  return FormatOfEntry(Format, &TRVADocumentFormat::SaveEntries);
+}
+
+void RegisterDocumentFormatSteps(int Type, const TRVAFormatSteps& Steps) {
+  for (TRVADocumentFormat& f : Formats()) {
+    if (f.Type != Type) continue;
+    for (auto step :
+         {&TRVAFormatSteps::Prepare, &TRVAFormatSteps::Read, &TRVAFormatSteps::Insert, &TRVAFormatSteps::Write})
+      if (Steps.*step) f.Steps.*step = Steps.*step;
+    if (Steps.Loses) f.Steps.Loses = Steps.Loses;
+  }
 }
 
 int DetectFileTypeOfHead(std::string_view Head, const UnicodeString& FileName) {
   // Fewer than four bytes hold no signature: text.
   if (Head.size() < 4) return dftText;
-  for (const TRVADocumentFormat& f : DocumentFormats())
-    if (f.Detect(Head, FileName)) return f.Type;
+  for (const TRVADocumentFormat& f : Formats())
+    if (f.Detect && f.Detect(Head, FileName)) return f.Type;
   return dftText;
 }
 
@@ -185,46 +252,25 @@ int DetectFileType(const UnicodeString& FileName, std::string* Head) {
   return type;
 }
 
-namespace {
-
-TRVADialogEntry Entry(int Format, int Type, TRVAMessageID Name, bool Registered = false,
-                      const char16_t* Masks = nullptr) {
-  TRVADialogEntry e;
-  e.Format = Format;
-  e.Type = Type;
-  e.Name = Name;
-  e.Registered = Registered;
-  e.Masks = Masks;
-  return e;
+UnicodeString ConverterMaskOfContent(int Type, std::string_view Head, const UnicodeString& FileName) {
+  // An OLE file's container holds spreadsheets and drawings as well as documents: its name tells.
+  if (Type == dftZip) {
+    // An OpenDocument package names its kind first, uncompressed; an Office Open XML package lists
+    // its content types and its document's folder among its first members.
+    if (HeadNames(Head, "mimetype") && HeadNames(Head, "application/vnd.oasis.opendocument.text")) return u"*.odt";
+    if (HeadNames(Head, "[Content_Types].xml") || HeadNames(Head, "word/")) return u"*.docx";
+  }
+  const UnicodeString ext = FileExtOf(FileName);
+  return ext.empty() ? UnicodeString(u"*") : u"*" + ext;
 }
 
-}  // namespace
-
 const std::vector<TRVADialogEntry>& OpenDialogEntries() {
-  static const std::vector<TRVADialogEntry> entries = {
-      Entry(ffiRVF, dftRvf, rvam_flt_RVF),
-      Entry(ffiRTF, dftRtf, rvam_flt_RTF),
-      Entry(ffiXML, dftXml, rvam_flt_XML, /*Registered=*/true),
-      Entry(ffiTextAuto, dftText, rvam_flt_TextAuto),
-      Entry(ffiTextANSI, dftText, rvam_flt_TextAnsi),
-      Entry(ffiTextUnicode, dftText, rvam_flt_TextUnicode),
-      Entry(ffiHTML, dftHtml, rvam_flt_HTMLOpen, /*Registered=*/true),
-  };
+  static const std::vector<TRVADialogEntry> entries = ListedEntries(&TRVADocumentFormat::OpenEntries);
   return entries;
 }
 
 const std::vector<TRVADialogEntry>& SaveDialogEntries() {
-  // DOCX is the one package of the ZIP format the program writes itself.
-  static const std::vector<TRVADialogEntry> entries = {
-      Entry(ffeRVF, dftRvf, rvam_flt_RVF),
-      Entry(ffeDocX, dftZip, rvam_flt_DocX, /*Registered=*/false, u"*.docx"),
-      Entry(ffeRTF, dftRtf, rvam_flt_RTF),
-      Entry(ffeXML, dftXml, rvam_flt_XML, /*Registered=*/true),
-      Entry(ffeTextANSI, dftText, rvam_flt_TextAnsi),
-      Entry(ffeTextUnicode, dftText, rvam_flt_TextUnicode),
-      Entry(ffeHTMLCSS, dftHtml, rvam_flt_HTMLCSS),
-      Entry(ffeHTML, dftHtml, rvam_flt_HTMLPlain),
-  };
+  static const std::vector<TRVADialogEntry> entries = ListedEntries(&TRVADocumentFormat::SaveEntries);
   return entries;
 }
 
@@ -258,60 +304,43 @@ UnicodeString DialogEntryFilter(const TRVADialogEntry& Entry, TRVAControlPanel* 
   return name + u"|" + DialogEntryMasks(Entry);
 }
 
-void RegisterDocumentReader(int Type, TRVADocumentReader Reader) {
-  if (Reader)
-    Readers()[Type] = std::move(Reader);
-  else
-    Readers().erase(Type);
+bool FormatCan(const TRVADocumentFormat& Format, TRVAControlPanel* Panel, TRVFileFormatOperation Operation) {
+  if (TRVFileFormatComponent* component = ComponentOf(Format, GetRVAControlPanel(Panel)))
+    return ComponentCan(component, Operation);
+  if (Operation == rvffoLoad) return Format.Steps.Read != nullptr;
+  if (Operation == rvffoSave || Operation == rvffoExport) return Format.Steps.Write != nullptr;
+  return false;
 }
 
-void RegisterDocumentWriter(int Type, TRVADocumentWriter Writer) {
-  if (Writer)
-    Writers()[Type] = std::move(Writer);
-  else
-    Writers().erase(Type);
+bool ReadDocumentFile(const TRVADocumentFormat& Format, TRVAFileJob& Job) {
+  Job.Panel = GetRVAControlPanel(Job.Panel);
+  if (TRVFileFormatComponent* component = ComponentOf(Format, Job.Panel))
+    return component->IsValid() && component->LoadFromFile(Job.FileName, Job.Viewer);
+  return Format.Steps.Read && Format.Steps.Read(Job);
 }
 
-const TRVADocumentReader* FindDocumentReader(int Type) {
-  const auto it = Readers().find(Type);
-  return it == Readers().end() ? nullptr : &it->second;
+bool InsertDocumentFile(const TRVADocumentFormat& Format, TRVAFileJob& Job) {
+  Job.Panel = GetRVAControlPanel(Job.Panel);
+  TRVFileFormatComponent* component = ComponentOf(Format, Job.Panel);
+  if (ComponentCan(component, rvffoInsert)) return component->InsertFromFile(Job.FileName, Job.Editor);
+  return Format.Steps.Insert && Format.Steps.Insert(Job);
 }
 
-const TRVADocumentWriter* FindDocumentWriter(int Type) {
-  const auto it = Writers().find(Type);
-  return it == Writers().end() ? nullptr : &it->second;
+bool WriteDocumentFile(const TRVADocumentFormat& Format, TRVAFileJob& Job) {
+  Job.Panel = GetRVAControlPanel(Job.Panel);
+  TRVFileFormatComponent* component = ComponentOf(Format, Job.Panel);
+  if (ComponentCan(component, rvffoSave)) return component->SaveToFile(Job.FileName, Job.Editor);
+  return Format.Steps.Write && Format.Steps.Write(Job);
 }
 
-bool ReadDocumentFile(TCustomViroZere* Viewer, const UnicodeString& FileName, int Type, TRVAControlPanel* Panel) {
-  Panel = GetRVAControlPanel(Panel);
-  TRVFileFormatComponent* component = nullptr;
-  switch (Type) {
-    case dftRtf: return Viewer->LoadRTF(FileName);
-    case dftRvf: return Viewer->LoadRVF(FileName);
-    case dftHtml: component = Panel ? Panel->GetHTMLComponent() : nullptr; break;
-    case dftXml: component = Panel ? Panel->GetXMLComponent() : nullptr; break;
-    default: return false;
-  }
-  if (component) return component->IsValid() && component->LoadFromFile(FileName, Viewer);
-  const TRVADocumentReader* reader = FindDocumentReader(Type);
-  return reader && (*reader)(FileName, Viewer);
-}
-
-bool InsertDocumentFile(TCustomViroZereEdit* Editor, const UnicodeString& FileName, int Type, TRVAControlPanel* Panel) {
-  Panel = GetRVAControlPanel(Panel);
-  switch (Type) {
-    case dftRtf: return Editor->InsertRTFFromFileEd(FileName);
-    case dftRvf: return Editor->InsertRVFFromFileEd(FileName);
-    case dftXml:
-      if (TRVXMLComponent* xml = Panel ? Panel->GetXMLComponent() : nullptr)
-        if (xml->IsValid() && xml->GetOperations().count(rvffoInsert)) return xml->InsertFromFile(FileName, Editor);
-      break;
-    case dftHtml: break;
-    default: return false;
-  }
-  return InsertThroughScratchViewer(Editor, [&](TCustomViroZere* Viewer, bool& UseSelection) {
+bool InsertThroughReader(TRVAFileJob& Job) {
+  const TRVADocumentFormat* format = FormatOfOpenEntry(static_cast<TrvFileOpenFilter>(Job.Entry));
+  if (!format) return false;
+  return InsertThroughScratchViewer(Job.Editor, [&](TCustomViroZere* Viewer, bool& UseSelection) {
     UseSelection = false;
-    if (!ReadDocumentFile(Viewer, FileName, Type, Panel)) return false;
+    TRVAFileJob read = Job;
+    read.Viewer = Viewer;
+    if (!ReadDocumentFile(*format, read)) return false;
     Viewer->GetRVData()->NormalizeDocument(0, /*Recursive=*/true);
     return true;
   });

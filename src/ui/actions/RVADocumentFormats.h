@@ -1,20 +1,29 @@
-// The table of document formats: every format the program reads or writes with its name in the
-// catalogue, its file masks, its test of a file's first bytes and the command formats it is
-// opened and saved through, and the readers and writers of the formats whose libraries stand
-// beside this one, which the program registers. The file commands and the main window ask it
-// which format a file holds (once per file) and read through it.
+// The table of document formats: every format the program reads or writes is one record, with
+// its file masks, its test of a file's first bytes, the command formats it is opened and saved in,
+// its entries in the file dialogs, and the steps that read, insert and write it and tell what it
+// loses. The steps are filled at start-up by the libraries that own them: the commands' own
+// formats by RegisterActions(), the XML and HTML readers and writers (whose libraries stand beside
+// this one) by the program's RegisterProgramFormats(). Every road of a document (Open, Insert File,
+// a drop, Save, Save As, Export, the lost-format question, the dialogs' lists) finds its record in
+// one lookup and calls its step.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/foundation/RVHtmlFuncs.h"
 #include "platform/base/Types.h"
 #include "ui/actions/RVAControlPanel.h"
+#include "ui/actions/RVAPlugins.h"
+#include "ui/actions/RVATextFiles.h"
 
+class TBasicAction;
 class TCustomViroZere;
 class TCustomViroZereEdit;
+class TRVAOfficeConverter;
 
 // What a file holds, told by its first bytes (and, for a page, its name).
 enum : int {
@@ -27,30 +36,119 @@ enum : int {
   dftHtml = 6,        // a doctype or an <html> element first; in a .htm or .html file, any page markup
   dftXml = 7,         // the root element of the program's XML documents
   dftNotRegular = 8,  // a device, a pipe, a socket: never opened, so never waited on
+  // Never told by content: another program's format read and written through the panel's custom
+  // file operation, and the installed office converters of Insert File and Export.
+  dftCustom = 9,
+  dftConverter = 10,
+};
+
+// One entry of the open and insert dialogs (a TrvFileOpenFilter) or of the save and export
+// dialogs (a TrvFileSaveFilter): the command format it reads or writes, its place in the dialog's
+// list (0: not listed from the table; the dialogs add the custom and the converters' entries after
+// the table's), its name in the catalogue and its masks (the format's, unless it lists fewer).
+struct TRVADialogEntry {
+  int Format = 0;
+  int Place = 0;
+  TRVAMessageID Name = rvam_flt_RVF;
+  const char16_t* Masks = nullptr;
+  // Read or written through a panel's component or a step a library registers: offered only when
+  // one is there.
+  bool Registered = false;
+  // The format of the table it belongs to (filled with the table).
+  int Type = dftNone;
+};
+
+// What a road hands a format's step, and what the step answers besides its success.
+struct TRVAFileJob {
+  // The command on the road: the sender of the panel's custom file operation.
+  TBasicAction* Command = nullptr;
+  TCustomViroZereEdit* Editor = nullptr;
+  // Where a reader reads into: the editor, or the scratch viewer of an insert.
+  TCustomViroZere* Viewer = nullptr;
+  UnicodeString FileName;
+  TRVAControlPanel* Panel = nullptr;
+  // The dialog entry's command format (a TrvFileOpenFilter or a TrvFileSaveFilter): a text
+  // entry's encoding, a page's kind.
+  int Entry = 0;
+  // The custom pair's number, or the converter's; what the panel's custom file operation is asked
+  // to do.
+  int Index = 0;
+  TRVAFileOperation Operation = rvafoOpen;
+  TRVAOfficeConverter* Converter = nullptr;
+  // Text: the file as the preparing step read it, the code page (asked on writing when
+  // AskCodePage, offering CodePageHint first) and the form of its lines.
+  TRVATextFile Text;
+  TRVCodePage CodePage = 0;
+  bool AskCodePage = false;
+  TRVCodePage CodePageHint = 0;
+  TRVATextForm TextForm;
+  // A page: its title, its pictures' folder (made when asked) with the prefix of their names, and
+  // the writer's options.
+  UnicodeString Title;
+  bool CreateImagesFolder = true;
+  UnicodeString ImagePrefix;
+  TRVSaveOptions SaveOptions;
+  // The memory a text file may take (empty: the machine's available memory).
+  std::function<std::int64_t()> AvailableMemory;
+  // The command's own adding or inserting of a text file (the window's: a large one in pieces,
+  // with its progress shown); empty: the text routines' own.
+  std::function<bool(TCustomViroZereEdit*Editor, const UnicodeString&FileName, TRVATextFile&File)> AddText, InsertText;
+  // Answers: the format (and custom pair) a document read is saved back in, or a written one is
+  // recorded in; called off by the person (nothing to tell); why a text file was refused.
+  TrvFileSaveFilter SaveFormat = ffeRVF;
+  bool Cancelled = false;
+  UnicodeString Error;
+};
+
+// A step of a format: true when it succeeded.
+using TRVAFileStep = bool (*)(TRVAFileJob& Job);
+
+// The steps of a format, filled at start-up (a null step is left as it was).
+struct TRVAFormatSteps {
+  // Before the document changes (text: the code page asked and the file read, so that a refusal
+  // leaves the document as it was).
+  TRVAFileStep Prepare = nullptr;
+  // Reads Job.FileName into Job.Viewer (the document replaced).
+  TRVAFileStep Read = nullptr;
+  // Inserts Job.FileName at the caret of Job.Editor as one undo step.
+  TRVAFileStep Insert = nullptr;
+  // Writes Job.Editor's document to Job.FileName.
+  TRVAFileStep Write = nullptr;
+  // Whether saving the editor's document in the format loses something it holds (the lost-format
+  // question); null: what the format keeps is not known, so it may.
+  bool (*Loses)(TCustomViroZereEdit* Editor) = nullptr;
 };
 
 // One format of the table.
 struct TRVADocumentFormat {
   int Type = dftNone;
-  // Its entry in the open and save dialogs ("RTF Files (*.rtf)|*.rtf"); rvam_flt_RVF for the
-  // formats that have none of their own (read through a converter).
-  TRVAMessageID Name = rvam_flt_RVF;
-  bool HasName = false;
   // The masks the program lists for it ("*.rtf"; several joined by ';').
   const char16_t* Masks = u"";
+  // Whether the file's first bytes (Head, up to 1 KB) and its name say it holds this format (null:
+  // never told by content).
+  bool (*Detect)(std::string_view Head, const UnicodeString& FileName) = nullptr;
   // The commands' formats it is opened in and saved back in (ffiCustom and ffeCustom: through the
   // office converters).
   TrvFileOpenFilter OpenFormat = ffiCustom;
   TrvFileSaveFilter SaveFormat = ffeCustom;
-  // Whether the file's first bytes (Head, up to 1 KB) and its name say it holds this format.
-  bool (*Detect)(std::string_view Head, const UnicodeString& FileName) = nullptr;
+  // Its entries in the open and insert dialogs and in the save and export dialogs.
+  std::vector<TRVADialogEntry> OpenEntries, SaveEntries;
+  // The panel's own component of the format, which reads, inserts and writes it in place of the
+  // steps where it can (null: none).
+  TRVFileFormatComponent* (*Component)(TRVAControlPanel* Panel) = nullptr;
+  TRVAFormatSteps Steps;
 };
 
-// The formats, in the order they are tested: the first whose Detect answers wins; text (last)
-// takes everything else.
+// The formats, in the order they are tested: the first whose Detect answers wins; text takes
+// everything else.
 const std::vector<TRVADocumentFormat>& DocumentFormats();
 // The format of Type (null for dftNone and dftNotRegular).
 const TRVADocumentFormat* FindDocumentFormat(int Type);
+// The format whose dialog entry is the command format Format (ffiCustom: the custom format's).
+const TRVADocumentFormat* FormatOfOpenEntry(TrvFileOpenFilter Format);
+const TRVADocumentFormat* FormatOfSaveEntry(TrvFileSaveFilter Format);
+// Fills the steps of the format of Type that Steps gives (the others stay).
+void RegisterDocumentFormatSteps(int Type, const TRVAFormatSteps& Steps);
 
 // The type of what FileName holds: dftNone when it cannot be read or is a folder, dftNotRegular
 // for a device, a pipe or a socket (never read), else by its first bytes (given in Head when
@@ -58,21 +156,13 @@ const TRVADocumentFormat* FindDocumentFormat(int Type);
 int DetectFileType(const UnicodeString& FileName, std::string* Head = nullptr);
 // The same for the first bytes of a file of that name.
 int DetectFileTypeOfHead(std::string_view Head, const UnicodeString& FileName);
+// The mask of the office converter that reads what an office document holds: "*.odt" for an
+// OpenDocument text package, "*.docx" for an Office Open XML package, told by Head, its first
+// bytes; for another package and an OLE file (whose container holds spreadsheets and drawings as
+// well), the mask of its name's extension ("*" without one).
+UnicodeString ConverterMaskOfContent(int Type, std::string_view Head, const UnicodeString& FileName);
 
 // ---- the entries of the file dialogs ------------------------------------------------------------
-
-// One entry of the open and insert dialogs (a TrvFileOpenFilter) or of the save and export
-// dialogs (a TrvFileSaveFilter): the format of the table it reads or writes, its name in the
-// catalogue and its masks (the format's, unless the entry lists fewer).
-struct TRVADialogEntry {
-  int Format = 0;
-  int Type = dftNone;
-  TRVAMessageID Name = rvam_flt_RVF;
-  const char16_t* Masks = nullptr;
-  // Read or written through a panel's component or a reader or writer the program registers:
-  // offered only when one is there.
-  bool Registered = false;
-};
 
 // The entries in the order the dialogs list them.
 const std::vector<TRVADialogEntry>& OpenDialogEntries();
@@ -85,26 +175,20 @@ bool MasksHold(const UnicodeString& Masks, const UnicodeString& Mask);
 // catalogue gives it (which shows the patterns), the masks from the table.
 UnicodeString DialogEntryFilter(const TRVADialogEntry& Entry, TRVAControlPanel* Panel);
 
-// ---- readers and writers registered by the program ----------------------------------------------
+// ---- the roads' steps ----------------------------------------------------------------------------
 
-// A reader into a viewer (an editor, or the scratch viewer of an insert) and a writer of a viewer's
-// document; both answer whether they succeeded.
-using TRVADocumentReader = std::function<bool(const UnicodeString& FileName, TCustomViroZere* Viewer)>;
-using TRVADocumentWriter = std::function<bool(const UnicodeString& FileName, TCustomViroZere* Viewer)>;
-
-// The reader and writer of the formats whose libraries stand beside the commands' (XML, HTML):
-// the program registers them at start-up (an empty function withdraws one). A control panel's own
-// component of the format stands in their place; without either the format is not offered.
-void RegisterDocumentReader(int Type, TRVADocumentReader Reader);
-void RegisterDocumentWriter(int Type, TRVADocumentWriter Writer);
-const TRVADocumentReader* FindDocumentReader(int Type);
-const TRVADocumentWriter* FindDocumentWriter(int Type);
-
-// Reads FileName, of one of the formats the commands read themselves (RTF, RVF, HTML, XML), into
-// Viewer: HTML and XML through the panel's component when it has one, else the registered reader.
-// False when it could not be read (or no reader is there).
-bool ReadDocumentFile(TCustomViroZere* Viewer, const UnicodeString& FileName, int Type, TRVAControlPanel* Panel);
-// Inserts FileName, of one of those formats, at the caret of Editor as one undo step: RTF and RVF
-// by the editor itself, XML through the panel's component when it inserts, else (and HTML) read by
-// ReadDocumentFile into a scratch viewer. False when nothing could be read.
-bool InsertDocumentFile(TCustomViroZereEdit* Editor, const UnicodeString& FileName, int Type, TRVAControlPanel* Panel);
+// Whether the format of Type can do Operation through Panel: its component when the panel has one,
+// else a registered step (Read for opening, Write for saving and exporting).
+bool FormatCan(const TRVADocumentFormat& Format, TRVAControlPanel* Panel, TRVFileFormatOperation Operation);
+// Reads Job.FileName into Job.Viewer as Format: through the panel's component of the format when
+// it has one, else its Read step. False when it could not be read (or no reader is there).
+bool ReadDocumentFile(const TRVADocumentFormat& Format, TRVAFileJob& Job);
+// Inserts Job.FileName at the caret of Job.Editor as Format: through the panel's component when it
+// inserts, else its Insert step.
+bool InsertDocumentFile(const TRVADocumentFormat& Format, TRVAFileJob& Job);
+// Writes Job.Editor's document to Job.FileName as Format: through the panel's component when it
+// saves, else its Write step.
+bool WriteDocumentFile(const TRVADocumentFormat& Format, TRVAFileJob& Job);
+// The Insert step of a format the editor cannot insert itself: read by ReadDocumentFile into a
+// scratch viewer whose document is inserted.
+bool InsertThroughReader(TRVAFileJob& Job);

@@ -39,7 +39,8 @@
 // ---- formats and filters ---------------------------------------------------------------------------
 
 TrvFileImportFilterSet AllFileImportFilters() { return TrvFileImportFilterSet::Range(ffiRVF, ffiOfficeConverters); }
-TrvFileOpenFilterSet AllFileOpenFilters() { return TrvFileOpenFilterSet::Range(ffiRVF, ffiHTML); }
+// Opening reads every format but through the converters, which insert only.
+TrvFileOpenFilterSet AllFileOpenFilters() { return AllFileImportFilters() - ffiOfficeConverters; }
 TrvFileExportFilterSet AllFileExportFilters() { return TrvFileExportFilterSet::Range(ffeRVF, ffeOfficeConverters); }
 TrvFileSaveFilterSet AllFileSaveFilters() { return TrvFileSaveFilterSet::Range(ffeRVF, ffeHTMLCSS); }
 
@@ -56,32 +57,13 @@ void AddFilterPart(UnicodeString& Filter, const UnicodeString& Part) {
   Filter += Part;
 }
 
-bool ComponentCan(TRVFileFormatComponent* Component, TRVFileFormatOperation Operation) {
-  return Component && Component->IsValid() && Component->GetOperations().count(Operation);
-}
-
-// Whether the panel's component of the format of Type can do Operation; without one, whether the
-// program registered a reader (for opening) or a writer (for saving and export) of it.
-bool FormatCan(TRVFileFormatComponent* Component, int Type, TRVFileFormatOperation Operation) {
-  if (Component) return ComponentCan(Component, Operation);
-  if (Operation == rvffoLoad) return FindDocumentReader(Type) != nullptr;
-  if (Operation == rvffoSave || Operation == rvffoExport) return FindDocumentWriter(Type) != nullptr;
-  return false;
-}
-
-TRVFileFormatComponent* ComponentOf(TRVAControlPanel* Panel, int Type) {
-  if (Type == dftXml) return Panel->GetXMLComponent();
-  if (Type == dftHtml) return Panel->GetHTMLComponent();
-  return nullptr;
-}
-
 // The dialog's entries of the table that can be offered for Operation: those read or written by
-// a component or a registered reader or writer only when there is one.
+// a component or a registered step only when there is one.
 template <class TAdd>
 void AddDialogEntries(const std::vector<TRVADialogEntry>& Entries, TRVAControlPanel* Panel,
                       TRVFileFormatOperation Operation, TAdd Add) {
   for (const TRVADialogEntry& e : Entries)
-    if (!e.Registered || FormatCan(ComponentOf(Panel, e.Type), e.Type, Operation))
+    if (!e.Registered || FormatCan(*FindDocumentFormat(e.Type), Panel, Operation))
       Add(e.Format, DialogEntryFilter(e, Panel));
 }
 
@@ -447,40 +429,6 @@ struct TConverterProgress {
 // The outcome of a save: written, failed, or called off by the user (nothing written or changed).
 enum class TSaveOutcome { Written, Failed, Cancelled };
 
-// Writes the editor's document in one of the formats the save and export share. Text in an ANSI
-// code page asks for the code page when AskCodePage (CodePage is then replaced), offering first
-// Hint (the code page the document came in) or else one that holds its text; a code page that
-// cannot hold every character is written only when the person agrees.
-TSaveOutcome WriteDocument(TCustomViroZereEdit* Editor, const UnicodeString& FileName, TrvFileExportFilter Format,
-                           TRVCodePage& CodePage, bool Ask, TRVAControlPanel* Panel, const TRVATextForm& Form,
-                           TRVCodePage Hint = 0) {
-  switch (Format) {
-    case ffeRVF:
-      return Editor->SaveRVF(FileName, /*SelectionOnly=*/false) ? TSaveOutcome::Written : TSaveOutcome::Failed;
-    case ffeRTF:
-      return Editor->SaveRTF(FileName, /*SelectionOnly=*/false) ? TSaveOutcome::Written : TSaveOutcome::Failed;
-    case ffeDocX:
-      return Editor->SaveDocX(FileName, /*SelectionOnly=*/false) ? TSaveOutcome::Written : TSaveOutcome::Failed;
-    case ffeXML: {
-      // The panel's component, else the writer the program registered.
-      TRVXMLComponent* xml = Panel->GetXMLComponent();
-      const TRVADocumentWriter* writer = FindDocumentWriter(dftXml);
-      const bool ok = xml ? xml->SaveToFile(FileName, Editor) : writer && (*writer)(FileName, Editor);
-      return ok ? TSaveOutcome::Written : TSaveOutcome::Failed;
-    }
-    case ffeTextUnicode:
-      return SaveTextFile(FileName, Editor, 80, 1200, Form) ? TSaveOutcome::Written : TSaveOutcome::Failed;
-    case ffeTextANSI: {
-      const UnicodeString text = DocumentText(Editor);
-      if (Ask && !AskCodePage(CodePage, Panel, Editor, Hint ? Hint : CodePageHolding(text)))
-        return TSaveOutcome::Cancelled;
-      if (!AcceptCodePageLosses(text, CodePage, Panel)) return TSaveOutcome::Cancelled;
-      return SaveTextFile(FileName, Editor, 80, CodePage, Form) ? TSaveOutcome::Written : TSaveOutcome::Failed;
-    }
-    default: return TSaveOutcome::Failed;
-  }
-}
-
 // Runs Step; an error of the data (a file, a stream, a conversion) is a failure.
 template <typename F>
 bool Guarded(F&& Step) {
@@ -490,6 +438,40 @@ bool Guarded(F&& Step) {
     RVRethrowUnlessDataError();
     return false;
   }
+}
+
+// The job of one road of a command: the file, the editor, the entry chosen and its custom pair or
+// converter; the command fills in what its format asks of it.
+TRVAFileJob FileJob(TBasicAction* Command, TRVAControlPanel* Panel, TCustomViroZereEdit* Editor,
+                    const UnicodeString& FileName, int Entry, int Index, TRVAFileOperation Operation) {
+  TRVAFileJob Job;
+  Job.Command = Command;
+  Job.Panel = Panel;
+  Job.Editor = Editor;
+  Job.Viewer = Editor;
+  Job.FileName = FileName;
+  Job.Entry = Entry;
+  Job.Index = Index;
+  Job.Operation = Operation;
+  return Job;
+}
+
+// The job of a save or an export, recorded in the format it writes unless its step says another.
+TRVAFileJob WriteJob(TBasicAction* Command, TRVAControlPanel* Panel, TCustomViroZereEdit* Editor,
+                     const UnicodeString& FileName, TrvFileExportFilter Format, int Index,
+                     TRVAFileOperation Operation) {
+  TRVAFileJob Job = FileJob(Command, Panel, Editor, FileName, Format, Index, Operation);
+  Job.SaveFormat = Format;
+  return Job;
+}
+
+// Writes the job through its format's record; an error of the data is a failure, a question the
+// person called off no save.
+TSaveOutcome WriteOutcome(TRVAFileJob& Job) {
+  const TRVADocumentFormat* format = FormatOfSaveEntry(static_cast<TrvFileSaveFilter>(Job.Entry));
+  const bool ok = Guarded([&] { return format && WriteDocumentFile(*format, Job); });
+  if (Job.Cancelled) return TSaveOutcome::Cancelled;
+  return ok ? TSaveOutcome::Written : TSaveOutcome::Failed;
 }
 
 }  // namespace
@@ -671,18 +653,12 @@ void TrvActionNew::ExecuteTarget(TObject* Target) {
   TCustomViroZereEdit* Editor = GetControl(Target);
   if (!Editor) return;
   TrvActionSave* Save = GetSaveAction();
-  TRVAControlPanel* Panel = GetControlPanel();
-  if (Save->FindDoc(Editor) < 0)
-    Save->SetDocInfo(Editor, Panel->DefaultFileName, Panel->DefaultFileFormat, Panel->DefaultCustomFilterIndex,
-                     /*Defined=*/false,
-                     /*SaveNow=*/false, /*NoLostFormatQuestion=*/false, /*LFWarned=*/false, 0);
+  // The close question makes the record of a document that has none.
   if (!Save->CanCloseDoc(Editor)) return;
   ForgetDocumentAnswers(Save->GetDoc(Editor));
   ResetOne(Editor);
   AfterDocumentReplaced(Editor);
-  Save->SetDocInfo(Editor, Panel->DefaultFileName, Panel->DefaultFileFormat, Panel->DefaultCustomFilterIndex,
-                   /*Defined=*/false,
-                   /*SaveNow=*/false, /*NoLostFormatQuestion=*/false, /*LFWarned=*/false, 0);
+  Save->SetNewDocInfo(Editor);
   Editor->SetModified(/*Value=*/false);
   Editor->CurTextStyleChange();
   Editor->CurParaStyleChange();
@@ -716,10 +692,6 @@ bool TrvActionOpen::ChooseFile(TCustomViroZereEdit* Editor, UnicodeString& FileN
                                int& CustomFilterIndex) {
   TrvActionSave* Save = GetSaveAction();
   TRVAControlPanel* Panel = GetControlPanel();
-  if (Save->FindDoc(Editor) < 0)
-    Save->SetDocInfo(Editor, Panel->DefaultFileName, Panel->DefaultFileFormat, Panel->DefaultCustomFilterIndex,
-                     /*Defined=*/false,
-                     /*SaveNow=*/false, /*NoLostFormatQuestion=*/false, /*LFWarned=*/false, 0);
   if (!Save->CanCloseDoc(Editor)) return false;
   std::vector<int> Mapping;
   TFileDialogRequest r;
@@ -752,34 +724,19 @@ bool TrvActionOpen::LoadFile(TCustomViroZereEdit* Editor, const UnicodeString& F
     ShowError(rvam_err_ErrorLoadingFile, Panel);
     return false;
   }
-  // The code page is asked before anything changes: a cancelled question leaves the document
-  // and its record as they were.
-  TRVCodePage CodePage = 0;
-  if (FileFormat == ffiTextANSI && Panel->UseTextCodePageDialog &&
-      !AskCodePage(CodePage, Panel, Editor, GuessFileCodePage(FileName))) {
-    FLastLoadCancelled = true;
+  // What the format does before anything changes (text: its code page asked, the file read and
+  // told apart) may call the load off or refuse the file.
+  const TRVADocumentFormat* Format = FormatOfOpenEntry(FileFormat);
+  TRVAFileJob Job = FileJob(this, Panel, Editor, FileName, FileFormat, CustomFilterIndex, rvafoOpen);
+  Job.AddText = OnAddTextFile;
+  Job.AvailableMemory = AvailableMemory;
+  if (Format && Format->Steps.Prepare && !Format->Steps.Prepare(Job)) {
+    FLastLoadCancelled = Job.Cancelled;
+    if (Job.Cancelled) return false;
+    FLastLoadError = Job.Error;
+    TNormalCursor normal;
+    ShowError(rvam_err_ErrorLoadingFile, Panel);
     return false;
-  }
-  // The detecting text entry reads the file and tells its encoding first, asking the code page of
-  // one-byte text then; the other text entries read it in the encoding chosen. A file too large
-  // for the memory or no text is refused before anything changes.
-  TRVATextFile Text;
-  const bool TextEntry = FileFormat == ffiTextAuto || FileFormat == ffiTextANSI || FileFormat == ffiTextUnicode;
-  if (TextEntry) {
-    if (FileFormat == ffiTextAuto)
-      Text = ReadTextFile(FileName, Panel->UseTextCodePageDialog, SystemAvailableMemory(), Editor, Panel);
-    else
-      Text = ReadTextFileAs(FileName, FileFormat == ffiTextUnicode ? 1200 : CodePage, SystemAvailableMemory(), Panel);
-    if (Text.Outcome == TRVATextFile::Stopped) {
-      FLastLoadCancelled = true;
-      return false;
-    }
-    if (Text.Outcome == TRVATextFile::Refused) {
-      FLastLoadError = Text.Error;
-      TNormalCursor normal;
-      ShowError(rvam_err_ErrorLoadingFile, Panel);
-      return false;
-    }
   }
   TrvActionNew* New = FindActionNew();
   ForgetDocumentAnswers(Save->GetDoc(Editor));
@@ -796,8 +753,6 @@ bool TrvActionOpen::LoadFile(TCustomViroZereEdit* Editor, const UnicodeString& F
                                     std::unique_ptr<TGraphic>& Graphic) {
     Panel->DoImportPicture(Sender, Location, Width, Height, Graphic);
   };
-  TrvFileSaveFilter Remembered = ffeRVF;
-  int Index = CustomFilterIndex;
   bool ok = false;
   {
     struct TRestore {
@@ -809,26 +764,11 @@ bool TrvActionOpen::LoadFile(TCustomViroZereEdit* Editor, const UnicodeString& F
         Editor->OnImportPicture = Own;
       }
     } restore{Editor, Panel, OwnHandler};
-    ok = Guarded([&] {
-      switch (FileFormat) {
-        case ffiRVF: Remembered = ffeRVF; return ReadDocumentFile(Editor, FileName, dftRvf, Panel);
-        case ffiRTF: Remembered = ffeRTF; return ReadDocumentFile(Editor, FileName, dftRtf, Panel);
-        case ffiXML: Remembered = ffeXML; return ReadDocumentFile(Editor, FileName, dftXml, Panel);
-        case ffiTextANSI:
-        case ffiTextUnicode:
-        case ffiTextAuto:
-          // A large text goes to the window, which adds it in pieces with its progress shown.
-          Remembered = Text.SaveFormat();
-          CodePage = Text.SaveCodePage();
-          return OnAddTextFile ? OnAddTextFile(Editor, FileName, Text) : AddTextFile(Editor, FileName, Text);
-        case ffiCustom:
-          Remembered = ffeCustom;
-          return Panel->DoOnCustomFileOperation(this, Editor, FileName, rvafoOpen, Remembered, Index);
-        case ffiHTML: Remembered = ffeHTMLCSS; return ReadDocumentFile(Editor, FileName, dftHtml, Panel);
-        default: return false;
-      }
-    });
+    // Saved back in the format it was read in, unless its reader says another.
+    Job.SaveFormat = Format ? Format->SaveFormat : ffeRVF;
+    ok = Guarded([&] { return Format && ReadDocumentFile(*Format, Job); });
   }
+  const TrvFileSaveFilter Remembered = Job.SaveFormat;
   // A file refused for a reason said in words (nested too deep, the memory ran out) leaves
   // nothing of itself: a new document takes its place and what it held is given back.
   if (const TRVReadRefusal refusal = RVTakeReadRefusal(); !ok && refusal != TRVReadRefusal::None) {
@@ -846,16 +786,13 @@ bool TrvActionOpen::LoadFile(TCustomViroZereEdit* Editor, const UnicodeString& F
   if (ok) {
     // A document read from a format holds what that format keeps: saving it back in the same
     // format is not asked about.
-    Save->SetDocInfo(Editor, FileName, Remembered, Index, /*Defined=*/true, /*SaveNow=*/false,
-                     /*NoLostFormatQuestion=*/false, /*LFWarned=*/true, CodePage);
+    Save->SetDocInfo(Editor, FileName, Remembered, Job.Index, TrvActionSave::TState::Read, Job.CodePage);
     if (Remembered == ffeTextANSI || Remembered == ffeTextUnicode)
-      if (TrvaDocumentInfo* Info = Save->GetDoc(Editor)) Info->TextForm = Text.Form;
+      if (TrvaDocumentInfo* Info = Save->GetDoc(Editor)) Info->TextForm = Job.TextForm;
   } else {
     // A document that could not be read is no file of its own: Save must not write the partial
     // document over the unreadable file.
-    Save->SetDocInfo(Editor, Panel->DefaultFileName, Panel->DefaultFileFormat, Panel->DefaultCustomFilterIndex,
-                     /*Defined=*/false,
-                     /*SaveNow=*/false, /*NoLostFormatQuestion=*/false, /*LFWarned=*/false, 0);
+    Save->SetNewDocInfo(Editor);
     TNormalCursor normal;
     ShowError(rvam_err_ErrorLoadingFile, Panel);
   }
@@ -868,7 +805,7 @@ bool TrvActionOpen::LoadFile(TCustomViroZereEdit* Editor, const UnicodeString& F
     e->SetColor(Editor->GetColor());
   }
   AfterDocumentReplaced(Editor);
-  if (OnOpenFile) OnOpenFile(this, Editor, FileName, FileFormat, Index);
+  if (OnOpenFile) OnOpenFile(this, Editor, FileName, FileFormat, Job.Index);
   Editor->CurTextStyleChange();
   Editor->CurParaStyleChange();
   return ok;
@@ -914,7 +851,7 @@ void TrvActionInsertFile::ExecuteTarget(TObject* Target) {
   std::unique_ptr<TRVAOfficeConverter> Converter;
   if (Formats.Contains(ffiOfficeConverters))
     Converter = std::make_unique<TInstalledOfficeConverter>(
-        true, Formats.Contains(ffiHTML) && ComponentCan(Panel->GetHTMLComponent(), rvffoInsert), false);
+        true, Formats.Contains(ffiHTML) && FormatCan(*FindDocumentFormat(dftHtml), Panel, rvffoInsert), false);
   std::vector<int> Mapping;
   TFileDialogRequest r;
   r.Kind = fdkOpen;
@@ -948,9 +885,11 @@ bool TrvActionInsertFile::InsertFile(TCustomViroZereEdit* Editor, const UnicodeS
   // what it holds, as Open does: a plain text file is inserted as text, not refused as a damaged
   // document. A file that holds RVF and cannot be read is still told so.
   if (FileFormat == ffiRVF) {
-    const int type = DetectFileType(AFileName);
+    std::string head;
+    const int type = DetectFileType(AFileName, &head);
     const TRVADocumentFormat* format = FindDocumentFormat(type);
-    if (format && format->OpenFormat != FileFormat) return InsertFileOfType(Editor, AFileName, type, Silent, Converter);
+    if (format && format->OpenFormat != FileFormat)
+      return InsertFileOfType(Editor, AFileName, type, head, Silent, Converter);
   }
   TWaitCursor wait;
   auto OwnHandler = Editor->OnImportPicture;
@@ -968,64 +907,13 @@ bool TrvActionInsertFile::InsertFile(TCustomViroZereEdit* Editor, const UnicodeS
       Editor->OnImportPicture = Own;
     }
   } restore{Editor, Panel, OwnHandler};
-  bool Cancelled = false;
-  const bool ok = Guarded([&] {
-    switch (FileFormat) {
-      case ffiRVF: return InsertDocumentFile(Editor, AFileName, dftRvf, Panel);
-      case ffiRTF: return InsertDocumentFile(Editor, AFileName, dftRtf, Panel);
-      case ffiXML: return InsertDocumentFile(Editor, AFileName, dftXml, Panel);
-      case ffiTextANSI:
-      case ffiTextUnicode:
-      case ffiTextAuto: {
-        // The detecting entry tells the file apart and asks as Open does, the others read it in
-        // the encoding chosen; a file too large or no text is refused.
-        TRVATextFile text;
-        if (FileFormat == ffiTextAuto) {
-          text = ReadTextFile(AFileName, Panel->UseTextCodePageDialog, SystemAvailableMemory(), Editor, Panel);
-        } else {
-          TRVCodePage cp = FileFormat == ffiTextUnicode ? 1200 : 0;
-          if (FileFormat == ffiTextANSI && Panel->UseTextCodePageDialog &&
-              !AskCodePage(cp, Panel, Editor, GuessFileCodePage(AFileName))) {
-            Cancelled = true;
-            return true;
-          }
-          text = ReadTextFileAs(AFileName, cp, SystemAvailableMemory(), Panel);
-        }
-        if (text.Outcome == TRVATextFile::Stopped) {
-          Cancelled = true;
-          return true;
-        }
-        if (text.Outcome != TRVATextFile::Ready) {
-          FLastLoadError = text.Error;
-          return false;
-        }
-        // A large text goes to the window, which inserts it in pieces with its progress shown.
-        const bool done =
-            OnInsertTextFile ? OnInsertTextFile(Editor, AFileName, text) : InsertTextFile(Editor, AFileName, text);
-        // Stopped by the person while it went in: nothing of it stayed, nothing is told.
-        if (text.Outcome == TRVATextFile::Stopped) {
-          Cancelled = true;
-          return true;
-        }
-        return done;
-      }
-      case ffiCustom: {
-        TrvFileSaveFilter f = ffeCustom;
-        int i = ConverterOrCustomIndex;
-        return Panel->DoOnCustomFileOperation(this, Editor, AFileName, rvafoInsert, f, i);
-      }
-      case ffiHTML: return InsertDocumentFile(Editor, AFileName, dftHtml, Panel);
-      case ffiOfficeConverters: {
-        if (!Converter) return false;
-        TConverterProgress progress(Editor, Converter, rvloConvertImport);
-        if (!Converter->ImportRTF(AFileName, ConverterOrCustomIndex)) return false;
-        TStream* s = Converter->Stream();
-        s->SetPosition(0);
-        return Editor->InsertRTFFromStreamEd(s);
-      }
-      default: return false;
-    }
-  });
+  TRVAFileJob Job = FileJob(this, Panel, Editor, AFileName, FileFormat, ConverterOrCustomIndex, rvafoInsert);
+  Job.Converter = Converter;
+  Job.InsertText = OnInsertTextFile;
+  const TRVADocumentFormat* Format = FormatOfOpenEntry(FileFormat);
+  const bool ok = Guarded([&] { return Format && InsertDocumentFile(*Format, Job); });
+  const bool Cancelled = Job.Cancelled;
+  FLastLoadError = Job.Error;
   if (!ok && !Cancelled && !Silent) {
     Editor->Reformat();
     TNormalCursor normal;
@@ -1052,13 +940,8 @@ int ConverterPairOfMask(const UnicodeString& Filter, const UnicodeString& Mask) 
 
 }  // namespace
 
-bool TrvActionInsertFile::InsertDetectedFile(TCustomViroZereEdit* Editor, const UnicodeString& AFileName, bool Silent,
-                                             TRVAOfficeConverter* Converter) {
-  return InsertFileOfType(Editor, AFileName, DetectFileType(AFileName), Silent, Converter);
-}
-
 bool TrvActionInsertFile::InsertFileOfType(TCustomViroZereEdit* Editor, const UnicodeString& AFileName, int Type,
-                                           bool Silent, TRVAOfficeConverter* Converter) {
+                                           std::string_view Head, bool Silent, TRVAOfficeConverter* Converter) {
   const TRVADocumentFormat* format = FindDocumentFormat(Type);
   if (!format) {
     // Missing, unreadable, a folder, a device or a pipe: never read.
@@ -1066,15 +949,14 @@ bool TrvActionInsertFile::InsertFileOfType(TCustomViroZereEdit* Editor, const Un
     return false;
   }
   if (format->OpenFormat != ffiCustom) return InsertFile(Editor, AFileName, Silent, nullptr, 0, format->OpenFormat);
-  // An office document: through the import converter that reads its extension.
+  // An office document: through the import converter of what it holds.
   std::unique_ptr<TRVAOfficeConverter> installed;
   if (!Converter) {
     installed = std::make_unique<TInstalledOfficeConverter>(/*Import=*/true, /*ExcludeHTML=*/false,
                                                             /*ExcludeDocX=*/false);
     Converter = installed.get();
   }
-  const UnicodeString ext = FileExtOf(AFileName);
-  const int index = ext.empty() ? -1 : ConverterPairOfMask(Converter->GetImportFilter(), u"*" + ext);
+  const int index = ConverterPairOfMask(Converter->GetImportFilter(), ConverterMaskOfContent(Type, Head, AFileName));
   if (index < 0) {
     if (!Silent) ShowError(rvam_err_ErrorLoadingFile, GetControlPanel());
     return false;
@@ -1096,7 +978,7 @@ bool TrvActionInsertFile::InsertDroppedFiles(TCustomViroZereEdit* Editor, TStrin
       ++i;
       continue;
     }
-    if (InsertFileOfType(Editor, name, type, /*Silent=*/false, Converter)) any = true;
+    if (InsertFileOfType(Editor, name, type, head, /*Silent=*/false, Converter)) any = true;
     Files->Delete(i);
   }
   return any;
@@ -1253,8 +1135,7 @@ void TrvActionSave::DoDocumentFileChange(TrvaDocumentInfo* Info) {
 }
 
 int TrvActionSave::SetDocInfo(TCustomViroZereEdit* Editor, const UnicodeString& AFileName, TrvFileSaveFilter FileFormat,
-                              int CustomFilterIndex, bool Defined, bool SaveNow, bool NoLostFormatQuestion,
-                              bool LFWarned, TRVCodePage CodePage) {
+                              int CustomFilterIndex, TState State, TRVCodePage CodePage) {
   int i = FindDoc(Editor);
   if (i < 0) {
     // The page-layout record: it keeps a zoom per layout when the editor is a page-layout
@@ -1276,19 +1157,24 @@ int TrvActionSave::SetDocInfo(TCustomViroZereEdit* Editor, const UnicodeString& 
   Info->FileName = AFileName;
   Info->FileFormat = FileFormat;
   Info->CustomFilterIndex = CustomFilterIndex;
-  Info->Defined = Defined;
+  Info->Defined = State != TState::New;
   Info->CodePage = CodePage;
-  if (LFWarned) {
+  if (State == TState::Read || State == TState::SaveNow) {
     Info->LFWarned = true;
     Info->LFWFileFormat = FileFormat;
     Info->LFWCustomFilterIndex = CustomFilterIndex;
     Info->LFWAccepted.emplace_back(FileFormat, FileFormat == ffeCustom ? CustomFilterIndex : 0);
   }
-  if (SaveNow)
-    SaveDoc(i, NoLostFormatQuestion);
+  if (State == TState::SaveNow)
+    SaveDoc(i, /*NoLostFormatQuestion=*/true);
   else
     DoDocumentFileChange(Info);
   return i;
+}
+
+void TrvActionSave::SetNewDocInfo(TCustomViroZereEdit* Editor) {
+  TRVAControlPanel* Panel = GetControlPanel();
+  SetDocInfo(Editor, Panel->DefaultFileName, Panel->DefaultFileFormat, Panel->DefaultCustomFilterIndex, TState::New);
 }
 
 namespace {
@@ -1318,66 +1204,197 @@ bool HoldsLost(TCustomRVData* Data, TDocumentPlace Place,
 
 }  // namespace
 
-bool DocumentLosesInFormat(TCustomViroZereEdit* Editor, TrvFileSaveFilter Format) {
+namespace {
+
+// Whether the editor's document loses something in a format that loses what Lost answers true for
+// (and, when HeadersFootersLost, any header or footer that holds something).
+bool LosesItems(TCustomViroZereEdit* Editor, bool HeadersFootersLost,
+                const std::function<bool(TCustomRVData*, TCustomRVItemInfo*, TDocumentPlace)>& Lost) {
   TCustomRVData* Main = Editor->GetRVData();
   TRVDataRootProperties* Root = Main->GetRootProperties();
   std::vector<TCustomRVData*> HeadersFooters;
   for (int i = 0; Root && i < 6; ++i)
     if (TCustomRVData* d = Root->GetHeaderFooter(i); d && !d->IsEmpty()) HeadersFooters.push_back(d);
-  std::function<bool(TCustomRVData*, TCustomRVItemInfo*, TDocumentPlace)> Lost;
-  switch (Format) {
-    case ffeRTF:
-      // Every kind of item the program makes is written, but controls; notes only in the main
-      // text, boxes also in headers and footers.
-      Lost = [](TCustomRVData*, TCustomRVItemInfo* Item, TDocumentPlace Place) {
-        if (Item->StyleNo == ItemKindControl) return true;
-        if (Place == TDocumentPlace::Note) return IsNoteOrBox(Item->StyleNo);
-        return Place == TDocumentPlace::HeaderFooter &&
-               (Item->StyleNo == ItemKindFootnote || Item->StyleNo == ItemKindEndnote);
-      };
-      break;
-    case ffeTextANSI:
-    case ffeTextUnicode:
-      // Characters, tabs and line ends alone: any other item, any formatting beyond the first
-      // text and paragraph style (the ones a text file is read in), a page break, a header or a
-      // footer is lost.
-      if (!HeadersFooters.empty()) return true;
-      Lost = [](TCustomRVData* Data, TCustomRVItemInfo* Item, TDocumentPlace) {
-        if (Item->GetPageBreakBefore()) return true;
-        if (Item->StyleNo == ItemKindTab) return false;
-        return Item->StyleNo < 0 || Data->GetActualStyle(Item) != 0 || Item->ParaNo > 0;
-      };
-      break;
-    case ffeHTML:
-    case ffeHTMLCSS:
-      // A page holds text, lists, tables, pictures and links: headers and footers, notes, boxes,
-      // page fields, numbered labels, tabs (spaces there), page breaks and controls are lost.
-      if (!HeadersFooters.empty()) return true;
-      Lost = [](TCustomRVData*, TCustomRVItemInfo* Item, TDocumentPlace) {
-        switch (Item->StyleNo) {
-          case ItemKindControl:
-          case ItemKindFootnote:
-          case ItemKindEndnote:
-          case ItemKindNoteReference:
-          case ItemKindSidenote:
-          case ItemKindTextBox:
-          case ItemKindPageNumber:
-          case ItemKindPageCount:
-          case ItemKindLabel:
-          case ItemKindSequence:
-          case ItemKindTab: return true;
-          default: return Item->GetPageBreakBefore();
-        }
-      };
-      break;
-    default:
-      // Another program's format, written through its converter: what it keeps is not known.
-      return true;
-  }
+  if (HeadersFootersLost && !HeadersFooters.empty()) return true;
   if (HoldsLost(Main, TDocumentPlace::Main, Lost)) return true;
   for (TCustomRVData* d : HeadersFooters)
     if (HoldsLost(d, TDocumentPlace::HeaderFooter, Lost)) return true;
   return false;
+}
+
+// Every kind of item the program makes is written, but controls; notes only in the main text,
+// boxes also in headers and footers.
+bool RTFLoses(TCustomViroZereEdit* Editor) {
+  return LosesItems(Editor, /*HeadersFootersLost=*/false,
+                    [](TCustomRVData*, TCustomRVItemInfo* Item, TDocumentPlace Place) {
+                      if (Item->StyleNo == ItemKindControl) return true;
+                      if (Place == TDocumentPlace::Note) return IsNoteOrBox(Item->StyleNo);
+                      return Place == TDocumentPlace::HeaderFooter &&
+                             (Item->StyleNo == ItemKindFootnote || Item->StyleNo == ItemKindEndnote);
+                    });
+}
+
+// Characters, tabs and line ends alone: any other item, any formatting beyond the first text and
+// paragraph style (the ones a text file is read in), a page break, a header or a footer is lost.
+bool TextLoses(TCustomViroZereEdit* Editor) {
+  return LosesItems(Editor, /*HeadersFootersLost=*/true,
+                    [](TCustomRVData* Data, TCustomRVItemInfo* Item, TDocumentPlace) {
+                      if (Item->GetPageBreakBefore()) return true;
+                      if (Item->StyleNo == ItemKindTab) return false;
+                      return Item->StyleNo < 0 || Data->GetActualStyle(Item) != 0 || Item->ParaNo > 0;
+                    });
+}
+
+// A page holds text, lists, tables, pictures and links: headers and footers, notes, boxes, page
+// fields, numbered labels, tabs (spaces there), page breaks and controls are lost.
+bool HTMLLoses(TCustomViroZereEdit* Editor) {
+  return LosesItems(Editor, /*HeadersFootersLost=*/true, [](TCustomRVData*, TCustomRVItemInfo* Item, TDocumentPlace) {
+    switch (Item->StyleNo) {
+      case ItemKindControl:
+      case ItemKindFootnote:
+      case ItemKindEndnote:
+      case ItemKindNoteReference:
+      case ItemKindSidenote:
+      case ItemKindTextBox:
+      case ItemKindPageNumber:
+      case ItemKindPageCount:
+      case ItemKindLabel:
+      case ItemKindSequence:
+      case ItemKindTab: return true;
+      default: return Item->GetPageBreakBefore();
+    }
+  });
+}
+
+bool ReadRVF(TRVAFileJob& Job) { return Job.Viewer->LoadRVF(Job.FileName); }
+bool ReadRTF(TRVAFileJob& Job) { return Job.Viewer->LoadRTF(Job.FileName); }
+bool InsertRVF(TRVAFileJob& Job) { return Job.Editor->InsertRVFFromFileEd(Job.FileName); }
+bool InsertRTF(TRVAFileJob& Job) { return Job.Editor->InsertRTFFromFileEd(Job.FileName); }
+bool WriteRVF(TRVAFileJob& Job) { return Job.Editor->SaveRVF(Job.FileName, /*SelectionOnly=*/false); }
+bool WriteRTF(TRVAFileJob& Job) { return Job.Editor->SaveRTF(Job.FileName, /*SelectionOnly=*/false); }
+bool WriteDocX(TRVAFileJob& Job) { return Job.Editor->SaveDocX(Job.FileName, /*SelectionOnly=*/false); }
+
+// A page with its pictures beside it: by CSS or by tags and attributes, as the entry says.
+bool WriteHTML(TRVAFileJob& Job) {
+  THTMLImages images(Job.FileName, Job.CreateImagesFolder, Job.ImagePrefix);
+  return Job.Entry == ffeHTML ? Job.Editor->SaveHTML(Job.FileName, Job.Title, images.Prefix, Job.SaveOptions)
+                              : Job.Editor->SaveHTMLEx(Job.FileName, Job.Title, images.Prefix, Job.SaveOptions);
+}
+
+// The code page is asked and the file read before the document changes: a cancelled question
+// leaves the document and its record as they were. The detecting entry tells the file apart
+// (asking the code page of one-byte text then); the others read it in the encoding chosen. A file
+// too large for the memory or no text is refused.
+bool PrepareText(TRVAFileJob& Job) {
+  TRVAControlPanel* Panel = Job.Panel;
+  const std::int64_t available = Job.AvailableMemory ? Job.AvailableMemory() : SystemAvailableMemory();
+  if (Job.Entry == ffiTextAuto) {
+    Job.Text = ReadTextFile(Job.FileName, Panel->UseTextCodePageDialog, available, Job.Editor, Panel);
+  } else {
+    TRVCodePage cp = Job.Entry == ffiTextUnicode ? 1200 : 0;
+    if (Job.Entry == ffiTextANSI && Panel->UseTextCodePageDialog &&
+        !AskCodePage(cp, Panel, Job.Editor, GuessFileCodePage(Job.FileName))) {
+      Job.Cancelled = true;
+      return false;
+    }
+    Job.Text = ReadTextFileAs(Job.FileName, cp, available, Panel);
+  }
+  Job.Cancelled = Job.Text.Outcome == TRVATextFile::Stopped;
+  if (Job.Text.Outcome == TRVATextFile::Refused) Job.Error = Job.Text.Error;
+  return Job.Text.Outcome == TRVATextFile::Ready;
+}
+
+// Saved back in the encoding, code page and form it was read in.
+bool ReadText(TRVAFileJob& Job) {
+  Job.SaveFormat = Job.Text.SaveFormat();
+  Job.CodePage = Job.Text.SaveCodePage();
+  Job.TextForm = Job.Text.Form;
+  return Job.AddText ? Job.AddText(Job.Editor, Job.FileName, Job.Text)
+                     : AddTextFile(Job.Editor, Job.FileName, Job.Text);
+}
+
+// Called off at the code page or stopped while it went in: nothing of it stayed, nothing is told.
+bool InsertText(TRVAFileJob& Job) {
+  if (!PrepareText(Job)) return Job.Cancelled;
+  const bool done = Job.InsertText ? Job.InsertText(Job.Editor, Job.FileName, Job.Text)
+                                   : InsertTextFile(Job.Editor, Job.FileName, Job.Text);
+  Job.Cancelled = Job.Text.Outcome == TRVATextFile::Stopped;
+  return done || Job.Cancelled;
+}
+
+// Text in an ANSI code page asks for the code page when AskCodePage (offering first the hint, the
+// code page the document came in, or else one that holds its text); a code page that cannot hold
+// every character is written only when the person agrees. UTF-16 chosen there is recorded as the
+// Unicode format.
+bool WriteText(TRVAFileJob& Job) {
+  if (Job.Entry == ffeTextUnicode) return SaveTextFile(Job.FileName, Job.Editor, 80, 1200, Job.TextForm);
+  const UnicodeString text = DocumentText(Job.Editor);
+  TRVCodePage cp = Job.CodePage;
+  if (Job.AskCodePage &&
+      !AskCodePage(cp, Job.Panel, Job.Editor, Job.CodePageHint ? Job.CodePageHint : CodePageHolding(text))) {
+    Job.Cancelled = true;
+    return false;
+  }
+  if (!AcceptCodePageLosses(text, cp, Job.Panel)) {
+    Job.Cancelled = true;
+    return false;
+  }
+  if (!SaveTextFile(Job.FileName, Job.Editor, 80, cp, Job.TextForm)) return false;
+  Job.SaveFormat = cp == 1200 ? ffeTextUnicode : ffeTextANSI;
+  Job.CodePage = cp == 1200 ? 0 : cp;
+  return true;
+}
+
+// Another program's format: the panel's custom file operation, which may name the format and pair
+// the document is saved back in.
+bool ThroughCustomOperation(TRVAFileJob& Job) {
+  TrvFileSaveFilter format = Job.SaveFormat;
+  int index = Job.Index;
+  const bool ok =
+      Job.Panel->DoOnCustomFileOperation(Job.Command, Job.Editor, Job.FileName, Job.Operation, format, index);
+  if (Job.Operation == rvafoOpen) {
+    Job.SaveFormat = format;
+    Job.Index = index;
+  }
+  return ok;
+}
+
+// The installed office converters: through RTF into the caret, or written from the document.
+bool InsertThroughConverter(TRVAFileJob& Job) {
+  if (!Job.Converter) return false;
+  TConverterProgress progress(Job.Editor, Job.Converter, rvloConvertImport);
+  if (!Job.Converter->ImportRTF(Job.FileName, Job.Index)) return false;
+  TStream* s = Job.Converter->Stream();
+  s->SetPosition(0);
+  return Job.Editor->InsertRTFFromStreamEd(s);
+}
+
+bool WriteThroughConverter(TRVAFileJob& Job) {
+  if (!Job.Converter) return false;
+  TConverterProgress progress(Job.Editor, Job.Converter, rvloConvertExport);
+  return Job.Converter->ExportRV(Job.FileName, Job.Editor, Job.Index);
+}
+
+}  // namespace
+
+void RegisterFileCommandFormats() {
+  RegisterDocumentFormatSteps(dftRvf, {.Read = ReadRVF, .Insert = InsertRVF, .Write = WriteRVF});
+  RegisterDocumentFormatSteps(dftRtf, {.Read = ReadRTF, .Insert = InsertRTF, .Write = WriteRTF, .Loses = RTFLoses});
+  RegisterDocumentFormatSteps(dftZip, {.Write = WriteDocX});
+  RegisterDocumentFormatSteps(dftHtml, {.Insert = InsertThroughReader, .Write = WriteHTML, .Loses = HTMLLoses});
+  RegisterDocumentFormatSteps(dftXml, {.Insert = InsertThroughReader});
+  RegisterDocumentFormatSteps(
+      dftText,
+      {.Prepare = PrepareText, .Read = ReadText, .Insert = InsertText, .Write = WriteText, .Loses = TextLoses});
+  RegisterDocumentFormatSteps(
+      dftCustom, {.Read = ThroughCustomOperation, .Insert = ThroughCustomOperation, .Write = ThroughCustomOperation});
+  RegisterDocumentFormatSteps(dftConverter, {.Insert = InsertThroughConverter, .Write = WriteThroughConverter});
+}
+
+bool DocumentLosesInFormat(TCustomViroZereEdit* Editor, TrvFileSaveFilter Format) {
+  // Another program's format, written through its converter: what it keeps is not known.
+  const TRVADocumentFormat* format = FormatOfSaveEntry(Format);
+  return !format || !format->Steps.Loses || format->Steps.Loses(Editor);
 }
 
 bool TrvActionSave::AskLostFormat(TCustomViroZereEdit* Editor, TrvaDocumentInfo* Info, const UnicodeString& AFileName,
@@ -1432,45 +1449,23 @@ bool TrvActionSave::SaveDoc(int Index, bool NoLostFormatQuestion) {
   {
     TWaitCursor wait;
     if (OnSaving) OnSaving(this, Editor, Info->FileName, Info->FileFormat, Info->CustomFilterIndex);
-    const UnicodeString FileName = Info->FileName;
-    Guarded([&] {
-      switch (Info->FileFormat) {
-        case ffeCustom: {
-          SuppressNextErrorMessage = false;
-          TrvFileSaveFilter f = Info->FileFormat;
-          int i = Info->CustomFilterIndex;
-          Outcome = Panel->DoOnCustomFileOperation(this, Editor, FileName, rvafoSave, f, i) ? TSaveOutcome::Written
-                                                                                            : TSaveOutcome::Failed;
-          break;
-        }
-        case ffeHTMLCSS: {
-          THTMLImages images(FileName, CreateDirectoryForHTMLImages, ImagePrefix);
-          Outcome = Editor->SaveHTMLEx(FileName, HTMLTitle(FileTitle, FileName), images.Prefix, SaveOptions)
-                        ? TSaveOutcome::Written
-                        : TSaveOutcome::Failed;
-          break;
-        }
-        case ffeTextANSI: {
-          TRVCodePage cp = Info->CodePage;
-          const bool Ask = Panel->UseTextCodePageDialog && cp == 0;
-          Outcome =
-              WriteDocument(Editor, FileName, Info->FileFormat, cp, Ask, Panel, Info->TextForm, SaveAsCodePageHint);
-          if (Outcome == TSaveOutcome::Written) {
-            if (cp == 1200) {
-              Info->FileFormat = ffeTextUnicode;
-              cp = 0;
-            }
-            Info->CodePage = cp;
-          }
-          break;
-        }
-        default: {
-          TRVCodePage cp = 0;
-          Outcome = WriteDocument(Editor, FileName, Info->FileFormat, cp, /*Ask=*/false, Panel, Info->TextForm);
-        }
-      }
-      return Outcome == TSaveOutcome::Written;
-    });
+    TRVAFileJob Job =
+        WriteJob(this, Panel, Editor, Info->FileName, Info->FileFormat, Info->CustomFilterIndex, rvafoSave);
+    Job.CodePage = Info->CodePage;
+    Job.AskCodePage = Panel->UseTextCodePageDialog && Info->CodePage == 0;
+    Job.CodePageHint = SaveAsCodePageHint;
+    Job.TextForm = Info->TextForm;
+    Job.Title = HTMLTitle(FileTitle, Info->FileName);
+    Job.CreateImagesFolder = CreateDirectoryForHTMLImages;
+    Job.ImagePrefix = ImagePrefix;
+    Job.SaveOptions = SaveOptions;
+    if (Info->FileFormat == ffeCustom) SuppressNextErrorMessage = false;
+    Outcome = WriteOutcome(Job);
+    if (Outcome == TSaveOutcome::Written) {
+      // Text written in UTF-16 where a code page was asked is Unicode text from now on.
+      Info->FileFormat = Job.SaveFormat;
+      Info->CodePage = Job.CodePage;
+    }
   }
   LastSaveOutcome = Outcome;
   // A code page question answered Cancel is no save: nothing was written or changed.
@@ -1488,9 +1483,7 @@ bool TrvActionSave::SaveDoc(int Index, bool NoLostFormatQuestion) {
 
 bool TrvActionSave::CanCloseDoc(TCustomViroZereEdit* Editor) {
   TRVAControlPanel* Panel = GetControlPanel();
-  if (FindDoc(Editor) < 0)
-    SetDocInfo(Editor, Panel->DefaultFileName, Panel->DefaultFileFormat, 0, /*Defined=*/false, /*SaveNow=*/false,
-               /*NoLostFormatQuestion=*/false, /*LFWarned=*/false, 0);
+  if (FindDoc(Editor) < 0) SetNewDocInfo(Editor);
   if (!Editor->GetModified()) return true;
   TrvaDocumentInfo* Info = GetDoc(Editor);
   const UnicodeString Text = Format(GetRVAMessage(rvam_SaveChanges, Panel), {NameWithoutFolder(Info->FileName)});
@@ -1564,8 +1557,7 @@ bool TrvActionSaveAs::SaveAs(TCustomViroZereEdit* Editor) {
   SaveAsCodePageHint = 0;
   if (Previous && Previous->FileFormat == ffeTextANSI) SaveAsCodePageHint = Previous->CodePage;
   if (Previous && Previous->FileFormat == ffeTextUnicode) SaveAsCodePageHint = 1200;
-  const int i = Save->SetDocInfo(Editor, r.FileName, Format, Index, /*Defined=*/true, /*SaveNow=*/true,
-                                 /*NoLostFormatQuestion=*/true, /*LFWarned=*/true, 0);
+  const int i = Save->SetDocInfo(Editor, r.FileName, Format, Index, TrvActionSave::TState::SaveNow);
   SaveAsCodePageHint = 0;
   if (LastSaveOutcome == TSaveOutcome::Cancelled) {
     TrvaDocumentInfo* Now = Save->Document(i);
@@ -1626,42 +1618,18 @@ bool TrvActionExport::ExportToFile(TCustomViroZereEdit* Editor, const UnicodeStr
                                    TRVAOfficeConverter* Converter, int ConverterOrCustomIndex,
                                    TrvFileExportFilter ExportFormat) {
   TRVAControlPanel* Panel = GetControlPanel();
-  const UnicodeString Title = HTMLTitle(FileTitle, AFileName);
+  TRVAFileJob Job = WriteJob(this, Panel, Editor, AFileName, ExportFormat, ConverterOrCustomIndex, rvafoExport);
+  Job.Converter = Converter;
+  // An exported text file is a new file: the desktop's form, its code page asked.
+  Job.AskCodePage = Panel->UseTextCodePageDialog;
+  Job.Title = HTMLTitle(FileTitle, AFileName);
+  Job.CreateImagesFolder = CreateDirectoryForHTMLImages;
+  Job.ImagePrefix = ImagePrefix;
+  Job.SaveOptions = SaveOptions;
   TSaveOutcome Outcome = TSaveOutcome::Failed;
   {
     TWaitCursor wait;
-    Guarded([&] {
-      switch (ExportFormat) {
-        case ffeCustom: {
-          TrvFileSaveFilter f = ffeCustom;
-          int i = ConverterOrCustomIndex;
-          Outcome = Panel->DoOnCustomFileOperation(this, Editor, AFileName, rvafoExport, f, i) ? TSaveOutcome::Written
-                                                                                               : TSaveOutcome::Failed;
-          break;
-        }
-        case ffeHTMLCSS:
-        case ffeHTML: {
-          THTMLImages images(AFileName, CreateDirectoryForHTMLImages, ImagePrefix);
-          const bool ok = ExportFormat == ffeHTMLCSS ? Editor->SaveHTMLEx(AFileName, Title, images.Prefix, SaveOptions)
-                                                     : Editor->SaveHTML(AFileName, Title, images.Prefix, SaveOptions);
-          Outcome = ok ? TSaveOutcome::Written : TSaveOutcome::Failed;
-          break;
-        }
-        case ffeOfficeConverters: {
-          if (!Converter) break;
-          TConverterProgress progress(Editor, Converter, rvloConvertExport);
-          Outcome = Converter->ExportRV(AFileName, Editor, ConverterOrCustomIndex) ? TSaveOutcome::Written
-                                                                                   : TSaveOutcome::Failed;
-          break;
-        }
-        default: {
-          TRVCodePage cp = 0;
-          // An exported text file is a new file: the desktop's form.
-          Outcome = WriteDocument(Editor, AFileName, ExportFormat, cp, Panel->UseTextCodePageDialog, Panel, {});
-        }
-      }
-      return Outcome == TSaveOutcome::Written;
-    });
+    Outcome = WriteOutcome(Job);
   }
   if (Outcome == TSaveOutcome::Cancelled) return false;
   if (Outcome == TSaveOutcome::Failed) ShowError(rvam_err_ErrorSavingFile, Panel);

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "engine/foundation/RVHtmlFuncs.h"
@@ -85,6 +86,10 @@ int GetFilterIndexOfSaveFormat(const std::vector<int>& Mapping, TrvFileSaveFilte
 // keeps everything the program makes but controls and notes inside notes, headers and footers.
 // Another program's format (written through a converter) always may.
 bool DocumentLosesInFormat(TCustomViroZereEdit* Editor, TrvFileSaveFilter Format);
+// Fills the table of document formats with the commands' own steps: RVF, RTF, text, the writing
+// of DOCX and HTML, the insertion of HTML and XML, the custom operation and the converters.
+// Called by RegisterActions().
+void RegisterFileCommandFormats();
 
 // ---- text files in UTF-8 ------------------------------------------------------------------------
 
@@ -208,6 +213,8 @@ class TrvActionOpen : public TrvActionCustomNew {
   // Adds a text file read by a text entry in place of AddTextFile (the program's window: a large
   // one in pieces, with its progress shown); the answer is whether it was added whole.
   std::function<bool(TCustomViroZereEdit* Editor, const UnicodeString& FileName, TRVATextFile& File)> OnAddTextFile;
+  // The memory a text file opened may take, in bytes (empty: the machine's available memory).
+  std::function<std::int64_t()> AvailableMemory;
   // The New action whose Reset clears the editor (null: the first one the owner owns).
   TrvActionNew* GetActionNew() const { return FActionNew; }
   void SetActionNew(TrvActionNew* Value);
@@ -257,14 +264,11 @@ class TrvActionInsertFile : public TrvActionCustomFileIO {
   // Silent.
   bool InsertFile(TCustomViroZereEdit* Editor, const UnicodeString& FileName, bool Silent,
                   TRVAOfficeConverter* Converter, int ConverterOrCustomIndex, TrvFileImportFilter FileFormat);
-  // Inserts FileName at the caret as what it holds, told once by the table of document formats:
-  // a document format through its reader, text through the text reader with Open's code page
-  // question, an office document through the import converter of its extension (Converter; null:
-  // the installed ones). Failures are told unless Silent.
-  bool InsertDetectedFile(TCustomViroZereEdit* Editor, const UnicodeString& FileName, bool Silent,
-                          TRVAOfficeConverter* Converter = nullptr);
   // Files dropped on an editor (its OnDropFiles): every one but a picture is inserted at the drop
-  // point by InsertDetectedFile and taken out of Files; pictures stay for the editor's own drop.
+  // point as what it holds (told once by the table of document formats: a document format through
+  // its reader, text with Open's code page question, an office document through the import
+  // converter of what it holds; Converter null: the installed ones) and taken out of Files;
+  // pictures stay for the editor's own drop.
   // True when a file was inserted.
   bool InsertDroppedFiles(TCustomViroZereEdit* Editor, TStringList* Files, TRVAOfficeConverter* Converter = nullptr);
   TrvFileImportFilterSet Filter = AllFileImportFilters();
@@ -282,9 +286,10 @@ class TrvActionInsertFile : public TrvActionCustomFileIO {
   const UnicodeString& LastLoadError() const { return FLastLoadError; }
 
  private:
-  // InsertDetectedFile for a file whose type (a table's dft value) was told already.
-  bool InsertFileOfType(TCustomViroZereEdit* Editor, const UnicodeString& FileName, int Type, bool Silent,
-                        TRVAOfficeConverter* Converter);
+  // Inserts a file as what it holds, its type (a table's dft value) told already by its first
+  // bytes, Head.
+  bool InsertFileOfType(TCustomViroZereEdit* Editor, const UnicodeString& FileName, int Type, std::string_view Head,
+                        bool Silent, TRVAOfficeConverter* Converter);
   UnicodeString FLastLoadError;
 };
 
@@ -335,12 +340,16 @@ class TrvActionSave : public TrvAction {
   // The record of the editor's document: its index (-1 when none), the record itself (or null).
   int FindDoc(TCustomViroZereEdit* Editor) const;
   TrvaDocumentInfo* GetDoc(TCustomViroZereEdit* Editor) const;
-  // Creates the record when missing and sets it; with LFWarned the warning counts as accepted
-  // for this format and index. With SaveNow the document is saved (without the lost-format
-  // question when NoLostFormatQuestion), else OnDocumentFileChange is raised. The record's index.
+  // What a record is set for: a new document (its name no real one); a document named without
+  // being read or written; one read from its file (saving it back in its format is not asked
+  // about); one named and written now, the lost-format question asked already.
+  enum class TState { New, Named, Read, SaveNow };
+  // Creates the record when missing and sets it for State; a document written now is saved, the
+  // others raise OnDocumentFileChange. The record's index.
   int SetDocInfo(TCustomViroZereEdit* Editor, const UnicodeString& FileName, TrvFileSaveFilter FileFormat,
-                 int CustomFilterIndex, bool Defined, bool SaveNow, bool NoLostFormatQuestion, bool LFWarned,
-                 TRVCodePage CodePage);
+                 int CustomFilterIndex, TState State, TRVCodePage CodePage = 0);
+  // The record of a new document: the panel's default name, format and custom pair.
+  void SetNewDocInfo(TCustomViroZereEdit* Editor);
   void RemoveDoc(TCustomViroZereEdit* Editor);
   // Saves the document of record Index; true when it was written. A save the user called off (the
   // lost-format or code page question, the save-as dialog) is false and writes nothing.

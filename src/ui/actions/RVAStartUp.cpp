@@ -5,6 +5,7 @@
 #include "platform/ui/DlgForms.h"
 
 #include "ui/actions/RVAControlPanel.h"
+#include "ui/actions/RVAFileActions.h"
 #include "ui/actions/RVAFuncs.h"
 #include "ui/actions/RVAStyleTemplateActions.h"
 #include "ui/actions/RVATableProps.h"
@@ -32,6 +33,7 @@ void RegisterActions() {
   RegisterClass(TrvActionTableProperties::StaticClassInfo());
   RegisterStyleTemplateActions();
   RegisterPageLayoutActions();
+  RegisterFileCommandFormats();
 }
 
 void ShutdownActions() {

@@ -43,40 +43,28 @@ TEST(DocumentFormats, TellTheFormatByContentAndAPageByItsNameToo) {
     EXPECT_EQ(DetectFileTypeOfHead(c.Head, Utf8ToUnicode(c.Name)), c.Type) << c.Name << ": " << c.Head;
 }
 
-TEST(DocumentFormats, EachFormatHasItsMasksItsCommandFormatsAndItsCatalogueEntry) {
+// An office document package goes to the converter of what it holds, whatever its name; a package
+// of no known kind and an OLE file (spreadsheets share its container) are taken by their names.
+TEST(DocumentFormats, AnOfficeDocumentIsConvertedAsWhatItHolds) {
+  const std::string ole("\xD0\xCF\x11\xE0rest", 8);
+  const std::string docx = std::string("PK\x03\x04", 4) + std::string(26, '\0') + "[Content_Types].xml<?xml";
+  const std::string docxWordFirst = std::string("PK\x03\x04", 4) + std::string(26, '\0') + "word/document.xml";
+  const std::string odt =
+      std::string("PK\x03\x04", 4) + std::string(26, '\0') + "mimetypeapplication/vnd.oasis.opendocument.text";
+  const std::string other = std::string("PK\x03\x04", 4) + std::string(26, '\0') + "META-INF/container.xml";
   struct {
     int Type;
-    const char16_t* Masks;
-    TrvFileOpenFilter Open;
-    TrvFileSaveFilter Save;
-    bool Named;
+    const std::string* Head;
+    const char16_t* Name;
+    const char16_t* Mask;
   } const cases[] = {
-      {dftOle, u"*.doc", ffiCustom, ffeCustom, false},
-      {dftZip, u"*.docx;*.odt", ffiCustom, ffeCustom, false},
-      {dftRtf, u"*.rtf", ffiRTF, ffeRTF, true},
-      {dftRvf, u"*.rvf", ffiRVF, ffeRVF, true},
-      {dftHtml, u"*.htm;*.html", ffiHTML, ffeHTMLCSS, true},
-      {dftXml, u"*.xml", ffiXML, ffeXML, true},
-      {dftText, u"*.txt", ffiTextAuto, ffeTextANSI, true},
+      {dftOle, &ole, u"letter.wpd", u"*.wpd"},   {dftZip, &docx, u"letter.bin", u"*.docx"},
+      {dftZip, &docx, u"letter.odt", u"*.docx"}, {dftZip, &docxWordFirst, u"letter", u"*.docx"},
+      {dftZip, &odt, u"notes.docx", u"*.odt"},   {dftZip, &other, u"book.epub", u"*.epub"},
+      {dftZip, &other, u"book", u"*"},
   };
-  EXPECT_EQ(DocumentFormats().size(), std::size(cases));
-  EXPECT_EQ(DocumentFormats().back().Type, dftText) << "text takes what no other format claims";
-  for (const auto& c : cases) {
-    const TRVADocumentFormat* f = FindDocumentFormat(c.Type);
-    ASSERT_NE(f, nullptr) << c.Type;
-    EXPECT_EQ(UnicodeString(f->Masks), c.Masks) << c.Type;
-    EXPECT_EQ(f->OpenFormat, c.Open) << c.Type;
-    EXPECT_EQ(f->SaveFormat, c.Save) << c.Type;
-    EXPECT_EQ(f->HasName, c.Named) << c.Type;
-    if (!f->HasName) continue;
-    // The catalogue's entry lists the format's masks as its patterns.
-    const UnicodeString entry = GetRVAMessage(f->Name);
-    const std::size_t bar = entry.find(u'|');
-    ASSERT_NE(bar, UnicodeString::npos) << UnicodeToUtf8(entry);
-    EXPECT_EQ(entry.substr(bar + 1), c.Masks) << UnicodeToUtf8(entry);
-  }
-  EXPECT_EQ(FindDocumentFormat(dftNone), nullptr);
-  EXPECT_EQ(FindDocumentFormat(dftNotRegular), nullptr);
+  for (const auto& c : cases)
+    EXPECT_EQ(ConverterMaskOfContent(c.Type, *c.Head, c.Name), c.Mask) << UnicodeToUtf8(c.Name);
 }
 
 TEST(DocumentFormats, AFileIsToldByWhatItHoldsAndNeverWaitedOn) {

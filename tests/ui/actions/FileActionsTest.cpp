@@ -1046,8 +1046,7 @@ TEST_F(FileActions, ACodePageCancelledOnOpenChangesNothing) {
 
 TEST_F(FileActions, ACodePageCancelledOnSaveIsACancelledSave) {
   Fill({u"text"});
-  const int i = Save->SetDocInfo(&Editor, U(Dir / "t.txt"), ffeTextANSI, 0, /*Defined=*/true, /*SaveNow=*/false,
-                                 /*NoLostFormatQuestion=*/false, /*LFWarned=*/true, 0);
+  const int i = Save->SetDocInfo(&Editor, U(Dir / "t.txt"), ffeTextANSI, 0, TrvActionSave::TState::Read);
   Editor.SetModified(/*Value=*/true);
   // Closing: Yes to save, then Cancel at the code page: the close is called off.
   BoxAnswers = {IDYES};
@@ -1103,8 +1102,7 @@ TEST_F(FileActions, TheRecordGoesWithItsEditor) {
   Other->SetStyle(&Sheet);
   // The save action works on that editor as well: the record and the target both go with it.
   Save->SetControl(Other.get());
-  Save->SetDocInfo(Other.get(), u"x.rvf", ffeRVF, 0, /*Defined=*/true, /*SaveNow=*/false,
-                   /*NoLostFormatQuestion=*/false, /*LFWarned=*/false, 0);
+  Save->SetDocInfo(Other.get(), u"x.rvf", ffeRVF, 0, TrvActionSave::TState::Named);
   const int before = Save->DocumentCount();
   Other.reset();
   EXPECT_EQ(Save->DocumentCount(), before - 1);

@@ -247,8 +247,7 @@ TEST_F(PageLayoutActions, QuickPrintWithoutAPrinterAsksForThePdfFile) {
 
 TEST_F(PageLayoutActions, LayoutsChangeOnlyTheViewAndEachKeepsItsZoom) {
   TrvActionSave save(nullptr);
-  save.SetDocInfo(Main(), u"", ffeRVF, 0, /*Defined=*/false, /*SaveNow=*/false, /*NoLostFormatQuestion=*/false,
-                  /*LFWarned=*/false, 0);
+  save.SetDocInfo(Main(), u"", ffeRVF, 0, TrvActionSave::TState::New);
   auto* info = dynamic_cast<TsrvaDocumentInfo*>(save.GetDoc(Main()));
   ASSERT_NE(info, nullptr);
   auto print = Make<TsrvActionLayoutPrint>();
