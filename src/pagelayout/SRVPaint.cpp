@@ -541,9 +541,7 @@ bool TSViroZereEdit::ShowsPageCount(int FromPage, int ToPage) {
 
 TRect TSViroZereEdit::KeptPartOfView(TRect Area, const TRect& Whole) {
   // Pages one below another, in a view of the size, and with the page count, of the last paint.
-  if (!Pages.OneColumn() || !(Whole == FShownWhole) ||
-      Pages.ViewPageCount() != FShownPageCount)
-    return Whole;
+  if (!Pages.OneColumn() || !(Whole == FShownWhole) || Pages.ViewPageCount() != FShownPageCount) return Whole;
   std::size_t k = 0;
   int firstAbove = 0, lastAbove = 0;
   for (int n = 1; n <= Pages.ViewPageCount(); ++n) {

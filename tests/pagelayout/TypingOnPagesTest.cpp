@@ -558,7 +558,8 @@ TEST_P(TypingOnPages, AScrollStepGrownUnderTheViewKeepsThePageShown) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Zoom, TypingOnPages, ::testing::Values(TPagesView{100, 1}, TPagesView{50, 1}, TPagesView{100, 0}));
+INSTANTIATE_TEST_SUITE_P(Zoom, TypingOnPages,
+                         ::testing::Values(TPagesView{100, 1}, TPagesView{50, 1}, TPagesView{100, 0}));
 
 // The printer's first question loads the printing system: a view's first picture leaves the
 // printer's printable area out without asking, and once the window has shown it the printer is
