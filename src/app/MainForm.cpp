@@ -188,7 +188,9 @@ TMainForm::TMainForm(TComponent* AOwner) : TMainWindowForm(AOwner) {
     // A document read through a converter that has no export twin has no format to be saved in
     // under its name: Save asks for a name and a format (Save As).
     if (info && info->Defined && info->FileFormat == ffeCustom && info->CustomFilterIndex <= 0) info->Defined = false;
-    // The boxes show the caret's font and style in the document read.
+    // The boxes show the caret's font and style in the document read, whose styles may have the
+    // numbers of those before.
+    FFontBoxesShown = TFontBoxesShown();
     if (ActiveEditor && ActiveEditor->MainEditor() == Editor) UpdateFontBoxes();
   };
   SRVTabSet1->OnChange = [this](TObject* Sender) { SRVTabSet1Change(Sender); };

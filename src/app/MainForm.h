@@ -230,6 +230,18 @@ class TMainForm : public TMainWindowForm {
   TBasicAction* SmartPopupAction = nullptr;
   int VToolButtonIndex = -1;
   bool UpdatingCombos = false;
+  // What the font and style boxes were last set from: a caret move or an edit that leaves all of
+  // it as it was (a typed key) leaves the boxes as they are, unless they show something else now
+  // (a size typed into a box and not taken). A document read anew forgets it.
+  struct TFontBoxesShown {
+    TCustomViroZereEdit* Edit = nullptr;
+    TRVStyle* Sheet = nullptr;
+    int TextStyle = -1, ParaStyle = -1, TextTemplate = -1, ParaTemplate = -1, SizeDouble = 0;
+    char16_t Separator = 0;
+    bool operator==(const TFontBoxesShown&) const = default;
+  };
+  TFontBoxesShown FFontBoxesShown;
+  UnicodeString FFontSizeShown;  // the size box's text as it was set
 
   // ======================================================================================
   // ==== commands, tool bars, status bar and localizing (MainFormCommands*.cpp) ====

@@ -439,6 +439,7 @@ void TMainForm::BindCommandBoxes() {
   if (!ActiveEditor) return;
   if (cmbStyles) cmbStyles->SetEditor(ActiveEditor);
   if (auto* si = Command<TrvActionStyleInspector>()) si->SetControl(ActiveEditor);
+  FFontBoxesShown = TFontBoxesShown();
   UpdateFontBoxes();
   SViroZereEdit1ZoomChanged(ActiveEditor);
   if (cmbUnits && !UpdatingCombos) cmbUnits->SetItemIndex(static_cast<int>(ActiveEditor->GetUnitsProgram()));

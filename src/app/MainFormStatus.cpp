@@ -239,11 +239,30 @@ void TMainForm::UpdateFontBoxes() {
   TRVStyle* style = edit->GetStyle();
   if (!style || styleNo < 0 || styleNo >= style->TextStyles()->Count()) return;
   TFontInfo* fi = style->TextStyles()->Items(styleNo);
-  if (cmbFont->GetText() != fi->FontName) cmbFont->SetText(fi->FontName);
+  const int paraNo = edit->GetCurParaStyleNo();
+  const bool para = paraNo >= 0 && paraNo < style->ParaStyles()->Count();
+  const TFontBoxesShown now{edit,
+                            style,
+                            styleNo,
+                            paraNo,
+                            fi->StyleTemplateId,
+                            para ? style->ParaStyles()->Items(paraNo)->StyleTemplateId : -1,
+                            fi->SizeDouble,
+                            GetRVADecimalSeparator(RVAControlPanel1)};
+  const bool fontShown = cmbFont->GetText() == fi->FontName;
+  if (now == FFontBoxesShown && fontShown && cmbFontSize->GetText() == FFontSizeShown) return;
+  if (!fontShown) cmbFont->SetText(fi->FontName);
   if (const UnicodeString size = TRVFontSizeText(fi); cmbFontSize->GetText() != size) cmbFontSize->SetText(size);
   // The style box follows its editor's style changes itself, but not a document read anew
   // whose caret keeps the numbers of the styles it had.
-  if (cmbStyles && !cmbStyles->Focused() && !cmbStyles->GetDroppedDown()) cmbStyles->UpdateSelection();
+  if (cmbStyles && !cmbStyles->Focused() && !cmbStyles->GetDroppedDown()) {
+    cmbStyles->UpdateSelection();
+    FFontBoxesShown = now;
+  } else {
+    // The style box is still to follow.
+    FFontBoxesShown = TFontBoxesShown();
+  }
+  FFontSizeShown = cmbFontSize->GetText();
 }
 
 UnicodeString TMainForm::TRVFontSizeText(TFontInfo* FontInfo) const {

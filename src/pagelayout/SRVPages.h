@@ -194,6 +194,9 @@ class TSRVPages {
   double GetOffsetX() const;
   double GetOffsetY() const;
   int PageColCount() const { return MaxPageColCount == 1 ? 1 : FColPageCount; }
+  // The pages stand one below another: a column of one asked for, or as many columns as fit and
+  // the view holds only one (the usual window at a reading zoom).
+  bool OneColumn() const { return !FreePosPage && PageColCount() == 1; }
   int PageRowCount() const;
   // The grid position of a page at a zoom (updates the column count).
   TPoint CalcPagePosition(int PageNo, float Zoom);

@@ -541,9 +541,7 @@ bool TSViroZereEdit::ShowsPageCount(int FromPage, int ToPage) {
 
 TRect TSViroZereEdit::KeptPartOfView(TRect Area, const TRect& Whole) {
   // Pages one below another, in a view of the size, and with the page count, of the last paint.
-  if (Pages.FreePosPage || Pages.MaxPageColCount != 1 || !(Whole == FShownWhole) ||
-      Pages.ViewPageCount() != FShownPageCount)
-    return Whole;
+  if (!Pages.OneColumn() || !(Whole == FShownWhole) || Pages.ViewPageCount() != FShownPageCount) return Whole;
   std::size_t k = 0;
   int firstAbove = 0, lastAbove = 0;
   for (int n = 1; n <= Pages.ViewPageCount(); ++n) {
@@ -702,7 +700,7 @@ void TSViroZereEdit::UpdateRect(TRect PaintRect) {
   if (hasPages && !limitToEditor && !(area == whole)) area = KeptPartOfView(area, whole);
   // In one column the desk is filled around the pages afterwards; elsewhere pages may overlap
   // or leave any shape of desk, and it is filled first.
-  const bool deskAround = hasPages && !Pages.FreePosPage && Pages.MaxPageColCount == 1;
+  const bool deskAround = hasPages && Pages.OneColumn();
   if (!deskAround) PageBG(c, area);
   std::vector<TRect> drawnPages;
   if (hasPages) {
@@ -717,7 +715,7 @@ void TSViroZereEdit::UpdateRect(TRect PaintRect) {
       else
         FPrinterMetricsWanted = true;
     }
-    const bool oneColumn = !Pages.FreePosPage && Pages.MaxPageColCount == 1;
+    const bool oneColumn = Pages.OneColumn();
     // The preview shows the pages as they print: without the marks of live spelling.
     const bool wordPainters = FViewProperty->ViewMode != srvvmPreviewMode;
     int firstInView = 0;

@@ -74,7 +74,7 @@ void TSViroZereEdit::ResolveRefreshRect() {
       if (beyond) last = made + 1;
       if (first == last)
         FRefreshRect = TRect(std::min(a.X, b.X), std::min(a.Y, b.Y), std::max(a.X, b.X) + 1, std::max(a.Y, b.Y) + 1);
-      else if (!Pages.FreePosPage && Pages.MaxPageColCount == 1)
+      else if (Pages.OneColumn())
         // Pages one below another: the whole width of every page from the first corner's down to
         // the second's (what their margins show moves with the lines too).
         FRefreshRect = TRect(client.Left, std::min(a.Y, b.Y), client.Right, std::max(a.Y, b.Y) + 1);

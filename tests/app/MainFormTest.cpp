@@ -256,8 +256,8 @@ TEST_F(MainFormFixture, ANewDocumentIsStyledWithTheStandardTemplates) {
 }
 
 // The style and font boxes show the caret's style, font and size once a document opens, after a
-// change of tab and after an undo, with no move of the caret.
-TEST_F(MainFormFixture, TheStyleAndFontBoxesShowTheCaretsValuesAfterOpenTabSwitchAndUndo) {
+// change of tab and after an undo, with no move of the caret, and after every move or edit.
+TEST_F(MainFormFixture, TheStyleAndFontBoxesShowTheCaretsValuesAfterOpenTabSwitchUndoAndMoves) {
   const fs::path dir = Fresh("boxes");
   Write(dir / "heading.rtf",
         "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f1 Liberation Serif;}}"
@@ -301,6 +301,40 @@ TEST_F(MainFormFixture, TheStyleAndFontBoxesShowTheCaretsValuesAfterOpenTabSwitc
   e->Undo();
   ASSERT_EQ(expected().substr(0, 20), "Liberation Serif 18 ");
   EXPECT_EQ(shown(), expected()) << "after the undo";
+  // A caret move or an edit that leaves the caret's style as it was leaves the boxes alone; one
+  // that changes it, or a box that shows something else by now, brings them up to date.
+  const struct {
+    const char* Name;
+    std::function<void()> Do;
+    const char* Font;  // the start of expected()
+  } Cases[] = {
+      {"the caret in text of another style", [&] { e->SetSelectionBounds(1, 2, 1, 2); }, "Arial 10 "},
+      {"a key typed", [&] { e->InsertText(u"x"); }, "Arial 10 "},
+      {"a size typed into the box and not taken, then a move in the same text",
+       [&] {
+         Form->cmbFontSize->SetText(u"30");
+         e->SetSelectionBounds(1, 4, 1, 4);
+       },
+       "Arial 10 "},
+      {"the caret's style given another font where it stands, then a move in it",
+       [&] {
+         e->GetStyle()->TextStyles()->Items(e->GetCurTextStyleNo())->FontName = u"Liberation Sans";
+         e->SetSelectionBounds(1, 3, 1, 3);
+       },
+       "Liberation Sans 10 "},
+      {"the same with another size",
+       [&] {
+         e->GetStyle()->TextStyles()->Items(e->GetCurTextStyleNo())->SizeDouble = 28;
+         e->SetSelectionBounds(1, 2, 1, 2);
+       },
+       "Liberation Sans 14 "},
+      {"the caret back in the title", [&] { e->SetSelectionBounds(0, 2, 0, 2); }, "Liberation Serif 18 "},
+  };
+  for (const auto& c : Cases) {
+    c.Do();
+    ASSERT_EQ(expected().substr(0, std::strlen(c.Font)), c.Font) << c.Name;
+    EXPECT_EQ(shown(), expected()) << c.Name;
+  }
   e->SetModified(/*Value=*/false);
 }
 

@@ -56,13 +56,20 @@ class TPaintRecordingSRV : public TSViroZereEdit {
   }
 };
 
-struct TypingOnPages : ::testing::TestWithParam<int> {
+// The view's zoom and the columns of pages it may show: one, as the page tests ask, or as many as
+// fit (the program's view), which is one column at 100 % in the test's window.
+struct TPagesView {
+  int Zoom, MaxColumns;
+};
+
+struct TypingOnPages : ::testing::TestWithParam<TPagesView> {
   std::unique_ptr<TForm> Form;
   TPaintRecordingSRV* SRV = nullptr;  // owned by the form
   TCustomViroZereEdit* Editor = nullptr;
 
   void SetUp() override {
-    SRV = MakePageViewForm<TPaintRecordingSRV>(Form, GetParam());
+    SRV = MakePageViewForm<TPaintRecordingSRV>(Form, GetParam().Zoom);
+    SRV->GetViewProperty()->SetMaxPageColCount(GetParam().MaxColumns);
     Editor = SRV->GetViroZereEdit();
     SetGeneratedDocumentStyles(*SRV->GetInternalRVStyle());
     GenerateDocument(*Editor->GetRVData(), {.Seed = 12, .Pages = 6, .Pictures = false});
@@ -551,7 +558,8 @@ TEST_P(TypingOnPages, AScrollStepGrownUnderTheViewKeepsThePageShown) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Zoom, TypingOnPages, ::testing::Values(100, 50));
+INSTANTIATE_TEST_SUITE_P(Zoom, TypingOnPages,
+                         ::testing::Values(TPagesView{100, 1}, TPagesView{50, 1}, TPagesView{100, 0}));
 
 // The printer's first question loads the printing system: a view's first picture leaves the
 // printer's printable area out without asking, and once the window has shown it the printer is
