@@ -800,15 +800,10 @@ bool TrvActionOpen::LoadFile(TCustomViroZereEdit* Editor, const UnicodeString& F
   int Index = CustomFilterIndex;
   bool ok = false;
   {
-    struct TRestore {
-      TCustomViroZereEdit* Editor;
-      TRVAControlPanel* Panel;
-      TRVAControlPanel::TImportPictureEvent Own;
-      ~TRestore() {
-        Panel->DoneImportPictures();
-        Editor->OnImportPicture = Own;
-      }
-    } restore{Editor, Panel, OwnHandler};
+    const TFinally restore([&] {
+      Panel->DoneImportPictures();
+      Editor->OnImportPicture = OwnHandler;
+    });
     ok = Guarded([&] {
       switch (FileFormat) {
         case ffiRVF: Remembered = ffeRVF; return ReadDocumentFile(Editor, FileName, dftRvf, Panel);
@@ -959,15 +954,10 @@ bool TrvActionInsertFile::InsertFile(TCustomViroZereEdit* Editor, const UnicodeS
                                     std::unique_ptr<TGraphic>& Graphic) {
     Panel->DoImportPicture(Sender, Location, Width, Height, Graphic);
   };
-  struct TRestore {
-    TCustomViroZereEdit* Editor;
-    TRVAControlPanel* Panel;
-    TRVAControlPanel::TImportPictureEvent Own;
-    ~TRestore() {
-      Panel->DoneImportPictures();
-      Editor->OnImportPicture = Own;
-    }
-  } restore{Editor, Panel, OwnHandler};
+  const TFinally restore([&] {
+    Panel->DoneImportPictures();
+    Editor->OnImportPicture = OwnHandler;
+  });
   bool Cancelled = false;
   const bool ok = Guarded([&] {
     switch (FileFormat) {
