@@ -12,6 +12,7 @@
 
 #include "engine/document/RVMarkerItem.h"
 #include "engine/document/RVTextItems.h"
+#include "platform/base/SysUtils.h"
 #include "engine/layout/RVFormattedData.h"
 #include "engine/layout/RVFormattingUtils.h"
 #include "engine/styles/ParaInfo.h"
