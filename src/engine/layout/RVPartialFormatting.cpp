@@ -12,10 +12,10 @@
 
 #include "engine/document/RVMarkerItem.h"
 #include "engine/document/RVTextItems.h"
-#include "platform/base/SysUtils.h"
 #include "engine/layout/RVFormattedData.h"
 #include "engine/layout/RVFormattingUtils.h"
 #include "engine/styles/ParaInfo.h"
+#include "platform/base/SysUtils.h"
 
 void TCustomRVFormattedData::GetParaBoundsEx(int DINo1, int DINo2, int& ParaStart, int& ParaEnd, bool IncludeAdjacent) {
   const int n = DrawItems->Count();
@@ -218,15 +218,7 @@ TCustomRVFormattedData::TPartialRange TCustomRVFormattedData::FindPartialRange(i
     while (mark > 0 && mark < n && !(*DrawItems)[mark]->FromNewLine) --mark;
     DrawItems->LowerChangeMark(mark);
   }
-  TPartialRange R;
-  R.DrawCount = n;
-  R.ItemCount = itemCount;
-  R.Start = Start;
-  R.End = End;
-  R.First = First;
-  R.Last = Last;
-  R.ItemsInserted = ItemsInserted;
-  return R;
+  return {Start, End, First, Last, n, itemCount, ItemsInserted};
 }
 
 // Sets S to start the run at the range's top, sets the top of the strip to repaint, and marks the

@@ -72,13 +72,7 @@ void TRVWordEnumThread::Reset(TCustomViroZere* AViroZere) {
   WaitForIdle(l);
   FViroZere = AViroZere;
   if (!AViroZere) return;
-  CurRVData = AViroZere->GetRVData();
-  CurItemNo = 0;
-  CurItemCheckStarted = false;
-  ForgetCurFound();
-  FForceSetBack = false;
-  CheckUnchecked = false;
-  HasModifiedWord = false;
+  RestartFromRoot();
   NextRVData = nullptr;
   NextItemNo = -1;
   NextOffs = -1;
