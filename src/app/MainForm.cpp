@@ -856,7 +856,8 @@ void TMainForm::Dispatch(TMessage& Message) {
   }
   // While a text file is read in pieces the start's timers wait for their next turn: the command
   // line's files and the dictionaries come after it.
-  if (Message.Msg == WM_TIMER && FReadingText && (Message.WParam == tmrOpenFiles || Message.WParam == tmrDictionaries)) return;
+  if (Message.Msg == WM_TIMER && FReadingText && (Message.WParam == tmrOpenFiles || Message.WParam == tmrDictionaries))
+    return;
   if (Message.Msg == WM_TIMER && tmrOpenFiles && Message.WParam == tmrOpenFiles) {
     OpenFilesTimer(this);
     return;

@@ -212,9 +212,9 @@ class TMainForm : public TMainWindowForm {
   TRVHunSpell* RVHunSpell1 = nullptr;
   TRVOfficeConverter* rvc = nullptr;
   std::unique_ptr<TCustomImageList> ilDocTypes;
-  std::uintptr_t tmrOpenFiles = 0;  // the one-shot timer's id on the window (0: not running)
+  std::uintptr_t tmrOpenFiles = 0;                       // the one-shot timer's id on the window (0: not running)
   static constexpr unsigned OpenFilesAtTheLatest = 120;  // ms after the window showed
-  static constexpr unsigned OpenFilesStep = 10;  // how often tmrOpenFiles looks whether the window was painted
+  static constexpr unsigned OpenFilesStep = 10;          // how often tmrOpenFiles looks whether the window was painted
   std::uintptr_t tmrDictionaries = 0;       // the timer loading the dictionaries after the files
 
   TrvActionNew* rvActionNew1 = nullptr;

@@ -261,11 +261,12 @@ void TMainForm::CreateMainMenu() {
   MainMenu1 = new TMainMenu(this);
   MainMenu1->SetName(u"MainMenu1");
   // What the entries of their own do.
-  const std::map<UnicodeString, void (TMainForm::*)(TObject*)> fixed = {{u"SpellCheck1", &TMainForm::SpellCheck1Click},
-                                                                        {u"Config1", &TMainForm::Config1Click},
-                                                                        {u"mitHelpContents", &TMainForm::HelpContentsClick},
-                                                                        {u"mitCheckUpdates", &TMainForm::CheckUpdatesClick},
-                                                                        {u"mitAbout", &TMainForm::AboutClick}};
+  const std::map<UnicodeString, void (TMainForm::*)(TObject*)> fixed = {
+      {u"SpellCheck1", &TMainForm::SpellCheck1Click},
+      {u"Config1", &TMainForm::Config1Click},
+      {u"mitHelpContents", &TMainForm::HelpContentsClick},
+      {u"mitCheckUpdates", &TMainForm::CheckUpdatesClick},
+      {u"mitAbout", &TMainForm::AboutClick}};
   std::vector<TMenuEntry*> stack{&MainMenu1->Items()};
   for (const TCmdEntry& e : MainMenuTable()) {
     TMenuEntry& top = *stack.back();

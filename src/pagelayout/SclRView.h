@@ -670,12 +670,12 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   bool ScrollBuffer(int DY);
   // Notes what the buffer shows of the pages in the view, after a paint.
   void NoteShownPages(const TRect& Whole);
+
  private:
   // UpdateRect's parts. Paints the pages that meet Area (only page OnlyPage when above 0), with
   // their margins, the printer's printable area and the editing areas, noting each page's place
   // in DrawnPages; returns the first page in the view Whole (0: none).
-  int PaintPagesInArea(TCanvas* c, const TRect& Area, const TRect& Whole, int OnlyPage,
-                       std::vector<TRect>& DrawnPages);
+  int PaintPagesInArea(TCanvas* c, const TRect& Area, const TRect& Whole, int OnlyPage, std::vector<TRect>& DrawnPages);
   void FramePrintableArea(TCanvas* c, const TRect& PageRect, float Scale, const TSRVPrinterMetrics& Metrics);
   // The desk around the pages drawn in one column, within Area.
   void FillDeskAround(TCanvas* c, const TRect& Area, const std::vector<TRect>& DrawnPages);

@@ -302,7 +302,6 @@ class TCustomViroZereEdit : public TCustomViroZere, public IRVGetViroZereEditInt
   void KeyToDocument(WORD Mapped, TShiftState Shift, bool Repaint);
 
  protected:
-
   // ==== style, list and style-template application (RVEditStyles.cpp) ====
 
   // ==== clipboard (RVEditClipboard.cpp) ====

@@ -307,7 +307,7 @@ void TCustomRVFormattedData::FinishPartialRun(TPartialRange& R, TPartialRun& Run
 // Finds the spacing to the next paragraph, where the next line now starts and how the fraction of
 // a pixel carried below the range changed.
 TCustomRVFormattedData::TNextLine TCustomRVFormattedData::TakeGapToNextPara(const TPartialRange& R,
-                                                                           TRVFormattingState& S) {
+                                                                            TRVFormattingState& S) {
   TRVStyle* st = GetRVStyle();
   const int itemCount = R.ItemCount, Last = R.Last, n = R.DrawCount;
   int gap = 0, gapFrac = 0;

@@ -344,9 +344,9 @@ TRVAnsiString CellStyle(TExport& e, TRVTableCellData* Cell, int Row, int Col, TC
   if (e.SizesInCSS) {
     if (Cell->GetBestWidth() != 0) AppendWithSpaceAnsi(css, "width: " + e.CSSLength(Cell->GetBestWidth()) + ";");
     if (Cell->GetBestHeight() > 0)
-      AppendWithSpaceAnsi(css, "height: " +
-                                   e.CSSSize(std::max<TRVStyleLength>(1, Cell->GetBestHeight() + 2 * t->GetCellVPadding())) +
-                                   ";");
+      AppendWithSpaceAnsi(
+          css,
+          "height: " + e.CSSSize(std::max<TRVStyleLength>(1, Cell->GetBestHeight() + 2 * t->GetCellVPadding())) + ";");
   }
   return css;
 }

@@ -380,8 +380,8 @@ void TRVWordEnumThread::JoinPendingToSpots(TCustomRVData* Root) {
   }
   // The same item again among the latest spots (keys typed into one paragraph) is checked once.
   const auto latest = FSpots.end() - static_cast<std::ptrdiff_t>(std::min<std::size_t>(FSpots.size(), 8));
-  const auto same = std::find_if(
-      latest, FSpots.end(), [&spot](const TSpot& s) { return s.Item == spot.Item && s.ItemNo == spot.ItemNo; });
+  const auto same = std::find_if(latest, FSpots.end(),
+                                 [&spot](const TSpot& s) { return s.Item == spot.Item && s.ItemNo == spot.ItemNo; });
   if (same != FSpots.end()) {
     same->Keep = same->Keep || spot.Keep;
     same->Span = std::max(same->Span, spot.Span);

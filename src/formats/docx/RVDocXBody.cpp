@@ -321,8 +321,8 @@ const char* PartRootName(TRVDocXPart Part) {
 void WriteDocumentStart(TStream* Stream, const char* RootName, bool MainPart, TColor Color) {
   TRVAnsiString ns;
   OOXMLNamespaceDecls({"o", "r", "m", "v", "wp", "w10", "w", "wp14", "w14", "wne", "wps", "mc"}, ns);
-  std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<w:" + std::string(RootName) +
-                  " " + std::string(ns) + " mc:Ignorable=\"wp14\">";
+  std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<w:" + std::string(RootName) + " " +
+                  std::string(ns) + " mc:Ignorable=\"wp14\">";
   if (MainPart && Color != clNone && Color != clWindow)
     s += "<w:background w:color=\"" + std::string(GetOOXMLColorStr(Color, /*Auto=*/true)) + "\"/>";
   if (MainPart) s += "<w:body>";
@@ -338,9 +338,8 @@ void WriteDocumentEnd(TCustomRVData& Data, TStream* Stream, TRVDocXSavingData* S
     TRVDataRootProperties* rp = Data.GetRootProperties();
     TRVDataRootEvents* ev = Data.GetRootEvents();
     const std::string extra = ev ? std::string(ev->GetExtraDocXCode(rv_docxs_SectProps, nullptr, -1, -1)) : "";
-    TRVDocParameters* dp = rp && rp->RTFOptions.Contains(rvrtfSaveDocParameters)
-                               ? Data.GetDocParameters(/*AllowCreate=*/false)
-                               : nullptr;
+    TRVDocParameters* dp =
+        rp && rp->RTFOptions.Contains(rvrtfSaveDocParameters) ? Data.GetDocParameters(/*AllowCreate=*/false) : nullptr;
     if (dp || !SavingData->SectProps.empty() || !extra.empty()) {
       Put(Stream, "<w:sectPr>" + std::string(SavingData->SectProps));
       if (dp) dp->SaveOOXMLSectionProperties(Stream);

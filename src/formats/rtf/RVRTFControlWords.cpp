@@ -556,8 +556,7 @@ TRVRTFErrorCode TRVRTFReader::ApplyProperty(int Idx, int Value) {
 }
 
 TRVRTFErrorCode TRVRTFReader::ApplyGeneralProperty(int Idx, int Value) {
-  if (ApplyCharacterWord(Idx, Value) || ApplyParagraphWord(Idx, Value) || ApplyPageWord(Idx, Value))
-    return rtf_ec_OK;
+  if (ApplyCharacterWord(Idx, Value) || ApplyParagraphWord(Idx, Value) || ApplyPageWord(Idx, Value)) return rtf_ec_OK;
   switch (Idx) {
     case 49:
     case 50:

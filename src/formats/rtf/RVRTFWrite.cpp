@@ -537,7 +537,8 @@ TTablesWalk FillSaveTables(TWriter& w, TColor Color, const THeadersFooters& HF,
     for (int k = 0; k < own->TextStyles()->Count(); ++k) {
       TFontInfo* f = own->TextStyles()->Items(k);
       fonts.push_back(tables->AddFontFromStyle(f));
-      for (TColor c : {f->Color, f->BackColor, f->HoverColor, f->HoverBackColor, f->UnderlineColor, f->HoverUnderlineColor})
+      for (TColor c :
+           {f->Color, f->BackColor, f->HoverColor, f->HoverBackColor, f->UnderlineColor, f->HoverUnderlineColor})
         tables->AddColor(c);
     }
     for (int k = 0; k < own->ParaStyles()->Count(); ++k) {
@@ -942,7 +943,8 @@ bool TRVRTFWriter::SaveRTFToStream(TCustomRVData& Data, TStream* Stream, bool Se
   bool ok = true;
   try {
     if (Level == 0 && !emptyRange) progressStarted = Data.SaveProgressInit(progress, endNo - startNo + 1, rvloRTFWrite);
-    TWriter w{&Data, Stream, st, SavingData, Data.GetRootEvents(), options, rp && rp->UseStyleTemplates, Level, HiddenParent};
+    TWriter w{&Data, Stream,      st, SavingData, Data.GetRootEvents(), options, rp && rp->UseStyleTemplates,
+              Level, HiddenParent};
     const bool dup = options.Contains(rvrtfDuplicateUnicode);
     TItemsWriter items{w, DocType, SelectionOnly, dup, startNo, startOffs, endNo, endOffs};
     if (top) {
@@ -953,7 +955,8 @@ bool TRVRTFWriter::SaveRTFToStream(TCustomRVData& Data, TStream* Stream, bool Se
         WriteTemplateStyleSheet(w, SavingData->RTFTables, templateToFont.get(), dup);
       else if (options.Contains(rvrtfSaveStyleSheet))
         WriteStandardStyleSheet(w, dup);
-      SaveRTFListTable97(Data, Stream, SavingData->RTFTables, SavingData->ListOverrideOffsetsList1.get(), walk.Restarting);
+      SaveRTFListTable97(Data, Stream, SavingData->RTFTables, SavingData->ListOverrideOffsetsList1.get(),
+                         walk.Restarting);
       *SavingData->ListOverrideOffsetsList2 = *SavingData->ListOverrideOffsetsList1;
       if (!WriteHeadersFooters(w, hf)) ok = false;
       WriteBackgroundShape(Stream, Color);
