@@ -659,6 +659,8 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   // Rebuilds the part of the buffer under PaintRect (client coordinates) and has the window show
   // it.
   virtual void UpdateRect(TRect PaintRect);
+
+ private:
   // Area (buffer coordinates) widened upwards over what the buffer shows above it that no longer
   // holds: a page above it made again or moved, side notes, a page count shown; Whole: the view.
   TRect KeptPartOfView(TRect Area, const TRect& Whole);
@@ -670,8 +672,6 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   bool ScrollBuffer(int DY);
   // Notes what the buffer shows of the pages in the view, after a paint.
   void NoteShownPages(const TRect& Whole);
-
- private:
   // UpdateRect's parts. Paints the pages that meet Area (only page OnlyPage when above 0), with
   // their margins, the printer's printable area and the editing areas, noting each page's place
   // in DrawnPages; returns the first page in the view Whole (0: none).
