@@ -48,6 +48,31 @@ else
   fi
   [ ${#untracked[@]} -gt 0 ] && { clang-format --dry-run -Werror "${untracked[@]}" || status=1; }
 fi
+echo "== error handlers"
+# A handler in the readers and writers that swallows an error lets only data errors end there:
+# it calls RVRethrowUnlessDataError(), raises again, or keeps the error to raise it later.
+handlers=()
+for f in "${files[@]}"; do
+  case $f in src/engine/foundation/*.cpp | src/formats/*.cpp) handlers+=("$f") ;; esac
+done
+if [ ${#handlers[@]} -gt 0 ]; then
+  python3 - "${handlers[@]}" <<'PY' || status=1
+import re, sys
+broad = re.compile(r"catch\s*\(\s*(\.\.\.|const\s+(std::exception|Exception)\s*&\s*\w*)\s*\)\s*\{")
+bad = 0
+for path in sys.argv[1:]:
+    text = open(path, encoding="utf-8", errors="replace").read()
+    for m in broad.finditer(text):
+        i, depth = m.end(), 1
+        while depth and i < len(text):
+            depth += {"{": 1, "}": -1}.get(text[i], 0)
+            i += 1
+        if not re.search(r"\bthrow\b|RVRethrowUnlessDataError|current_exception", text[m.end():i]):
+            print(f"{path}:{text.count(chr(10), 0, m.start()) + 1}: a handler swallows every error; call RVRethrowUnlessDataError()")
+            bad += 1
+sys.exit(1 if bad else 0)
+PY
+fi
 echo "== static checks"
 dir=${LINT_DIR:-build/lint}
 # Every source compiles alone (no unity files, no precompiled header), with clang's own flags.
