@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Checks the C++ files a change touches: their format against .clang-format and the static
-# checks of .clang-tidy. Only changed files are looked at; the tree is never reformatted whole.
+# Checks the C++ files a change touches: their format against .clang-format, the static
+# checks of .clang-tidy, and the error handlers of the foundation and the format libraries. Only changed files are looked at; the tree is never reformatted whole.
 #   scripts/lint.sh [--fix] [BASE]
 # BASE (default: origin/main, else main) is what the change is measured against: files changed
 # since the merge base with it, staged or not, and new files not yet added. Only the lines a change
