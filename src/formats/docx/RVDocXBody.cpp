@@ -462,7 +462,7 @@ void WriteItem(TBodyWriter& W, int I, const TSaveRange& R, const TRVUnicodeStrin
   }
   W.UpdateHyperlink(I);
   if (item->GetBR()) Put(Stream, "<w:r>" + GetOOXMLBreak(item) + "</w:r>");
-  if (item->Checkpoint) Put(Stream, GetOOXMLCheckpointStr(Data, item->Checkpoint, W.SD));
+  if (item->Checkpoint) Put(Stream, rvdocxwriter::GetOOXMLCheckpointStr(Data, item->Checkpoint, W.SD));
   TRVUnicodeString handled;
   const bool byHandler = W.Ev && W.Ev->SaveItemToFile(Path, &Data, I, rvsfDocX, handled);
   if (item->StyleNo >= 0)
