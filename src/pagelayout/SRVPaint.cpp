@@ -769,7 +769,8 @@ int TSViroZereEdit::PaintPagesInArea(TCanvas* c, const TRect& Area, const TRect&
     if (firstInView == 0 && SRVIntersectRect(part, pr, Whole)) firstInView = n;
     if (!SRVIntersectRect(part, pr, Area)) continue;
     const float scale = Pages.GetZoomPercent(n) / 100;
-    PaintPage(n, c, false, false, wordPainters, false, 0, 0, 0, Whole, part, pr, scale, scale);
+    PaintPage(n, c, /*ForMetafile=*/false, /*AllowTransparency=*/false, wordPainters, /*Printing=*/false, 0, 0, 0,
+              Whole, part, pr, scale, scale);
     DrawnPages.push_back(pr);
     {
       srvpaint_detail::TDCKeeper keep(c);

@@ -337,7 +337,7 @@ TRVAnsiString CellStyle(TExport& e, TRVTableCellData* Cell, int Row, int Col, TC
     if (t->GetCellBorderWidth() > 0) TExport::HiddenSides(css, Cell->GetVisibleBorders());
   }
   if (e.CSS && (Own != TableColor || t->GetOpacity() != 100000 || Cell->GetOpacity() != 100000)) {
-    if (Own != clNone) AppendWithSpaceAnsi(css, "background-color: " + GetHTMLColorStr(Own, false) + ";");
+    if (Own != clNone) AppendWithSpaceAnsi(css, "background-color: " + GetHTMLColorStr(Own, /*Quotes=*/false) + ";");
     if (Own != clNone && Cell->GetOpacity() != 100000)
       AppendWithSpaceAnsi(css, "background-color: " + GetCSSColorWithOpacity(Own, Cell->GetOpacity()) + ";");
   }
@@ -357,7 +357,7 @@ const char* const VAlignWords[] = {"top", "middle", "bottom", ""};
 TRVAnsiString CellAttributes(TExport& e, TRVTableCellData* Cell, int Row, int Col, TColor TableColor,
                              const TRVAnsiString& DefaultCellStyle) {
   TRVTableItemInfo* t = e.Table;
-  const TColor own = t->GetCellColor(Row, Col, false, false);
+  const TColor own = t->GetCellColor(Row, Col, /*UseTableColor=*/false, /*UseParentBackground=*/false);
   TRVAnsiString ca = e.Attr("colspan", std::to_string(Cell->GetColSpan()), "1");
   ca += e.Attr("rowspan", std::to_string(Cell->GetRowSpan()), "1");
   if (!e.SizesInCSS) {

@@ -515,7 +515,7 @@ TTablesWalk FillSaveTables(TWriter& w, TColor Color, const THeadersFooters& HF,
   TRVRTFSavingData* sd = w.SD;
   TCustomRVRTFTables* tables = sd->RTFTables;
   Data.MakeFontTable(tables, sd->StyleToFont.get(), TemplateToFont);
-  Data.MakeRTFTables(tables, sd->ListOverrideOffsetsList1.get(), true);
+  Data.MakeRTFTables(tables, sd->ListOverrideOffsetsList1.get(), /*AddDefColors=*/true);
   // One walk of the items fills the tables, counts each list's restarts and collects the
   // restarting markers for the list override table, in the order they are written.
   TTablesWalk walk;
@@ -602,14 +602,14 @@ void WriteStandardStyleSheet(TWriter& w, bool Dup) {
     TParaInfo* p = st->ParaStyles()->Items(i);
     if (!p->Standard) continue;
     Put(Stream, "{\\s" + I(i));
-    w.WriteParaProps(i, nullptr, true);
+    w.WriteParaProps(i, nullptr, /*InStyleSheet=*/true);
     Put(Stream, RTFEncodeText(p->StyleName, st->DefCodePage, Dup) + ";}");
   }
   for (int i = 0; i < st->TextStyles()->Count(); ++i) {
     TFontInfo* f = st->TextStyles()->Items(i);
     if (!f->Standard) continue;
     Put(Stream, "{\\*\\cs" + I(i + st->ParaStyles()->Count()));
-    w.WriteTextProps(i, true);
+    w.WriteTextProps(i, /*InStyleSheet=*/true);
     Put(Stream, RTFEncodeText(f->StyleName, st->DefCodePage, Dup) + ";}");
   }
   Put(Stream, "}\r\n");
@@ -623,7 +623,8 @@ bool WriteHeadersFooters(TWriter& w, const THeadersFooters& HF) {
   for (std::size_t k = 0; k < HF.size(); ++k) {
     if (!HF[k]) continue;
     Put(w.Stream, Words[k]);
-    if (!HF[k]->SaveRTFToStream(w.Stream, false, w.Level, clNone, nullptr, w.SD, rvrtfdtHeaderFooter, false, false))
+    if (!HF[k]->SaveRTFToStream(w.Stream, /*SelectionOnly=*/false, w.Level, clNone, nullptr, w.SD, rvrtfdtHeaderFooter,
+                                /*CompleteDocument=*/false, /*HiddenParent=*/false))
       ok = false;
     Put(w.Stream, "\\par}");
   }
@@ -719,7 +720,7 @@ struct TItemsWriter {
       TRVListLevel* L = marker ? marker->GetLevelInfo(W.St) : nullptr;
       if (ParaNo != W.LastParaStyle || L != W.LastListLevel || FirstPara) {
         Out += "\\pard"sv;
-        W.AppendParaProps(Out, ParaNo, marker, false);
+        W.AppendParaProps(Out, ParaNo, marker, /*InStyleSheet=*/false);
       }
       PrevParaHadMarker = marker != nullptr;
       if (Para->BiDiMode != PrevParaDir && Para->BiDiMode == rvbdUnspecified && !FirstPara) Out += "\\ltrch "sv;
@@ -756,7 +757,8 @@ struct TItemsWriter {
       if (!inst.empty()) inst += " ";
       inst += " \\\\l \"" + RTFEncodeFieldText(anchor, defCP, Dup) + "\"";
     }
-    if (!inst.empty() && !extras.empty()) inst += " " + RTFEncodeTextEx(extras, defCP, Dup, false, false, false);
+    if (!inst.empty() && !extras.empty())
+      inst += " " + RTFEncodeTextEx(extras, defCP, Dup, /*ForceFallback=*/false, /*Raw=*/false, /*Hex=*/false);
     W.LastTextStyle = -1;
     if (inst.empty()) return false;
     Out += "{\\field{\\*\\fldinst HYPERLINK " + inst + "}{\\fldrslt ";
@@ -804,7 +806,7 @@ struct TItemsWriter {
       // In a cell "\intbl" follows: some readers take "\plain" for the end of the table
       // paragraph, and it repeats only what "\pard" already said.
       Out += W.Level > 0 ? "\\plain\\intbl "sv : "\\plain "sv;
-      W.AppendTextProps(Out, ts, false);
+      W.AppendTextProps(Out, ts, /*InStyleSheet=*/false);
     }
     if (f->BiDiMode == rvbdUnspecified) {
       if (Para->BiDiMode == rvbdLeftToRight)
@@ -870,7 +872,7 @@ void WriteSelectionMarker(TItemsWriter& Items) {
   auto* m = dynamic_cast<TRVMarkerItemInfo*>(Data.GetItem(first));
   if (!m) return;
   Put(w.Stream, "\\pard");
-  w.WriteParaProps(m->ParaNo, m, false);
+  w.WriteParaProps(m->ParaNo, m, /*InStyleSheet=*/false);
   if (!IsContinuationLevel(m->GetLevelInfo(w.St)))
     m->SaveRTF(w.Stream, &Data, first, w.Level, w.SD, Items.DocType, w.HiddenParent);
   Items.FirstPara = false;
