@@ -252,7 +252,7 @@ void TMainForm::FormCreate(TObject*) {
   // leaves it too, said on standard error rather than in a box at every start.
   ApplyChosenVisualStyle(params);
   // 2. The spelling dictionaries load once the command line's files are open and painted
-  // (tmr1Timer, LoadDictionaries).
+  // (OpenFilesTimer, LoadDictionaries).
   // 3. The first tab.
   Editors = {SViroZereEdit1};
   ActiveEditor = SViroZereEdit1;
@@ -298,15 +298,15 @@ void TMainForm::FormShow(TObject*) {
   if (ActiveEditor && ActiveEditor->GetViroZereEdit()->CanFocus()) ActiveEditor->GetViroZereEdit()->SetFocus();
   ReportKeptAsideSettings();
   ReportSetAsideFiles();
-  tmr1 = SetTimer(GetHandle(), 1, tmr1Step);
+  tmrOpenFiles = SetTimer(GetHandle(), 1, OpenFilesStep);
 }
 
-void TMainForm::tmr1Timer(TObject*) {
+void TMainForm::OpenFilesTimer(TObject*) {
   // The command line's files open once the empty window is on the screen (a person sees it
-  // sooner), at the latest after tmr1Interval.
-  if (tmr1 && !HasBeenPainted() && ++FStartTicks * tmr1Step < tmr1Interval) return;
-  if (tmr1) KillTimer(GetHandle(), tmr1);
-  tmr1 = 0;
+  // sooner), at the latest after OpenFilesAtTheLatest.
+  if (tmrOpenFiles && !HasBeenPainted() && ++FStartTicks * OpenFilesStep < OpenFilesAtTheLatest) return;
+  if (tmrOpenFiles) KillTimer(GetHandle(), tmrOpenFiles);
+  tmrOpenFiles = 0;
   ParseCMD();
   // Their first screen is painted before the dictionaries load: loading them takes a while.
   Update();
@@ -873,9 +873,10 @@ void TMainForm::Dispatch(TMessage& Message) {
   }
   // While a text file is read in pieces the start's timers wait for their next turn: the command
   // line's files and the dictionaries come after it.
-  if (Message.Msg == WM_TIMER && FReadingText && (Message.WParam == tmr1 || Message.WParam == tmrDictionaries)) return;
-  if (Message.Msg == WM_TIMER && tmr1 && Message.WParam == tmr1) {
-    tmr1Timer(this);
+  if (Message.Msg == WM_TIMER && FReadingText && (Message.WParam == tmrOpenFiles || Message.WParam == tmrDictionaries))
+    return;
+  if (Message.Msg == WM_TIMER && tmrOpenFiles && Message.WParam == tmrOpenFiles) {
+    OpenFilesTimer(this);
     return;
   }
   if (Message.Msg == WM_TIMER && tmrDictionaries && Message.WParam == tmrDictionaries) {

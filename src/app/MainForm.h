@@ -90,7 +90,7 @@ class TMainForm : public TMainWindowForm {
   void FormCreate(TObject* Sender);
   void FormShow(TObject* Sender);
   void FormCloseQuery(TObject* Sender, bool& CanClose);
-  void tmr1Timer(TObject* Sender);
+  void OpenFilesTimer(TObject* Sender);
   // Names every spelling dictionary of Folder (the system's when empty), those of
   // SpellingLanguages() first and preferred, each loading its words at the first word that needs
   // it, and starts live spelling on the open documents. The folder is taken at the first call
@@ -210,9 +210,9 @@ class TMainForm : public TMainWindowForm {
   TRVHunSpell* RVHunSpell1 = nullptr;
   TRVOfficeConverter* rvc = nullptr;
   std::unique_ptr<TCustomImageList> ilDocTypes;
-  std::uintptr_t tmr1 = 0;  // the one-shot timer's id on the window (0: not running)
-  static constexpr unsigned tmr1Interval = 120;
-  static constexpr unsigned tmr1Step = 10;  // how often tmr1 looks whether the window was painted
+  std::uintptr_t tmrOpenFiles = 0;                       // the one-shot timer's id on the window (0: not running)
+  static constexpr unsigned OpenFilesAtTheLatest = 120;  // ms after the window showed
+  static constexpr unsigned OpenFilesStep = 10;          // how often tmrOpenFiles looks whether the window was painted
   std::uintptr_t tmrDictionaries = 0;       // the timer loading the dictionaries after the files
 
   TrvActionNew* rvActionNew1 = nullptr;
@@ -353,9 +353,9 @@ class TMainForm : public TMainWindowForm {
   void RVHunSpell1SpellFormAction(TObject* Sender, const TRVUnicodeString& AWord, const TRVUnicodeString& AReplaceTo,
                                   TRVHunSpellFormAction AAction);
   void Config1Click(TObject* Sender);
-  void N37Click(TObject* Sender);
-  void N38Click(TObject* Sender);
-  void N39Click(TObject* Sender);
+  void HelpContentsClick(TObject* Sender);
+  void CheckUpdatesClick(TObject* Sender);
+  void AboutClick(TObject* Sender);
   // The commands' own parts (MainFormCommands.cpp, MainFormStatus.cpp).
   TRVStyleTemplateComboBox* cmbStyles = nullptr;
   TWidgetComboBox* cmbFont = nullptr;

@@ -261,11 +261,12 @@ void TMainForm::CreateMainMenu() {
   MainMenu1 = new TMainMenu(this);
   MainMenu1->SetName(u"MainMenu1");
   // What the entries of their own do.
-  const std::map<UnicodeString, void (TMainForm::*)(TObject*)> fixed = {{u"SpellCheck1", &TMainForm::SpellCheck1Click},
-                                                                        {u"Config1", &TMainForm::Config1Click},
-                                                                        {u"N37", &TMainForm::N37Click},
-                                                                        {u"N38", &TMainForm::N38Click},
-                                                                        {u"N39", &TMainForm::N39Click}};
+  const std::map<UnicodeString, void (TMainForm::*)(TObject*)> fixed = {
+      {u"SpellCheck1", &TMainForm::SpellCheck1Click},
+      {u"Config1", &TMainForm::Config1Click},
+      {u"mitHelpContents", &TMainForm::HelpContentsClick},
+      {u"mitCheckUpdates", &TMainForm::CheckUpdatesClick},
+      {u"mitAbout", &TMainForm::AboutClick}};
   std::vector<TMenuEntry*> stack{&MainMenu1->Items()};
   for (const TCmdEntry& e : MainMenuTable()) {
     TMenuEntry& top = *stack.back();
@@ -612,9 +613,9 @@ void TMainForm::LocalizeMenuEntry(TMenuEntry& Entry) {
     const char16_t* Name;
     TRVAProgramMessageID Text;
   } own[] = {{u"Config1", rvpm_menu_Options},
-             {u"N37", rvpm_menu_HelpContents},
-             {u"N38", rvpm_menu_CheckUpdates},
-             {u"N39", rvpm_menu_About}};
+             {u"mitHelpContents", rvpm_menu_HelpContents},
+             {u"mitCheckUpdates", rvpm_menu_CheckUpdates},
+             {u"mitAbout", rvpm_menu_About}};
   for (const auto& o : own)
     if (Entry.Name == o.Name) Entry.SetCaption(GetRVAProgramMessage(o.Text, RVAControlPanel1));
   for (int i = 0; i < Entry.Count(); ++i) LocalizeMenuEntry(Entry.Items(i));
@@ -640,14 +641,14 @@ void TMainForm::Config1Click(TObject*) {
   SpellingLanguagesChanged();
 }
 
-void TMainForm::N37Click(TObject*) {
+void TMainForm::HelpContentsClick(TObject*) {
   if (OpenHelpPage) OpenHelpPage();
 }
 
-void TMainForm::N38Click(TObject*) {
+void TMainForm::CheckUpdatesClick(TObject*) {
   if (StartManualUpdateCheck) StartManualUpdateCheck();
 }
 
-void TMainForm::N39Click(TObject*) {
+void TMainForm::AboutClick(TObject*) {
   if (ShowAboutForm) ShowAboutForm();
 }

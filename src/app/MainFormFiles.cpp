@@ -31,12 +31,6 @@
 
 namespace main_form_files_detail {
 
-UnicodeString LowerAscii(UnicodeString s) {
-  for (char16_t& c : s)
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-  return s;
-}
-
 // "*." and the file's extension, or "*" without one.
 UnicodeString ExtensionMask(const UnicodeString& FileName) {
   const std::size_t slash = FileName.find_last_of(u"/\\");
@@ -189,17 +183,15 @@ bool TMainForm::FollowTextLayout(const UnicodeString& FileName) {
 
 int TMainForm::FindImportConverterIndex(const UnicodeString& Mask) {
   TRVOfficeCnvList* list = rvc->ImportConverters();
-  const UnicodeString mask = LowerAscii(Mask);
   for (int i = 0; i < list->Count(); ++i)
-    if (LowerAscii(list->Items(i)->Filter) == mask) return i;
+    if (SameTextAscii(list->Items(i)->Filter, Mask)) return i;
   return list->Count();
 }
 
 int TMainForm::FindExportConverterIndex(const UnicodeString& Mask) {
   TRVOfficeCnvList* list = rvc->ExportConverters();
-  const UnicodeString mask = LowerAscii(Mask);
   for (int i = 0; i < list->Count(); ++i)
-    if (LowerAscii(list->Items(i)->Filter) == mask) return i;
+    if (SameTextAscii(list->Items(i)->Filter, Mask)) return i;
   return -1;
 }
 
@@ -289,7 +281,7 @@ bool TMainForm::OpenThroughConverter(TCustomViroZereEdit* Edit, const UnicodeStr
     return false;
   }
   CustomFilterIndex = 0;
-  if (LowerAscii(Mask) == u"*.docx") {
+  if (LowerCaseAscii(Mask) == u"*.docx") {
     // The program writes DOCX itself: saved back by its own writer.
     SaveFormat = ffeDocX;
     return true;

@@ -107,7 +107,7 @@ void TMainForm::SetApplicationHint(const UnicodeString& Hint) {
 void TMainForm::ProgressStart() {
   if (!ProgressBar1) return;
   ProgressBar1->SetPosition(0);
-  ProgressBar1->SetVisible(/*v=*/true);
+  ProgressBar1->SetVisible(true);
 }
 
 void TMainForm::ProgressSet(int Percent) {
@@ -120,7 +120,7 @@ void TMainForm::ProgressEnd() {
   if (!ProgressBar1) return;
   ProgressBar1->SetPosition(100);
   ProgressBar1->Repaint();
-  ProgressBar1->SetVisible(/*v=*/false);
+  ProgressBar1->SetVisible(false);
 }
 
 void TMainForm::SViroZereEdit1Progress(TObject*, TRVLongOperation Operation, TRVProgressStage Stage,
@@ -489,14 +489,14 @@ void TMainForm::ColorPickerShown(TObject* Sender) {
       if (TToolButton* b = bar->FindButton(a)) {
         const TRect br = b->ScreenRect();
         if (r.Right > r.Left && br == r) {
-          b->SetDown(/*v=*/true);
+          b->SetDown(true);
           FPickerButton = b;
         }
       }
 }
 
 void TMainForm::ColorPickerHidden(TObject*) {
-  if (FPickerButton) FPickerButton->SetDown(/*v=*/false);
+  if (FPickerButton) FPickerButton->SetDown(false);
   FPickerButton = nullptr;
 }
 

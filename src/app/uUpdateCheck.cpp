@@ -183,7 +183,7 @@ TUpdateDialog::TUpdateDialog(TComponent* AOwner, const UnicodeString& VersionLab
   SetRowStretch(2, 1);
   btnDownload = new TDlgButton(this, GetRVAProgramMessage(rvpm_upd_Download));
   btnDownload->SetModalResult(mrOk);
-  btnDownload->SetDefault(/*v=*/true);
+  btnDownload->SetDefault(true);
   btnCancel = new TDlgButton(this, GetRVAMessage(rvam_btn_Cancel));
   btnCancel->SetModalResult(mrCancel);
   AddButton(btnDownload);

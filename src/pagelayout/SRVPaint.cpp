@@ -665,15 +665,12 @@ void TSViroZereEdit::UpdateRect(TRect PaintRect) {
     return;
   area = SRVMovedRect(area, -client.Left, -client.Top);
 
-  struct TRestore {
-    TSRVStates& S;
-    bool Busy, CanUpdate;
-    ~TRestore() {
-      S.Exclude(srvs_BusyCaret).Exclude(srvs_CanUpdate);
-      if (Busy) S.Include(srvs_BusyCaret);
-      if (CanUpdate) S.Include(srvs_CanUpdate);
-    }
-  } restore{FState, FState.Contains(srvs_BusyCaret), FState.Contains(srvs_CanUpdate)};
+  const bool wasBusy = FState.Contains(srvs_BusyCaret);
+  const TFinally restore([this, wasBusy, canUpdate = FState.Contains(srvs_CanUpdate)] {
+    FState.Exclude(srvs_BusyCaret).Exclude(srvs_CanUpdate);
+    if (wasBusy) FState.Include(srvs_BusyCaret);
+    if (canUpdate) FState.Include(srvs_CanUpdate);
+  });
   FState.Include(srvs_BusyCaret).Exclude(srvs_CanUpdate);
   WidenInnerEditors();
   // The rendered controls are those this paint draws.
@@ -702,100 +699,17 @@ void TSViroZereEdit::UpdateRect(TRect PaintRect) {
   // or leave any shape of desk, and it is filled first.
   const bool deskAround = hasPages && Pages.OneColumn();
   if (!deskAround) PageBG(c, area);
-  std::vector<TRect> drawnPages;
   if (hasPages) {
-    // The printable area of the selected printer, framed on every page. The printer's first
-    // question loads the printing system, which the first picture on the screen need not wait
-    // for: the area is left out until the metrics are read after the window's paint.
-    TSRVPrinterMetrics printer;
-    bool framePrintable = false;
-    if (FPageProperty->PrintableAreaPenColor != clNone) {
-      if (Printer()->MetricsKnown() || !HandleAllocated())
-        framePrintable = ReadPrinterMetrics(printer) && printer.PixelsPerInchX > 0 && printer.PixelsPerInchY > 0;
-      else
-        FPrinterMetricsWanted = true;
-    }
     const bool oneColumn = Pages.OneColumn();
-    // The preview shows the pages as they print: without the marks of live spelling.
-    const bool wordPainters = FViewProperty->ViewMode != srvvmPreviewMode;
-    int firstInView = 0;
-    // While the pages are made in slices, those the view shows (and the one below) are made here.
-    for (int n = 1; n <= Pages.ViewPageCount(); ++n) {
-      if (limitToEditor && n != FPageNoEditor) continue;
-      Pages.EnsurePagesMade(n);
-      if (n > Pages.MadePageCount()) break;
-      const TRect pr = Pages.GetPageClientRect(n);
-      if (oneColumn && pr.Top >= area.Bottom) break;
-      TRect part;
-      if (firstInView == 0 && SRVIntersectRect(part, pr, whole)) firstInView = n;
-      if (!SRVIntersectRect(part, pr, area)) continue;
-      const float scale = Pages.GetZoomPercent(n) / 100;
-      PaintPage(n, c, false, false, wordPainters, false, 0, 0, 0, whole, part, pr, scale, scale);
-      drawnPages.push_back(pr);
-      {
-        srvpaint_detail::TDCKeeper keep(c);
-        IntersectClipRect(c->GetHandle(), part.Left, part.Top, part.Right, part.Bottom);
-        srvpaint_detail::TPageMapping map(c, pr, GetPageWidth100Pix(), GetPageHeight100Pix(), scale, scale);
-        PaintMarginBounds(n, c);
-      }
-      {
-        srvpaint_detail::TDCKeeper keep(c);
-        IntersectClipRect(c->GetHandle(), part.Left, part.Top, part.Right, part.Bottom);
-        if (framePrintable) {
-          // Four one-pixel bars (lines would be plotted pixel by pixel).
-          auto x = [&](int V) { return pr.Left + SRVRound(V * 96.0 / printer.PixelsPerInchX * scale); };
-          auto y = [&](int V) { return pr.Top + SRVRound(V * 96.0 / printer.PixelsPerInchY * scale); };
-          const int l = x(printer.PhysicalOffsetX), t = y(printer.PhysicalOffsetY);
-          const int r = pr.Right - (x(printer.UnprintableRight) - pr.Left) - 1;
-          const int b = pr.Bottom - (y(printer.UnprintableBottom) - pr.Top) - 1;
-          c->Brush().SetStyle(bsSolid);
-          c->Brush().SetColor(FPageProperty->PrintableAreaPenColor);
-          c->FillRect(TRect(l, t, r + 1, t + 1));
-          c->FillRect(TRect(l, b, r + 1, b + 1));
-          c->FillRect(TRect(l, t, l + 1, b + 1));
-          c->FillRect(TRect(r, t, r + 1, b + 1));
-        }
-        PaintEditingAreas(n, c, pr, scale);
-      }
-      if (FViewProperty->UseTableIcons && TableImg && FTableIconItem && FTableIconRect.Right > FTableIconRect.Left &&
-          FTableIconPageNo == n)
-        c->Draw(FTableIconRect.Left, FTableIconRect.Top, TableImg);
-      if (FState.Contains(srvs_NeedsPSPaintPage) && PSPaintPage)
-        PSPaintPage(this, n, SRVMovedRect(pr, client.Left, client.Top), SRVMovedRect(part, client.Left, client.Top), c,
-                    false, false);
-    }
-    if (deskAround) {
-      // Beside the column, and above, between and below the pages drawn (top to bottom).
-      int top = area.Top;
-      for (const TRect& r : drawnPages) {
-        PageBG(c, TRect(area.Left, top, area.Right, std::max<int>(top, std::min<int>(r.Top, area.Bottom))));
-        const int t = std::max<int>(r.Top, area.Top), b = std::min<int>(r.Bottom, area.Bottom);
-        if (b > t) {
-          PageBG(c, TRect(area.Left, t, std::min<int>(r.Left, area.Right), b));
-          PageBG(c, TRect(std::max<int>(r.Right, area.Left), t, area.Right, b));
-        }
-        top = std::max<int>(top, b);
-      }
-      PageBG(c, TRect(area.Left, top, area.Right, area.Bottom));
-    }
+    std::vector<TRect> drawnPages;
+    const int firstInView = PaintPagesInArea(c, area, whole, limitToEditor ? FPageNoEditor : 0, drawnPages);
+    if (deskAround) FillDeskAround(c, area, drawnPages);
     if (Pages.ShowPageBreaks) {
       srvpaint_detail::TDCKeeper keep(c);
       IntersectClipRect(c->GetHandle(), area.Left, area.Top, area.Right, area.Bottom);
       PaintPageBreaks(c);
     }
-    // Live spelling checks the text of the pages in view first while the person's input comes.
-    int shownFirst = -1, shownLast = -1;
-    const int made = std::min<int>(Pages.MadePageCount(), static_cast<int>(Pages.Records.size()));
-    for (int n = std::max(firstInView, 1); n <= made; ++n) {
-      const TRect pr = Pages.GetPageClientRect(n);
-      if (oneColumn && pr.Top >= whole.Bottom) break;
-      TRect part;
-      const TSRVPageRecord& record = Pages.Records[static_cast<std::size_t>(n - 1)];
-      if (record.StartItemNo < 0 || !SRVIntersectRect(part, pr, whole)) continue;
-      if (shownFirst < 0) shownFirst = record.StartItemNo;
-      shownLast = std::max(shownLast, record.EndItemNo);
-    }
-    if (shownFirst >= 0) FViroZereEdit->LiveSpellingShown(shownFirst, std::max(shownFirst, shownLast));
+    TellLiveSpellingShown(whole, firstInView, oneColumn);
   }
   if (!limitToEditor) {
     if (hasPages)
@@ -804,36 +718,7 @@ void TSViroZereEdit::UpdateRect(TRect PaintRect) {
       FShownPageCount = -1;
   }
   PrepareVideo(c, area);
-  if (FViewProperty->ShowScrollHint && FState.Contains(srvs_HintScroll)) {
-    const int pageNo = std::clamp(fHintScrollPageNo, 1, std::max(1, Pages.PageCount()));
-    const UnicodeString line1 =
-        FViewProperty->HintPrefixText + Utf8ToUnicode(std::to_string(pageNo + FPageProperty->PageNoFromNumber - 1));
-    // The beginning of the page's text.
-    UnicodeString start;
-    if (hasPages) {
-      const int first = Pages.Records[static_cast<std::size_t>(pageNo - 1)].StartItemNo;
-      for (int k = std::max(0, first); k < data->ItemCount() && start.size() < 200; ++k) {
-        if (k > first && data->IsParaStart(k)) start += u' ';
-        if (data->GetItem(k)->StyleNo >= 0) start += data->GetItemTextW(k);
-      }
-    }
-    c->SetFont(HintFont);
-    c->Font().SetColor(HintFont.GetColor());
-    const int ppi = GetScreenPixelsPerInch();
-    const int lh = c->TextHeight(u"Wg"), pad = SRVRound(5 * ppi / 96.0);
-    const TRect box(whole.Right - fHintScrollWidth - fHintScrollOffset, fHintScrollPos, whole.Right - fHintScrollOffset,
-                    fHintScrollPos + 2 * lh + 2 * pad);
-    c->Pen().SetColor(static_cast<TColor>(0xC0C0C0));
-    c->Pen().SetStyle(psSolid);
-    c->Pen().SetMode(pmCopy);
-    c->Brush().SetStyle(bsSolid);
-    c->Brush().SetColor(clInfoBk);
-    c->Rectangle(box);
-    c->Brush().SetStyle(bsClear);
-    c->TextOut(box.Left + pad, box.Top + pad, line1);
-    c->TextOut(box.Left + pad, box.Top + pad + lh, FitText(c, Trim(start), fHintScrollWidth - 2 * pad));
-    c->Brush().SetStyle(bsSolid);
-  }
+  if (FViewProperty->ShowScrollHint && FState.Contains(srvs_HintScroll)) PaintScrollHint(c, whole, hasPages);
   if (OnPaint) OnPaint(this, c, false);
   // The window shows what was rebuilt and where the caret was taken out (the caret drawn again
   // below shows itself).
@@ -847,10 +732,144 @@ void TSViroZereEdit::UpdateRect(TRect PaintRect) {
     srvpaint_detail::InvalidateShown(*this, client, area);
     srvpaint_detail::InvalidateShown(*this, client, caretTakenOut);
   }
-  if (!FCaretRect.IsEmpty() && !restore.Busy) {
+  if (!FCaretRect.IsEmpty() && !wasBusy) {
     FState.Exclude(srvs_BusyCaret);
     DrawCaret(false);
   }
+}
+
+int TSViroZereEdit::PaintPagesInArea(TCanvas* c, const TRect& Area, const TRect& Whole, int OnlyPage,
+                                     std::vector<TRect>& DrawnPages) {
+  const TRect client = Pages.ClientRect;
+  // The printable area of the selected printer, framed on every page. The printer's first
+  // question loads the printing system, which the first picture on the screen need not wait
+  // for: the area is left out until the metrics are read after the window's paint.
+  TSRVPrinterMetrics printer;
+  bool framePrintable = false;
+  if (FPageProperty->PrintableAreaPenColor != clNone) {
+    if (Printer()->MetricsKnown() || !HandleAllocated())
+      framePrintable = ReadPrinterMetrics(printer) && printer.PixelsPerInchX > 0 && printer.PixelsPerInchY > 0;
+    else
+      FPrinterMetricsWanted = true;
+  }
+  const bool oneColumn = Pages.OneColumn();
+  // The preview shows the pages as they print: without the marks of live spelling.
+  const bool wordPainters = FViewProperty->ViewMode != srvvmPreviewMode;
+  int firstInView = 0;
+  // While the pages are made in slices, those the view shows (and the one below) are made here.
+  for (int n = 1; n <= Pages.ViewPageCount(); ++n) {
+    if (OnlyPage > 0 && n != OnlyPage) continue;
+    Pages.EnsurePagesMade(n);
+    if (n > Pages.MadePageCount()) break;
+    const TRect pr = Pages.GetPageClientRect(n);
+    if (oneColumn && pr.Top >= Area.Bottom) break;
+    TRect part;
+    if (firstInView == 0 && SRVIntersectRect(part, pr, Whole)) firstInView = n;
+    if (!SRVIntersectRect(part, pr, Area)) continue;
+    const float scale = Pages.GetZoomPercent(n) / 100;
+    PaintPage(n, c, /*ForMetafile=*/false, /*AllowTransparency=*/false, wordPainters, /*Printing=*/false, 0, 0, 0,
+              Whole, part, pr, scale, scale);
+    DrawnPages.push_back(pr);
+    {
+      srvpaint_detail::TDCKeeper keep(c);
+      IntersectClipRect(c->GetHandle(), part.Left, part.Top, part.Right, part.Bottom);
+      srvpaint_detail::TPageMapping map(c, pr, GetPageWidth100Pix(), GetPageHeight100Pix(), scale, scale);
+      PaintMarginBounds(n, c);
+    }
+    {
+      srvpaint_detail::TDCKeeper keep(c);
+      IntersectClipRect(c->GetHandle(), part.Left, part.Top, part.Right, part.Bottom);
+      if (framePrintable) FramePrintableArea(c, pr, scale, printer);
+      PaintEditingAreas(n, c, pr, scale);
+    }
+    if (FViewProperty->UseTableIcons && TableImg && FTableIconItem && FTableIconRect.Right > FTableIconRect.Left &&
+        FTableIconPageNo == n)
+      c->Draw(FTableIconRect.Left, FTableIconRect.Top, TableImg);
+    if (FState.Contains(srvs_NeedsPSPaintPage) && PSPaintPage)
+      PSPaintPage(this, n, SRVMovedRect(pr, client.Left, client.Top), SRVMovedRect(part, client.Left, client.Top), c,
+                  false, false);
+  }
+  return firstInView;
+}
+
+void TSViroZereEdit::FramePrintableArea(TCanvas* c, const TRect& PageRect, float Scale,
+                                        const TSRVPrinterMetrics& Metrics) {
+  // Four one-pixel bars (lines would be plotted pixel by pixel).
+  const TRect& pr = PageRect;
+  auto x = [&](int V) { return pr.Left + SRVRound(V * 96.0 / Metrics.PixelsPerInchX * Scale); };
+  auto y = [&](int V) { return pr.Top + SRVRound(V * 96.0 / Metrics.PixelsPerInchY * Scale); };
+  const int l = x(Metrics.PhysicalOffsetX), t = y(Metrics.PhysicalOffsetY);
+  const int r = pr.Right - (x(Metrics.UnprintableRight) - pr.Left) - 1;
+  const int b = pr.Bottom - (y(Metrics.UnprintableBottom) - pr.Top) - 1;
+  c->Brush().SetStyle(bsSolid);
+  c->Brush().SetColor(FPageProperty->PrintableAreaPenColor);
+  c->FillRect(TRect(l, t, r + 1, t + 1));
+  c->FillRect(TRect(l, b, r + 1, b + 1));
+  c->FillRect(TRect(l, t, l + 1, b + 1));
+  c->FillRect(TRect(r, t, r + 1, b + 1));
+}
+
+void TSViroZereEdit::FillDeskAround(TCanvas* c, const TRect& Area, const std::vector<TRect>& DrawnPages) {
+  // Beside the column, and above, between and below the pages drawn (top to bottom).
+  int top = Area.Top;
+  for (const TRect& r : DrawnPages) {
+    PageBG(c, TRect(Area.Left, top, Area.Right, std::max<int>(top, std::min<int>(r.Top, Area.Bottom))));
+    const int t = std::max<int>(r.Top, Area.Top), b = std::min<int>(r.Bottom, Area.Bottom);
+    if (b > t) {
+      PageBG(c, TRect(Area.Left, t, std::min<int>(r.Left, Area.Right), b));
+      PageBG(c, TRect(std::max<int>(r.Right, Area.Left), t, Area.Right, b));
+    }
+    top = std::max<int>(top, b);
+  }
+  PageBG(c, TRect(Area.Left, top, Area.Right, Area.Bottom));
+}
+
+void TSViroZereEdit::TellLiveSpellingShown(const TRect& Whole, int FirstInView, bool OneColumn) {
+  // Live spelling checks the text of the pages in view first while the person's input comes.
+  int shownFirst = -1, shownLast = -1;
+  const int made = std::min<int>(Pages.MadePageCount(), static_cast<int>(Pages.Records.size()));
+  for (int n = std::max(FirstInView, 1); n <= made; ++n) {
+    const TRect pr = Pages.GetPageClientRect(n);
+    if (OneColumn && pr.Top >= Whole.Bottom) break;
+    TRect part;
+    const TSRVPageRecord& record = Pages.Records[static_cast<std::size_t>(n - 1)];
+    if (record.StartItemNo < 0 || !SRVIntersectRect(part, pr, Whole)) continue;
+    if (shownFirst < 0) shownFirst = record.StartItemNo;
+    shownLast = std::max(shownLast, record.EndItemNo);
+  }
+  if (shownFirst >= 0) FViroZereEdit->LiveSpellingShown(shownFirst, std::max(shownFirst, shownLast));
+}
+
+void TSViroZereEdit::PaintScrollHint(TCanvas* c, const TRect& Whole, bool HasPages) {
+  TCustomRVFormattedData* data = FViroZereEdit->GetRVData();
+  const int pageNo = std::clamp(fHintScrollPageNo, 1, std::max(1, Pages.PageCount()));
+  const UnicodeString line1 =
+      FViewProperty->HintPrefixText + Utf8ToUnicode(std::to_string(pageNo + FPageProperty->PageNoFromNumber - 1));
+  // The beginning of the page's text.
+  UnicodeString start;
+  if (HasPages) {
+    const int first = Pages.Records[static_cast<std::size_t>(pageNo - 1)].StartItemNo;
+    for (int k = std::max(0, first); k < data->ItemCount() && start.size() < 200; ++k) {
+      if (k > first && data->IsParaStart(k)) start += u' ';
+      if (data->GetItem(k)->StyleNo >= 0) start += data->GetItemTextW(k);
+    }
+  }
+  c->SetFont(HintFont);
+  c->Font().SetColor(HintFont.GetColor());
+  const int ppi = GetScreenPixelsPerInch();
+  const int lh = c->TextHeight(u"Wg"), pad = SRVRound(5 * ppi / 96.0);
+  const TRect box(Whole.Right - fHintScrollWidth - fHintScrollOffset, fHintScrollPos, Whole.Right - fHintScrollOffset,
+                  fHintScrollPos + 2 * lh + 2 * pad);
+  c->Pen().SetColor(static_cast<TColor>(0xC0C0C0));
+  c->Pen().SetStyle(psSolid);
+  c->Pen().SetMode(pmCopy);
+  c->Brush().SetStyle(bsSolid);
+  c->Brush().SetColor(clInfoBk);
+  c->Rectangle(box);
+  c->Brush().SetStyle(bsClear);
+  c->TextOut(box.Left + pad, box.Top + pad, line1);
+  c->TextOut(box.Left + pad, box.Top + pad + lh, FitText(c, Trim(start), fHintScrollWidth - 2 * pad));
+  c->Brush().SetStyle(bsSolid);
 }
 
 UnicodeString TSViroZereEdit::FitText(TCanvas* Canvas, const UnicodeString& Text, int Width) {

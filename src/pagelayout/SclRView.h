@@ -659,6 +659,8 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   // Rebuilds the part of the buffer under PaintRect (client coordinates) and has the window show
   // it.
   virtual void UpdateRect(TRect PaintRect);
+
+ private:
   // Area (buffer coordinates) widened upwards over what the buffer shows above it that no longer
   // holds: a page above it made again or moved, side notes, a page count shown; Whole: the view.
   TRect KeptPartOfView(TRect Area, const TRect& Whole);
@@ -670,6 +672,19 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   bool ScrollBuffer(int DY);
   // Notes what the buffer shows of the pages in the view, after a paint.
   void NoteShownPages(const TRect& Whole);
+  // UpdateRect's parts. Paints the pages that meet Area (only page OnlyPage when above 0), with
+  // their margins, the printer's printable area and the editing areas, noting each page's place
+  // in DrawnPages; returns the first page in the view Whole (0: none).
+  int PaintPagesInArea(TCanvas* c, const TRect& Area, const TRect& Whole, int OnlyPage, std::vector<TRect>& DrawnPages);
+  void FramePrintableArea(TCanvas* c, const TRect& PageRect, float Scale, const TSRVPrinterMetrics& Metrics);
+  // The desk around the pages drawn in one column, within Area.
+  void FillDeskAround(TCanvas* c, const TRect& Area, const std::vector<TRect>& DrawnPages);
+  // Tells live spelling which items the pages in the view show, from page FirstInView on.
+  void TellLiveSpellingShown(const TRect& Whole, int FirstInView, bool OneColumn);
+  // The hint beside the scroll bar while it is dragged: the page's number and its first words.
+  void PaintScrollHint(TCanvas* c, const TRect& Whole, bool HasPages);
+
+ public:
   // Whether a text the page count decides (a field) shows in a header or footer, or in the main
   // text of pages FromPage to ToPage.
   bool ShowsPageCount(int FromPage, int ToPage);

@@ -452,14 +452,14 @@ TEST_F(MainCommands, LiveSpellingFollowsTheOnlineSwitch) {
 TEST_F(MainCommands, ToolsAndHelpRunWhatTheProgramGaveAndNothingWithout) {
   TMainForm form(nullptr);
   form.Config1Click(nullptr);
-  form.N37Click(nullptr);
-  form.N38Click(nullptr);
-  form.N39Click(nullptr);
+  form.HelpContentsClick(nullptr);
+  form.CheckUpdatesClick(nullptr);
+  form.AboutClick(nullptr);
   int config = 0, about = 0;
   form.ShowConfigForm = [&] { return ++config < 3 ? 3 /* abort: shown again */ : 1; };
   form.ShowAboutForm = [&] { ++about; };
   form.MainMenu1->Items().Find(u"Config1")->Click();
-  form.MainMenu1->Items().Find(u"N39")->Click();
+  form.MainMenu1->Items().Find(u"mitAbout")->Click();
   EXPECT_EQ(config, 3);
   EXPECT_EQ(about, 1);
 }

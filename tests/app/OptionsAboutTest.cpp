@@ -138,7 +138,7 @@ TEST_F(TOptionsFixture, AChosenLanguageSwitchesEverythingAtOnceAndStaysForTheNex
     } entries[] = {{u"mitExit", GetRVAMessage(rvam_menu_Exit, &reference)},
                    {u"mitHelp", GetRVAMessage(rvam_menu_Help, &reference)},
                    {u"Config1", u"&Optionen..."},
-                   {u"N39", u"Ü&ber"}};
+                   {u"mitAbout", u"Ü&ber"}};
     for (const auto& e : entries) {
       TMenuEntry* entry = MenuEntryNamed(form.MainMenu1->Items(), e.Name);
       ASSERT_NE(entry, nullptr) << UnicodeToUtf8(e.Name);

@@ -66,7 +66,7 @@ inline bool ShowFocused(TWinControl& Window) {
 // Shows a top-level window and brings it to the front; false if the X server has not shown it
 // within the wait.
 inline bool ShowInFront(TWinControl& Window) {
-  Window.SetVisible(/*v=*/true);
+  Window.SetVisible(true);
   ShowWindow(Window.GetHandle(), SW_SHOW);
   SetForegroundWindow(Window.GetHandle());
   return WaitUntil([&] { return IsWindowVisible(Window.GetHandle()) != 0; });

@@ -182,6 +182,15 @@ TRVSeqList* TCustomRVData::GetSeqList(bool AllowCreate) {
   return p ? p->GetSeqList(AllowCreate) : nullptr;
 }
 
+std::uint64_t TCustomRVData::NumberingChanges() {
+  const TRVSeqList* seq = GetSeqList(/*AllowCreate=*/false);
+  const TRVMarkerList* markers = GetMarkers(/*AllowCreate=*/false);
+  const TRVNumberingCount* count = seq && seq->NumberingCount ? seq->NumberingCount
+                                   : markers                  ? markers->NumberingCount
+                                                              : nullptr;
+  return count ? count->Value : 0;
+}
+
 TRVMarkerList* TCustomRVData::GetMarkers(bool AllowCreate) {
   if (TRVDataRootState* s = GetRootState()) {
     // A list made now continues the markers before this document (GetPrevMarkers).

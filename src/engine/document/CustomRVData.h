@@ -5,6 +5,7 @@
 // checkpoints and the delegation to parent and root documents.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "engine/document/RVDataRootTypes.h"
@@ -406,6 +407,9 @@ class TCustomRVData : public TPersistent,
   void AfterAddStyle(TCustomRVInfo* StyleInfo) override;
   virtual TRVSeqList* GetSeqList(bool AllowCreate);
   virtual TRVMarkerList* GetMarkers(bool AllowCreate);
+  // The count of numberings made in the lists this document numbers in (those of its tree's
+  // root); 0 while it has none.
+  std::uint64_t NumberingChanges();
   virtual TColor GetColor() { return clNone; }
   virtual TRVDocParameters* GetDocParameters(bool AllowCreate);
   virtual void ConvertToDifferentUnits(TRVStyleUnits NewUnits, TRVStyle* RVStyle, bool ConvertItems);

@@ -348,7 +348,10 @@ TRVDataRootState::TRVDataRootState(TCustomRVData* Root) : TRVDataRootState(Root,
 TRVDataRootState::~TRVDataRootState() { FreeLists(); }
 
 TRVSeqList* TRVDataRootState::GetSeqList(bool AllowCreate) {
-  if (!FSeqList && AllowCreate) FSeqList = std::make_unique<TRVSeqList>();
+  if (!FSeqList && AllowCreate) {
+    FSeqList = std::make_unique<TRVSeqList>();
+    FSeqList->NumberingCount = &FNumberings;
+  }
   return FSeqList.get();
 }
 
@@ -356,6 +359,7 @@ TRVMarkerList* TRVDataRootState::GetMarkers(bool AllowCreate, TRVMarkerList* Pre
   if (!FMarkers && AllowCreate) {
     FMarkers = std::make_unique<TRVMarkerList>();
     FMarkers->PrevMarkerList = PrevMarkers;
+    FMarkers->NumberingCount = &FNumberings;
   }
   return FMarkers.get();
 }

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "engine/document/CustomRVData.h"
+#include "engine/document/RVNumbering.h"
 
 class TRVSeqList;
 class TRVMarkerList;
@@ -47,6 +48,8 @@ class TRVDataRootState {
 
  private:
   TRVDataRootProperties FProperties;
+  // Counted into by the lists, and kept when they are destroyed and made again.
+  TRVNumberingCount FNumberings;
   std::unique_ptr<TRVDataRootEvents> FEvents;
   std::unique_ptr<TRVSeqList> FSeqList;
   std::unique_ptr<TRVMarkerList> FMarkers;

@@ -931,7 +931,7 @@ TRVMarkerList::TAncestorChain TRVMarkerList::AncestorChain(int Index, int ListNo
 }
 
 void TRVMarkerList::Renumber(int StartFrom, TRVStyle* ARVStyle, const std::vector<int>* Lists) {
-  RVCountNumberingChange();
+  RVCountNumbering(NumberingCount);
   // The texts left to make follow the style sheet of the numbering that left them.
   if (ARVStyle != FTextStyle) {
     MakeTexts();

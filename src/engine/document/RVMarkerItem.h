@@ -12,6 +12,8 @@
 #include "engine/document/RVNonTextItems.h"
 #include "engine/styles/ListInfo.h"
 
+struct TRVNumberingCount;
+
 class TRVMarkerList;
 
 class TRVMarkerItemInfo : public TRVSimpleRectItemInfo {
@@ -225,6 +227,8 @@ class TRVMarkerList : public TList {
   void Clear() override;
 
   TRVMarkerList* PrevMarkerList = nullptr;
+  // The count of numberings of the document tree that owns the list (none for a list of its own).
+  TRVNumberingCount* NumberingCount = nullptr;
 
  private:
   // Positions from FIndexedTo to the end held again by their markers.

@@ -34,12 +34,18 @@ TCustomRVData* TRVSubData::GetAbsoluteParentData() const {
 TCustomRVData* TRVSubData::GetAbsoluteRootData() { return MainRVData ? MainRVData->GetAbsoluteRootData() : this; }
 
 TRVSeqList* TRVSubData::GetSeqList(bool AllowCreate) {
-  if (!FSeqList && AllowCreate) FSeqList = std::make_unique<TRVSeqList>();
+  if (!FSeqList && AllowCreate) {
+    FSeqList = std::make_unique<TRVSeqList>();
+    FSeqList->NumberingCount = &FNumberings;
+  }
   return FSeqList.get();
 }
 
 TRVMarkerList* TRVSubData::GetMarkers(bool AllowCreate) {
-  if (!FMarkers && AllowCreate) FMarkers = std::make_unique<TRVMarkerList>();
+  if (!FMarkers && AllowCreate) {
+    FMarkers = std::make_unique<TRVMarkerList>();
+    FMarkers->NumberingCount = &FNumberings;
+  }
   return FMarkers.get();
 }
 

@@ -7,6 +7,7 @@
 
 #include "engine/document/CustomRVData.h"
 #include "engine/document/RVFloatingBox.h"
+#include "engine/document/RVNumbering.h"
 #include "engine/document/RVSeqItem.h"
 
 // A document owned by an item. It is never its own root: parent and root questions are answered
@@ -47,6 +48,7 @@ class TRVSubData : public TCustomRVData {
   TCustomRVItemInfo* FOwner;
   std::unique_ptr<TRVSeqList> FSeqList;
   std::unique_ptr<TRVMarkerList> FMarkers;
+  TRVNumberingCount FNumberings;  // counted into by the lists, see TRVDataRootState
 };
 
 class TRVNoteData : public TRVSubData {

@@ -1,7 +1,5 @@
 #include "engine/document/RVNumbering.h"
 
-#include <atomic>
-
 #include "engine/foundation/RVFuncs.h"
 
 // Roman numerals grow by one letter per thousand: a counter read from a damaged document could
@@ -27,10 +25,3 @@ TRVUnicodeString RVSafeFormat(const TRVUnicodeString& Fmt, const TVarRec* Args, 
     return Fmt;
   }
 }
-
-namespace {
-std::atomic<std::uint64_t> NumberingChanges{0};
-}  // namespace
-
-std::uint64_t RVNumberingChanges() { return NumberingChanges.load(std::memory_order_relaxed); }
-void RVCountNumberingChange() { NumberingChanges.fetch_add(1, std::memory_order_relaxed); }

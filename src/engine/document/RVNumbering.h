@@ -17,7 +17,14 @@ TRVUnicodeString RVNumberText(int N, TRVNumberTextKind Kind);
 // Format with the arguments; on a bad format (or an argument the format cannot take) Fmt itself.
 TRVUnicodeString RVSafeFormat(const TRVUnicodeString& Fmt, const TVarRec* Args, std::size_t Count);
 
-// Counts the numberings of notes, sequences and list markers made in any document: a reader that
-// saw the same count at its last look knows that no number changed since.
-std::uint64_t RVNumberingChanges();
-void RVCountNumberingChange();
+// The count of numberings of notes, sequences and list markers made in one document tree. The
+// tree's root keeps it beside its lists (which count into it, see TRVSeqList and TRVMarkerList),
+// so a numbering in one document leaves the count of every other as it was: a reader that saw
+// the same count at its last look knows that no number of its tree changed since.
+struct TRVNumberingCount {
+  std::uint64_t Value = 0;
+};
+// Counts a numbering into Count, if the list that numbers has one.
+inline void RVCountNumbering(TRVNumberingCount* Count) {
+  if (Count) ++Count->Value;
+}

@@ -207,7 +207,7 @@ int TRVSeqList::InsertAfter(TRVSeqItemInfo* InsertMe, TRVSeqItemInfo* AfterMe) {
 
 void TRVSeqList::RecalcCounters(int StartFrom, TRVStyle*, bool ForAllNames) {
   if (StartFrom < 0 || StartFrom >= Count()) return;
-  RVCountNumberingChange();
+  RVCountNumbering(NumberingCount);
   // The counter of the nearest earlier item of a name: the last one numbered in this pass, or,
   // before that, the nearest one before StartFrom (looked up once per name).
   std::unordered_map<TRVUnicodeString, std::optional<int>> last;

@@ -6,6 +6,8 @@
 #include "engine/document/RVLabelItem.h"
 #include "engine/styles/RVStyle.h"
 
+struct TRVNumberingCount;
+
 class TRVSeqList;
 
 class TRVSeqItemInfo : public TRVLabelItemInfo {
@@ -61,6 +63,8 @@ class TRVSeqList : public TList {
   TRVSeqItemInfo* Items(int Index) const { return static_cast<TRVSeqItemInfo*>(Get(Index)); }
   int InsertAfter(TRVSeqItemInfo* InsertMe, TRVSeqItemInfo* AfterMe);
   void RecalcCounters(int StartFrom, TRVStyle* ARVStyle, bool ForAllNames);
+  // The count of numberings of the document tree that owns the list (none for a list of its own).
+  TRVNumberingCount* NumberingCount = nullptr;
 };
 
 // Lower case for sequence names, which compare ignoring case.

@@ -293,6 +293,15 @@ class TCustomViroZereEdit : public TCustomViroZere, public IRVGetViroZereEditInt
   void KeyUp(WORD& Key, TShiftState Shift) override;
   void KeyPress(WideChar& Key) override;
 
+ private:
+  // ProcessKeyDown's two dispatches. What Key does to the selection (deletes it, extends or drops
+  // it for a movement, replaces it by the character to come) and whether the key goes on (false:
+  // it was done with); Repaint becomes true when the selection shown changed. Then what the key,
+  // mapped to the document's directions, does in the document.
+  bool KeyToSelection(WORD& Key, TShiftState Shift, bool& Repaint);
+  void KeyToDocument(WORD Mapped, TShiftState Shift, bool Repaint);
+
+ protected:
   // ==== style, list and style-template application (RVEditStyles.cpp) ====
 
   // ==== clipboard (RVEditClipboard.cpp) ====

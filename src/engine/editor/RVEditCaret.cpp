@@ -240,13 +240,9 @@ void TRVEditRVData::ChangeCaret(TRVCaretChangeOptions Options) {
       if (FCurParaStyleNo != oldPara) {
         const bool had = State.Contains(rvstForceStyleChangeEvent);
         State.Include(rvstForceStyleChangeEvent);
-        struct TRestore {
-          TRVEditRVData* Data;
-          bool Had;
-          ~TRestore() {
-            if (!Had) Data->State.Exclude(rvstForceStyleChangeEvent);
-          }
-        } restore{this, had};
+        const TFinally restore([this, had] {
+          if (!had) State.Exclude(rvstForceStyleChangeEvent);
+        });
         editor->SetCurParaStyleNo(FCurParaStyleNo);
       }
     }

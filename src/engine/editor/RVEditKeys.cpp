@@ -35,6 +35,43 @@ WORD MapArrowToRotation(WORD Key, TRVDocRotation Rotation) {
   return Arrows[(Key - VK_LEFT + Turns) % 4];
 }
 
+// Alt+keypad digits collect a code that starts with 0; anything else forgets it.
+void CollectAltCode(TRVEditRootProperties* Props, WORD Key, bool Alt) {
+  if (!Alt || Key < VK_NUMPAD0 || Key > VK_NUMPAD9) {
+    Props->AltCode = -1;
+    return;
+  }
+  const int Digit = Key - VK_NUMPAD0;
+  if (Props->AltCode < 0) {
+    if (Digit == 0) Props->AltCode = 0;
+  } else if (Props->AltCode <= LastCodePoint) {
+    // A code beyond the last code point stays pending, without growing, until its character
+    // comes: that character is then refused rather than typed.
+    Props->AltCode = Props->AltCode * 10 + Digit;
+  }
+}
+
+// The key as it acts in the document: rotation, then the reading direction, then the line order.
+WORD MapKeyToDocument(WORD Key, TRVDocRotation Rotation, bool RightToLeft, bool LinesReversed) {
+  WORD Mapped = MapArrowToRotation(Key, Rotation);
+  if (RightToLeft) {
+    if (Mapped == VK_LEFT)
+      Mapped = VK_RIGHT;
+    else if (Mapped == VK_RIGHT)
+      Mapped = VK_LEFT;
+  }
+  if (LinesReversed) {
+    switch (Mapped) {
+      case VK_PRIOR: return VK_NEXT;
+      case VK_NEXT: return VK_PRIOR;
+      case VK_UP: return VK_DOWN;
+      case VK_DOWN: return VK_UP;
+      default: break;
+    }
+  }
+  return Mapped;
+}
+
 }  // namespace edit_keys
 
 // ---- the shortcut hook ----------------------------------------------------------------------------
@@ -80,21 +117,7 @@ void TCustomViroZereEdit::ProcessKeyDown(WORD& Key, TShiftState Shift) {
   }
   if (SmartPopupShortcut(Key, Shift)) Key = 0;
   const bool S = Shift.Contains(ssShift), C = Shift.Contains(ssCtrl), A = Shift.Contains(ssAlt);
-
-  // Alt+keypad digits collect a code that starts with 0; anything else forgets it.
-  TRVEditRootProperties* Props = Data->GetRootEditProperties();
-  if (A && Key >= VK_NUMPAD0 && Key <= VK_NUMPAD9) {
-    const int Digit = Key - VK_NUMPAD0;
-    if (Props->AltCode < 0) {
-      if (Digit == 0) Props->AltCode = 0;
-    } else if (Props->AltCode <= edit_keys::LastCodePoint) {
-      // A code beyond the last code point stays pending, without growing, until its character
-      // comes: that character is then refused rather than typed.
-      Props->AltCode = Props->AltCode * 10 + Digit;
-    }
-  } else {
-    Props->AltCode = -1;
-  }
+  edit_keys::CollectAltCode(Data->GetRootEditProperties(), Key, A);
 
   if (Key == VK_RETURN && FEditorOptions.Contains(rvoDoNotWantReturns)) Key = 0;
   if (Key == 0) return;
@@ -110,15 +133,23 @@ void TCustomViroZereEdit::ProcessKeyDown(WORD& Key, TShiftState Shift) {
       (Key == VK_SHIFT || Key == VK_PRIOR || Key == VK_NEXT || Key == VK_UP || Key == VK_DOWN) && !A && !C;
   if (!KeepsColumn) Data->ResetUpDownMovingX();
 
-  // The first dispatch: what happens to the selection.
   bool Repaint = false;
+  if (!KeyToSelection(Key, Shift, Repaint)) return;
+  const WORD Mapped = edit_keys::MapKeyToDocument(Key, Data->GetRealRotation(true), GetBiDiMode() == rvbdRightToLeft,
+                                                  Data->IsLineOrderReversed());
+  KeyToDocument(Mapped, Shift, Repaint);
+}
+
+bool TCustomViroZereEdit::KeyToSelection(WORD& Key, TShiftState Shift, bool& Repaint) {
+  TRVEditRVData* Data = GetEditRVData();
+  const bool S = Shift.Contains(ssShift), C = Shift.Contains(ssCtrl), A = Shift.Contains(ssAlt);
   if (Key == VK_BACK || Key == VK_DELETE) {
     if (Data->SelectionExists(false, true)) {
       if (BeforeChange(false)) {
         Data->DeleteSelection_();
         Invalidate();
       }
-      return;
+      return false;
     }
   } else if (Key == VK_CONTROL) {
     StartCtrlJumps();
@@ -135,34 +166,20 @@ void TCustomViroZereEdit::ProcessKeyDown(WORD& Key, TShiftState Shift) {
     }
   } else {
     CopyOnShortcut(Key, Shift);
-    if (Key == 0) return;
+    if (Key == 0) return false;
     if (!A && !C && Key != VK_INSERT && !Data->FPartialSelectedItem && Data->SelectionExists(false, false)) {
       // The character that follows replaces the selection.
       Repaint = true;
-      if (!BeforeChange(false)) return;
+      if (!BeforeChange(false)) return false;
       Data->DeleteSelection_();
     }
   }
+  return true;
+}
 
-  // The key as it acts in the document: rotation, then the reading direction, then the line order.
-  WORD Mapped = edit_keys::MapArrowToRotation(Key, Data->GetRealRotation(true));
-  if (GetBiDiMode() == rvbdRightToLeft) {
-    if (Mapped == VK_LEFT)
-      Mapped = VK_RIGHT;
-    else if (Mapped == VK_RIGHT)
-      Mapped = VK_LEFT;
-  }
-  if (Data->IsLineOrderReversed()) {
-    switch (Mapped) {
-      case VK_PRIOR: Mapped = VK_NEXT; break;
-      case VK_NEXT: Mapped = VK_PRIOR; break;
-      case VK_UP: Mapped = VK_DOWN; break;
-      case VK_DOWN: Mapped = VK_UP; break;
-      default: break;
-    }
-  }
-
-  // The second dispatch: the editing and movement keys.
+void TCustomViroZereEdit::KeyToDocument(WORD Mapped, TShiftState Shift, bool Repaint) {
+  TRVEditRVData* Data = GetEditRVData();
+  const bool S = Shift.Contains(ssShift), C = Shift.Contains(ssCtrl);
   bool GetsOut = false;
   TRVGetOutDirection Direction = rvdBottom;
   switch (Mapped) {

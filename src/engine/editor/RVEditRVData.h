@@ -520,7 +520,7 @@ class TRVEditRVData : public TViroZereRVData {
  private:
   int MakeJumpsInfo(bool IgnoreReadOnly, bool NumberNow);
   TCustomViroZereEdit* FEditor = nullptr;
-  // The count of numberings (RVNumberingChanges) when FormatStaleNumbersAfter last looked: while
+  // The count of numberings of its tree (NumberingChanges) when FormatStaleNumbersAfter last looked: while
   // it stands, no note or marker shows a number other than the one it was laid out with.
   std::uint64_t FNumberingSeen = 0;
 };

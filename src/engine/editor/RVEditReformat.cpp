@@ -136,7 +136,7 @@ void TRVEditRVData::FormatStaleNumbersAfter(int ItemNo) {
   // of the numbering, so that the notes and markers after it show numbers of another length than
   // their lines were laid out with: their paragraphs are laid out again.
   // No numbering made since the last look (typing): every number shows as it was laid out.
-  const std::uint64_t Numberings = RVNumberingChanges();
+  const std::uint64_t Numberings = NumberingChanges();
   if (Numberings == FNumberingSeen) return;
   FNumberingSeen = Numberings;
   if (!GetSeqList(/*AllowCreate=*/false) && !GetMarkers(/*AllowCreate=*/false)) return;

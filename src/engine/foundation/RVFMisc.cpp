@@ -294,6 +294,7 @@ bool LoadGraphic(TMemoryStream& data, TGraphic* Graphic) {
     Graphic->LoadFromStream(data);
     return true;
   } catch (const std::exception&) {
+    RVRethrowUnlessDataError();
     return false;
   }
 }

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "engine/foundation/RVError.h"
 #include "engine/foundation/RVSafeSave.h"
 #include "platform/base/Ownership.h"
 #include "platform/base/SysUtils.h"
@@ -127,6 +128,7 @@ std::unique_ptr<TGraphic> TRVGraphicHandler::LoadFromFile(const TRVUnicodeString
     result = pic.ReleaseGraphic();
     if (result && IsClass(result.get(), TMetafile::StaticClass())) AfterLoadMetafile(result.get());
   } catch (const std::exception&) {
+    RVRethrowUnlessDataError();
     result.reset();
   }
   if (result && result->GetWidth() == 0 && result->GetHeight() == 0) result.reset();
@@ -135,6 +137,7 @@ std::unique_ptr<TGraphic> TRVGraphicHandler::LoadFromFile(const TRVUnicodeString
       TFileStream fs(fileName, fmOpenRead | fmShareDenyWrite);
       result = LoadFromStream(fs);
     } catch (const std::exception&) {
+      RVRethrowUnlessDataError();
       result.reset();
     }
   }
@@ -161,6 +164,7 @@ std::unique_ptr<TGraphic> TRVGraphicHandler::LoadFromStream(TStream& stream) {
     if (t == rvgtMetafile) AfterLoadMetafile(g.get());
     return g;
   } catch (const std::exception&) {
+    RVRethrowUnlessDataError();
     return nullptr;
   }
 }
@@ -270,6 +274,7 @@ std::unique_ptr<TGraphic> TRVGraphicHandler::IconToPng(const TGraphic* graphic) 
       }
     return png;
   } catch (const std::exception&) {
+    RVRethrowUnlessDataError();
     return nullptr;
   }
 }
@@ -306,6 +311,7 @@ std::unique_ptr<TGraphic> TRVGraphicHandler::BitmapToPng(TBitmap* bitmap) {
     }
     return g;
   } catch (const std::exception&) {
+    RVRethrowUnlessDataError();
     return nullptr;
   }
 }
@@ -414,6 +420,7 @@ void TRVGraphicHandler::AssignToBitmap(const TGraphic* graphic, TBitmap* bmp) {
   try {
     bmp->Assign(graphic);
   } catch (const std::exception&) {
+    RVRethrowUnlessDataError();
     bmp->SetSize(graphic->GetWidth(), graphic->GetHeight());
     TCanvas* c = bmp->GetCanvas();
     c->Brush().SetColor(clWhite);
@@ -450,6 +457,7 @@ std::unique_ptr<TGraphic> TRVGraphicHandler::GraphicToPng(TGraphic* graphic) {
   try {
     png->Assign(graphic);
   } catch (const std::exception&) {
+    RVRethrowUnlessDataError();
     std::unique_ptr<TBitmap> bmp = ToBitmap(graphic);
     png->Assign(bmp.get());
   }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/foundation/RVError.h"
 #include "engine/foundation/RVFMisc.h"
 #include "engine/foundation/RVGrHandler.h"
 #include "engine/foundation/RVSafeSave.h"
@@ -44,6 +45,7 @@ void TRVGraphicHolder::Activate(bool AddToCache, bool UpdatePosition) {
     graphic->LoadFromStream(*FStream);
   } catch (const std::exception&) {
     // Saved bytes that no longer decode: stay inactive rather than lose them.
+    RVRethrowUnlessDataError();
     return;
   }
   graphic->SetTransparent(FOptions.Contains(rvghoTransparent));
@@ -59,6 +61,7 @@ void TRVGraphicHolder::Deactivate(bool RemoveFromCache) {
   try {
     FGraphic->SaveToStream(*stream);
   } catch (const std::exception&) {
+    RVRethrowUnlessDataError();
     return;  // the graphic cannot be saved: keep it decoded
   }
   FGraphicClass = FGraphic->ClassType();

@@ -851,15 +851,19 @@ class TCustomRVFormattedData : public TCustomRVData, public IRVAnimationView {
     std::size_t FCount = 0;
   };
   TMarkerTextSizes FMarkerTextSizes;
-  // The steps of FormatParasExact, on the state of one partial formatting (RVPartialFormatting.cpp).
-  struct TPartialFormat;
-  void FindPartialRange(TPartialFormat& P, int StartDrawItemNo, int EndDrawItemNo);
-  void StartPartialRun(TPartialFormat& P, TRVFormattingState& S);
-  void FormatPartialRuns(TPartialFormat& P, TRVFormattingState& S);
-  void FinishPartialRun(TPartialFormat& P, TRVFormattingState& S);
-  void TakeGapToNextPara(TPartialFormat& P, TRVFormattingState& S);
-  int ShiftDrawItemsBelow(TPartialFormat& P, TRVFormattingState& S);
-  void SetHeightAfterPartialFormat(TPartialFormat& P, TRVFormattingState& S, int Bottom);
+  // The steps of FormatParasExact (RVPartialFormatting.cpp): the range found, a run started over
+  // it, formatted and finished, the gap to the next line taken, the lines below moved and the
+  // document's height set.
+  struct TPartialRange;
+  struct TPartialRun;
+  struct TNextLine;
+  TPartialRange FindPartialRange(int StartDrawItemNo, int EndDrawItemNo, int ItemsInserted);
+  TPartialRun StartPartialRun(const TPartialRange& R, TRVFormattingState& S, TRect& Inval);
+  int FormatPartialRuns(TPartialRange& R, TPartialRun& Run, TRVFormattingState& S);
+  void FinishPartialRun(TPartialRange& R, TPartialRun& Run, TRVFormattingState& S);
+  TNextLine TakeGapToNextPara(const TPartialRange& R, TRVFormattingState& S);
+  int ShiftDrawItemsBelow(const TPartialRange& R, const TPartialRun& Run, const TNextLine& Next, TRVFormattingState& S);
+  void SetHeightAfterPartialFormat(TRect& Inval, TRVFormattingState& S, int Bottom);
   // The steps of FormatRenumberedParas, on the markers of the renumbered range.
   struct TRenumberedMarkers;
   void FormatItemsAgain(int First, int Last);

@@ -15,6 +15,7 @@
 #include "engine/layout/RVFormattedData.h"
 #include "engine/layout/RVFormattingUtils.h"
 #include "engine/styles/ParaInfo.h"
+#include "platform/base/SysUtils.h"
 
 void TCustomRVFormattedData::GetParaBoundsEx(int DINo1, int DINo2, int& ParaStart, int& ParaEnd, bool IncludeAdjacent) {
   const int n = DrawItems->Count();
@@ -77,29 +78,35 @@ int LineTopAt(const TRVDrawLines& D, int Index) {
 
 }  // namespace
 
-// One partial formatting as it goes: the range of draw items and items, the draw item count and
-// what the steps below hand on to each other.
-struct TCustomRVFormattedData::TPartialFormat {
-  TRVStyle* St = nullptr;
+// The draw items and the items a partial formatting lays out again, as its runs move on.
+struct TCustomRVFormattedData::TPartialRange {
+  int Start = 0, End = -1;   // the draw items (the old ones until they are replaced)
+  int First = 0, Last = -1;  // the items
+  int DrawCount = 0;         // the document's draw item count
+  int ItemCount = 0;         // the document's item count
+  // How many places further on the draw items after the range show their items (until they
+  // are numbered again).
   int ItemsInserted = 0;
-  int N = 0;                 // the draw item count
-  int ItemCount = 0;         // the item count
-  int Start = 0, End = -1;   // the range's draw items (the old ones until they are replaced)
-  int First = 0, Last = -1;  // the range's items
-  int CountBefore = 0;       // the draw item count before the last run replaced its draw items
-  int OldNextTop = -1;       // where the line after the range stood (-1: none)
-  bool Shared = false;       // whether the document shares its item list
+};
+
+// What a run over the range keeps: where the line after it stood, the draw item count before
+// it replaced the range's draw items, whether the document shares its item list, and the lowest
+// floating box's bottom once it ended.
+struct TCustomRVFormattedData::TPartialRun {
+  int OldNextTop = -1;  // -1: no line after the range
+  int CountBefore = 0;
+  bool Shared = false;
   int FloatBottom = 0;
-  // What the range's end hands on to the lines below.
-  int Gap = 0;  // the spacing between the range's last paragraph and the next one, whole pixels
+};
+
+// What the range's end hands on to the lines below: the spacing to the next paragraph (whole
+// pixels), how much further the carried fraction moves them, where the next line now starts,
+// and that line (nil at the document's end).
+struct TCustomRVFormattedData::TNextLine {
+  int Gap = 0;
   int CarryShift = 0;
-  int NewNextTop = 0;
-  TRVDrawLineInfo* NextLine = nullptr;
-  // The strip to repaint (to the document's end when the lines below moved) and the items
-  // formatted.
-  TRect Inval{0, 0, 0, 0};
-  bool MovedBelow = false;
-  int FirstFormatted = 0, LastFormatted = -1;
+  int NewTop = 0;
+  TRVDrawLineInfo* Line = nullptr;
 };
 
 void TCustomRVFormattedData::FormatParasExact(int StartDrawItemNo, int EndDrawItemNo, int ItemsInserted, bool NoCaching,
@@ -112,51 +119,50 @@ void TCustomRVFormattedData::FormatParasExact(int StartDrawItemNo, int EndDrawIt
   TCustomRVData* absRoot = GetAbsoluteRootData();
   const bool hadPart = absRoot->State.Contains(rvstFormattingPart);
   absRoot->State.Include(rvstFormattingPart);
-  TPartialFormat P;
-  P.St = st;
-  P.ItemsInserted = ItemsInserted;
+  // The strip to repaint (to the document's end when the lines below moved) and the items
+  // formatted.
+  TRect inval{0, 0, 0, 0};
+  bool movedBelow = false;
+  int firstFormatted = 0, lastFormatted = -1;
   try {
-    FindPartialRange(P, StartDrawItemNo, EndDrawItemNo);
+    TPartialRange R = FindPartialRange(StartDrawItemNo, EndDrawItemNo, ItemsInserted);
+    firstFormatted = R.First;
     TRVFormattingState S;
     InitFormattingState(S, GetFormatCanvas(), NoCaching, /*Reformatting=*/false, ThisLevelOnly);
-    struct TGuard {
-      TCustomRVFormattedData* D;
-      TRVFormattingState& S;
-      ~TGuard() { D->DoneFormattingState(S); }
-    } guard{this, S};
-    StartPartialRun(P, S);
-    FormatPartialRuns(P, S);
-    FinishPartialRun(P, S);
-    TakeGapToNextPara(P, S);
-    // 10. Everything below moves.
-    const bool countChanged = P.N != P.CountBefore;
-    if (P.ItemsInserted != 0 || countChanged || P.NewNextTop != P.OldNextTop || P.CarryShift != 0) {
-      const int bottom = ShiftDrawItemsBelow(P, S);
-      SetHeightAfterPartialFormat(P, S, bottom);
-      P.MovedBelow = true;
+    const TFinally done([this, &S] { DoneFormattingState(S); });
+    TPartialRun run = StartPartialRun(R, S, inval);
+    lastFormatted = FormatPartialRuns(R, run, S);
+    FinishPartialRun(R, run, S);
+    const TNextLine next = TakeGapToNextPara(R, S);
+    inval.Bottom = next.NewTop - GetVOffs() + 10;
+    // Everything below moves when the range's draw items, its items or its height changed.
+    if (R.ItemsInserted != 0 || R.DrawCount != run.CountBefore || next.NewTop != run.OldNextTop ||
+        next.CarryShift != 0) {
+      const int bottom = ShiftDrawItemsBelow(R, run, next, S);
+      SetHeightAfterPartialFormat(inval, S, bottom);
+      movedBelow = true;
     }
-    // 11.
     AdjustChildrenCoords();
-    LastItemFormatted = P.ItemCount - 1;
+    LastItemFormatted = R.ItemCount - 1;
   } catch (...) {
     AlreadyFormatted = false;
     if (!hadPart) absRoot->State.Exclude(rvstFormattingPart);
     throw;
   }
   if (!hadPart) absRoot->State.Exclude(rvstFormattingPart);
-  InvalidateFormattedStrip(P.Inval, P.MovedBelow);
-  EnsureEmptyParagraph(P.FirstFormatted, P.LastFormatted, true);
+  InvalidateFormattedStrip(inval, movedBelow);
+  EnsureEmptyParagraph(firstFormatted, lastFormatted, true);
 }
 
 // Finds the draw items and the items to format again: whole paragraphs around the given draw
 // items, with the lines below laid out under floating boxes; lowers the change mark over them.
-void TCustomRVFormattedData::FindPartialRange(TPartialFormat& P, int StartDrawItemNo, int EndDrawItemNo) {
-  const int ItemsInserted = P.ItemsInserted;
+TCustomRVFormattedData::TPartialRange TCustomRVFormattedData::FindPartialRange(int StartDrawItemNo, int EndDrawItemNo,
+                                                                               int ItemsInserted) {
   int Start = StartDrawItemNo, End = EndDrawItemNo;
   int n = DrawItems->Count();
   Start = std::clamp(Start, 0, n);
   End = std::clamp(End, Start - 1, n - 1);
-  // 0. The range holds whole paragraphs. A line break starts a line but no paragraph: the lines
+  // The range holds whole paragraphs. A line break starts a line but no paragraph: the lines
   // after it take their indents from the paragraph's first item (a list item's from its
   // marker), and an item that continues a line must be laid out after what stands before it on
   // that line. Draw items before the range show items that have not changed; those after it
@@ -182,7 +188,7 @@ void TCustomRVFormattedData::FindPartialRange(TPartialFormat& P, int StartDrawIt
     To = std::max(To, From - 1);
   };
   toParaEnd(Start, End);
-  // 1. Lines below laid out under floating boxes join the range. The mark is kept by a line's
+  // Lines below laid out under floating boxes join the range. The mark is kept by a line's
   // first draw item, so the rest of such a line joins with it.
   int wEnd = End;
   while (wEnd + 1 < n && (!(*DrawItems)[wEnd + 1]->FromNewLine || (*DrawItems)[wEnd + 1]->FloatingAboveUsed)) ++wEnd;
@@ -191,7 +197,7 @@ void TCustomRVFormattedData::FindPartialRange(TPartialFormat& P, int StartDrawIt
     AdjustDrawItemsForFormatParas(s2, wEnd, ItemsInserted);
     toParaEnd(Start, wEnd);
   }
-  // 2. Items of the range.
+  // The items of the range.
   const int itemCount = ItemCount();
   int First = Start == 0 ? 0 : (*DrawItems)[Start - 1]->ItemNo + 1;
   int Last = End >= n - 1 ? itemCount - 1 : (*DrawItems)[End + 1]->ItemNo + ItemsInserted - 1;
@@ -206,26 +212,21 @@ void TCustomRVFormattedData::FindPartialRange(TPartialFormat& P, int StartDrawIt
   // nothing to format: the draw items before the range already show every item.
   if (First < itemCount) AdjustInItemsRange(First);
   Last = std::max(Last, -1);
-  P.FirstFormatted = First;
   // Everything from the line before the range on may move or change (the lines below shift).
   {
     int mark = std::max(0, Start - 1);
     while (mark > 0 && mark < n && !(*DrawItems)[mark]->FromNewLine) --mark;
     DrawItems->LowerChangeMark(mark);
   }
-  P.N = n;
-  P.ItemCount = itemCount;
-  P.Start = Start;
-  P.End = End;
-  P.First = First;
-  P.Last = Last;
+  return {Start, End, First, Last, n, itemCount, ItemsInserted};
 }
 
-// Sets S to start the run at the range's top, notes where the next line stood and the top of the
-// strip to repaint, and marks the range's old draw items to go.
-void TCustomRVFormattedData::StartPartialRun(TPartialFormat& P, TRVFormattingState& S) {
-  const int n = P.N, Start = P.Start, End = P.End;
-  // 3. Where the range starts and where the next line stood.
+// Sets S to start the run at the range's top, sets the top of the strip to repaint, and marks the
+// range's old draw items to go.
+TCustomRVFormattedData::TPartialRun TCustomRVFormattedData::StartPartialRun(const TPartialRange& R,
+                                                                            TRVFormattingState& S, TRect& Inval) {
+  const int n = R.DrawCount, Start = R.Start, End = R.End;
+  // Where the range starts and where the next line stood.
   int topY = GetDevTopMargin(&S.SaD);
   if (Start > 0) {
     int ls = Start - 1;
@@ -235,10 +236,10 @@ void TCustomRVFormattedData::StartPartialRun(TPartialFormat& P, TRVFormattingSta
       topY = std::max(topY, d->Top + d->Height + d->GetExtraSpaceBelow());
     }
   }
-  P.OldNextTop = End + 1 < n ? LineTopAt(*DrawItems, End + 1) : -1;
-  // 4. The strip to repaint.
-  P.Inval = TRect(0, topY - GetVOffs() - 10, GetWidth(), 0);
-  // 5. The state of a run that starts at the line below topY, with the fraction of a pixel the
+  TPartialRun run;
+  run.OldNextTop = End + 1 < n ? LineTopAt(*DrawItems, End + 1) : -1;
+  Inval = TRect(0, topY - GetVOffs() - 10, GetWidth(), 0);
+  // The state of a run that starts at the line below topY, with the fraction of a pixel the
   // lines above left there (kept by the range's first line).
   S.BaseLineY = topY;
   if (Start > 0 && Start < n) S.Carry = S.TopCarry = (*DrawItems)[Start]->TopCarry;
@@ -247,68 +248,68 @@ void TCustomRVFormattedData::StartPartialRun(TPartialFormat& P, TRVFormattingSta
     S.Floats = std::make_unique<TRVFloatingDrawItems>();
     S.Floats->FillFloatingCrossingY(topY, Start, *DrawItems);
   }
-  // 6. The old draw items of the range go (their entries stay as a gap for the new ones).
+  // The old draw items of the range go (their entries stay as a gap for the new ones).
   DrawItems->MarkForDelete(Start, End);
-  P.CountBefore = n;
-  P.Shared = SharesItemList();
+  run.CountBefore = n;
+  run.Shared = SharesItemList();
+  return run;
 }
 
 // Formats the range's items into new draw items, continuing paragraph by paragraph while
-// floating boxes reach further.
-void TCustomRVFormattedData::FormatPartialRuns(TPartialFormat& P, TRVFormattingState& S) {
-  const int itemCount = P.ItemCount;
-  // 7. Format, continuing while floating boxes reach further.
+// floating boxes reach further (the range and the run move on to each next paragraph); returns
+// the last item formatted.
+int TCustomRVFormattedData::FormatPartialRuns(TPartialRange& R, TPartialRun& Run, TRVFormattingState& S) {
+  const int itemCount = R.ItemCount;
   while (true) {
-    FormatItemRun(P.First, P.Last, S.FormatCanvas, S);
-    P.LastFormatted = P.Last;
-    if (P.Last >= itemCount - 1) break;
+    FormatItemRun(R.First, R.Last, S.FormatCanvas, S);
+    if (R.Last >= itemCount - 1) break;
     if (!(S.Floats && S.Floats->Count() > 0) && !S.LineHasFloat) break;
     DrawItems->DeleteMarked();
-    const int n = P.N = DrawItems->Count();
-    if (P.ItemsInserted != 0) {
-      const int inserted = P.ItemsInserted;
+    const int n = R.DrawCount = DrawItems->Count();
+    if (R.ItemsInserted != 0) {
+      const int inserted = R.ItemsInserted;
       for (int i = S.DrawItemCount; i < n; ++i) (*DrawItems)[i]->ItemNo += inserted;
-      P.ItemsInserted = 0;
+      R.ItemsInserted = 0;
     }
-    if (n != P.CountBefore && !P.Shared) {
-      const int delta = n - P.CountBefore;
-      for (int i = P.Last + 1; i < itemCount; ++i) {
+    if (n != Run.CountBefore && !Run.Shared) {
+      const int delta = n - Run.CountBefore;
+      for (int i = R.Last + 1; i < itemCount; ++i) {
         TCustomRVItemInfo* it = GetItem(i);
         if (it->DrawItemNo >= 0) it->DrawItemNo += delta;
       }
     }
-    P.CountBefore = n;
-    P.First = P.Last + 1;
+    Run.CountBefore = n;
+    R.First = R.Last + 1;
     int f2, l2;
-    ExpandToParaSection(P.First, P.First, f2, l2);
-    P.Last = l2;
-    P.Start = S.DrawItemCount;
-    P.End = P.Start - 1;
-    while (P.End + 1 < n && (*DrawItems)[P.End + 1]->ItemNo <= P.Last) ++P.End;
-    P.OldNextTop = P.End + 1 < n ? LineTopAt(*DrawItems, P.End + 1) : -1;
-    DrawItems->MarkForDelete(P.Start, P.End);
+    ExpandToParaSection(R.First, R.First, f2, l2);
+    R.Last = l2;
+    R.Start = S.DrawItemCount;
+    R.End = R.Start - 1;
+    while (R.End + 1 < n && (*DrawItems)[R.End + 1]->ItemNo <= R.Last) ++R.End;
+    Run.OldNextTop = R.End + 1 < n ? LineTopAt(*DrawItems, R.End + 1) : -1;
+    DrawItems->MarkForDelete(R.Start, R.End);
   }
+  return R.Last;
 }
 
 // Finishes the run's last line, ends the run and drops the old draw items left marked.
-void TCustomRVFormattedData::FinishPartialRun(TPartialFormat& P, TRVFormattingState& S) {
-  // 8. The last line.
+void TCustomRVFormattedData::FinishPartialRun(TPartialRange& R, TPartialRun& Run, TRVFormattingState& S) {
   FinishTabSection(S);
   int extraBelow = 0;
   FinishLine(&S.SaD, /*LastLineOfParagraph=*/true, extraBelow, S);
   S.BaseLineY += extraBelow;
-  P.FloatBottom = TRVFloatingDrawItems::GetFloatBottom(S.Floats.get());
+  Run.FloatBottom = TRVFloatingDrawItems::GetFloatBottom(S.Floats.get());
   DoneFormattingState(S);
   DrawItems->DeleteMarked();
-  P.N = DrawItems->Count();
+  R.DrawCount = DrawItems->Count();
 }
 
 // Finds the spacing to the next paragraph, where the next line now starts and how the fraction of
-// a pixel carried below the range changed; the strip to repaint ends there.
-void TCustomRVFormattedData::TakeGapToNextPara(TPartialFormat& P, TRVFormattingState& S) {
-  TRVStyle* st = P.St;
-  const int itemCount = P.ItemCount, Last = P.Last, n = P.N;
-  // 9. The gap to the next paragraph.
+// a pixel carried below the range changed.
+TCustomRVFormattedData::TNextLine TCustomRVFormattedData::TakeGapToNextPara(const TPartialRange& R,
+                                                                            TRVFormattingState& S) {
+  TRVStyle* st = GetRVStyle();
+  const int itemCount = R.ItemCount, Last = R.Last, n = R.DrawCount;
   int gap = 0, gapFrac = 0;
   int next = Last + 1;
   while (next < itemCount && IsInvisibleItem(next)) ++next;
@@ -357,33 +358,30 @@ void TCustomRVFormattedData::TakeGapToNextPara(TPartialFormat& P, TRVFormattingS
     carryShift = carry - oldRest;
     nextLine->TakenRest = static_cast<std::uint8_t>(carry + RVTakenRestBias);
   }
-  P.Inval.Bottom = newNextTop - GetVOffs() + 10;
-  P.Gap = gap;
-  P.CarryShift = carryShift;
-  P.NewNextTop = newNextTop;
-  P.NextLine = nextLine;
+  return {gap, carryShift, newNextTop, nextLine};
 }
 
 // Moves the draw items below the range by the change in height, gives them their items' new
 // numbers and their items their new draw item numbers; returns the bottom of the content.
 // (The values the loop reads are locals: stores through the draw items could otherwise alias
 // them and make the loop read them again.)
-int TCustomRVFormattedData::ShiftDrawItemsBelow(TPartialFormat& P, TRVFormattingState& S) {
-  TRVStyle* st = P.St;
-  const int n = P.N, itemCount = P.ItemCount, ItemsInserted = P.ItemsInserted, newNextTop = P.NewNextTop;
-  const bool shared = P.Shared;
-  int carryShift = P.CarryShift;
-  int delta = P.OldNextTop >= 0 ? newNextTop - P.OldNextTop : 0;
+int TCustomRVFormattedData::ShiftDrawItemsBelow(const TPartialRange& R, const TPartialRun& Run, const TNextLine& Next,
+                                                TRVFormattingState& S) {
+  TRVStyle* st = GetRVStyle();
+  const int n = R.DrawCount, itemCount = R.ItemCount, ItemsInserted = R.ItemsInserted, newNextTop = Next.NewTop;
+  const bool shared = Run.Shared;
+  int carryShift = Next.CarryShift;
+  int delta = Run.OldNextTop >= 0 ? newNextTop - Run.OldNextTop : 0;
   // Without a line below, the range's last line ends the document: its bottom with the whole
   // pixels of the carry left below it, and the spacing after it in whole pixels, as a full
   // formatting gives the height (not the next line's top, which would take the spacing's
   // fraction too). With lines below, the carry at the end changes by what the last of them
   // passed on.
   int bottom = newNextTop;
-  if (!P.NextLine) {
+  if (!Next.Line) {
     EndCarry = S.Carry;
     int c = S.Carry;
-    bottom = S.BaseLineY + S.PendingGap + RVTakeWholePixels(c) + P.Gap;
+    bottom = S.BaseLineY + S.PendingGap + RVTakeWholePixels(c) + Next.Gap;
   }
   bool any = false;
   // The draw items and the item records lie apart in memory: the draw item kAhead places on is
@@ -428,15 +426,14 @@ int TCustomRVFormattedData::ShiftDrawItemsBelow(TPartialFormat& P, TRVFormatting
     while (lv >= 0 && IsInvisibleItem(lv)) --lv;
     if (lv >= 0) bottom += st->GetAsPixels(st->ParaStyles()->Items(GetDisplayedParaNo(lv))->GetSpaceAfter());
   }
-  P.CarryShift = carryShift;
-  return std::max(bottom, P.FloatBottom);
+  return std::max(bottom, Run.FloatBottom);
 }
 
 // Gives the document the height of content ending at Bottom (the area and scroll units follow)
 // and widens the strip to repaint to what changed below.
-void TCustomRVFormattedData::SetHeightAfterPartialFormat(TPartialFormat& P, TRVFormattingState& S, int Bottom) {
+void TCustomRVFormattedData::SetHeightAfterPartialFormat(TRect& Inval, TRVFormattingState& S, int Bottom) {
   const int bm = GetDevBottomMargin(&S.SaD);
-  TRect& inval = P.Inval;
+  TRect& inval = Inval;
   inval.Bottom = std::max(Bottom - GetVOffs() + 10, DocumentHeight - bm + 10);
   inval.Bottom = std::min(inval.Bottom, GetHeight());
   if (bm + Bottom != DocumentHeight) {

@@ -257,6 +257,125 @@ std::vector<int> ColumnShares(TRVTableItemInfo* Table, const TExport& E, int& Wi
   return shares;
 }
 
+// The table element's attributes but its width from the columns: width, border, padding and
+// spacing, the border colours, the background and the style.
+TRVAnsiString TableAttributes(TExport& e, TColor TableColor) {
+  TRVTableItemInfo* t = e.Table;
+  TRVAnsiString a = e.Attr("width", e.LengthValue(t->GetBestWidth()));
+  const int border = e.CSS && t->GetBorderWidth() <= 0 && t->GetCellBorderWidth() != 0 ? 1 : e.Px(t->GetBorderWidth());
+  a += " border=" + GetHTMLIntAttrValue(border, e.Options);
+  if (!e.SizesInCSS) {
+    a += " cellpadding=" + GetHTMLIntAttrValue(e.Px(t->GetCellPadding()), e.Options);
+    const int G = static_cast<int>(Round((t->GetCellVSpacing() + t->GetCellHSpacing()) / 2.0L));
+    a += " cellspacing=" + GetHTMLIntAttrValue(std::max(0, e.Px(G)), e.Options);
+  }
+  if (!e.UseCSS) {
+    switch (t->GetBorderStyle()) {
+      case rvtbColor: a += e.Attr("bordercolor", e.ColorValue(t->GetColor(rvtcBorderColor))); break;
+      case rvtbRaisedColor:
+        a += e.Attr("bordercolorlight", e.ColorValue(t->GetColor(rvtcBorderLightColor)));
+        a += e.Attr("bordercolordark", e.ColorValue(t->GetColor(rvtcBorderColor)));
+        break;
+      case rvtbLoweredColor:
+        a += e.Attr("bordercolorlight", e.ColorValue(t->GetColor(rvtcBorderColor)));
+        a += e.Attr("bordercolordark", e.ColorValue(t->GetColor(rvtcBorderLightColor)));
+        break;
+      default: break;
+    }
+  }
+  const TRVAnsiString tableImage =
+      e.BackgroundRef(t->GetBackground(), t->GetBackgroundImageFileName(), TableColor, e.ItemNo);
+  if (!e.UseCSS) {
+    a += e.Attr("bgcolor", e.ColorValue(TableColor));
+    if (!tableImage.empty()) a += " background=\"" + HTMLEscapeAttrValue(tableImage) + "\"";
+  }
+  if (e.CSS)
+    if (const TRVAnsiString css = e.TableStyle(tableImage); !css.empty()) a += " style=\"" + css + "\"";
+  return a;
+}
+
+// The background pictures of a cell in CSS: the one an event gives, and the cell's own.
+TRVAnsiString CellBackgroundCSS(TExport& e, TRVTableCellData* Cell, int Row, int Col, const TRVAnsiString& CellImage) {
+  TRVAnsiString css, images, positions, repeats;
+  if (const TRVUnicodeString hook = e.Table->GetCellBackgroundImageHTML(Row, Col); !hook.empty()) {
+    images = EncodeTextForStyleSheet(hook, e.Options, e.St);
+    repeats = "no-repeat";
+  }
+  if (TRVBackground* back = Cell->GetBackground(); back && back->Visible()) {
+    const TRVItemBackgroundStyle bs = back->GetItemBackStyle();
+    AppendWithSeparatorAnsi(positions,
+                            bs == rvbsStretched  ? "100%"
+                            : bs == rvbsCentered ? "center center"
+                                                 : "left top",
+                            ", ");
+    AppendWithSeparatorAnsi(repeats, bs == rvbsStretched || bs == rvbsCentered ? "no-repeat" : "repeat", ", ");
+    if (e.UseCSS && !CellImage.empty())
+      AppendWithSeparatorAnsi(images, "url('" + TExport::CSSRef(CellImage) + "')", ", ");
+  }
+  if (!images.empty()) AppendWithSpaceAnsi(css, "background-image: " + images + ";");
+  if (!positions.empty()) AppendWithSpaceAnsi(css, "background-position: " + positions + ";");
+  if (!repeats.empty()) AppendWithSpaceAnsi(css, "background-repeat: " + repeats + ";");
+  return css;
+}
+
+// A cell's style attribute: its borders, background, colour and size.
+TRVAnsiString CellStyle(TExport& e, TRVTableCellData* Cell, int Row, int Col, TColor Own, TColor TableColor,
+                        const TRVAnsiString& CellImage, const TRVAnsiString& DefaultCellStyle) {
+  TRVTableItemInfo* t = e.Table;
+  TRVAnsiString css;
+  if (e.CSS) {
+    css = Cell->GetBorderColor() == clNone && Cell->GetBorderLightColor() == clNone
+              ? DefaultCellStyle
+              : e.CellBorderStyle(
+                    Cell->GetBorderColor() != clNone ? Cell->GetBorderColor() : t->GetColor(rvtcCellBorderColor),
+                    Cell->GetBorderLightColor() != clNone ? Cell->GetBorderLightColor()
+                                                          : t->GetColor(rvtcCellBorderLightColor));
+    const TRVAnsiString background = CellBackgroundCSS(e, Cell, Row, Col, CellImage);
+    if (!background.empty()) AppendWithSpaceAnsi(css, background);
+  }
+  if (e.CSS || e.Options.Contains(rvsoForceNonTextCSS)) {
+    if (t->GetCellBorderWidth() > 0) TExport::HiddenSides(css, Cell->GetVisibleBorders());
+  }
+  if (e.CSS && (Own != TableColor || t->GetOpacity() != 100000 || Cell->GetOpacity() != 100000)) {
+    if (Own != clNone) AppendWithSpaceAnsi(css, "background-color: " + GetHTMLColorStr(Own, /*Quotes=*/false) + ";");
+    if (Own != clNone && Cell->GetOpacity() != 100000)
+      AppendWithSpaceAnsi(css, "background-color: " + GetCSSColorWithOpacity(Own, Cell->GetOpacity()) + ";");
+  }
+  if (e.SizesInCSS) {
+    if (Cell->GetBestWidth() != 0) AppendWithSpaceAnsi(css, "width: " + e.CSSLength(Cell->GetBestWidth()) + ";");
+    if (Cell->GetBestHeight() > 0)
+      AppendWithSpaceAnsi(
+          css,
+          "height: " + e.CSSSize(std::max<TRVStyleLength>(1, Cell->GetBestHeight() + 2 * t->GetCellVPadding())) + ";");
+  }
+  return css;
+}
+
+const char* const VAlignWords[] = {"top", "middle", "bottom", ""};
+
+// A cell's attributes: its spans, size, alignment, background and style.
+TRVAnsiString CellAttributes(TExport& e, TRVTableCellData* Cell, int Row, int Col, TColor TableColor,
+                             const TRVAnsiString& DefaultCellStyle) {
+  TRVTableItemInfo* t = e.Table;
+  const TColor own = t->GetCellColor(Row, Col, /*UseTableColor=*/false, /*UseParentBackground=*/false);
+  TRVAnsiString ca = e.Attr("colspan", std::to_string(Cell->GetColSpan()), "1");
+  ca += e.Attr("rowspan", std::to_string(Cell->GetRowSpan()), "1");
+  if (!e.SizesInCSS) {
+    ca += e.Attr("width", e.LengthValue(Cell->GetBestWidth()));
+    if (Cell->GetBestHeight() > 0)
+      ca += e.Attr("height", std::to_string(std::max(1, e.Px(Cell->GetBestHeight() + 2 * t->GetCellVPadding()))));
+  }
+  ca += e.Attr("valign", VAlignWords[Cell->GetVAlign()]);
+  const TRVAnsiString cellImage = e.BackgroundRef(Cell->GetBackground(), Cell->GetBackgroundImageFileName(), own, -1);
+  if (!e.UseCSS) {
+    ca += e.Attr("bgcolor", e.ColorValue(own), e.ColorValue(TableColor));
+    if (!cellImage.empty()) ca += " background=\"" + HTMLEscapeAttrValue(cellImage) + "\"";
+  }
+  const TRVAnsiString css = CellStyle(e, Cell, Row, Col, own, TableColor, cellImage, DefaultCellStyle);
+  if (!css.empty()) ca += " style=\"" + css + "\"";
+  return ca;
+}
+
 }  // namespace rvtablehtml_detail
 
 void TRVTableItemInfo::SaveToHTML(TStream* Stream, TCustomRVData* ARVData, int ItemNo, const TRVUnicodeString&,
@@ -281,36 +400,7 @@ void TRVTableItemInfo::SaveToHTML(TStream* Stream, TCustomRVData* ARVData, int I
       e.CSS ? e.CellBorderStyle(GetColor(rvtcCellBorderColor), GetColor(rvtcCellBorderLightColor)) : TRVAnsiString();
   const TColor tableColor = GetColor(rvtcColor);
 
-  // ---- the table element ----
-  TRVAnsiString a = e.Attr("width", e.LengthValue(GetBestWidth()));
-  const int border = e.CSS && GetBorderWidth() <= 0 && GetCellBorderWidth() != 0 ? 1 : e.Px(GetBorderWidth());
-  a += " border=" + GetHTMLIntAttrValue(border, SaveOptions);
-  if (!e.SizesInCSS) {
-    a += " cellpadding=" + GetHTMLIntAttrValue(e.Px(GetCellPadding()), SaveOptions);
-    const int G = static_cast<int>(Round((GetCellVSpacing() + GetCellHSpacing()) / 2.0L));
-    a += " cellspacing=" + GetHTMLIntAttrValue(std::max(0, e.Px(G)), SaveOptions);
-  }
-  if (!UseCSS) {
-    switch (GetBorderStyle()) {
-      case rvtbColor: a += e.Attr("bordercolor", e.ColorValue(GetColor(rvtcBorderColor))); break;
-      case rvtbRaisedColor:
-        a += e.Attr("bordercolorlight", e.ColorValue(GetColor(rvtcBorderLightColor)));
-        a += e.Attr("bordercolordark", e.ColorValue(GetColor(rvtcBorderColor)));
-        break;
-      case rvtbLoweredColor:
-        a += e.Attr("bordercolorlight", e.ColorValue(GetColor(rvtcBorderColor)));
-        a += e.Attr("bordercolordark", e.ColorValue(GetColor(rvtcBorderLightColor)));
-        break;
-      default: break;
-    }
-  }
-  const TRVAnsiString tableImage = e.BackgroundRef(GetBackground(), GetBackgroundImageFileName(), tableColor, ItemNo);
-  if (!UseCSS) {
-    a += e.Attr("bgcolor", e.ColorValue(tableColor));
-    if (!tableImage.empty()) a += " background=\"" + HTMLEscapeAttrValue(tableImage) + "\"";
-  }
-  if (e.CSS)
-    if (const TRVAnsiString css = e.TableStyle(tableImage); !css.empty()) a += " style=\"" + css + "\"";
+  TRVAnsiString a = TableAttributes(e, tableColor);
   // The columns' shares of the table, as relative widths ("25*"): readers that take no pixel
   // widths from the cells keep the proportions (percents there would override the cells' widths
   // in others). Relative columns make some readers fit the table to its text: a table that sizes
@@ -329,74 +419,13 @@ void TRVTableItemInfo::SaveToHTML(TStream* Stream, TCustomRVData* ARVData, int I
 
   TRVSaveOptions cellOptions = SaveOptions;
   cellOptions.Include(rvsoMiddleOnly).Exclude(rvsoFirstOnly).Exclude(rvsoLastOnly).Exclude(rvsoHeaderFooter);
-  static const char* const VAlignWords[] = {"top", "middle", "bottom", ""};
-
   for (int r = 0; r < RowCount(); ++r) {
     TRVTableRow* row = FRows->GetRow(r);
     Put(Stream, "<tr" + e.Attr("valign", VAlignWords[row->FVAlign]) + ">\r\n");
     for (int c = 0; c < ColCount(); ++c) {
       TRVTableCellData* cell = row->GetCell(c);
       if (!cell) continue;
-      const TColor own = GetCellColor(r, c, false, false);
-      TRVAnsiString ca = e.Attr("colspan", std::to_string(cell->GetColSpan()), "1");
-      ca += e.Attr("rowspan", std::to_string(cell->GetRowSpan()), "1");
-      const TRVStyleLength vpad = GetCellVPadding();
-      if (!e.SizesInCSS) {
-        ca += e.Attr("width", e.LengthValue(cell->GetBestWidth()));
-        if (cell->GetBestHeight() > 0)
-          ca += e.Attr("height", std::to_string(std::max(1, e.Px(cell->GetBestHeight() + 2 * vpad))));
-      }
-      ca += e.Attr("valign", VAlignWords[cell->GetVAlign()]);
-      const TRVAnsiString cellImage =
-          e.BackgroundRef(cell->GetBackground(), cell->GetBackgroundImageFileName(), own, -1);
-      if (!UseCSS) {
-        ca += e.Attr("bgcolor", e.ColorValue(own), e.ColorValue(tableColor));
-        if (!cellImage.empty()) ca += " background=\"" + HTMLEscapeAttrValue(cellImage) + "\"";
-      }
-      TRVAnsiString css;
-      if (e.CSS) {
-        css = cell->GetBorderColor() == clNone && cell->GetBorderLightColor() == clNone
-                  ? defaultCellStyle
-                  : e.CellBorderStyle(
-                        cell->GetBorderColor() != clNone ? cell->GetBorderColor() : GetColor(rvtcCellBorderColor),
-                        cell->GetBorderLightColor() != clNone ? cell->GetBorderLightColor()
-                                                              : GetColor(rvtcCellBorderLightColor));
-        TRVAnsiString images, positions, repeats;
-        if (const TRVUnicodeString hook = GetCellBackgroundImageHTML(r, c); !hook.empty()) {
-          images = EncodeTextForStyleSheet(hook, SaveOptions, e.St);
-          repeats = "no-repeat";
-        }
-        if (TRVBackground* back = cell->GetBackground(); back && back->Visible()) {
-          const TRVItemBackgroundStyle bs = back->GetItemBackStyle();
-          AppendWithSeparatorAnsi(positions,
-                                  bs == rvbsStretched  ? "100%"
-                                  : bs == rvbsCentered ? "center center"
-                                                       : "left top",
-                                  ", ");
-          AppendWithSeparatorAnsi(repeats, bs == rvbsStretched || bs == rvbsCentered ? "no-repeat" : "repeat", ", ");
-          if (UseCSS && !cellImage.empty())
-            AppendWithSeparatorAnsi(images, "url('" + TExport::CSSRef(cellImage) + "')", ", ");
-        }
-        if (!images.empty()) AppendWithSpaceAnsi(css, "background-image: " + images + ";");
-        if (!positions.empty()) AppendWithSpaceAnsi(css, "background-position: " + positions + ";");
-        if (!repeats.empty()) AppendWithSpaceAnsi(css, "background-repeat: " + repeats + ";");
-      }
-      if (e.CSS || SaveOptions.Contains(rvsoForceNonTextCSS)) {
-        if (GetCellBorderWidth() > 0) TExport::HiddenSides(css, cell->GetVisibleBorders());
-      }
-      if (e.CSS && (own != tableColor || GetOpacity() != 100000 || cell->GetOpacity() != 100000)) {
-        if (own != clNone) AppendWithSpaceAnsi(css, "background-color: " + GetHTMLColorStr(own, false) + ";");
-        if (own != clNone && cell->GetOpacity() != 100000)
-          AppendWithSpaceAnsi(css, "background-color: " + GetCSSColorWithOpacity(own, cell->GetOpacity()) + ";");
-      }
-      if (e.SizesInCSS) {
-        if (cell->GetBestWidth() != 0) AppendWithSpaceAnsi(css, "width: " + e.CSSLength(cell->GetBestWidth()) + ";");
-        if (cell->GetBestHeight() > 0)
-          AppendWithSpaceAnsi(
-              css, "height: " + e.CSSSize(std::max<TRVStyleLength>(1, cell->GetBestHeight() + 2 * vpad)) + ";");
-      }
-      if (!css.empty()) ca += " style=\"" + css + "\"";
-      Put(Stream, "<td" + ca + ">");
+      Put(Stream, "<td" + CellAttributes(e, cell, r, c, tableColor, defaultCellStyle) + ">");
       if (cell->ItemCount() == 0) {
         Put(Stream, "<br" + GetHTMLEmptyTagEnd(SaveOptions) + ">\r\n");
       } else {

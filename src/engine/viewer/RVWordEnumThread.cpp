@@ -72,13 +72,7 @@ void TRVWordEnumThread::Reset(TCustomViroZere* AViroZere) {
   WaitForIdle(l);
   FViroZere = AViroZere;
   if (!AViroZere) return;
-  CurRVData = AViroZere->GetRVData();
-  CurItemNo = 0;
-  CurItemCheckStarted = false;
-  ForgetCurFound();
-  FForceSetBack = false;
-  CheckUnchecked = false;
-  HasModifiedWord = false;
+  RestartFromRoot();
   NextRVData = nullptr;
   NextItemNo = -1;
   NextOffs = -1;
@@ -344,72 +338,15 @@ void TRVWordEnumThread::ApplySetBack() {
     NextOffs = -1;
     FForceSetBack = false;
     TCustomRVData* root = FViroZere ? FViroZere->GetRVData() : nullptr;
-    if (!FPending.empty() && root) {
-      // One edit's places: one spot from the first of them, walked on through the last.
-      const auto [lo, hi] = std::minmax_element(FPending.begin(), FPending.end(),
-                                                [](const TSpot& a, const TSpot& b) { return a.ItemNo < b.ItemNo; });
-      TSpot spot = *lo;
-      spot.Span = hi->ItemNo - lo->ItemNo;
-      if (spot.Span > MaxSpan) FSpotsLost = true;
-      TCustomRVData* items = Items(root);
-      for (const TSpot& p : FPending) {
-        // A checked item whose unmarked words were to be checked, other than the spot's own: it
-        // is checked whole (the worker passes over checked items).
-        if (!p.Keep || p.ItemNo == spot.ItemNo) continue;
-        if (p.ItemNo < items->ItemCount() && items->GetItem(p.ItemNo) == p.Item)
-          items->GetItem(p.ItemNo)->ClearLiveSpellingResult();
-      }
-      spot.Keep = lo->Keep;
-      FPending.clear();
-      if (!FSpotsLost) {
-        // The same item again among the latest spots (keys typed into one paragraph) is checked
-        // once.
-        const auto latest = FSpots.end() - static_cast<std::ptrdiff_t>(std::min<std::size_t>(FSpots.size(), 8));
-        const auto same = std::find_if(
-            latest, FSpots.end(), [&spot](const TSpot& s) { return s.Item == spot.Item && s.ItemNo == spot.ItemNo; });
-        if (same != FSpots.end()) {
-          same->Keep = same->Keep || spot.Keep;
-          same->Span = std::max(same->Span, spot.Span);
-        } else {
-          FSpots.push_back(spot);
-        }
-      } else {
-        FSpots.push_back(spot);
-      }
-    }
-    if (!FSpotsLost && FSpots.size() <= MaxSpots) return;
-    // Too many places, places far apart, or one not found in the document: the document is
-    // walked on from the first of them to its end (the items the edits touched are the unchecked
-    // ones).
-    int from = FSpotsLost && FSpots.empty() ? 0 : std::numeric_limits<int>::max();
-    for (const TSpot& spot : FSpots) from = std::min(from, spot.ItemNo);
-    if (FInSpot) from = std::min(from, FCurSpot.ItemNo);
-    FPending.clear();
-    FSpots.clear();
-    FSpotsLost = false;
-    FPassDone = false;
-    FInSpot = false;
-    ForgetCurFound();
-    CurRVData = root;
-    CurItemNo = root ? std::clamp(from, 0, Items(root)->ItemCount()) : 0;
-    CurItemCheckStarted = false;
-    CheckUnchecked = false;
+    if (!FPending.empty() && root) JoinPendingToSpots(root);
+    if (FSpotsLost || FSpots.size() > MaxSpots) WalkOnFromFirstSpot(root);
     return;
   }
   FPending.clear();
   // An edit may have changed or moved the shown items: they are looked at again.
   FShownNew = FShownFirst >= 0;
   if (NextItemNo < 0) {
-    if (FForceSetBack) {
-      // The walked document is gone: the pass starts again from the root document.
-      CurRVData = FViroZere ? FViroZere->GetRVData() : nullptr;
-      CurItemNo = 0;
-      CurItemCheckStarted = false;
-      ForgetCurFound();
-      FForceSetBack = false;
-      CheckUnchecked = false;
-      HasModifiedWord = false;
-    }
+    if (FForceSetBack) RestartFromRoot();
     return;
   }
   TCustomRVData* data = NextRVData;
@@ -417,30 +354,96 @@ void TRVWordEnumThread::ApplySetBack() {
   NextRVData = nullptr;
   NextItemNo = -1;
   NextOffs = -1;
-  if (!data) return;
-  const int cmp = (FForceSetBack || !CurRVData) ? 1 : CurRVData->CompareItemPositions(CurItemNo, data, itemNo);
+  if (data) SetBackTo(data, itemNo, offs);
+}
+
+void TRVWordEnumThread::JoinPendingToSpots(TCustomRVData* Root) {
+  // One edit's places: one spot from the first of them, walked on through the last.
+  const auto [lo, hi] = std::minmax_element(FPending.begin(), FPending.end(),
+                                            [](const TSpot& a, const TSpot& b) { return a.ItemNo < b.ItemNo; });
+  TSpot spot = *lo;
+  spot.Span = hi->ItemNo - lo->ItemNo;
+  if (spot.Span > MaxSpan) FSpotsLost = true;
+  TCustomRVData* items = Items(Root);
+  for (const TSpot& p : FPending) {
+    // A checked item whose unmarked words were to be checked, other than the spot's own: it
+    // is checked whole (the worker passes over checked items).
+    if (!p.Keep || p.ItemNo == spot.ItemNo) continue;
+    if (p.ItemNo < items->ItemCount() && items->GetItem(p.ItemNo) == p.Item)
+      items->GetItem(p.ItemNo)->ClearLiveSpellingResult();
+  }
+  spot.Keep = lo->Keep;
+  FPending.clear();
+  if (FSpotsLost) {
+    FSpots.push_back(spot);
+    return;
+  }
+  // The same item again among the latest spots (keys typed into one paragraph) is checked once.
+  const auto latest = FSpots.end() - static_cast<std::ptrdiff_t>(std::min<std::size_t>(FSpots.size(), 8));
+  const auto same = std::find_if(latest, FSpots.end(),
+                                 [&spot](const TSpot& s) { return s.Item == spot.Item && s.ItemNo == spot.ItemNo; });
+  if (same != FSpots.end()) {
+    same->Keep = same->Keep || spot.Keep;
+    same->Span = std::max(same->Span, spot.Span);
+  } else {
+    FSpots.push_back(spot);
+  }
+}
+
+void TRVWordEnumThread::WalkOnFromFirstSpot(TCustomRVData* Root) {
+  // Too many places, places far apart, or one not found in the document: the document is
+  // walked on from the first of them to its end (the items the edits touched are the unchecked
+  // ones).
+  int from = FSpotsLost && FSpots.empty() ? 0 : std::numeric_limits<int>::max();
+  for (const TSpot& spot : FSpots) from = std::min(from, spot.ItemNo);
+  if (FInSpot) from = std::min(from, FCurSpot.ItemNo);
+  FPending.clear();
+  FSpots.clear();
+  FSpotsLost = false;
+  FPassDone = false;
+  FInSpot = false;
+  ForgetCurFound();
+  CurRVData = Root;
+  CurItemNo = Root ? std::clamp(from, 0, Items(Root)->ItemCount()) : 0;
+  CurItemCheckStarted = false;
+  CheckUnchecked = false;
+}
+
+void TRVWordEnumThread::RestartFromRoot() {
+  // The walked document is gone: the pass starts again from the root document.
+  CurRVData = FViroZere ? FViroZere->GetRVData() : nullptr;
+  CurItemNo = 0;
+  CurItemCheckStarted = false;
+  ForgetCurFound();
+  FForceSetBack = false;
+  CheckUnchecked = false;
+  HasModifiedWord = false;
+}
+
+void TRVWordEnumThread::SetBackTo(TCustomRVData* Data, int ItemNo, int Offs) {
+  const int cmp = (FForceSetBack || !CurRVData) ? 1 : CurRVData->CompareItemPositions(CurItemNo, Data, ItemNo);
   FForceSetBack = false;
   if (cmp < 0) {
     // The pass has not come to the place: an item checked ahead of it as shown is checked again,
     // whole.
-    if (itemNo >= 0 && itemNo < Items(data)->ItemCount())
-      Items(data)->GetItem(itemNo)->ItemState.Exclude(rvisSpellChecked);
+    if (ItemNo >= 0 && ItemNo < Items(Data)->ItemCount())
+      Items(Data)->GetItem(ItemNo)->ItemState.Exclude(rvisSpellChecked);
     CheckUnchecked = false;
     return;
   }
   // The walk goes back: the marks set aside for the item it was checking tell nothing any more.
   ForgetCurFound();
-  CurRVData = data;
-  CurItemNo = itemNo;
+  CurRVData = Data;
+  CurItemNo = ItemNo;
   if (cmp > 0) {
-    CurItemCheckStarted = offs > 1 && itemNo < Items(data)->ItemCount() && Items(data)->GetItem(itemNo)->StyleNo >= 0;
+    CurItemCheckStarted = Offs > 1 && ItemNo < Items(Data)->ItemCount() && Items(Data)->GetItem(ItemNo)->StyleNo >= 0;
     if (CurItemCheckStarted) {
       LoadCurText();
-      RestartScanAt(offs);
+      RestartScanAt(Offs);
     }
   } else {
-    if (!CheckUnchecked && itemNo >= 0 && itemNo < Items(data)->ItemCount())
-      Items(data)->GetItem(itemNo)->ClearLiveSpellingResult();
+    if (!CheckUnchecked && ItemNo >= 0 && ItemNo < Items(Data)->ItemCount())
+      Items(Data)->GetItem(ItemNo)->ClearLiveSpellingResult();
     CurItemCheckStarted = false;
   }
 }

@@ -113,7 +113,16 @@ class TRVWordEnumThread : public TThread {
  private:
   using TClock = std::chrono::steady_clock;
 
+  // StateLock() is held: takes in the edits' places noted since the worker last looked. Once the
+  // pass is done they join the spots (JoinPendingToSpots), or the walk goes on from the first
+  // of them when they are too many (WalkOnFromFirstSpot); during the pass the walk goes back to
+  // the earliest place (SetBackTo), or to the root document's start when its document is gone
+  // (RestartFromRoot).
   void ApplySetBack();
+  void JoinPendingToSpots(TCustomRVData* Root);
+  void WalkOnFromFirstSpot(TCustomRVData* Root);
+  void RestartFromRoot();
+  void SetBackTo(TCustomRVData* Data, int ItemNo, int Offs);
   // A place an edit touched, kept once the whole document has been checked: the top-level item
   // of the root document that holds it (a nested document's edit is checked with its table or
   // note, whole), found again by its address since later edits may move it. Keep: the item keeps

@@ -305,6 +305,174 @@ TRVAnsiString rvdocxwriter::GetOOXMLCheckpointStr(TCustomRVData& /*Data*/, TRVCP
          std::string(OOXMLEncodeAttrValue(RTFMakeBookmarkName(CP->Name))) + "\"/><w:bookmarkEnd w:id=\"" + id + "\"/>";
 }
 
+namespace rvdocxbody_detail {
+
+// The range of a save: items StartNo..EndNo, the first from StartOffs, the last up to EndOffs.
+struct TSaveRange {
+  int StartNo = -1, StartOffs = 0, EndNo = -1, EndOffs = 0;
+};
+
+const char* PartRootName(TRVDocXPart Part) {
+  if (Part == rvdocxpHeader || Part == rvdocxpHeader1 || Part == rvdocxpHeaderEven) return "hdr";
+  if (Part == rvdocxpFooter || Part == rvdocxpFooter1 || Part == rvdocxpFooterEven) return "ftr";
+  return "document";
+}
+
+void WriteDocumentStart(TStream* Stream, const char* RootName, bool MainPart, TColor Color) {
+  TRVAnsiString ns;
+  OOXMLNamespaceDecls({"o", "r", "m", "v", "wp", "w10", "w", "wp14", "w14", "wne", "wps", "mc"}, ns);
+  std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<w:" + std::string(RootName) + " " +
+                  std::string(ns) + " mc:Ignorable=\"wp14\">";
+  if (MainPart && Color != clNone && Color != clWindow)
+    s += "<w:background w:color=\"" + std::string(GetOOXMLColorStr(Color, /*Auto=*/true)) + "\"/>";
+  if (MainPart) s += "<w:body>";
+  Put(Stream, s);
+}
+
+// The main part ends with the section's properties (the document's parameters when they are
+// saved, and what the events add) and the body.
+void WriteDocumentEnd(TCustomRVData& Data, TStream* Stream, TRVDocXSavingData* SavingData, const char* RootName,
+                      bool MainPart) {
+  std::string s;
+  if (MainPart) {
+    TRVDataRootProperties* rp = Data.GetRootProperties();
+    TRVDataRootEvents* ev = Data.GetRootEvents();
+    const std::string extra = ev ? std::string(ev->GetExtraDocXCode(rv_docxs_SectProps, nullptr, -1, -1)) : "";
+    TRVDocParameters* dp =
+        rp && rp->RTFOptions.Contains(rvrtfSaveDocParameters) ? Data.GetDocParameters(/*AllowCreate=*/false) : nullptr;
+    if (dp || !SavingData->SectProps.empty() || !extra.empty()) {
+      Put(Stream, "<w:sectPr>" + std::string(SavingData->SectProps));
+      if (dp) dp->SaveOOXMLSectionProperties(Stream);
+      s = extra + "</w:sectPr>";
+    }
+    s += "</w:body>";
+  }
+  Put(Stream, s + "</w:" + RootName + ">");
+}
+
+// Whether item I at an end of the range holds nothing of it: an object the range starts after or
+// ends before, a text it starts after its end or ends at its start.
+bool OutsideRange(TCustomRVData& Data, int I, const TSaveRange& R, bool OneTextItem) {
+  const bool isText = Data.GetItem(I)->StyleNo >= 0;
+  if (I == R.StartNo && !isText && R.StartOffs >= 1 && R.StartNo < R.EndNo) return true;
+  if (I == R.EndNo && !isText && R.EndOffs <= 0 && R.StartNo < R.EndNo) return true;
+  if (!OneTextItem && isText) {
+    const int len = Data.GetItemTextLength(I);
+    if (I == R.StartNo && len > 0 && R.StartOffs >= len + 1) return true;
+    if (I == R.EndNo && len > 0 && R.EndOffs <= 1) return true;
+  }
+  return false;
+}
+
+// The run of text item I (its part inside the range), as code, as symbols or as text; the
+// handler's text instead when it gave one (ByHandler).
+void WriteTextRun(TBodyWriter& W, int I, const TSaveRange& R, bool ByHandler, const TRVUnicodeString& Handled) {
+  TCustomRVData& Data = *W.Doc;
+  TRVStyle* st = W.St;
+  const int ts = Data.GetActualStyle(Data.GetItem(I));
+  const bool known = ts >= 0 && ts < st->TextStyles()->Count();
+  TFontInfo* f = known ? st->TextStyles()->Items(ts) : nullptr;
+  const bool code = f && TextStyleFitsFormat(st, ts, rvteoDocXCode) && f->Options.Contains(rvteoDocXCode);
+  const bool inRunCode =
+      f && TextStyleFitsFormat(st, ts, rvteoDocXInRunCode) && f->Options.Contains(rvteoDocXInRunCode);
+  if (!f || !(TextStyleFitsFormat(st, ts, rvteoDocXCode) || inRunCode)) return;
+  std::u16string_view t = Data.GetItemTextW(I);
+  if (I == R.EndNo) t = t.substr(0, static_cast<std::size_t>(std::max(0, std::min<int>(R.EndOffs - 1, t.size()))));
+  if (I == R.StartNo) t = t.substr(static_cast<std::size_t>(std::max(0, std::min<int>(R.StartOffs - 1, t.size()))));
+  if (code) {
+    Put(W.Stream, ByHandler ? UnicodeToUtf8(Handled) : UnicodeToUtf8(t));
+    return;
+  }
+  const bool symbol = f->IsSymbolCharset();
+  std::string& b = W.Buf;
+  b.clear();
+  b += "<w:r>";
+  W.AppendRunProperties(b, ts, I, symbol, std::string());
+  if (inRunCode) {
+    b += ByHandler ? UnicodeToUtf8(Handled) : UnicodeToUtf8(t);
+  } else if (symbol && !ByHandler) {
+    const std::string font(OOXMLEncodeAttrValue(f->FontName));
+    for (char16_t c : t) {
+      char hex[5];
+      std::snprintf(hex, sizeof hex, "%04X", static_cast<unsigned>(c));
+      b += "<w:sym w:font=\"" + font + "\" w:char=\"" + hex + "\"/>";
+    }
+  } else {
+    // The text element keeps its spaces when it starts or ends with one.
+    const std::string handledText = ByHandler ? UnicodeToUtf8(Handled) : std::string();
+    const bool preserve = ByHandler ? !handledText.empty() && (handledText.front() == ' ' || handledText.back() == ' ')
+                                    : !t.empty() && (t.front() == u' ' || t.back() == u' ');
+    b += preserve ? "<w:t xml:space=\"preserve\">" : "<w:t>";
+    if (ByHandler)
+      b += handledText;
+    else
+      AppendXmlText(b, t);
+    b += "</w:t>";
+  }
+  b += "</w:r>";
+  Put(W.Stream, b);
+}
+
+// The run of an object that stands in a run (a marker, a label, a picture...), between what the
+// item writes before and after it.
+void WriteObjectRun(TBodyWriter& W, int I, bool ByHandler, const TRVUnicodeString& Handled) {
+  TCustomRVData& Data = *W.Doc;
+  TCustomRVItemInfo* item = Data.GetItem(I);
+  TRVStyle* st = W.St;
+  const int ts = Data.GetActualTextStyle(item);
+  const bool needsStyle = item->StyleNo == ItemKindListMarker || item->GetAssociatedTextStyleNo() >= 0;
+  const bool fits = ts >= 0 && ts < st->TextStyles()->Count() &&
+                    (TextStyleFitsFormat(st, ts, rvteoDocXCode) || TextStyleFitsFormat(st, ts, rvteoDocXInRunCode));
+  if (needsStyle && !fits) return;
+  item->SaveOOXMLBeforeRun(W.Stream, &Data, I, W.SD, W.HiddenParent);
+  if (!item->GetBoolValue(rvbpDocXOnlyBeforeAfter)) {
+    const std::string add(item->GetAdditionalOOXMLRunProperties(&Data, I, W.SD));
+    Put(W.Stream, "<w:r>" + W.RunProperties(needsStyle ? ts : -1, I, /*Symbol=*/false, add));
+    if (ByHandler)
+      Put(W.Stream, UnicodeToUtf8(Handled));
+    else
+      item->SaveOOXML(W.Stream, &Data, I, W.SD, W.HiddenParent);
+    Put(W.Stream, "</w:r>");
+  }
+  item->SaveOOXMLAfterRun(W.Stream, &Data, I, W.SD, W.HiddenParent);
+}
+
+// Item I of the range: a page break before it, then either the item whole outside a paragraph
+// (a table, a break) or its run in the open paragraph, which it opens at a paragraph's start.
+void WriteItem(TBodyWriter& W, int I, const TSaveRange& R, const TRVUnicodeString& Path) {
+  TCustomRVData& Data = *W.Doc;
+  TStream* Stream = W.Stream;
+  TCustomRVItemInfo* item = Data.GetItem(I);
+  if (item->GetPageBreakBefore() && !(I == 0 && Data.GetFlags().Contains(rvflRoot)) && Data.IsParaStart(I)) {
+    W.CloseParagraph();
+    Put(Stream, "<w:p><w:r><w:br w:type=\"page\"/></w:r></w:p>");
+  }
+  if (!item->GetBoolValue(rvbpDocXInRun)) {
+    W.CloseParagraph();
+    item->SaveOOXML(Stream, &Data, I, W.SD, W.HiddenParent);
+    return;
+  }
+  if (W.OpenPara < 0 || Data.IsParaStart(I)) {
+    W.CloseParagraph();
+    Put(Stream, "<w:p>");
+    W.OpenPara = item->ParaNo;
+    W.WriteParaProperties(item->ParaNo, I);
+    if (item->GetClearLeft() || item->GetClearRight())
+      Put(Stream, "<w:r><w:rPr><w:sz w:val=\"1\"/></w:rPr>" + GetOOXMLBreak(item) + "</w:r>");
+  }
+  W.UpdateHyperlink(I);
+  if (item->GetBR()) Put(Stream, "<w:r>" + GetOOXMLBreak(item) + "</w:r>");
+  if (item->Checkpoint) Put(Stream, rvdocxwriter::GetOOXMLCheckpointStr(Data, item->Checkpoint, W.SD));
+  TRVUnicodeString handled;
+  const bool byHandler = W.Ev && W.Ev->SaveItemToFile(Path, &Data, I, rvsfDocX, handled);
+  if (item->StyleNo >= 0)
+    WriteTextRun(W, I, R, byHandler, handled);
+  else
+    WriteObjectRun(W, I, byHandler, handled);
+}
+
+}  // namespace rvdocxbody_detail
+
 void rvdocxwriter::SaveOOXMLDocumentToStream(TCustomRVData& Data, TStream* Stream, const TRVUnicodeString& Path,
                                              TRVDocXSavingData* SavingData, TObject* /*Background*/, TColor Color,
                                              bool HiddenParent, bool InCell, bool RootDocument, bool SelectionOnly) {
@@ -312,162 +480,37 @@ void rvdocxwriter::SaveOOXMLDocumentToStream(TCustomRVData& Data, TStream* Strea
   TRVStyle* st = Data.GetRVStyle();
   TRVDataRootProperties* rp = Data.GetRootProperties();
   const bool mainPart = SavingData->CurPart == rvdocxpMain;
-  const TRVDocXPart part = SavingData->CurPart;
-  const char* rootName = part == rvdocxpHeader || part == rvdocxpHeader1 || part == rvdocxpHeaderEven   ? "hdr"
-                         : part == rvdocxpFooter || part == rvdocxpFooter1 || part == rvdocxpFooterEven ? "ftr"
-                                                                                                        : "document";
-  if (RootDocument) {
-    TRVAnsiString ns;
-    OOXMLNamespaceDecls({"o", "r", "m", "v", "wp", "w10", "w", "wp14", "w14", "wne", "wps", "mc"}, ns);
-    std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<w:" + std::string(rootName) +
-                    " " + std::string(ns) + " mc:Ignorable=\"wp14\">";
-    if (mainPart && Color != clNone && Color != clWindow)
-      s += "<w:background w:color=\"" + std::string(GetOOXMLColorStr(Color, /*Auto=*/true)) + "\"/>";
-    if (mainPart) s += "<w:body>";
-    Put(Stream, s);
-  }
-  int startNo = -1, startOffs = 0, endNo = -1, endOffs = 0;
+  const char* rootName = PartRootName(SavingData->CurPart);
+  if (RootDocument) WriteDocumentStart(Stream, rootName, mainPart, Color);
+  TSaveRange r;
   TRVMultiDrawItemPart *startPart = nullptr, *endPart = nullptr;
   TCustomRVItemInfo* selected = nullptr;
   if (st && st->ParaStyles()->Count() > 0)
-    Data.GetSaveScopeRange(Data.GetRVFSaveScope(SelectionOnly), startNo, startOffs, endNo, endOffs, startPart, endPart,
-                           selected);
-  const bool valid = startNo >= 0 && endNo >= startNo && endNo < Data.ItemCount();
+    Data.GetSaveScopeRange(Data.GetRVFSaveScope(SelectionOnly), r.StartNo, r.StartOffs, r.EndNo, r.EndOffs, startPart,
+                           endPart, selected);
+  const bool valid = r.StartNo >= 0 && r.EndNo >= r.StartNo && r.EndNo < Data.ItemCount();
   if (valid) {
     Data.NumberPendingJumps();
     TBodyWriter w{&Data,        Stream,           st, SavingData, Data.GetRootEvents(), rp && rp->UseStyleTemplates,
                   HiddenParent, Data.FFirstJumpNo};
-    w.FirstParaItem = Data.GetFirstParaItem(startNo);
+    w.FirstParaItem = Data.GetFirstParaItem(r.StartNo);
     int progress = 0;
     bool reporting = false;
+    const int count = r.EndNo - r.StartNo + 1;
     if (RootDocument && mainPart) {
-      reporting = Data.SaveProgressInit(progress, endNo - startNo + 1, rvloDocXWrite);
+      reporting = Data.SaveProgressInit(progress, count, rvloDocXWrite);
       SavingData->CallProgress = reporting;
     }
-    const bool oneTextItem = startNo == endNo && Data.GetItem(startNo)->StyleNo >= 0;
-    // Whether a paragraph has been opened by this call: a selection whose first item is skipped
-    // opens its paragraph at the first item actually written, so no run stands outside a w:p.
-    for (int i = startNo; i <= endNo; ++i) {
-      TCustomRVItemInfo* item = Data.GetItem(i);
-      const bool isText = item->StyleNo >= 0;
-      if (i == startNo && !isText && startOffs >= 1 && startNo < endNo) continue;
-      if (i == endNo && !isText && endOffs <= 0 && startNo < endNo) continue;
-      if (!oneTextItem && isText) {
-        const int len = Data.GetItemTextLength(i);
-        if (i == startNo && len > 0 && startOffs >= len + 1) continue;
-        if (i == endNo && len > 0 && endOffs <= 1) continue;
-      }
-      if (item->GetPageBreakBefore() && !(i == 0 && Data.GetFlags().Contains(rvflRoot)) && Data.IsParaStart(i)) {
-        w.CloseParagraph();
-        Put(Stream, "<w:p><w:r><w:br w:type=\"page\"/></w:r></w:p>");
-      }
-      if (!item->GetBoolValue(rvbpDocXInRun)) {
-        w.CloseParagraph();
-        item->SaveOOXML(Stream, &Data, i, SavingData, HiddenParent);
-      } else {
-        if (w.OpenPara < 0 || Data.IsParaStart(i)) {
-          w.CloseParagraph();
-          Put(Stream, "<w:p>");
-          w.OpenPara = item->ParaNo;
-          w.WriteParaProperties(item->ParaNo, i);
-          if (item->GetClearLeft() || item->GetClearRight())
-            Put(Stream, "<w:r><w:rPr><w:sz w:val=\"1\"/></w:rPr>" + GetOOXMLBreak(item) + "</w:r>");
-        }
-        w.UpdateHyperlink(i);
-        if (item->GetBR()) Put(Stream, "<w:r>" + GetOOXMLBreak(item) + "</w:r>");
-        if (item->Checkpoint) Put(Stream, GetOOXMLCheckpointStr(Data, item->Checkpoint, SavingData));
-        TRVUnicodeString handled;
-        const bool byHandler = w.Ev && w.Ev->SaveItemToFile(Path, &Data, i, rvsfDocX, handled);
-        if (isText) {
-          const int ts = Data.GetActualStyle(item);
-          const bool known = ts >= 0 && ts < st->TextStyles()->Count();
-          TFontInfo* f = known ? st->TextStyles()->Items(ts) : nullptr;
-          const bool code = f && TextStyleFitsFormat(st, ts, rvteoDocXCode) && f->Options.Contains(rvteoDocXCode);
-          const bool inRunCode =
-              f && TextStyleFitsFormat(st, ts, rvteoDocXInRunCode) && f->Options.Contains(rvteoDocXInRunCode);
-          if (f && (TextStyleFitsFormat(st, ts, rvteoDocXCode) || inRunCode)) {
-            std::u16string_view t = Data.GetItemTextW(i);
-            if (i == endNo)
-              t = t.substr(0, static_cast<std::size_t>(std::max(0, std::min<int>(endOffs - 1, t.size()))));
-            if (i == startNo)
-              t = t.substr(static_cast<std::size_t>(std::max(0, std::min<int>(startOffs - 1, t.size()))));
-            if (code) {
-              Put(Stream, byHandler ? UnicodeToUtf8(handled) : UnicodeToUtf8(t));
-            } else {
-              const bool symbol = f->IsSymbolCharset();
-              std::string& b = w.Buf;
-              b.clear();
-              b += "<w:r>";
-              w.AppendRunProperties(b, ts, i, symbol, std::string());
-              if (inRunCode) {
-                b += byHandler ? UnicodeToUtf8(handled) : UnicodeToUtf8(t);
-              } else if (symbol && !byHandler) {
-                const std::string font(OOXMLEncodeAttrValue(f->FontName));
-                for (char16_t c : t) {
-                  char hex[5];
-                  std::snprintf(hex, sizeof hex, "%04X", static_cast<unsigned>(c));
-                  b += "<w:sym w:font=\"" + font + "\" w:char=\"" + hex + "\"/>";
-                }
-              } else {
-                // The text element keeps its spaces when it starts or ends with one.
-                const std::string handledText = byHandler ? UnicodeToUtf8(handled) : std::string();
-                const bool preserve =
-                    byHandler ? !handledText.empty() && (handledText.front() == ' ' || handledText.back() == ' ')
-                              : !t.empty() && (t.front() == u' ' || t.back() == u' ');
-                b += preserve ? "<w:t xml:space=\"preserve\">" : "<w:t>";
-                if (byHandler)
-                  b += handledText;
-                else
-                  AppendXmlText(b, t);
-                b += "</w:t>";
-              }
-              b += "</w:r>";
-              Put(Stream, b);
-            }
-          }
-        } else {
-          const int ts = Data.GetActualTextStyle(item);
-          const bool needsStyle = item->StyleNo == ItemKindListMarker || item->GetAssociatedTextStyleNo() >= 0;
-          const bool fits =
-              ts >= 0 && ts < st->TextStyles()->Count() &&
-              (TextStyleFitsFormat(st, ts, rvteoDocXCode) || TextStyleFitsFormat(st, ts, rvteoDocXInRunCode));
-          if (!needsStyle || fits) {
-            item->SaveOOXMLBeforeRun(Stream, &Data, i, SavingData, HiddenParent);
-            if (!item->GetBoolValue(rvbpDocXOnlyBeforeAfter)) {
-              const std::string add(item->GetAdditionalOOXMLRunProperties(&Data, i, SavingData));
-              Put(Stream, "<w:r>" + w.RunProperties(needsStyle ? ts : -1, i, /*Symbol=*/false, add));
-              if (byHandler)
-                Put(Stream, UnicodeToUtf8(handled));
-              else
-                item->SaveOOXML(Stream, &Data, i, SavingData, HiddenParent);
-              Put(Stream, "</w:r>");
-            }
-            item->SaveOOXMLAfterRun(Stream, &Data, i, SavingData, HiddenParent);
-          }
-        }
-      }
-      if (reporting) Data.SaveProgressRun(progress, i - startNo, endNo - startNo + 1, rvloDocXWrite);
+    const bool oneTextItem = r.StartNo == r.EndNo && Data.GetItem(r.StartNo)->StyleNo >= 0;
+    for (int i = r.StartNo; i <= r.EndNo; ++i) {
+      if (OutsideRange(Data, i, r, oneTextItem)) continue;
+      WriteItem(w, i, r, Path);
+      if (reporting) Data.SaveProgressRun(progress, i - r.StartNo, count, rvloDocXWrite);
     }
     w.CloseParagraph();
     if (InCell && Data.ItemCount() > 0 && !Data.GetItem(Data.ItemCount() - 1)->GetBoolValue(rvbpDocXInRun))
       Put(Stream, HiddenParent ? "<w:p><w:pPr><w:rPr><w:vanish/></w:rPr></w:pPr></w:p>" : "<w:p/>");
     if (reporting) Data.SaveProgressDone(rvloDocXWrite);
   }
-  if (RootDocument) {
-    std::string s;
-    if (mainPart) {
-      TRVDataRootEvents* ev = Data.GetRootEvents();
-      const std::string extra = ev ? std::string(ev->GetExtraDocXCode(rv_docxs_SectProps, nullptr, -1, -1)) : "";
-      TRVDocParameters* dp = rp && rp->RTFOptions.Contains(rvrtfSaveDocParameters)
-                                 ? Data.GetDocParameters(/*AllowCreate=*/false)
-                                 : nullptr;
-      if (dp || !SavingData->SectProps.empty() || !extra.empty()) {
-        Put(Stream, "<w:sectPr>" + std::string(SavingData->SectProps));
-        if (dp) dp->SaveOOXMLSectionProperties(Stream);
-        s = extra + "</w:sectPr>";
-      }
-      s += "</w:body>";
-    }
-    Put(Stream, s + "</w:" + rootName + ">");
-  }
+  if (RootDocument) WriteDocumentEnd(Data, Stream, SavingData, rootName, mainPart);
 }

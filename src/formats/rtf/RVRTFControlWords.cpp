@@ -245,6 +245,10 @@ int Saturate(std::int64_t v) {
   return static_cast<int>(v);
 }
 
+// A length from the file, held as a document can hold it: every figure made from it (a negation,
+// a scaling) stays inside an Integer.
+int RTFLength(int Value) { return TRVStyle::BoundedLength(Value, rvstuTwips); }
+
 }  // namespace rvrtfcontrolwords_detail
 
 using namespace rvrtfcontrolwords_detail;
@@ -554,21 +558,56 @@ TRVRTFErrorCode TRVRTFReader::ApplyProperty(int Idx, int Value) {
 }
 
 TRVRTFErrorCode TRVRTFReader::ApplyGeneralProperty(int Idx, int Value) {
+  if (ApplyCharacterWord(Idx, Value) || ApplyParagraphWord(Idx, Value) || ApplyPageWord(Idx, Value)) return rtf_ec_OK;
+  switch (Idx) {
+    case 49:
+    case 50:
+    case 51:
+    case 151: return ResetProperties(Idx);
+    case 52:
+    case 54:
+    case 67:
+    case 80:
+    case 81:
+    case 82:
+    case 83:
+    case 84:
+    case 85:
+    case 86: return ApplyDocTableProperty(Idx, Value);
+    case 53:
+    case 124:
+    case 139:
+    case 141: return ApplyParaListProperty(Idx, Value);
+    case 57:
+    case 58:
+    case 59:
+    case 60:
+    case 61:
+    case 62: return ApplyBorderProperty(Idx, Value);
+    case 68: return ApplyUnicode(Value);
+    case 69: FRTFState->CharProps()->FSkipAnsiCount = Value; break;
+    case 70: return DoPageBreak();
+    case 71: FSpltPgPar = true; break;
+    case 72: return ApplyHidden(Value);
+    case 143: return NoteIsEndnote();
+    case 144: return NoteCharacter();
+    default:
+      if (Idx >= 146 && Idx <= 196) return ApplyTableProperty(Idx, Value);
+      // Style-sheet, picture, object and list words outside their destinations.
+      break;
+  }
+  return rtf_ec_OK;
+}
+
+bool TRVRTFReader::ApplyCharacterWord(int Idx, int Value) {
   TRVRTFReaderState& state = *FRTFState;
   TRVRTFCharProperties& cp = *state.CharProps();
-  // Taken when a word changes them: a group that changes neither shares them with its saved state.
-  auto pp = [&state]() -> TRVRTFParaProperties& { return *state.ParaProps(); };
-  auto sp = [&state]() -> TRVRTFSectionProperties& { return *state.SectProps(); };
-  TRVRTFDocProperties& dp = *FDocProps;
   auto setStyle = [&cp](TFontStyle style, bool on) {
     if (on)
       cp.FStyle.Include(style);
     else
       cp.FStyle.Exclude(style);
   };
-  // A length from the file, held as a document can hold it: every figure made from it (a
-  // negation, a scaling) stays inside an Integer.
-  const auto length = [Value] { return TRVStyle::BoundedLength(Value, rvstuTwips); };
   switch (Idx) {
     case 0: cp.FIsProtected = Value != 0; break;
     case 1: setStyle(fsBold, Value != 0); break;
@@ -590,7 +629,7 @@ TRVRTFErrorCode TRVRTFReader::ApplyGeneralProperty(int Idx, int Value) {
       break;
     case 7: cp.FBiDiMode = static_cast<TRVRTFBiDiMode>(Value); break;
     case 8: cp.FCharScaleX = Value; break;
-    case 9: cp.FCharSpacingTw = length(); break;
+    case 9: cp.FCharSpacingTw = RTFLength(Value); break;
     case 10: cp.FSScriptType = static_cast<TRVRTFSScriptType>(Value); break;
     case 11: cp.FVShiftPt = Value; break;
     case 12: cp.FVShiftPt = Saturate(-static_cast<std::int64_t>(Value)); break;
@@ -617,28 +656,75 @@ TRVRTFErrorCode TRVRTFReader::ApplyGeneralProperty(int Idx, int Value) {
       break;
     case 18: cp.FLanguage = static_cast<unsigned>(Value); break;
     case 19: state.FDefLanguage = static_cast<unsigned>(Value); break;
+    default: return false;
+  }
+  return true;
+}
+
+bool TRVRTFReader::ApplyParagraphWord(int Idx, int Value) {
+  // Taken only when a word changes them: a group that changes none shares them with its saved
+  // state.
+  TRVRTFReaderState& state = *FRTFState;
+  auto pp = [&state]() -> TRVRTFParaProperties& { return *state.ParaProps(); };
+  switch (Idx) {
     case 20:
-      pp().FLineSpacing = length();
+      pp().FLineSpacing = RTFLength(Value);
       pp().FLineSpacingMulti = false;
       break;
     case 21: pp().FLineSpacingMulti = Value != 0; break;
     case 22: pp().FPageBreakBefore = true; break;
-    case 23: pp().FLeftIndentTw = length(); break;
-    case 24: pp().FRightIndentTw = length(); break;
-    case 25: pp().FFirstIndentTw = length(); break;
+    case 23: pp().FLeftIndentTw = RTFLength(Value); break;
+    case 24: pp().FRightIndentTw = RTFLength(Value); break;
+    case 25: pp().FFirstIndentTw = RTFLength(Value); break;
+    case 47: pp().FAlignment = static_cast<TRVRTFAlignment>(Value); break;
+    case 48: pp().FBiDiMode = static_cast<TRVRTFBiDiMode>(Value); break;
+    case 55: pp().FSpaceBeforeTw = RTFLength(Value); break;
+    case 56: pp().FSpaceAfterTw = RTFLength(Value); break;
+    case 63:
+      GetTableColor(Value, pp().FColor);
+      if (pp().FColor == clWindowText) pp().FColor = clNone;
+      break;
+    case 64: GetTableColor(Value, pp().ForeColor); break;
+    case 65: pp().Shading = Value; break;
+    case 66: pp().FOutlineLevel = Saturate(static_cast<std::int64_t>(Value) + 1); break;
+    case 73: pp().FKeepLinesTogether = Value != 0; break;
+    case 74: pp().FKeepWithNext = Value != 0; break;
+    case 75: pp().FWidowOrphanControl = static_cast<TRVRTFParaWidowOrphanControl>(Value); break;
+    case 76:
+      // A paragraph keeps a bounded number of tab stops, so that a copy of the state per group
+      // stays small whatever the input.
+      if (!pp().HasTabs() || pp().Tabs()->Count() < MaxTabStops) {
+        pp().CurrentTab()->PositionTW = RTFLength(Value);
+        pp().Tabs()->AddNew();
+      }
+      break;
+    case 77: pp().CurrentTab()->Align = static_cast<TRVRTFTabAlign>(Value); break;
+    case 78: pp().CurrentTab()->Leader = static_cast<TRVRTFTabLeader>(Value); break;
+    case 79: pp().CurrentTab()->IsListTab = true; break;
+    default: return false;
+  }
+  return true;
+}
+
+bool TRVRTFReader::ApplyPageWord(int Idx, int Value) {
+  TRVRTFReaderState& state = *FRTFState;
+  // Taken only when a word changes them, as the paragraph's.
+  auto sp = [&state]() -> TRVRTFSectionProperties& { return *state.SectProps(); };
+  TRVRTFDocProperties& dp = *FDocProps;
+  switch (Idx) {
     case 26: sp().FColumnCount = Value; break;
-    case 27: sp().FPageNumberXTw = length(); break;
-    case 28: sp().FPageNumberYTw = length(); break;
-    case 29: sp().FHeaderYTw = length(); break;
-    case 30: sp().FFooterYTw = length(); break;
+    case 27: sp().FPageNumberXTw = RTFLength(Value); break;
+    case 28: sp().FPageNumberYTw = RTFLength(Value); break;
+    case 29: sp().FHeaderYTw = RTFLength(Value); break;
+    case 30: sp().FFooterYTw = RTFLength(Value); break;
     case 31: FWidowOrphanControl = true; break;
     case 32: sp().FHasTitlePage = true; break;
-    case 33: dp.FPaperWidthTw = length(); break;
-    case 34: dp.FPaperHeightTw = length(); break;
-    case 35: dp.FLeftMarginTw = length(); break;
-    case 36: dp.FRightMarginTw = length(); break;
-    case 37: dp.FTopMarginTw = length(); break;
-    case 38: dp.FBottomMarginTw = length(); break;
+    case 33: dp.FPaperWidthTw = RTFLength(Value); break;
+    case 34: dp.FPaperHeightTw = RTFLength(Value); break;
+    case 35: dp.FLeftMarginTw = RTFLength(Value); break;
+    case 36: dp.FRightMarginTw = RTFLength(Value); break;
+    case 37: dp.FTopMarginTw = RTFLength(Value); break;
+    case 38: dp.FBottomMarginTw = RTFLength(Value); break;
     case 203:
     case 204:
     case 205:
@@ -647,7 +733,7 @@ TRVRTFErrorCode TRVRTFReader::ApplyGeneralProperty(int Idx, int Value) {
     case 208:
       // A section's margins and paper size: those of the first section are page 1's.
       if (FSectionsEnded == 0 && !state.FInNote && state.FHFType == rtf_hf_MainText)
-        FFirstSectionPageTw[Idx - 203] = length();
+        FFirstSectionPageTw[Idx - 203] = RTFLength(Value);
       break;
     case 39: dp.FPageNumberStart = TRVListLevel::BoundedStart(Value); break;
     case 40: sp().FSectionBreakType = static_cast<TRVRTFSectionBreakType>(Value); break;
@@ -660,69 +746,10 @@ TRVRTFErrorCode TRVRTFReader::ApplyGeneralProperty(int Idx, int Value) {
     case 46:
       if (Value >= rtf_zk_None && Value <= rtf_zk_BestFit) dp.FZoomKind = static_cast<TRVRTFZoomKind>(Value);
       break;
-    case 47: pp().FAlignment = static_cast<TRVRTFAlignment>(Value); break;
-    case 48: pp().FBiDiMode = static_cast<TRVRTFBiDiMode>(Value); break;
-    case 49:
-    case 50:
-    case 51:
-    case 151: return ResetProperties(Idx);
-    case 52:
-    case 54:
-    case 67:
-    case 80:
-    case 81:
-    case 82:
-    case 83:
-    case 84:
-    case 85:
-    case 86: return ApplyDocTableProperty(Idx, Value);
-    case 53:
-    case 124:
-    case 139:
-    case 141: return ApplyParaListProperty(Idx, Value);
-    case 55: pp().FSpaceBeforeTw = length(); break;
-    case 56: pp().FSpaceAfterTw = length(); break;
-    case 57:
-    case 58:
-    case 59:
-    case 60:
-    case 61:
-    case 62: return ApplyBorderProperty(Idx, Value);
-    case 63:
-      GetTableColor(Value, pp().FColor);
-      if (pp().FColor == clWindowText) pp().FColor = clNone;
-      break;
-    case 64: GetTableColor(Value, pp().ForeColor); break;
-    case 65: pp().Shading = Value; break;
-    case 66: pp().FOutlineLevel = Saturate(static_cast<std::int64_t>(Value) + 1); break;
-    case 68: return ApplyUnicode(Value);
-    case 69: cp.FSkipAnsiCount = Value; break;
-    case 70: return DoPageBreak();
-    case 71: FSpltPgPar = true; break;
-    case 72: return ApplyHidden(Value);
-    case 73: pp().FKeepLinesTogether = Value != 0; break;
-    case 74: pp().FKeepWithNext = Value != 0; break;
-    case 75: pp().FWidowOrphanControl = static_cast<TRVRTFParaWidowOrphanControl>(Value); break;
-    case 76:
-      // A paragraph keeps a bounded number of tab stops, so that a copy of the state per group
-      // stays small whatever the input.
-      if (!pp().HasTabs() || pp().Tabs()->Count() < MaxTabStops) {
-        pp().CurrentTab()->PositionTW = length();
-        pp().Tabs()->AddNew();
-      }
-      break;
-    case 77: pp().CurrentTab()->Align = static_cast<TRVRTFTabAlign>(Value); break;
-    case 78: pp().CurrentTab()->Leader = static_cast<TRVRTFTabLeader>(Value); break;
-    case 79: pp().CurrentTab()->IsListTab = true; break;
-    case 143: return NoteIsEndnote();
-    case 144: return NoteCharacter();
     case 145: dp.FFootnotePageRestart = Value != 0; break;
-    default:
-      if (Idx >= 146 && Idx <= 196) return ApplyTableProperty(Idx, Value);
-      // Style-sheet, picture, object and list words outside their destinations.
-      break;
+    default: return false;
   }
-  return rtf_ec_OK;
+  return true;
 }
 
 TRVRTFErrorCode TRVRTFReader::ResetProperties(int Idx) {

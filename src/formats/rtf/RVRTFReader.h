@@ -214,6 +214,11 @@ class TRVRTFReader : public TComponent {
   TRVRTFErrorCode LeaveDestination(TRTFrds Rds, TRVRTFReaderState& Source);
   TRVRTFErrorCode ApplyProperty(int Idx, int Value);
   TRVRTFErrorCode ApplyGeneralProperty(int Idx, int Value);
+  // The words of the character, the paragraph, and the section and document properties: false
+  // for a word of none of them.
+  bool ApplyCharacterWord(int Idx, int Value);
+  bool ApplyParagraphWord(int Idx, int Value);
+  bool ApplyPageWord(int Idx, int Value);
   TRVRTFErrorCode ApplySpecial(int Idx);
   TRVRTFErrorCode ResetProperties(int Idx);
   TRVRTFErrorCode ApplyUnicode(int Value);

@@ -3,6 +3,7 @@
 // parameters write their own groups; this unit decides the order and what they are given.
 #include "formats/rtf/RVRTFWrite.h"
 
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -496,6 +497,387 @@ void WriteTemplateStyleSheet(TWriter& w, TCustomRVRTFTables* Tables, TRVIntegerL
   Put(w.Stream, "}\r\n");
 }
 
+// The headers and footers of a complete save: header, footer, first page's, even pages'.
+using THeadersFooters = std::array<TCustomRVData*, 6>;
+
+// What one walk of the documents found for the tables: the markers that restart their lists, in
+// the order they are written, and whether there are footnotes and endnotes.
+struct TTablesWalk {
+  std::vector<TObject*> Restarting;
+  bool HasFootnote = false, HasEndnote = false;
+};
+
+// The font, colour and list tables of a complete save, filled from the document, its headers and
+// footers and the document's colour.
+TTablesWalk FillSaveTables(TWriter& w, TColor Color, const THeadersFooters& HF,
+                           std::unique_ptr<TRVIntegerList>& TemplateToFont) {
+  TCustomRVData& Data = *w.Data;
+  TRVRTFSavingData* sd = w.SD;
+  TCustomRVRTFTables* tables = sd->RTFTables;
+  Data.MakeFontTable(tables, sd->StyleToFont.get(), TemplateToFont);
+  Data.MakeRTFTables(tables, sd->ListOverrideOffsetsList1.get(), /*AddDefColors=*/true);
+  // One walk of the items fills the tables, counts each list's restarts and collects the
+  // restarting markers for the list override table, in the order they are written.
+  TTablesWalk walk;
+  {
+    const TFinally collect([tables] { tables->RestartingMarkers = nullptr; });
+    tables->RestartingMarkers = &walk.Restarting;
+    for (TCustomRVData* d : HF)
+      if (d) d->FillRTFTables(tables, sd->ListOverrideOffsetsList1.get());
+    Data.FillRTFTables(tables, sd->ListOverrideOffsetsList1.get(), &walk.HasFootnote, &walk.HasEndnote);
+  }
+  if (Color != clWindow) tables->AddColor(Color);
+  // A header or footer with a style sheet of its own (a page-layout editor's): its text
+  // styles' fonts and its styles' colours join the tables, its fonts numbered apart.
+  sd->OtherSheetFonts.clear();
+  for (TCustomRVData* d : HF) {
+    TRVStyle* own = d ? d->GetRVStyle() : nullptr;
+    if (!own || own == w.St || sd->OtherSheetFonts.count(own)) continue;
+    std::vector<int>& fonts = sd->OtherSheetFonts[own];
+    for (int k = 0; k < own->TextStyles()->Count(); ++k) {
+      TFontInfo* f = own->TextStyles()->Items(k);
+      fonts.push_back(tables->AddFontFromStyle(f));
+      for (TColor c :
+           {f->Color, f->BackColor, f->HoverColor, f->HoverBackColor, f->UnderlineColor, f->HoverUnderlineColor})
+        tables->AddColor(c);
+    }
+    for (int k = 0; k < own->ParaStyles()->Count(); ++k) {
+      TParaInfo* p = own->ParaStyles()->Items(k);
+      if (p->Border()->Style != rvbNone) tables->AddColor(p->Border()->Color);
+      tables->AddColor(p->Background()->Color);
+    }
+  }
+  return walk;
+}
+
+// The file's head: the character set, the default language, the document's direction and notes'
+// separators, the document's parameters, and the font and colour tables.
+void WriteFileHead(TWriter& w, const TTablesWalk& Walk, bool Dup) {
+  TCustomRVData& Data = *w.Data;
+  TRVStyle* st = w.St;
+  TStream* Stream = w.Stream;
+  std::string s = "{\\rtf1\\fbidis\\ansi\\ansicpg" + I(st->DefCodePage ? st->DefCodePage : GetACP()) + "\\uc" +
+                  I(Dup ? 1 : 0) + "\\deff0\\deflang";
+  const LANGID lang = st->TextStyles()->Count() ? CharsetToLanguageId(st->TextStyles()->Items(0)->Charset) : 0;
+  s += I(lang) + "\\deflangfe" + I(lang);
+  const TRVBiDiMode dir = Data.GetBiDiMode();
+  if (dir == rvbdLeftToRight)
+    s += "\\ltrdoc";
+  else if (dir == rvbdRightToLeft)
+    s += "\\rtldoc";
+  if (Walk.HasEndnote) s += "\\fet2{\\*\\aftnsep\\pard\\plain\\chftnsep }{\\*\\aftnsepc\\pard\\plain\\chftnsepc}";
+  if (Walk.HasFootnote) s += "\\fet2{\\*\\ftnsep\\pard\\plain\\chftnsep }{\\*\\ftnsepc\\pard\\plain\\chftnsepc}";
+  Put(Stream, s);
+  if (w.Options.Contains(rvrtfSaveDocParameters)) {
+    if (TRVDocParameters* dp = Data.GetDocParameters(false))
+      dp->SaveToRTF(Stream, Dup);
+    else
+      Put(Stream, "\\paperw11906\\paperh16838\\margl1800\\margr1800\\margt1440\\margb1440\r\n");
+  }
+  auto* rtables = dynamic_cast<TRVRTFTables*>(w.SD->RTFTables);
+  s = "{\\fonttbl";
+  if (rtables)
+    for (int i = 0; i < rtables->FontTable.Count(); ++i) {
+      const TRVRTFFontTableItem* f = rtables->FontTable.Get(i);
+      s += "{\\f" + I(i) + "\\fnil";
+      if (f->Charset != DEFAULT_CHARSET) s += "\\fcharset" + I(f->Charset);
+      s += " " + RTFEncodeText(f->FontName, st->DefCodePage, Dup) + ";}";
+    }
+  s += "}\r\n{\\colortbl;";
+  if (rtables)
+    for (int i = 1; i < rtables->ColorList.Count(); ++i) {
+      const TColor c = ColorToRGB(static_cast<TColor>(rtables->ColorList.Get(i)));
+      s += "\\red" + I(GetRValue(c)) + "\\green" + I(GetGValue(c)) + "\\blue" + I(GetBValue(c)) + ";";
+    }
+  s += "}\r\n";
+  Put(Stream, s);
+}
+
+// The style sheet of a document without style templates: its standard paragraph and text styles.
+void WriteStandardStyleSheet(TWriter& w, bool Dup) {
+  TRVStyle* st = w.St;
+  TStream* Stream = w.Stream;
+  Put(Stream, "{\\stylesheet");
+  for (int i = 0; i < st->ParaStyles()->Count(); ++i) {
+    TParaInfo* p = st->ParaStyles()->Items(i);
+    if (!p->Standard) continue;
+    Put(Stream, "{\\s" + I(i));
+    w.WriteParaProps(i, nullptr, /*InStyleSheet=*/true);
+    Put(Stream, RTFEncodeText(p->StyleName, st->DefCodePage, Dup) + ";}");
+  }
+  for (int i = 0; i < st->TextStyles()->Count(); ++i) {
+    TFontInfo* f = st->TextStyles()->Items(i);
+    if (!f->Standard) continue;
+    Put(Stream, "{\\*\\cs" + I(i + st->ParaStyles()->Count()));
+    w.WriteTextProps(i, /*InStyleSheet=*/true);
+    Put(Stream, RTFEncodeText(f->StyleName, st->DefCodePage, Dup) + ";}");
+  }
+  Put(Stream, "}\r\n");
+}
+
+// The headers and footers, each a group of its own; false when one of them could not be written.
+bool WriteHeadersFooters(TWriter& w, const THeadersFooters& HF) {
+  static const char* const Words[] = {"{\\header ",  "{\\footer ",  "{\\headerf ",
+                                      "{\\footerf ", "{\\headerl ", "{\\footerl "};
+  bool ok = true;
+  for (std::size_t k = 0; k < HF.size(); ++k) {
+    if (!HF[k]) continue;
+    Put(w.Stream, Words[k]);
+    if (!HF[k]->SaveRTFToStream(w.Stream, /*SelectionOnly=*/false, w.Level, clNone, nullptr, w.SD, rvrtfdtHeaderFooter,
+                                /*CompleteDocument=*/false, /*HiddenParent=*/false))
+      ok = false;
+    Put(w.Stream, "\\par}");
+  }
+  return ok;
+}
+
+// The document's colour, as the background shape.
+void WriteBackgroundShape(TStream* Stream, TColor Color) {
+  if (Color == clWindow || Color == clNone) return;
+  Put(Stream,
+      "\\viewbksp1{\\*\\background {\\shp{\\*\\shpinst\\shpleft0\\shptop0\\shpright0\\shpbottom0\\shpfhdr0"
+      "\\shpbxmargin\\shpbxignore\\shpbymargin\\shpbyignore\\shpwr0\\shpwrk0\\shpfblwtxt1\\shpz0{\\sp{\\sn "
+      "shapeType}{\\sv 1}}{\\sp{\\sn fFlipH}{\\sv 0}}{\\sp{\\sn fFlipV}{\\sv 0}}{\\sp{\\sn fillColor}{\\sv " +
+          I(ColorToRGB(Color)) +
+          "}}{\\sp{\\sn fFilled}{\\sv 1}}{\\sp{\\sn lineWidth}{\\sv 0}}{\\sp{\\sn fLine}{\\sv 0}}{\\sp{\\sn "
+          "bWMode}{\\sv 9}}{\\sp{\\sn fBackground}{\\sv 1}}{\\sp{\\sn fLayoutInCell}{\\sv 1}}}}}\r\n");
+}
+
+// The items of a save, one after another: the paragraph, list and direction state carried from
+// item to item, and the buffer the loop's own keywords and text are joined in. What the items
+// write themselves goes to the stream; Out is written before them, or when it has grown.
+struct TItemsWriter {
+  TWriter& W;
+  TRVRTFDocType DocType;
+  bool SelectionOnly, Dup;
+  int StartNo, StartOffs, EndNo, EndOffs;
+  bool FirstPara = true;
+  bool PrevParaHadMarker = false;
+  TRVBiDiMode PrevParaDir = rvbdUnspecified;
+  std::string Out{};
+
+  // A sub-document (a table cell, a note) is mostly short: its buffer is kept small enough to
+  // come from the allocator's per-thread cache. A larger block would be taken from the end of
+  // the heap, behind the memory stream being written, which then could no longer grow in place
+  // and would be copied whole when the cell's output reached it.
+  static constexpr std::size_t FlushAt = 65536;
+
+  void Flush() {
+    Put(W.Stream, Out);
+    Out.clear();
+  }
+
+  // The part of a text item written: a selection's ends may cut the first and last; a whole save
+  // writes every item whole (its range is from the offset before its first item to the one after
+  // its last), so there the offsets, which ask each item's actual style, are not needed.
+  struct TPart {
+    int OffsBefore = 0, From = 0, To = 0;
+  };
+  enum class TAt { Write, Skip, End };
+  TAt PartOf(int I, TPart& P) {
+    if (!SelectionOnly) return TAt::Write;
+    TCustomRVData& Data = *W.Data;
+    P.OffsBefore = Data.GetOffsBeforeItem(I);
+    const int offsAfter = Data.GetOffsAfterItem(I);
+    P.From = I == StartNo ? StartOffs : P.OffsBefore;
+    P.To = I == EndNo ? EndOffs : offsAfter;
+    if (I == StartNo && I < EndNo && P.From >= offsAfter) return TAt::Skip;
+    if (I == EndNo && I > StartNo && P.To <= P.OffsBefore) {
+      if (Data.IsParaStart(I)) Out += "\\par"sv;
+      return TAt::End;
+    }
+    return TAt::Write;
+  }
+
+  // A paragraph's or a line's start before item I: the break, and the paragraph's properties
+  // when they differ from the last ones written.
+  void WriteParaStart(int I, TCustomRVItemInfo* Item, int ParaNo, TParaInfo* Para) {
+    TCustomRVData& Data = *W.Data;
+    // A line break item starts a line but no paragraph: it is written as "\line" (not at the
+    // start of what is written, where there is no line to end).
+    const bool lineBreak = I != StartNo && Item->GetBR() && Data.IsFromNewLine(I);
+    if (!(Data.IsParaStart(I) || lineBreak || I == StartNo)) return;
+    Out += "\r\n"sv;
+    const bool starts = Data.IsParaStart(I);
+    if (starts && Item->GetBoolValue(rvbpFullWidth) && Item->GetPageBreakBefore()) {
+      Out += "\\page "sv;
+      if (Item->StyleNo == ItemKindTable && I > 0 && Data.GetItem(I - 1)->StyleNo == ItemKindTable) Out += "\\par "sv;
+    } else if (lineBreak) {
+      Out += "\\line "sv;
+    } else if (starts) {
+      if (!FirstPara && !Data.RTFSkipPar) {
+        Out += "\\par "sv;
+        if (PrevParaHadMarker) {
+          Out += "\\plain"sv;
+          W.LastTextStyle = -1;
+        }
+      }
+      if (Item->GetPageBreakBefore() && !Item->GetBoolValue(rvbpFullWidth)) Out += "\\page "sv;
+    }
+    Data.RTFSkipPar = false;
+    if (!Item->GetBR() || I == StartNo) {
+      auto* marker = Item->StyleNo == ItemKindListMarker ? static_cast<TRVMarkerItemInfo*>(Item) : nullptr;
+      TRVListLevel* L = marker ? marker->GetLevelInfo(W.St) : nullptr;
+      if (ParaNo != W.LastParaStyle || L != W.LastListLevel || FirstPara) {
+        Out += "\\pard"sv;
+        W.AppendParaProps(Out, ParaNo, marker, /*InStyleSheet=*/false);
+      }
+      PrevParaHadMarker = marker != nullptr;
+      if (Para->BiDiMode != PrevParaDir && Para->BiDiMode == rvbdUnspecified && !FirstPara) Out += "\\ltrch "sv;
+      PrevParaDir = Para->BiDiMode;
+    }
+    FirstPara = false;
+  }
+
+  void WriteBookmark(const TRVCPInfo* CP) {
+    if (!CP || CP->Name.empty()) return;
+    const TRVUnicodeString name = RTFMakeBookmarkName(CP->Name);
+    if (name.empty()) return;
+    const TRVAnsiString n = RTFEncodeText(name, W.St->DefCodePage, Dup);
+    Out += "{\\*\\bkmkstart " + n + "}{\\*\\bkmkend " + n + "}";
+  }
+
+  // The hyperlink field around item I when it is a link; whether one was opened.
+  bool OpenHyperlink(int I, TCustomRVItemInfo* Item) {
+    TCustomRVData& Data = *W.Data;
+    if (!Item->GetBoolValueEx(rvbpJump, W.St)) return false;
+    const TRVCodePage defCP = W.St->DefCodePage;
+    TRVUnicodeString target, extras;
+    Data.NumberPendingJumps();
+    if (W.Ev)
+      W.Ev->WriteHyperlink(Item->JumpID + Data.FFirstJumpNo, &Data, I, rvsfRTF, target, extras);
+    else
+      target = Item->Tag;
+    if (!Data.GetOptions().Contains(rvoPercentEncodedURL)) target = EncodeUrlText(target);
+    TRVUnicodeString anchor;
+    SplitURLAnchor(target, anchor);
+    std::string inst;
+    if (!target.empty()) inst = "\"" + RTFEncodeFieldText(target, defCP, Dup) + "\"";
+    if (!anchor.empty()) {
+      if (!inst.empty()) inst += " ";
+      inst += " \\\\l \"" + RTFEncodeFieldText(anchor, defCP, Dup) + "\"";
+    }
+    if (!inst.empty() && !extras.empty())
+      inst += " " + RTFEncodeTextEx(extras, defCP, Dup, /*ForceFallback=*/false, /*Raw=*/false, /*Hex=*/false);
+    W.LastTextStyle = -1;
+    if (inst.empty()) return false;
+    Out += "{\\field{\\*\\fldinst HYPERLINK " + inst + "}{\\fldrslt ";
+    return true;
+  }
+
+  bool IsContinuationMarker(TCustomRVItemInfo* Item) const {
+    auto* m = Item->StyleNo == ItemKindListMarker ? static_cast<TRVMarkerItemInfo*>(Item) : nullptr;
+    return m && IsContinuationLevel(m->GetLevelInfo(W.St));
+  }
+
+  // An object writes itself, after what the loop joined so far.
+  void WriteObject(int I, TCustomRVItemInfo* Item) {
+    if (IsContinuationMarker(Item)) return;
+    Flush();
+    Item->SaveRTF(W.Stream, W.Data, I, W.Level, W.SD, DocType, W.HiddenParent);
+  }
+
+  // Item I's content: with its character formatting when its text style is written in RTF,
+  // else bare; the handler's text instead when it gave one.
+  void WriteContent(int I, TCustomRVItemInfo* Item, TParaInfo* Para, const TPart& P) {
+    TCustomRVData& Data = *W.Data;
+    TRVStyle* st = W.St;
+    const bool isText = Item->StyleNo >= 0;
+    // Without style templates a text item's style is its own: GetActualStyle changes it only to
+    // follow the paragraph's template, and asks the root properties for each item to know.
+    const bool ownStyle = isText && !W.Templates && Item->StyleNo != StyleNoFromParagraph;
+    const int ts = ownStyle ? Item->StyleNo : isText ? Data.GetActualStyle(Item) : Data.GetActualTextStyle(Item);
+    const bool formatted = ts >= 0 && ts < st->TextStyles()->Count() && TextStyleFitsFormat(st, ts, rvteoRTFCode);
+    TRVUnicodeString handled;
+    const bool byHandler = W.Ev && W.Ev->SaveItemToFile(W.SD->Path, &Data, I, rvsfRTF, handled);
+    if (!formatted) {
+      const bool rtl = Para->BiDiMode == rvbdRightToLeft;
+      if (rtl) Out += "\\ltrpar"sv;
+      if (byHandler)
+        Out += UnicodeToAnsiCP(st->DefCodePage, handled);
+      else if (!isText)
+        WriteObject(I, Item);
+      if (rtl) Out += "\\rtlpar"sv;
+      W.LastTextStyle = -1;
+      return;
+    }
+    TFontInfo* f = st->TextStyles()->Items(ts);
+    if (ts != W.LastTextStyle) {
+      // In a cell "\intbl" follows: some readers take "\plain" for the end of the table
+      // paragraph, and it repeats only what "\pard" already said.
+      Out += W.Level > 0 ? "\\plain\\intbl "sv : "\\plain "sv;
+      W.AppendTextProps(Out, ts, /*InStyleSheet=*/false);
+    }
+    if (f->BiDiMode == rvbdUnspecified) {
+      if (Para->BiDiMode == rvbdLeftToRight)
+        Out += "\\ltrch "sv;
+      else if (Para->BiDiMode == rvbdRightToLeft)
+        Out += "\\rtlch "sv;
+    }
+    if (byHandler) {
+      Out += UnicodeToAnsiCP(st->DefCodePage, handled);
+    } else if (!isText) {
+      WriteObject(I, Item);
+    } else if (SelectionOnly ? P.To > P.From : !Item->ItemText.empty()) {
+      std::u16string_view t = Data.GetItemTextW(I);
+      if (SelectionOnly)
+        t = t.substr(static_cast<std::size_t>(P.From - P.OffsBefore), static_cast<std::size_t>(P.To - P.From));
+      RTFAppendEscapedText(Out, t, Data.GetStyleCodePage(ts), Dup, /*ForceFallback=*/false,
+                           f->Options.Contains(rvteoRTFCode), /*DoubleBackslash=*/false, /*Hex=*/false,
+                           /*Quote=*/false);
+    }
+  }
+
+  // Item I whole, unless the range leaves it out (Skip) or ends before it (End).
+  TAt WriteItem(int I) {
+    TCustomRVData& Data = *W.Data;
+    Data.PrefetchItemsAhead(I);
+    TCustomRVItemInfo* item = Data.GetItem(I);
+    TPart part;
+    if (const TAt at = PartOf(I, part); at != TAt::Write) return at;
+    const int paraNo = item->ParaNo >= 0 && item->ParaNo < W.St->ParaStyles()->Count() ? item->ParaNo : 0;
+    TParaInfo* para = W.St->ParaStyles()->Items(paraNo);
+    WriteParaStart(I, item, paraNo, para);
+    WriteBookmark(item->Checkpoint);
+    const bool fieldOpen = OpenHyperlink(I, item);
+    WriteContent(I, item, para, part);
+    if (item->StyleNo == ItemKindTable) {
+      // The table ends its own rows: the paragraph properties must be written again after it.
+      W.LastParaStyle = -1;
+      W.LastListLevel = nullptr;
+      W.LastTextStyle = -1;
+    }
+    if (fieldOpen) {
+      Out += "}}"sv;
+      W.LastTextStyle = -1;
+    }
+    if (Out.size() >= FlushAt)
+      Flush();
+    else if (Out.size() >= 16384 && Out.capacity() < FlushAt + 16384)
+      // A long document: the buffer takes the size it keeps from now on in one step, so that
+      // the memory stream behind it, which grows with every flush, is not moved again by each
+      // doubling of the buffer placed after it.
+      Out.reserve(FlushAt + 16384);
+    return TAt::Write;
+  }
+};
+
+// A selection that starts inside a list paragraph keeps its marker.
+void WriteSelectionMarker(TItemsWriter& Items) {
+  TWriter& w = Items.W;
+  TCustomRVData& Data = *w.Data;
+  if (Items.StartNo <= 0) return;
+  const int first = Data.GetFirstParaItem(Items.StartNo);
+  if (first == Items.StartNo) return;
+  auto* m = dynamic_cast<TRVMarkerItemInfo*>(Data.GetItem(first));
+  if (!m) return;
+  Put(w.Stream, "\\pard");
+  w.WriteParaProps(m->ParaNo, m, /*InStyleSheet=*/false);
+  if (!IsContinuationLevel(m->GetLevelInfo(w.St)))
+    m->SaveRTF(w.Stream, &Data, first, w.Level, w.SD, Items.DocType, w.HiddenParent);
+  Items.FirstPara = false;
+}
+
 // What the engine calls: the document writer above, installed by RegisterRTFWriter.
 class TRVRTFWriter final : public IRVRTFWriter {
  public:
@@ -516,11 +898,8 @@ bool TRVRTFWriter::SaveRTFToStream(TCustomRVData& Data, TStream* Stream, bool Se
                                    TCustomRVData* Footer, TCustomRVData* FirstPageHeader,
                                    TCustomRVData* FirstPageFooter, TCustomRVData* EvenPagesHeader,
                                    TCustomRVData* EvenPagesFooter) const {
+  using namespace rvrtfwrite_detail;
   TRVStyle* st = Data.GetRVStyle();
-  auto IsContinuationMarker = [st](TCustomRVItemInfo* Item) {
-    auto* m = Item->StyleNo == ItemKindListMarker ? static_cast<TRVMarkerItemInfo*>(Item) : nullptr;
-    return m && IsContinuationLevel(m->GetLevelInfo(st));
-  };
   TRVDataRootProperties* rp = Data.GetRootProperties();
   if (!st || st->ParaStyles()->Count() == 0) return false;
   const TRVRTFOptions options = rp ? rp->RTFOptions : TRVRTFOptions{rvrtfDuplicateUnicode};
@@ -566,324 +945,39 @@ bool TRVRTFWriter::SaveRTFToStream(TCustomRVData& Data, TStream* Stream, bool Se
   bool ok = true;
   try {
     if (Level == 0 && !emptyRange) progressStarted = Data.SaveProgressInit(progress, endNo - startNo + 1, rvloRTFWrite);
-    rvrtfwrite_detail::TWriter w{
-        &Data, Stream, st, SavingData, Data.GetRootEvents(), options, rp && rp->UseStyleTemplates, Level, HiddenParent};
-    bool firstPara = true;
+    TWriter w{&Data, Stream,      st, SavingData, Data.GetRootEvents(), options, rp && rp->UseStyleTemplates,
+              Level, HiddenParent};
     const bool dup = options.Contains(rvrtfDuplicateUnicode);
+    TItemsWriter items{w, DocType, SelectionOnly, dup, startNo, startOffs, endNo, endOffs};
     if (top) {
-      TCustomRVRTFTables* tables = SavingData->RTFTables;
-      Data.MakeFontTable(tables, SavingData->StyleToFont.get(), templateToFont);
-      Data.MakeRTFTables(tables, SavingData->ListOverrideOffsetsList1.get(), true);
-      // One walk of the items fills the tables, counts each list's restarts and collects the
-      // restarting markers for the list override table, in the order they are written.
-      std::vector<TObject*> restarting;
-      bool hasFootnote = false, hasEndnote = false;
-      {
-        struct TCollect {
-          TCustomRVRTFTables* T;
-          ~TCollect() { T->RestartingMarkers = nullptr; }
-        } collect{tables};
-        tables->RestartingMarkers = &restarting;
-        for (TCustomRVData* d : {Header, Footer, FirstPageHeader, FirstPageFooter, EvenPagesHeader, EvenPagesFooter})
-          if (d) d->FillRTFTables(tables, SavingData->ListOverrideOffsetsList1.get());
-        Data.FillRTFTables(tables, SavingData->ListOverrideOffsetsList1.get(), &hasFootnote, &hasEndnote);
-      }
-      if (Color != clWindow) tables->AddColor(Color);
-      // A header or footer with a style sheet of its own (a page-layout editor's): its text
-      // styles' fonts and its styles' colours join the tables, its fonts numbered apart.
-      SavingData->OtherSheetFonts.clear();
-      for (TCustomRVData* d : {Header, Footer, FirstPageHeader, FirstPageFooter, EvenPagesHeader, EvenPagesFooter}) {
-        TRVStyle* own = d ? d->GetRVStyle() : nullptr;
-        if (!own || own == st || SavingData->OtherSheetFonts.count(own)) continue;
-        std::vector<int>& fonts = SavingData->OtherSheetFonts[own];
-        for (int k = 0; k < own->TextStyles()->Count(); ++k) {
-          TFontInfo* f = own->TextStyles()->Items(k);
-          fonts.push_back(tables->AddFontFromStyle(f));
-          for (TColor c :
-               {f->Color, f->BackColor, f->HoverColor, f->HoverBackColor, f->UnderlineColor, f->HoverUnderlineColor})
-            tables->AddColor(c);
-        }
-        for (int k = 0; k < own->ParaStyles()->Count(); ++k) {
-          TParaInfo* p = own->ParaStyles()->Items(k);
-          if (p->Border()->Style != rvbNone) tables->AddColor(p->Border()->Color);
-          tables->AddColor(p->Background()->Color);
-        }
-      }
-
-      // Header.
-      std::string s = "{\\rtf1\\fbidis\\ansi\\ansicpg" + I(st->DefCodePage ? st->DefCodePage : GetACP()) + "\\uc" +
-                      I(dup ? 1 : 0) + "\\deff0\\deflang";
-      const LANGID lang = st->TextStyles()->Count() ? CharsetToLanguageId(st->TextStyles()->Items(0)->Charset) : 0;
-      s += I(lang) + "\\deflangfe" + I(lang);
-      const TRVBiDiMode dir = Data.GetBiDiMode();
-      if (dir == rvbdLeftToRight)
-        s += "\\ltrdoc";
-      else if (dir == rvbdRightToLeft)
-        s += "\\rtldoc";
-      if (hasEndnote) s += "\\fet2{\\*\\aftnsep\\pard\\plain\\chftnsep }{\\*\\aftnsepc\\pard\\plain\\chftnsepc}";
-      if (hasFootnote) s += "\\fet2{\\*\\ftnsep\\pard\\plain\\chftnsep }{\\*\\ftnsepc\\pard\\plain\\chftnsepc}";
-      Put(Stream, s);
-      s.clear();
-      if (options.Contains(rvrtfSaveDocParameters)) {
-        if (TRVDocParameters* dp = Data.GetDocParameters(false))
-          dp->SaveToRTF(Stream, dup);
-        else
-          Put(Stream, "\\paperw11906\\paperh16838\\margl1800\\margr1800\\margt1440\\margb1440\r\n");
-      }
-      auto* rtables = dynamic_cast<TRVRTFTables*>(tables);
-      s = "{\\fonttbl";
-      if (rtables)
-        for (int i = 0; i < rtables->FontTable.Count(); ++i) {
-          const TRVRTFFontTableItem* f = rtables->FontTable.Get(i);
-          s += "{\\f" + I(i) + "\\fnil";
-          if (f->Charset != DEFAULT_CHARSET) s += "\\fcharset" + I(f->Charset);
-          s += " " + RTFEncodeText(f->FontName, st->DefCodePage, dup) + ";}";
-        }
-      s += "}\r\n{\\colortbl;";
-      if (rtables)
-        for (int i = 1; i < rtables->ColorList.Count(); ++i) {
-          const TColor c = ColorToRGB(static_cast<TColor>(rtables->ColorList.Get(i)));
-          s += "\\red" + I(GetRValue(c)) + "\\green" + I(GetGValue(c)) + "\\blue" + I(GetBValue(c)) + ";";
-        }
-      s += "}\r\n";
-      Put(Stream, s);
-      s.clear();
+      const THeadersFooters hf{Header, Footer, FirstPageHeader, FirstPageFooter, EvenPagesHeader, EvenPagesFooter};
+      const TTablesWalk walk = FillSaveTables(w, Color, hf, templateToFont);
+      WriteFileHead(w, walk, dup);
       if (w.Templates)
-        rvrtfwrite_detail::WriteTemplateStyleSheet(w, tables, templateToFont.get(), dup);
-      else if (options.Contains(rvrtfSaveStyleSheet)) {
-        Put(Stream, "{\\stylesheet");
-        for (int i = 0; i < st->ParaStyles()->Count(); ++i) {
-          TParaInfo* p = st->ParaStyles()->Items(i);
-          if (!p->Standard) continue;
-          Put(Stream, "{\\s" + I(i));
-          w.WriteParaProps(i, nullptr, true);
-          Put(Stream, RTFEncodeText(p->StyleName, st->DefCodePage, dup) + ";}");
-        }
-        for (int i = 0; i < st->TextStyles()->Count(); ++i) {
-          TFontInfo* f = st->TextStyles()->Items(i);
-          if (!f->Standard) continue;
-          Put(Stream, "{\\*\\cs" + I(i + st->ParaStyles()->Count()));
-          w.WriteTextProps(i, true);
-          Put(Stream, RTFEncodeText(f->StyleName, st->DefCodePage, dup) + ";}");
-        }
-        Put(Stream, "}\r\n");
-      }
-      SaveRTFListTable97(Data, Stream, tables, SavingData->ListOverrideOffsetsList1.get(), restarting);
+        WriteTemplateStyleSheet(w, SavingData->RTFTables, templateToFont.get(), dup);
+      else if (options.Contains(rvrtfSaveStyleSheet))
+        WriteStandardStyleSheet(w, dup);
+      SaveRTFListTable97(Data, Stream, SavingData->RTFTables, SavingData->ListOverrideOffsetsList1.get(),
+                         walk.Restarting);
       *SavingData->ListOverrideOffsetsList2 = *SavingData->ListOverrideOffsetsList1;
-      const std::pair<const char*, TCustomRVData*> hf[] = {
-          {"{\\header ", Header},           {"{\\footer ", Footer},           {"{\\headerf ", FirstPageHeader},
-          {"{\\footerf ", FirstPageFooter}, {"{\\headerl ", EvenPagesHeader}, {"{\\footerl ", EvenPagesFooter}};
-      for (const auto& [word, doc] : hf) {
-        if (!doc) continue;
-        Put(Stream, word);
-        if (!doc->SaveRTFToStream(Stream, false, Level, clNone, nullptr, SavingData, rvrtfdtHeaderFooter, false, false))
-          ok = false;
-        Put(Stream, "\\par}");
-      }
-      if (Color != clWindow && Color != clNone) {
-        Put(Stream,
-            "\\viewbksp1{\\*\\background {\\shp{\\*\\shpinst\\shpleft0\\shptop0\\shpright0\\shpbottom0\\shpfhdr0"
-            "\\shpbxmargin\\shpbxignore\\shpbymargin\\shpbyignore\\shpwr0\\shpwrk0\\shpfblwtxt1\\shpz0{\\sp{\\sn "
-            "shapeType}{\\sv 1}}{\\sp{\\sn fFlipH}{\\sv 0}}{\\sp{\\sn fFlipV}{\\sv 0}}{\\sp{\\sn fillColor}{\\sv " +
-                I(ColorToRGB(Color)) +
-                "}}{\\sp{\\sn fFilled}{\\sv 1}}{\\sp{\\sn lineWidth}{\\sv 0}}{\\sp{\\sn fLine}{\\sv 0}}{\\sp{\\sn "
-                "bWMode}{\\sv 9}}{\\sp{\\sn fBackground}{\\sv 1}}{\\sp{\\sn fLayoutInCell}{\\sv 1}}}}}\r\n");
-      }
+      if (!WriteHeadersFooters(w, hf)) ok = false;
+      WriteBackgroundShape(Stream, Color);
       if (TRVAnsiString x = w.Extra(rv_rtfs_Doc, nullptr, -1, -1, false); !x.empty()) Put(Stream, x + "\r\n");
-      // A selection that starts inside a list paragraph keeps its marker.
-      if (SelectionOnly && startNo > 0) {
-        const int first = Data.GetFirstParaItem(startNo);
-        if (first != startNo)
-          if (auto* m = dynamic_cast<TRVMarkerItemInfo*>(Data.GetItem(first))) {
-            Put(Stream, "\\pard");
-            w.WriteParaProps(m->ParaNo, m, false);
-            if (!IsContinuationLevel(m->GetLevelInfo(st)))
-              m->SaveRTF(Stream, &Data, first, Level, SavingData, DocType, HiddenParent);
-            firstPara = false;
-          }
-      }
+      if (SelectionOnly) WriteSelectionMarker(items);
     }
     Data.RTFSkipPar = false;
-    const TRVCodePage defCP = st->DefCodePage;
-    bool prevParaHadMarker = false;
-    TRVBiDiMode prevParaDir = rvbdUnspecified;
-    // What the items write themselves goes to the stream; the loop's own keywords and text are
-    // joined in out and written before them, or when out has grown.
-    // A sub-document (a table cell, a note) is mostly short: its buffer is kept small enough to
-    // come from the allocator's per-thread cache. A larger block would be taken from the end of
-    // the heap, behind the memory stream being written, which then could no longer grow in place
-    // and would be copied whole when the cell's output reached it.
-    constexpr std::size_t FlushAt = 65536;
-    std::string out;
-    out.reserve(Level == 0 ? 4096 : 1000);
-    auto flush = [&] {
-      Put(Stream, out);
-      out.clear();
-    };
+    items.Out.reserve(Level == 0 ? 4096 : 1000);
     for (int i = startNo; i <= endNo; ++i) {
-      Data.PrefetchItemsAhead(i);
-      TCustomRVItemInfo* item = Data.GetItem(i);
-      const bool isText = item->StyleNo >= 0;
-      // The part of a text item written: a selection's ends may cut the first and last; a whole
-      // save writes every item whole (its range is from the offset before its first item to the
-      // one after its last), so there the offsets, which ask each item's actual style, are not
-      // needed.
-      int offsBefore = 0, from = 0, to = 0;
-      if (SelectionOnly) {
-        offsBefore = Data.GetOffsBeforeItem(i);
-        const int offsAfter = Data.GetOffsAfterItem(i);
-        from = i == startNo ? startOffs : offsBefore;
-        to = i == endNo ? endOffs : offsAfter;
-        if (i == startNo && i < endNo && from >= offsAfter) continue;
-        if (i == endNo && i > startNo && to <= offsBefore) {
-          if (Data.IsParaStart(i)) out += "\\par"sv;
-          break;
-        }
-      }
-      const int paraNo = item->ParaNo >= 0 && item->ParaNo < st->ParaStyles()->Count() ? item->ParaNo : 0;
-      TParaInfo* para = st->ParaStyles()->Items(paraNo);
-      // A line break item starts a line but no paragraph: it is written as "\line" (not at the start
-      // of what is written, where there is no line to end).
-      const bool lineBreak = i != startNo && item->GetBR() && Data.IsFromNewLine(i);
-      if (Data.IsParaStart(i) || lineBreak || i == startNo) {
-        std::string& s = out;
-        s += "\r\n"sv;
-        const bool starts = Data.IsParaStart(i);
-        if (starts && item->GetBoolValue(rvbpFullWidth) && item->GetPageBreakBefore()) {
-          s += "\\page "sv;
-          if (item->StyleNo == ItemKindTable && i > 0 && Data.GetItem(i - 1)->StyleNo == ItemKindTable) s += "\\par "sv;
-        } else if (lineBreak) {
-          s += "\\line "sv;
-        } else if (starts) {
-          if (!firstPara && !Data.RTFSkipPar) {
-            s += "\\par "sv;
-            if (prevParaHadMarker) {
-              s += "\\plain"sv;
-              w.LastTextStyle = -1;
-            }
-          }
-          if (item->GetPageBreakBefore() && !item->GetBoolValue(rvbpFullWidth)) s += "\\page "sv;
-        }
-        Data.RTFSkipPar = false;
-        if (!item->GetBR() || i == startNo) {
-          auto* marker = item->StyleNo == ItemKindListMarker ? static_cast<TRVMarkerItemInfo*>(item) : nullptr;
-          TRVListLevel* L = marker ? marker->GetLevelInfo(st) : nullptr;
-          if (paraNo != w.LastParaStyle || L != w.LastListLevel || firstPara) {
-            out += "\\pard"sv;
-            w.AppendParaProps(out, paraNo, marker, false);
-          }
-          prevParaHadMarker = marker != nullptr;
-          if (para->BiDiMode != prevParaDir && para->BiDiMode == rvbdUnspecified && !firstPara) out += "\\ltrch "sv;
-          prevParaDir = para->BiDiMode;
-        }
-        firstPara = false;
-      }
-      // Bookmarks.
-      if (item->Checkpoint && !item->Checkpoint->Name.empty()) {
-        const TRVUnicodeString name = RTFMakeBookmarkName(item->Checkpoint->Name);
-        if (!name.empty()) {
-          const TRVAnsiString n = RTFEncodeText(name, defCP, dup);
-          out += "{\\*\\bkmkstart " + n + "}{\\*\\bkmkend " + n + "}";
-        }
-      }
-      // Hyperlinks.
-      bool fieldOpen = false;
-      if (item->GetBoolValueEx(rvbpJump, st)) {
-        TRVUnicodeString target, extras;
-        Data.NumberPendingJumps();
-        if (w.Ev)
-          w.Ev->WriteHyperlink(item->JumpID + Data.FFirstJumpNo, &Data, i, rvsfRTF, target, extras);
-        else
-          target = item->Tag;
-        if (!Data.GetOptions().Contains(rvoPercentEncodedURL)) target = EncodeUrlText(target);
-        TRVUnicodeString anchor;
-        SplitURLAnchor(target, anchor);
-        std::string inst;
-        if (!target.empty()) inst = "\"" + RTFEncodeFieldText(target, defCP, dup) + "\"";
-        if (!anchor.empty()) {
-          if (!inst.empty()) inst += " ";
-          inst += " \\\\l \"" + RTFEncodeFieldText(anchor, defCP, dup) + "\"";
-        }
-        if (!inst.empty() && !extras.empty()) inst += " " + RTFEncodeTextEx(extras, defCP, dup, false, false, false);
-        if (!inst.empty()) {
-          out += "{\\field{\\*\\fldinst HYPERLINK " + inst + "}{\\fldrslt ";
-          fieldOpen = true;
-        }
-        w.LastTextStyle = -1;
-      }
-      // Character formatting.
-      // Without style templates a text item's style is its own: GetActualStyle changes it only to
-      // follow the paragraph's template, and asks the root properties for each item to know.
-      const bool ownStyle = isText && !w.Templates && item->StyleNo != StyleNoFromParagraph;
-      int ts = ownStyle ? item->StyleNo : isText ? Data.GetActualStyle(item) : Data.GetActualTextStyle(item);
-      const bool formatted = ts >= 0 && ts < st->TextStyles()->Count() && TextStyleFitsFormat(st, ts, rvteoRTFCode);
-      TRVUnicodeString handled;
-      const bool byHandler = w.Ev && w.Ev->SaveItemToFile(SavingData->Path, &Data, i, rvsfRTF, handled);
-      if (formatted) {
-        TFontInfo* f = st->TextStyles()->Items(ts);
-        if (ts != w.LastTextStyle) {
-          // In a cell "\intbl" follows: some readers take "\plain" for the end of the table
-          // paragraph, and it repeats only what "\pard" already said.
-          out += Level > 0 ? "\\plain\\intbl "sv : "\\plain "sv;
-          w.AppendTextProps(out, ts, false);
-        }
-        if (f->BiDiMode == rvbdUnspecified) {
-          if (para->BiDiMode == rvbdLeftToRight)
-            out += "\\ltrch "sv;
-          else if (para->BiDiMode == rvbdRightToLeft)
-            out += "\\rtlch "sv;
-        }
-        if (byHandler) {
-          out += UnicodeToAnsiCP(defCP, handled);
-        } else if (!isText) {
-          if (!IsContinuationMarker(item)) {
-            flush();
-            item->SaveRTF(Stream, &Data, i, Level, SavingData, DocType, HiddenParent);
-          }
-        } else if (SelectionOnly ? to > from : !item->ItemText.empty()) {
-          std::u16string_view t = Data.GetItemTextW(i);
-          if (SelectionOnly)
-            t = t.substr(static_cast<std::size_t>(from - offsBefore), static_cast<std::size_t>(to - from));
-          RTFAppendEscapedText(out, t, Data.GetStyleCodePage(ts), dup, /*ForceFallback=*/false,
-                               f->Options.Contains(rvteoRTFCode), /*DoubleBackslash=*/false, /*Hex=*/false,
-                               /*Quote=*/false);
-        }
-      } else {
-        const bool rtl = para->BiDiMode == rvbdRightToLeft;
-        if (rtl) out += "\\ltrpar"sv;
-        if (byHandler) {
-          out += UnicodeToAnsiCP(defCP, handled);
-        } else if (!isText && !IsContinuationMarker(item)) {
-          flush();
-          item->SaveRTF(Stream, &Data, i, Level, SavingData, DocType, HiddenParent);
-        }
-        if (rtl) out += "\\rtlpar"sv;
-        w.LastTextStyle = -1;
-      }
-      if (!isText && item->StyleNo == ItemKindTable) {
-        // The table ends its own rows: the paragraph properties must be written again after it.
-        w.LastParaStyle = -1;
-        w.LastListLevel = nullptr;
-        w.LastTextStyle = -1;
-      }
-      if (fieldOpen) {
-        out += "}}"sv;
-        w.LastTextStyle = -1;
-      }
-      if (out.size() >= FlushAt)
-        flush();
-      else if (out.size() >= 16384 && out.capacity() < FlushAt + 16384)
-        // A long document: the buffer takes the size it keeps from now on in one step, so that
-        // the memory stream behind it, which grows with every flush, is not moved again by each
-        // doubling of the buffer placed after it.
-        out.reserve(FlushAt + 16384);
+      const TItemsWriter::TAt at = items.WriteItem(i);
+      if (at == TItemsWriter::TAt::End) break;
+      if (at == TItemsWriter::TAt::Skip) continue;
       if (progressStarted) Data.SaveProgressRun(progress, i - startNo, endNo - startNo + 1, rvloRTFWrite);
     }
-    flush();
+    items.Flush();
     if (Data.NotAddedCP && !Data.NotAddedCP->Name.empty()) {
       const TRVUnicodeString name = RTFMakeBookmarkName(Data.NotAddedCP->Name);
       if (!name.empty()) {
-        const TRVAnsiString n = RTFEncodeText(name, defCP, dup);
+        const TRVAnsiString n = RTFEncodeText(name, st->DefCodePage, dup);
         Put(Stream, "{\\*\\bkmkstart " + n + "}{\\*\\bkmkend " + n + "}");
       }
     }

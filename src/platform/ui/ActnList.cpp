@@ -575,13 +575,7 @@ TObject* FindActionTarget() {
 }
 
 void UpdateAllActionLists() {
-  struct TRestore {
-    bool Was = Updating;
-    ~TRestore() { Updating = Was; }
-    TRestore() = default;
-    TRestore(const TRestore&) = delete;
-    TRestore& operator=(const TRestore&) = delete;
-  } restore;
+  const TFinally restore([Was = Updating] { Updating = Was; });
   Updating = true;
   UpdatesDue = false;
   const TUpdatePassScope Pass;

@@ -22,9 +22,6 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/Input.h"
 
-// F4 drops a combo box's list down.
-constexpr int VK_F4 = VK_F1 + 3;
-
 class TDlgForm;
 class TDlgContainer;
 struct TDlgControlData;

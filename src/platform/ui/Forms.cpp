@@ -111,7 +111,7 @@ void TCustomForm::Show() {
 }
 
 void TCustomForm::Hide() {
-  SetVisible(/*v=*/false);
+  SetVisible(false);
   // A window of its own is shown by Show, not by the visibility flag: it is taken off the screen
   // here too.
   if (QWidget* w = HandleAllocated() ? NativeWidgetOf(GetHandle()) : nullptr) w->hide();

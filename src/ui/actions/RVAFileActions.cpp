@@ -755,15 +755,10 @@ bool TrvActionOpen::LoadFile(TCustomViroZereEdit* Editor, const UnicodeString& F
   };
   bool ok = false;
   {
-    struct TRestore {
-      TCustomViroZereEdit* Editor;
-      TRVAControlPanel* Panel;
-      TRVAControlPanel::TImportPictureEvent Own;
-      ~TRestore() {
-        Panel->DoneImportPictures();
-        Editor->OnImportPicture = Own;
-      }
-    } restore{Editor, Panel, OwnHandler};
+    const TFinally restore([&] {
+      Panel->DoneImportPictures();
+      Editor->OnImportPicture = OwnHandler;
+    });
     // Saved back in the format it was read in, unless its reader says another.
     Job.SaveFormat = Format ? Format->SaveFormat : ffeRVF;
     ok = Guarded([&] { return Format && ReadDocumentFile(*Format, Job); });
@@ -898,15 +893,10 @@ bool TrvActionInsertFile::InsertFile(TCustomViroZereEdit* Editor, const UnicodeS
                                     std::unique_ptr<TGraphic>& Graphic) {
     Panel->DoImportPicture(Sender, Location, Width, Height, Graphic);
   };
-  struct TRestore {
-    TCustomViroZereEdit* Editor;
-    TRVAControlPanel* Panel;
-    TRVAControlPanel::TImportPictureEvent Own;
-    ~TRestore() {
-      Panel->DoneImportPictures();
-      Editor->OnImportPicture = Own;
-    }
-  } restore{Editor, Panel, OwnHandler};
+  const TFinally restore([&] {
+    Panel->DoneImportPictures();
+    Editor->OnImportPicture = OwnHandler;
+  });
   TRVAFileJob Job = FileJob(this, Panel, Editor, AFileName, FileFormat, ConverterOrCustomIndex, rvafoInsert);
   Job.Converter = Converter;
   Job.InsertText = OnInsertTextFile;

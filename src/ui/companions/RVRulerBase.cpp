@@ -490,7 +490,7 @@ void TCustomRuler::UpdatePrinterPageSize() {
           h = static_cast<Extended>(m.PhysicalHeight) / m.PixelsPerInchY;
         }
       }
-    } catch (const Exception&) {
+    } catch (const EPrinter&) {
       // No printer context: the sheet above.
     }
   }

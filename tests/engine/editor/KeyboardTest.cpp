@@ -180,7 +180,7 @@ TEST_F(KeyboardFixture, KeysThatChangeTheDocumentAskTheGateFirst) {
       {"Insert with a selection", VK_INSERT, {}, true, RVDefaultEditorOptions, 0},
       {"Left with a selection", VK_LEFT, {}, true, RVDefaultEditorOptions, 0},
       {"Shift with a selection", VK_SHIFT, {ssShift}, true, RVDefaultEditorOptions, 0},
-      {"F5 with a selection", VK_F1 + 4, {}, true, RVDefaultEditorOptions, 0},
+      {"F5 with a selection", VK_F5, {}, true, RVDefaultEditorOptions, 0},
       {"Backspace with a selection", VK_BACK, {}, true, RVDefaultEditorOptions, 1},
       {"Delete with a selection", VK_DELETE, {}, true, RVDefaultEditorOptions, 1},
       {"Enter", VK_RETURN, {}, false, RVDefaultEditorOptions, 1},

@@ -111,9 +111,20 @@ TEST_F(ListRenumberLayout, EditsThatRenumberGiveTheLayoutOfAFullFormat) {
 }
 
 // The paragraphs after an edit are searched for numbers of another length only after a
-// numbering: typing and deleting inside an item's text make none, Enter in a list makes one.
+// numbering of their own document: typing and deleting inside an item's text make none, Enter in
+// a list makes one, and it is counted for that document alone (another tab's edits do not search).
 TEST_F(ListRenumberLayout, OnlyEditsThatNumberAgainCountANumbering) {
-  const std::uint64_t before = RVNumberingChanges();
+  TViroZereEdit other(nullptr);
+  other.SetStyle(&Sheet);
+  TRVEditRVData* otherData = other.GetEditRVData();
+  for (int n = 0; n < 3; ++n) {
+    otherData->SetListMarkerInfo(-1, 0, 0, 1, 0, false);
+    otherData->AddNL(u"another document's item", 0, -1);
+  }
+  other.Format();
+  const std::uint64_t otherBefore = otherData->NumberingChanges();
+  EXPECT_GT(otherBefore, 0u);
+  const std::uint64_t before = Data->NumberingChanges();
   const auto [item, offs] = ParaEnd(5);
   Data->SetCaretAtItem(item, offs);
   Data->ChangeCaret();
@@ -122,9 +133,10 @@ TEST_F(ListRenumberLayout, OnlyEditsThatNumberAgainCountANumbering) {
     Data->KeyPress(ch);
   }
   Data->OnBackSpacePress_(/*Ctrl=*/false, /*MultiDelete=*/false, /*FromNextLine=*/false, 0);
-  EXPECT_EQ(RVNumberingChanges(), before);
+  EXPECT_EQ(Data->NumberingChanges(), before);
   Enter(5);
-  EXPECT_GT(RVNumberingChanges(), before);
+  EXPECT_GT(Data->NumberingChanges(), before);
+  EXPECT_EQ(otherData->NumberingChanges(), otherBefore);
   const std::string partial = Layout();
   Data->Format(/*NoCaching=*/false);
   EXPECT_EQ(partial, Layout());

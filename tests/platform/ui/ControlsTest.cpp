@@ -164,7 +164,7 @@ TEST(ControlMessages, ThePointerIsKnownFromTheEventsOfTheControlsUnderIt) {
   left.SetBounds(0, 0, 150, 200);
   right.SetParent(&top);
   right.SetBounds(150, 0, 150, 200);
-  top.SetVisible(/*v=*/true);
+  top.SetVisible(true);
   ProcessMessages(0);
   const auto screen = [](TProbe& c, TPoint p) {
     ClientToScreen(c.GetHandle(), &p);
@@ -213,7 +213,7 @@ TEST(ControlMessages, ThePointerIsKnownFromTheEventsOfTheControlsUnderIt) {
 TEST(ControlMessages, ButtonsAreThePersonsInputAndAPassingPointerIsNot) {
   TProbe top(nullptr);
   top.SetBounds(20, 30, 300, 200);
-  top.SetVisible(/*v=*/true);
+  top.SetVisible(true);
   ProcessMessages(0);
   const struct {
     const char* name;

@@ -345,7 +345,7 @@ TEST(SpinEdit, TypedCharactersGoThroughTheFilter) {
 // separator changes.
 TEST(SpinEdit, ADecimalSeparatorOfItsOwn) {
   TRVSpinEdit se(nullptr);
-  se.SetIntegerValue(/*v=*/false);
+  se.SetIntegerValue(false);
   se.SetDigits(3);
   EXPECT_EQ(se.GetDecimalSeparator(), FormatSettings().DecimalSeparator);
   for (const char16_t sep : {u',', u'.', u'\u066B'}) {

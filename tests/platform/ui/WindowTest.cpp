@@ -153,7 +153,7 @@ TEST(SystemCaret, CreatePlaceShowHideDestroy) {
 TEST(SystemCaret, ACaretMadeAgainForItsWindowKeepsItsWidget) {
   TBarsControl a(nullptr), b(nullptr);
   a.SetBounds(0, 0, 200, 100);
-  a.SetVisible(/*v=*/true);
+  a.SetVisible(true);
   HWND ha = a.GetHandle(), hb = b.GetHandle();
   struct TRestore {
     ~TRestore() { DestroyCaret(); }
@@ -186,7 +186,7 @@ TEST(SystemCaret, ACaretMadeAgainForItsWindowKeepsItsWidget) {
 TEST(SystemCaret, LeftAloneItStopsBlinkingShownAndBlinksAgainWhenMoved) {
   TBarsControl a(nullptr);
   a.SetBounds(0, 0, 200, 100);
-  a.SetVisible(/*v=*/true);
+  a.SetVisible(true);
   HWND ha = a.GetHandle();
   SetCaretBlinkTimeout(1);  // one blink
   struct TRestore {

@@ -56,7 +56,7 @@ struct EditCommandsX11 : CommandWindowX11 {
     AddCommand<TrvActionUndo>('Z', TShiftState{ssCtrl});
     AddCommand<TrvActionRedo>('Y', TShiftState{ssCtrl});
     Find = AddCommand<TrvActionFind>('F', TShiftState{ssCtrl});
-    AddCommand<TrvActionFindNext>(VK_F1 + 2, TShiftState{});
+    AddCommand<TrvActionFindNext>(VK_F3, TShiftState{});
     Replace = AddCommand<TrvActionReplace>('H', TShiftState{ssCtrl});
     RVAMessageBoxProc = [this](const UnicodeString& Text, const UnicodeString&, int Flags) {
       Asked.push_back(Text);

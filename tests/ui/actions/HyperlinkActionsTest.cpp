@@ -192,7 +192,7 @@ TEST_F(Hyperlinks, AFollowedBookmarkComesToTheMiddleOfThePagesShown) {
     }
     Form.HandleNeeded();
     ASSERT_GT(LayOutControlPages(*SRV), 3);
-    Form.SetVisible(/*v=*/true);
+    Form.SetVisible(true);
     ShowWindow(Form.GetHandle(), SW_SHOW);
     ProcessMessages(20);
     const TRect client = SRV->GetSRVClientRect();
