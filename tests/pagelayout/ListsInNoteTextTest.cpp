@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "NotesTestUtil.h"
 #include "engine/styles/RVStyle.h"
@@ -50,8 +52,6 @@ TEST(ListsInNoteText, EmptyingADocumentHoldingCellsLeavesNoMarkerOfThemListed) {
     t.Para(u"text");
     TCustomRVNoteItemInfo* note = t.Note<TRVFootnoteItemInfo>(1, u"the note");
     auto outer = TableWithAListItem(t.Doc(), /*WithNote=*/true);
-    TRVTableCellData* outerCell = outer->GetCells(0, 0);
-    if (getenv("NU_CELL")) note = static_cast<TCustomRVNoteItemInfo*>(outerCell->GetItem(outerCell->ItemCount() - 1));
     t.Doc()->AddItem(u"", outer.release());
     t.Para(u"more text");
     t.Paginate();
@@ -106,6 +106,76 @@ TEST(ListsInNoteText, EmptyingADocumentHoldingCellsLeavesNoMarkerOfThemListed) {
     }
     if (road != MainCleared) paint();
   }
+}
+
+// RTF whose footnote holds a table with a numbered item in a cell (the note standing in a paragraph
+// or in a table's cell), pasted into the main text and into a cell of its table, then undone and
+// redone: the note keeps its table and what follows it, the cell's marker is listed by the note's
+// text, never by the document it was pasted into, and painting the notes reads no freed marker.
+TEST(ListsInNoteText, APastedNoteHoldingAListInACellListsItsMarkerInItsOwnText) {
+  const std::string head =
+      "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fnil Arial;}}"
+      "{\\*\\listtable{\\list\\listtemplateid1\\listsimple1{\\listlevel\\levelnfc0\\levelstartat1"
+      "{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}}\\listid1}}"
+      "{\\*\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}}";
+  const std::string note =
+      "\\chftn{\\footnote{}\\pard the note\\par{\\pard\\intbl\\trowd\\cellx2000\\cellx4000"
+      "{\\pard\\intbl\\ls1 numbered\\cell}{\\pard\\intbl two\\cell}\\trowd\\cellx2000\\cellx4000\\row}}";
+  const std::pair<const char*, std::string> sources[] = {
+      {"a note in a paragraph", head + "\\pard pasted" + note + "\\par after\\par}"},
+      {"a note in a cell", head + "\\pard x\\par{\\pard\\intbl\\trowd\\cellx2000{\\pard\\intbl a" + note +
+                               "\\cell}\\trowd\\cellx2000\\row}\\pard after\\par}"},
+  };
+  for (const auto& [source, rtf] : sources)
+    for (const bool intoCell : {false, true}) {
+      SCOPED_TRACE(std::string(source) + (intoCell ? ", pasted into a cell" : ", pasted into the main text"));
+      TNotesDoc t;
+      t.Para(u"text");
+      auto table = TRVTableItemInfo::CreateEx(2, 2, t.Doc());
+      TRVTableItemInfo* tbl = table.get();
+      t.Doc()->AddItem(u"", std::move(table));
+      t.Para(u"more text");
+      t.Paginate();
+      TCustomViroZereEdit* e = t.Main;
+      if (intoCell) {
+        tbl->EditCell(1, 1);
+        e = tbl->GetInplaceEdit();
+        ASSERT_NE(e, nullptr);
+      } else {
+        e->SetSelectionBounds(0, 4, 0, 4);
+      }
+      TRVMemoryStream s;
+      s.WriteBuffer(rtf.data(), static_cast<int>(rtf.size()));
+      s.SetPosition(0);
+      ASSERT_TRUE(e->InsertRTFFromStreamEd(&s));
+      const auto check = [&](const char* When, std::size_t Notes) {
+        SCOPED_TRACE(When);
+        ProcessMessages();
+        EXPECT_TRUE(ListsHoldOnlyLiveItems(t.Doc()));
+        const TRVMarkerList* markers = t.Doc()->GetMarkers(false);
+        EXPECT_EQ(markers ? markers->Count() : 0, 0);
+        // What follows the note came with it.
+        bool after = false;
+        for (int i = 0; i < e->GetRVData()->ItemCount(); ++i) after = after || e->GetRVData()->GetItemTextW(i) == u"after";
+        EXPECT_EQ(after, Notes > 0);
+        std::vector<TCustomRVNoteItemInfo*> notes;
+        CollectNotes(t.Doc(), notes);
+        ASSERT_EQ(notes.size(), Notes);
+        for (TCustomRVNoteItemInfo* n : notes) {
+          EXPECT_TRUE(ListsHoldOnlyLiveItems(n->GetDocument()));
+          markers = n->GetDocument()->GetMarkers(false);
+          EXPECT_EQ(markers ? markers->Count() : 0, 1);
+        }
+        TBitmap bmp(400, 300);
+        t.SRV->DrawFootnotes(bmp.GetCanvas(), 1, /*ForMetafile=*/false, 0, 0, 1, 1, /*UseWordPainters=*/false,
+                             /*Printing=*/false, TRect(0, 0, 400, 300));
+      };
+      check("pasted", 1);
+      e->Undo();
+      check("undone", 0);
+      e->Redo();
+      check("redone", 1);
+    }
 }
 
 }  // namespace

@@ -92,18 +92,6 @@ std::vector<TRVTableItemInfo*> TablesIn(TCustomRVData* D) {
   return r;
 }
 
-// The notes of D and of the cells it holds (a cell being edited through its editor).
-void CollectNotes(TCustomRVData* D, std::vector<TCustomRVNoteItemInfo*>& Out) {
-  for (int i = 0; i < D->ItemCount(); ++i) {
-    TCustomRVItemInfo* item = D->GetItem(i);
-    if (auto* note = dynamic_cast<TCustomRVNoteItemInfo*>(item)) Out.push_back(note);
-    if (!dynamic_cast<TRVTableItemInfo*>(item)) continue;
-    std::unique_ptr<TRVStoreSubRVData> state;
-    for (TCustomRVData* sub = item->GetSubRVData(state, rvdFirst); sub; sub = item->GetSubRVData(state, rvdNext, sub))
-      CollectNotes(sub->GetRVData(), Out);
-  }
-}
-
 // What is wrong with the notes of the main text: a numbering list holding what the document does
 // not, or a note's text holding a note.
 std::string NotesFault(TNotesDoc& t) {
