@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "engine/tables/RVTable.h"
 #include "engine/tables/RVTableCellData.h"
 #include "platform/graphics/Graphics.h"
+#include "platform/ui/Input.h"
 
 namespace {
 
@@ -176,6 +178,85 @@ TEST(ListsInNoteText, APastedNoteHoldingAListInACellListsItsMarkerInItsOwnText) 
       e->Redo();
       check("redone", 1);
     }
+}
+
+// The note's text undone as a person gets there: typed into, given a table whose cell is made a
+// numbered item through the cell's editor, left (its text written back as a step of the main
+// text), entered again and typed into; Ctrl+Z in the note then undoes the typing and, with
+// nothing of its own left, the note's text in the main text, which empties the note holding the
+// table; the pages painted after it read no marker of the emptied cell.
+TEST(ListsInNoteText, CtrlZInANoteThatPutsItsTextBackLeavesNoMarkerOfItsTableListed) {
+  TNotesDoc t;
+  TRVListLevel* level = t.Main->GetStyle()->ListStyles()->Add()->Levels()->Add();
+  level->ListType = rvlstDecimal;
+  level->FormatString = u"%0:s.";
+  t.Para(u"text");
+  TCustomRVNoteItemInfo* note = t.Note<TRVFootnoteItemInfo>(1, u"the note");
+  t.Para(u"more text");
+  t.Paginate();
+  const auto key = [](TWinControl* E, WORD VKey, bool Ctrl) {
+    std::array<BYTE, 256> state{};
+    if (Ctrl) state[VK_CONTROL] = 0x80;
+    SetKeyboardState(state.data());
+    E->Perform(WM_KEYDOWN, VKey, 0);
+    state = {};
+    SetKeyboardState(state.data());
+    ProcessMessages();
+  };
+  const auto open = [&] {
+    TCustomRVData* h = note->GetParentRVData();
+    TCustomViroZereEdit* e = t.SRV->StartEditNote(h, h->GetItemNo(note), /*ScrollToNote=*/false);
+    if (e) {
+      const int last = e->GetItemCount() - 1;
+      e->SetSelectionBounds(last, e->GetOffsAfterItem(last), last, e->GetOffsAfterItem(last));
+    }
+    return e;
+  };
+  const auto paint = [&] {
+    TBitmap bmp(400, 300);
+    t.SRV->DrawFootnotes(bmp.GetCanvas(), 1, /*ForMetafile=*/false, 0, 0, 1, 1, /*UseWordPainters=*/false,
+                         /*Printing=*/false, TRect(0, 0, 400, 300));
+  };
+  TCustomViroZereEdit* n = open();
+  ASSERT_NE(n, nullptr);
+  for (char16_t c : std::u16string(u" typed")) n->Perform(WM_CHAR, c, 0);
+  key(n, VK_RETURN, false);
+  auto table = TRVTableItemInfo::CreateEx(1, 2, n->GetRVData());
+  TRVTableItemInfo* tbl = table.get();
+  ASSERT_TRUE(n->InsertItem(u"", table.release()));
+  tbl->EditCell(0, 0);
+  TCustomViroZereEdit* cell = tbl->GetInplaceEdit();
+  ASSERT_NE(cell, nullptr);
+  cell->InsertText(u"numbered");
+  cell->ApplyListStyle(0, 0, 1, /*AUseStartFrom=*/false, /*ARecursive=*/false);
+  ProcessMessages();
+  ASSERT_EQ(n->GetRVData()->GetMarkers(false) ? n->GetRVData()->GetMarkers(false)->Count() : 0, 1);
+  ASSERT_TRUE(t.SRV->StartEditing(srvrveMain));
+  paint();
+  n = open();
+  ASSERT_NE(n, nullptr);
+  for (char16_t c : std::u16string(u" again")) n->Perform(WM_CHAR, c, 0);
+  ProcessMessages();
+  paint();
+  // Ctrl+Z until the note's text is the one it started with (the last one leaves the note).
+  for (int i = 0; i < 10 && t.SRV->GetActiveEditor() == n; ++i) {
+    key(n, 'Z', true);
+    paint();
+  }
+  ASSERT_EQ(t.SRV->GetActiveEditor(), t.Main);
+  ProcessMessages();
+  paint();
+  EXPECT_EQ(note->GetDocument()->ItemCount(), 1);
+  EXPECT_TRUE(ListsHoldOnlyLiveItems(t.Doc()));
+  EXPECT_TRUE(ListsHoldOnlyLiveItems(note->GetDocument()));
+  EXPECT_TRUE(ListsHoldOnlyLiveItems(t.SRV->RVNPaint->GetRVData()));
+  // Redone, the table and its marker are back in the note.
+  t.Main->Redo();
+  ProcessMessages();
+  paint();
+  EXPECT_TRUE(ListsHoldOnlyLiveItems(note->GetDocument()));
+  const TRVMarkerList* markers = note->GetDocument()->GetMarkers(false);
+  EXPECT_EQ(markers ? markers->Count() : 0, 1);
 }
 
 }  // namespace
