@@ -36,6 +36,21 @@ std::unique_ptr<TRVTableItemInfo> TableWithAListItem(TCustomRVData* Doc, bool Wi
   return table;
 }
 
+// A numbered list in the document's style sheet (list 0).
+void AddNumberedList(TNotesDoc& t) {
+  TRVListLevel* level = t.Main->GetStyle()->ListStyles()->Add()->Levels()->Add();
+  level->ListType = rvlstDecimal;
+  level->FormatString = u"%0:s.";
+}
+
+// The footnotes of the first page painted, as the pages paint them (a note taken into the painting
+// editor).
+void PaintFootnotes(TNotesDoc& t) {
+  TBitmap bmp(400, 300);
+  t.SRV->DrawFootnotes(bmp.GetCanvas(), 1, /*ForMetafile=*/false, 0, 0, 1, 1, /*UseWordPainters=*/false,
+                       /*Printing=*/false, TRect(0, 0, 400, 300));
+}
+
 TEST(ListsInNoteText, EmptyingADocumentHoldingCellsLeavesNoMarkerOfThemListed) {
   enum TRoad { NoteTextUndone, NoteTextRedone, NoteLeft, MainCleared, NoteEditorCleared };
   const std::pair<const char*, TRoad> roads[] = {
@@ -48,20 +63,13 @@ TEST(ListsInNoteText, EmptyingADocumentHoldingCellsLeavesNoMarkerOfThemListed) {
   for (const auto& [name, road] : roads) {
     SCOPED_TRACE(name);
     TNotesDoc t;
-    TRVListLevel* level = t.Main->GetStyle()->ListStyles()->Add()->Levels()->Add();
-    level->ListType = rvlstDecimal;
-    level->FormatString = u"%0:s.";
+    AddNumberedList(t);
     t.Para(u"text");
     TCustomRVNoteItemInfo* note = t.Note<TRVFootnoteItemInfo>(1, u"the note");
     auto outer = TableWithAListItem(t.Doc(), /*WithNote=*/true);
     t.Doc()->AddItem(u"", outer.release());
     t.Para(u"more text");
     t.Paginate();
-    const auto paint = [&] {
-      TBitmap bmp(400, 300);
-      t.SRV->DrawFootnotes(bmp.GetCanvas(), 1, /*ForMetafile=*/false, 0, 0, 1, 1, /*UseWordPainters=*/false,
-                           /*Printing=*/false, TRect(0, 0, 400, 300));
-    };
     // The table goes into the note through its editor, as a paste puts it there; the note is left
     // (its text written back) and painted.
     const auto open = [&] {
@@ -74,14 +82,14 @@ TEST(ListsInNoteText, EmptyingADocumentHoldingCellsLeavesNoMarkerOfThemListed) {
     ASSERT_NE(n, nullptr);
     ASSERT_TRUE(n->InsertItem(u"", TableWithAListItem(n->GetRVData(), /*WithNote=*/false).release()));
     t.SRV->ReturnToNote();
-    paint();
+    PaintFootnotes(t);
     switch (road) {
       case NoteTextUndone: t.Main->Undo(); break;
       case NoteTextRedone:
         t.Main->Undo();
-        paint();
+        PaintFootnotes(t);
         t.Main->Redo();
-        paint();
+        PaintFootnotes(t);
         t.Main->Undo();
         break;
       case NoteLeft:
@@ -106,7 +114,7 @@ TEST(ListsInNoteText, EmptyingADocumentHoldingCellsLeavesNoMarkerOfThemListed) {
     if (t.SRV->GetRVNote()) {
       EXPECT_TRUE(ListsHoldOnlyLiveItems(t.SRV->GetRVNote()->GetRVData()));
     }
-    if (road != MainCleared) paint();
+    if (road != MainCleared) PaintFootnotes(t);
   }
 }
 
@@ -133,9 +141,7 @@ TEST(ListsInNoteText, APastedNoteHoldingAListInACellListsItsMarkerInItsOwnText) 
       SCOPED_TRACE(std::string(source) + (intoCell ? ", pasted into a cell" : ", pasted into the main text"));
       TNotesDoc t;
       t.Para(u"text");
-      auto table = TRVTableItemInfo::CreateEx(2, 2, t.Doc());
-      TRVTableItemInfo* tbl = table.get();
-      t.Doc()->AddItem(u"", std::move(table));
+      TRVTableItemInfo* tbl = t.Table(2, 2);
       t.Para(u"more text");
       t.Paginate();
       TCustomViroZereEdit* e = t.Main;
@@ -168,9 +174,7 @@ TEST(ListsInNoteText, APastedNoteHoldingAListInACellListsItsMarkerInItsOwnText) 
           markers = n->GetDocument()->GetMarkers(false);
           EXPECT_EQ(markers ? markers->Count() : 0, 1);
         }
-        TBitmap bmp(400, 300);
-        t.SRV->DrawFootnotes(bmp.GetCanvas(), 1, /*ForMetafile=*/false, 0, 0, 1, 1, /*UseWordPainters=*/false,
-                             /*Printing=*/false, TRect(0, 0, 400, 300));
+        PaintFootnotes(t);
       };
       check("pasted", 1);
       e->Undo();
@@ -187,9 +191,7 @@ TEST(ListsInNoteText, APastedNoteHoldingAListInACellListsItsMarkerInItsOwnText) 
 // table; the pages painted after it read no marker of the emptied cell.
 TEST(ListsInNoteText, CtrlZInANoteThatPutsItsTextBackLeavesNoMarkerOfItsTableListed) {
   TNotesDoc t;
-  TRVListLevel* level = t.Main->GetStyle()->ListStyles()->Add()->Levels()->Add();
-  level->ListType = rvlstDecimal;
-  level->FormatString = u"%0:s.";
+  AddNumberedList(t);
   t.Para(u"text");
   TCustomRVNoteItemInfo* note = t.Note<TRVFootnoteItemInfo>(1, u"the note");
   t.Para(u"more text");
@@ -212,11 +214,6 @@ TEST(ListsInNoteText, CtrlZInANoteThatPutsItsTextBackLeavesNoMarkerOfItsTableLis
     }
     return e;
   };
-  const auto paint = [&] {
-    TBitmap bmp(400, 300);
-    t.SRV->DrawFootnotes(bmp.GetCanvas(), 1, /*ForMetafile=*/false, 0, 0, 1, 1, /*UseWordPainters=*/false,
-                         /*Printing=*/false, TRect(0, 0, 400, 300));
-  };
   TCustomViroZereEdit* n = open();
   ASSERT_NE(n, nullptr);
   for (char16_t c : std::u16string(u" typed")) n->Perform(WM_CHAR, c, 0);
@@ -232,20 +229,20 @@ TEST(ListsInNoteText, CtrlZInANoteThatPutsItsTextBackLeavesNoMarkerOfItsTableLis
   ProcessMessages();
   ASSERT_EQ(n->GetRVData()->GetMarkers(false) ? n->GetRVData()->GetMarkers(false)->Count() : 0, 1);
   ASSERT_TRUE(t.SRV->StartEditing(srvrveMain));
-  paint();
+  PaintFootnotes(t);
   n = open();
   ASSERT_NE(n, nullptr);
   for (char16_t c : std::u16string(u" again")) n->Perform(WM_CHAR, c, 0);
   ProcessMessages();
-  paint();
+  PaintFootnotes(t);
   // Ctrl+Z until the note's text is the one it started with (the last one leaves the note).
   for (int i = 0; i < 10 && t.SRV->GetActiveEditor() == n; ++i) {
     key(n, 'Z', true);
-    paint();
+    PaintFootnotes(t);
   }
   ASSERT_EQ(t.SRV->GetActiveEditor(), t.Main);
   ProcessMessages();
-  paint();
+  PaintFootnotes(t);
   EXPECT_EQ(note->GetDocument()->ItemCount(), 1);
   EXPECT_TRUE(ListsHoldOnlyLiveItems(t.Doc()));
   EXPECT_TRUE(ListsHoldOnlyLiveItems(note->GetDocument()));
@@ -253,7 +250,7 @@ TEST(ListsInNoteText, CtrlZInANoteThatPutsItsTextBackLeavesNoMarkerOfItsTableLis
   // Redone, the table and its marker are back in the note.
   t.Main->Redo();
   ProcessMessages();
-  paint();
+  PaintFootnotes(t);
   EXPECT_TRUE(ListsHoldOnlyLiveItems(note->GetDocument()));
   const TRVMarkerList* markers = note->GetDocument()->GetMarkers(false);
   EXPECT_EQ(markers ? markers->Count() : 0, 1);

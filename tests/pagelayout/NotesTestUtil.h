@@ -44,6 +44,13 @@ struct TNotesDoc {
   }
   TCustomRVData* Doc() const { return Main->GetRVData(); }
   void Para(const std::u16string& Text, int ParaNo = 0) { Doc()->AddNL(Text, 0, ParaNo); }
+  // An empty table of Rows x Cols added to the document.
+  TRVTableItemInfo* Table(int Rows, int Cols) {
+    auto table = TRVTableItemInfo::CreateEx(Rows, Cols, Doc());
+    TRVTableItemInfo* result = table.get();
+    Doc()->AddItem(u"", std::move(table));
+    return result;
+  }
   // A note of class T with a body of Lines one-word paragraphs, continuing the last paragraph.
   template <typename T>
   T* Note(int Lines = 1, const std::u16string& Word = u"body") {

@@ -427,9 +427,7 @@ void RandomPageEditing(std::uint32_t Seed, int Steps, int UndoEvery = 0) {
 TEST(PageRandomEditing, ARowsPageBreakUndoneAndRedoneLeavesThePagesOfANewLayout) {
   TNotesDoc t;
   t.Para(u"text");
-  auto table = TRVTableItemInfo::CreateEx(2, 2, t.Doc());
-  TRVTableItemInfo* tbl = table.get();
-  t.Doc()->AddItem(u"", std::move(table));
+  TRVTableItemInfo* tbl = t.Table(2, 2);
   t.Para(u"more text");
   ASSERT_EQ(t.Paginate(), 1);
   tbl->EditCell(1, 0);
