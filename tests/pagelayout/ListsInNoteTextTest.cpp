@@ -229,6 +229,9 @@ TEST(ListsInNoteText, CtrlZInANoteThatPutsItsTextBackLeavesNoMarkerOfItsTableLis
   ProcessMessages();
   ASSERT_EQ(n->GetRVData()->GetMarkers(false) ? n->GetRVData()->GetMarkers(false)->Count() : 0, 1);
   ASSERT_TRUE(t.SRV->StartEditing(srvrveMain));
+  ASSERT_TRUE(ListsHoldOnlyLiveItems(note->GetDocument()));
+  ASSERT_EQ(note->GetDocument()->GetMarkers(false) ? note->GetDocument()->GetMarkers(false)->Count() : 0, 1)
+      << "the table's marker written back into the note";
   PaintFootnotes(t);
   n = open();
   ASSERT_NE(n, nullptr);
