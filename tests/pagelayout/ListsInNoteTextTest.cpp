@@ -4,9 +4,9 @@
 // after it read none.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <array>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +15,7 @@
 #include "engine/tables/NumberingListsTestUtil.h"
 #include "engine/tables/RVTable.h"
 #include "engine/tables/RVTableCellData.h"
+#include "engine/tables/RVTableCellEditor.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/ui/Input.h"
 
@@ -41,6 +42,12 @@ void AddNumberedList(TNotesDoc& t) {
   TRVListLevel* level = t.Main->GetStyle()->ListStyles()->Add()->Levels()->Add();
   level->ListType = rvlstDecimal;
   level->FormatString = u"%0:s.";
+}
+
+// How many list markers D's marker list holds.
+int ListedMarkers(TCustomRVData* D) {
+  const TRVMarkerList* markers = D->GetMarkers(/*AllowCreate=*/false);
+  return markers ? markers->Count() : 0;
 }
 
 // The footnotes of the first page painted, as the pages paint them (a note taken into the painting
@@ -160,19 +167,18 @@ TEST(ListsInNoteText, APastedNoteHoldingAListInACellListsItsMarkerInItsOwnText) 
         SCOPED_TRACE(When);
         ProcessMessages();
         EXPECT_TRUE(ListsHoldOnlyLiveItems(t.Doc()));
-        const TRVMarkerList* markers = t.Doc()->GetMarkers(false);
-        EXPECT_EQ(markers ? markers->Count() : 0, 0);
+        EXPECT_EQ(ListedMarkers(t.Doc()), 0);
         // What follows the note came with it.
         bool after = false;
-        for (int i = 0; i < e->GetRVData()->ItemCount(); ++i) after = after || e->GetRVData()->GetItemTextW(i) == u"after";
+        for (int i = 0; i < e->GetRVData()->ItemCount(); ++i)
+          after = after || e->GetRVData()->GetItemTextW(i) == u"after";
         EXPECT_EQ(after, Notes > 0);
         std::vector<TCustomRVNoteItemInfo*> notes;
         CollectNotes(t.Doc(), notes);
         ASSERT_EQ(notes.size(), Notes);
         for (TCustomRVNoteItemInfo* n : notes) {
           EXPECT_TRUE(ListsHoldOnlyLiveItems(n->GetDocument()));
-          markers = n->GetDocument()->GetMarkers(false);
-          EXPECT_EQ(markers ? markers->Count() : 0, 1);
+          EXPECT_EQ(ListedMarkers(n->GetDocument()), 1);
         }
         PaintFootnotes(t);
       };
@@ -217,7 +223,7 @@ TEST(ListsInNoteText, CtrlZInANoteThatPutsItsTextBackLeavesNoMarkerOfItsTableLis
   TCustomViroZereEdit* n = open();
   ASSERT_NE(n, nullptr);
   for (char16_t c : std::u16string(u" typed")) n->Perform(WM_CHAR, c, 0);
-  key(n, VK_RETURN, false);
+  key(n, VK_RETURN, /*Ctrl=*/false);
   auto table = TRVTableItemInfo::CreateEx(1, 2, n->GetRVData());
   TRVTableItemInfo* tbl = table.get();
   ASSERT_TRUE(n->InsertItem(u"", table.release()));
@@ -227,11 +233,10 @@ TEST(ListsInNoteText, CtrlZInANoteThatPutsItsTextBackLeavesNoMarkerOfItsTableLis
   cell->InsertText(u"numbered");
   cell->ApplyListStyle(0, 0, 1, /*AUseStartFrom=*/false, /*ARecursive=*/false);
   ProcessMessages();
-  ASSERT_EQ(n->GetRVData()->GetMarkers(false) ? n->GetRVData()->GetMarkers(false)->Count() : 0, 1);
+  ASSERT_EQ(ListedMarkers(n->GetRVData()), 1);
   ASSERT_TRUE(t.SRV->StartEditing(srvrveMain));
   ASSERT_TRUE(ListsHoldOnlyLiveItems(note->GetDocument()));
-  ASSERT_EQ(note->GetDocument()->GetMarkers(false) ? note->GetDocument()->GetMarkers(false)->Count() : 0, 1)
-      << "the table's marker written back into the note";
+  ASSERT_EQ(ListedMarkers(note->GetDocument()), 1) << "the table's marker written back into the note";
   PaintFootnotes(t);
   n = open();
   ASSERT_NE(n, nullptr);
@@ -240,7 +245,7 @@ TEST(ListsInNoteText, CtrlZInANoteThatPutsItsTextBackLeavesNoMarkerOfItsTableLis
   PaintFootnotes(t);
   // Ctrl+Z until the note's text is the one it started with (the last one leaves the note).
   for (int i = 0; i < 10 && t.SRV->GetActiveEditor() == n; ++i) {
-    key(n, 'Z', true);
+    key(n, 'Z', /*Ctrl=*/true);
     PaintFootnotes(t);
   }
   ASSERT_EQ(t.SRV->GetActiveEditor(), t.Main);
@@ -255,8 +260,7 @@ TEST(ListsInNoteText, CtrlZInANoteThatPutsItsTextBackLeavesNoMarkerOfItsTableLis
   ProcessMessages();
   PaintFootnotes(t);
   EXPECT_TRUE(ListsHoldOnlyLiveItems(note->GetDocument()));
-  const TRVMarkerList* markers = note->GetDocument()->GetMarkers(false);
-  EXPECT_EQ(markers ? markers->Count() : 0, 1);
+  EXPECT_EQ(ListedMarkers(note->GetDocument()), 1);
 }
 
 }  // namespace

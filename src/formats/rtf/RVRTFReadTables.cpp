@@ -860,8 +860,8 @@ void TRVRTFReaderProperties::EndTable(TRVRTFTableEventKind Kind, bool& Processed
       // its cells' markers and sequences leave that document's lists, and the note's text lists
       // them as the table takes its place there.
       TCustomRVData* hung = table->GetRows()->FMainRVData;
-      if (hung && (hung->GetMarkers(false) != CurrentRVData->GetMarkers(false) ||
-                   hung->GetSeqList(false) != CurrentRVData->GetSeqList(false)))
+      if (hung && (hung->GetMarkers(/*AllowCreate=*/false) != CurrentRVData->GetMarkers(/*AllowCreate=*/false) ||
+                   hung->GetSeqList(/*AllowCreate=*/false) != CurrentRVData->GetSeqList(/*AllowCreate=*/false)))
         table->GetRows()->ForgetAllListedItems();
       TRVUnicodeString text;
       InsertItem(text, table.release(), rtf_ts_NewPara);
