@@ -457,12 +457,10 @@ void TSViroZereEdit::ScrollToDrawItem(TCustomRVData* RVData, int DrawItemNo, boo
   if (!FState.Contains(srvs_rvCanFocus) || !FState.Contains(srvs_CanUpdatePosition) || !FViroZereEdit) return;
   auto* main = static_cast<TCustomRVFormattedData*>(FViroZereEdit->GetRVData());
   auto* data = dynamic_cast<TCustomRVFormattedData*>(RVData ? RVData->GetSourceRVData() : nullptr);
-  // A table cell open for editing has lent its lines to its editor, which lays them out in the
-  // cell's place: the draw item is the editor's then.
+  // A table cell open for editing has lent its items to its editor, which lays them out in the
+  // cell's place: the draw item is the editor's then (the cell's own lines may be those of before).
   const TCustomRVFormattedData* lines = data;
-  if (auto* shown = dynamic_cast<TCustomRVFormattedData*>(RVData);
-      shown && shown != data && data && (!data->DrawItems || data->DrawItems->Count() == 0))
-    lines = shown;
+  if (auto* shown = dynamic_cast<TCustomRVFormattedData*>(RVData); shown && shown != data && data) lines = shown;
   if (!data || !lines->DrawItems || DrawItemNo < 0 || DrawItemNo >= lines->DrawItems->Count()) return;
   // The draw item's box in the main document's coordinates (climbing out of table cells).
   const TRVDrawLineInfo* di = (*lines->DrawItems)[DrawItemNo];
@@ -473,14 +471,17 @@ void TSViroZereEdit::ScrollToDrawItem(TCustomRVData* RVData, int DrawItemNo, boo
     auto* parent = t ? dynamic_cast<TCustomRVFormattedData*>(cell->GetParentData()) : nullptr;
     // A table nested in a cell open for editing: the table's line is the cell editor's.
     const TCustomRVFormattedData* parentLines = parent;
-    if (parent && (!parent->DrawItems || parent->DrawItems->Count() == 0))
+    if (parent)
       if (auto* shown = dynamic_cast<TCustomRVFormattedData*>(parent->GetRVData())) parentLines = shown;
     if (!parent || !parentLines->DrawItems || t->DrawItemNo < 0 || t->DrawItemNo >= parentLines->DrawItems->Count())
       return;
     const TRVDrawLineInfo* td = (*parentLines->DrawItems)[t->DrawItemNo];
     r = TRect(r.Left + td->Left + cell->FLeft, r.Top + td->Top + cell->FTop, r.Right + td->Left + cell->FLeft,
               r.Bottom + td->Top + cell->FTop);
-    data = parent;
+    // A table in a cell open for editing stands in the cell editor's document: the climb goes on
+    // from the cell.
+    auto* source = dynamic_cast<TCustomRVFormattedData*>(parent->GetSourceRVData());
+    data = source ? source : parent;
   }
   int page = 0;
   const TPoint a = Pages.ConvertRVToSRVEx(TPoint(r.Left - Pages.MainHPos, r.Top - Pages.MainVPosPix), -1, false, false,

@@ -146,21 +146,27 @@ void AddUndoRedirect(TRVEditRVData* RVData, TCustomViroZereEdit* OtherEditor, TR
 
 // ---- the sub-document editors ---------------------------------------------------------------------
 
-void TSRVSubDocViroZereEdit::DoUndo(bool AllowMessages) {
-  if (TViroZereEdit::UndoAction() != rvutNone) {
-    TViroZereEdit::DoUndo(AllowMessages);
+void TSRVSubDocViroZereEdit::DoUndo(bool AllowMessages) { PerformOwnOrOwners(/*Redo=*/false, AllowMessages); }
+
+void TSRVSubDocViroZereEdit::DoRedo(bool AllowMessages) { PerformOwnOrOwners(/*Redo=*/true, AllowMessages); }
+
+// A step undone through a placeholder may have loaded this editor again, its history with it: the
+// redo then stands only in the owner's history, reached here as the undo is.
+void TSRVSubDocViroZereEdit::PerformOwnOrOwners(bool Redo, bool AllowMessages) {
+  if ((Redo ? TViroZereEdit::RedoAction() : TViroZereEdit::UndoAction()) != rvutNone) {
+    Redo ? TViroZereEdit::DoRedo(AllowMessages) : TViroZereEdit::DoUndo(AllowMessages);
     return;
   }
   TSViroZereEdit* srv = srvundo_detail::HostOf(GetRVData());
   if (!srv) return;
   TCustomViroZereEdit* owner = srvundo_detail::OwnerEditorOf(this);
-  if (!owner || owner == this || owner->UndoAction() == rvutNone) return;
-  // Reached from a placeholder the owner is performing: handing the undo back would perform that
-  // step again inside itself, and free it while it runs.
+  if (!owner || owner == this || (Redo ? owner->RedoAction() : owner->UndoAction()) == rvutNone) return;
+  // Reached from a placeholder the owner is performing: handing the step back would perform it
+  // again inside itself, and free it while it runs.
   if (srv->State().Contains(srvs_NoUndoRedirect)) return;
   SetModified(false);
   srv->StartEditing(srv->GetEditorType(owner));
-  owner->Undo();
+  Redo ? owner->Redo() : owner->Undo();
 }
 
 TRVUndoType TSRVSubDocViroZereEdit::UndoAction() {
@@ -170,10 +176,23 @@ TRVUndoType TSRVSubDocViroZereEdit::UndoAction() {
   return owner && owner != this ? owner->UndoAction() : rvutNone;
 }
 
+TRVUndoType TSRVSubDocViroZereEdit::RedoAction() {
+  const TRVUndoType own = TViroZereEdit::RedoAction();
+  if (own != rvutNone) return own;
+  TCustomViroZereEdit* owner = srvundo_detail::OwnerEditorOf(this);
+  return owner && owner != this ? owner->RedoAction() : rvutNone;
+}
+
 TRVUnicodeString TSRVSubDocViroZereEdit::UndoName() {
   if (TViroZereEdit::UndoAction() != rvutNone) return TViroZereEdit::UndoName();
   TCustomViroZereEdit* owner = srvundo_detail::OwnerEditorOf(this);
   return owner && owner != this ? owner->UndoName() : TRVUnicodeString();
+}
+
+TRVUnicodeString TSRVSubDocViroZereEdit::RedoName() {
+  if (TViroZereEdit::RedoAction() != rvutNone) return TViroZereEdit::RedoName();
+  TCustomViroZereEdit* owner = srvundo_detail::OwnerEditorOf(this);
+  return owner && owner != this ? owner->RedoName() : TRVUnicodeString();
 }
 
 void TSRVSubDocViroZereEdit::ClearRedo() {

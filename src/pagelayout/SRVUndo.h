@@ -7,8 +7,8 @@
 //   (TSRVUndoRedirect), whose undo undoes the real step there;
 // - the edits made in a note's editor become one step of the editor holding the note when they
 //   are written back into the note (TSRVUndoNoteText), which puts the note's text back;
-// - the header, footer and note editors (TSRVSubDocViroZereEdit) answer Undo from the editor
-//   that owns their document when they have no step of their own.
+// - the header, footer and note editors (TSRVSubDocViroZereEdit) answer Undo and Redo from the
+//   editor that owns their document when they have no step of their own.
 #pragma once
 
 #include <cstdint>
@@ -96,13 +96,20 @@ void AddNoteTextUndo(TRVEditRVData* RVData, TCustomRVItemInfo* Note, std::unique
 // RVData records; udNone adds nothing).
 void AddUndoRedirect(TRVEditRVData* RVData, TCustomViroZereEdit* OtherEditor, TRVUndoDest Destination);
 
-// The class of the header, footer and note editors: without a step of its own, Undo reaches the
-// editor that owns the document being edited.
+// The class of the header, footer and note editors: without a step of its own, Undo and Redo
+// reach the editor that owns the document being edited.
 class TSRVSubDocViroZereEdit : public TViroZereEdit {
  public:
   explicit TSRVSubDocViroZereEdit(TComponent* AOwner) : TViroZereEdit(AOwner) {}
   void DoUndo(bool AllowMessages) override;
+  void DoRedo(bool AllowMessages) override;
   TRVUndoType UndoAction() override;
+  TRVUndoType RedoAction() override;
   TRVUnicodeString UndoName() override;
+  TRVUnicodeString RedoName() override;
   void ClearRedo() override;
+
+ private:
+  // The editor's own step, else (the editor left for the owner) the owner's.
+  void PerformOwnOrOwners(bool Redo, bool AllowMessages);
 };

@@ -5,9 +5,15 @@
 // the main text and a cell) keeps every marker at its paragraph's start.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstring>
 #include <memory>
 #include <string>
+<<<<<<< HEAD
 #include <utility>
+=======
+#include <vector>
+>>>>>>> pagefix
 
 #include "NotesTestUtil.h"
 #include "engine/styles/RVStyle.h"
@@ -16,6 +22,7 @@
 #include "engine/tables/RVTableCellData.h"
 #include "engine/tables/RVTableCellEditor.h"
 #include "platform/graphics/Graphics.h"
+#include "platform/ui/Input.h"
 
 namespace {
 
@@ -35,13 +42,36 @@ std::unique_ptr<TRVTableItemInfo> TableWithAListItem(TCustomRVData* Doc, bool Wi
   return table;
 }
 
+<<<<<<< HEAD
 // A numbered list, the first of the style sheet, for the document of T.
 void AddNumberedList(TNotesDoc& T) {
   TRVListLevel* level = T.Main->GetStyle()->ListStyles()->Add()->Levels()->Add();
+=======
+// A numbered list in the document's style sheet (list 0).
+void AddNumberedList(TNotesDoc& t) {
+  TRVListLevel* level = t.Main->GetStyle()->ListStyles()->Add()->Levels()->Add();
+>>>>>>> pagefix
   level->ListType = rvlstDecimal;
   level->FormatString = u"%0:s.";
 }
 
+<<<<<<< HEAD
+=======
+// How many list markers D's marker list holds.
+int ListedMarkers(TCustomRVData* D) {
+  const TRVMarkerList* markers = D->GetMarkers(/*AllowCreate=*/false);
+  return markers ? markers->Count() : 0;
+}
+
+// The footnotes of the first page painted, as the pages paint them (a note taken into the painting
+// editor).
+void PaintFootnotes(TNotesDoc& t) {
+  TBitmap bmp(400, 300);
+  t.SRV->DrawFootnotes(bmp.GetCanvas(), 1, /*ForMetafile=*/false, 0, 0, 1, 1, /*UseWordPainters=*/false,
+                       /*Printing=*/false, TRect(0, 0, 400, 300));
+}
+
+>>>>>>> pagefix
 TEST(ListsInNoteText, EmptyingADocumentHoldingCellsLeavesNoMarkerOfThemListed) {
   enum TRoad { NoteTextUndone, NoteTextRedone, NoteLeft, MainCleared, NoteEditorCleared };
   const std::pair<const char*, TRoad> roads[] = {
@@ -58,16 +88,9 @@ TEST(ListsInNoteText, EmptyingADocumentHoldingCellsLeavesNoMarkerOfThemListed) {
     t.Para(u"text");
     TCustomRVNoteItemInfo* note = t.Note<TRVFootnoteItemInfo>(1, u"the note");
     auto outer = TableWithAListItem(t.Doc(), /*WithNote=*/true);
-    TRVTableCellData* outerCell = outer->GetCells(0, 0);
-    if (getenv("NU_CELL")) note = static_cast<TCustomRVNoteItemInfo*>(outerCell->GetItem(outerCell->ItemCount() - 1));
     t.Doc()->AddItem(u"", outer.release());
     t.Para(u"more text");
     t.Paginate();
-    const auto paint = [&] {
-      TBitmap bmp(400, 300);
-      t.SRV->DrawFootnotes(bmp.GetCanvas(), 1, /*ForMetafile=*/false, 0, 0, 1, 1, /*UseWordPainters=*/false,
-                           /*Printing=*/false, TRect(0, 0, 400, 300));
-    };
     // The table goes into the note through its editor, as a paste puts it there; the note is left
     // (its text written back) and painted.
     const auto open = [&] {
@@ -80,14 +103,14 @@ TEST(ListsInNoteText, EmptyingADocumentHoldingCellsLeavesNoMarkerOfThemListed) {
     ASSERT_NE(n, nullptr);
     ASSERT_TRUE(n->InsertItem(u"", TableWithAListItem(n->GetRVData(), /*WithNote=*/false).release()));
     t.SRV->ReturnToNote();
-    paint();
+    PaintFootnotes(t);
     switch (road) {
       case NoteTextUndone: t.Main->Undo(); break;
       case NoteTextRedone:
         t.Main->Undo();
-        paint();
+        PaintFootnotes(t);
         t.Main->Redo();
-        paint();
+        PaintFootnotes(t);
         t.Main->Undo();
         break;
       case NoteLeft:
@@ -112,10 +135,11 @@ TEST(ListsInNoteText, EmptyingADocumentHoldingCellsLeavesNoMarkerOfThemListed) {
     if (t.SRV->GetRVNote()) {
       EXPECT_TRUE(ListsHoldOnlyLiveItems(t.SRV->GetRVNote()->GetRVData()));
     }
-    if (road != MainCleared) paint();
+    if (road != MainCleared) PaintFootnotes(t);
   }
 }
 
+<<<<<<< HEAD
 // What is wrong with the list markers of D: a marker after text of its paragraph, or one whose
 // text starts a paragraph of its own.
 std::string MarkersOutOfPlace(TCustomRVData* D) {
@@ -186,6 +210,144 @@ TEST(ListsInNoteText, AListPastedAsRTFIntoAParagraphStartsItsOwnParagraphs) {
     ASSERT_TRUE(other.Main->SaveRVFToStream(&again, /*SelectionOnly=*/false));
     EXPECT_EQ(std::string(static_cast<const char*>(again.Memory()), static_cast<std::size_t>(again.GetSize())), before);
   }
+=======
+// RTF whose footnote holds a table with a numbered item in a cell (the note standing in a paragraph
+// or in a table's cell), pasted into the main text and into a cell of its table, then undone and
+// redone: the note keeps its table and what follows it, the cell's marker is listed by the note's
+// text, never by the document it was pasted into, and painting the notes reads no freed marker.
+TEST(ListsInNoteText, APastedNoteHoldingAListInACellListsItsMarkerInItsOwnText) {
+  const std::string head =
+      "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fnil Arial;}}"
+      "{\\*\\listtable{\\list\\listtemplateid1\\listsimple1{\\listlevel\\levelnfc0\\levelstartat1"
+      "{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}}\\listid1}}"
+      "{\\*\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}}";
+  const std::string note =
+      "\\chftn{\\footnote{}\\pard the note\\par{\\pard\\intbl\\trowd\\cellx2000\\cellx4000"
+      "{\\pard\\intbl\\ls1 numbered\\cell}{\\pard\\intbl two\\cell}\\trowd\\cellx2000\\cellx4000\\row}}";
+  const std::pair<const char*, std::string> sources[] = {
+      {"a note in a paragraph", head + "\\pard pasted" + note + "\\par after\\par}"},
+      {"a note in a cell", head + "\\pard x\\par{\\pard\\intbl\\trowd\\cellx2000{\\pard\\intbl a" + note +
+                               "\\cell}\\trowd\\cellx2000\\row}\\pard after\\par}"},
+  };
+  for (const auto& [source, rtf] : sources)
+    for (const bool intoCell : {false, true}) {
+      SCOPED_TRACE(std::string(source) + (intoCell ? ", pasted into a cell" : ", pasted into the main text"));
+      TNotesDoc t;
+      t.Para(u"text");
+      TRVTableItemInfo* tbl = t.Table(2, 2);
+      t.Para(u"more text");
+      t.Paginate();
+      TCustomViroZereEdit* e = t.Main;
+      if (intoCell) {
+        tbl->EditCell(1, 1);
+        e = tbl->GetInplaceEdit();
+        ASSERT_NE(e, nullptr);
+      } else {
+        e->SetSelectionBounds(0, 4, 0, 4);
+      }
+      TRVMemoryStream s;
+      s.WriteBuffer(rtf.data(), static_cast<int>(rtf.size()));
+      s.SetPosition(0);
+      ASSERT_TRUE(e->InsertRTFFromStreamEd(&s));
+      const auto check = [&](const char* When, std::size_t Notes) {
+        SCOPED_TRACE(When);
+        ProcessMessages();
+        EXPECT_TRUE(ListsHoldOnlyLiveItems(t.Doc()));
+        EXPECT_EQ(ListedMarkers(t.Doc()), 0);
+        // What follows the note came with it.
+        bool after = false;
+        for (int i = 0; i < e->GetRVData()->ItemCount(); ++i)
+          after = after || e->GetRVData()->GetItemTextW(i) == u"after";
+        EXPECT_EQ(after, Notes > 0);
+        std::vector<TCustomRVNoteItemInfo*> notes;
+        CollectNotes(t.Doc(), notes);
+        ASSERT_EQ(notes.size(), Notes);
+        for (TCustomRVNoteItemInfo* n : notes) {
+          EXPECT_TRUE(ListsHoldOnlyLiveItems(n->GetDocument()));
+          EXPECT_EQ(ListedMarkers(n->GetDocument()), 1);
+        }
+        PaintFootnotes(t);
+      };
+      check("pasted", 1);
+      e->Undo();
+      check("undone", 0);
+      e->Redo();
+      check("redone", 1);
+    }
+}
+
+// The note's text undone as a person gets there: typed into, given a table whose cell is made a
+// numbered item through the cell's editor, left (its text written back as a step of the main
+// text), entered again and typed into; Ctrl+Z in the note then undoes the typing and, with
+// nothing of its own left, the note's text in the main text, which empties the note holding the
+// table; the pages painted after it read no marker of the emptied cell.
+TEST(ListsInNoteText, CtrlZInANoteThatPutsItsTextBackLeavesNoMarkerOfItsTableListed) {
+  TNotesDoc t;
+  AddNumberedList(t);
+  t.Para(u"text");
+  TCustomRVNoteItemInfo* note = t.Note<TRVFootnoteItemInfo>(1, u"the note");
+  t.Para(u"more text");
+  t.Paginate();
+  const auto key = [](TWinControl* E, WORD VKey, bool Ctrl) {
+    std::array<BYTE, 256> state{};
+    if (Ctrl) state[VK_CONTROL] = 0x80;
+    SetKeyboardState(state.data());
+    E->Perform(WM_KEYDOWN, VKey, 0);
+    state = {};
+    SetKeyboardState(state.data());
+    ProcessMessages();
+  };
+  const auto open = [&] {
+    TCustomRVData* h = note->GetParentRVData();
+    TCustomViroZereEdit* e = t.SRV->StartEditNote(h, h->GetItemNo(note), /*ScrollToNote=*/false);
+    if (e) {
+      const int last = e->GetItemCount() - 1;
+      e->SetSelectionBounds(last, e->GetOffsAfterItem(last), last, e->GetOffsAfterItem(last));
+    }
+    return e;
+  };
+  TCustomViroZereEdit* n = open();
+  ASSERT_NE(n, nullptr);
+  for (char16_t c : std::u16string(u" typed")) n->Perform(WM_CHAR, c, 0);
+  key(n, VK_RETURN, /*Ctrl=*/false);
+  auto table = TRVTableItemInfo::CreateEx(1, 2, n->GetRVData());
+  TRVTableItemInfo* tbl = table.get();
+  ASSERT_TRUE(n->InsertItem(u"", table.release()));
+  tbl->EditCell(0, 0);
+  TCustomViroZereEdit* cell = tbl->GetInplaceEdit();
+  ASSERT_NE(cell, nullptr);
+  cell->InsertText(u"numbered");
+  cell->ApplyListStyle(0, 0, 1, /*AUseStartFrom=*/false, /*ARecursive=*/false);
+  ProcessMessages();
+  ASSERT_EQ(ListedMarkers(n->GetRVData()), 1);
+  ASSERT_TRUE(t.SRV->StartEditing(srvrveMain));
+  ASSERT_TRUE(ListsHoldOnlyLiveItems(note->GetDocument()));
+  ASSERT_EQ(ListedMarkers(note->GetDocument()), 1) << "the table's marker written back into the note";
+  PaintFootnotes(t);
+  n = open();
+  ASSERT_NE(n, nullptr);
+  for (char16_t c : std::u16string(u" again")) n->Perform(WM_CHAR, c, 0);
+  ProcessMessages();
+  PaintFootnotes(t);
+  // Ctrl+Z until the note's text is the one it started with (the last one leaves the note).
+  for (int i = 0; i < 10 && t.SRV->GetActiveEditor() == n; ++i) {
+    key(n, 'Z', /*Ctrl=*/true);
+    PaintFootnotes(t);
+  }
+  ASSERT_EQ(t.SRV->GetActiveEditor(), t.Main);
+  ProcessMessages();
+  PaintFootnotes(t);
+  EXPECT_EQ(note->GetDocument()->ItemCount(), 1);
+  EXPECT_TRUE(ListsHoldOnlyLiveItems(t.Doc()));
+  EXPECT_TRUE(ListsHoldOnlyLiveItems(note->GetDocument()));
+  EXPECT_TRUE(ListsHoldOnlyLiveItems(t.SRV->RVNPaint->GetRVData()));
+  // Redone, the table and its marker are back in the note.
+  t.Main->Redo();
+  ProcessMessages();
+  PaintFootnotes(t);
+  EXPECT_TRUE(ListsHoldOnlyLiveItems(note->GetDocument()));
+  EXPECT_EQ(ListedMarkers(note->GetDocument()), 1);
+>>>>>>> pagefix
 }
 
 }  // namespace

@@ -63,7 +63,9 @@ struct TOpenedRTF {
   }
 };
 
-// Files whose notes stand in table rows that are never placed, with the footnotes kept.
+// Files whose notes stand in table rows that are never placed, or in tables a note leaves
+// unfinished (the note ends them, and what follows the note is read as usual), with the footnotes
+// kept.
 struct TDroppedRowCase {
   const char* Rtf;
   const char* Kept;
@@ -71,8 +73,8 @@ struct TDroppedRowCase {
 
 TEST(NotesInDroppedTables, OnlyTheKeptNotesAreCountedAndLaidOut) {
   const TDroppedRowCase cases[] = {
-      {"{{\\footnote{\\intbl r}}\\intbl{\\footnote}\\row}", "1"},
-      {"{{}{\\footnote\\intbl e}\\footnote}", "1"},
+      {"{{\\footnote{\\intbl r}}\\intbl{\\footnote}\\row}", "1 2"},
+      {"{{}{\\footnote\\intbl e}\\footnote}", "1 2"},
       {"{\\rtf1 a\\chftn{\\footnote\\chftn x}\\intbl b\\chftn{\\footnote\\chftn y}\\cell c\\chftn{\\footnote\\chftn "
        "z}}",
        "1 2 3"},
@@ -93,14 +95,14 @@ TEST(NotesInDroppedTables, NumbersAreTheSameAfterASaveAndARead) {
   TOpenedRTF t;
   ASSERT_TRUE(t.Load("{{}{\\footnote\\intbl e}\\footnote}"));
   t.SRV->Format();
-  ASSERT_EQ(t.Footnotes(), "1");
+  ASSERT_EQ(t.Footnotes(), "1 2");
   for (bool AsRTF : {false, true}) {
     SCOPED_TRACE(AsRTF ? "RTF" : "RVF");
     const std::string saved = t.Saved(AsRTF);
     TOpenedRTF u;
     ASSERT_TRUE(AsRTF ? u.Load(saved) : u.LoadRVF(saved));
     u.SRV->Format();
-    EXPECT_EQ(u.Footnotes(), "1");
+    EXPECT_EQ(u.Footnotes(), "1 2");
     EXPECT_TRUE(ListsHoldOnlyLiveItems(u.Main->GetRVData()));
   }
 }

@@ -5,11 +5,13 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/document/RVDocParams.h"
 #include "engine/document/RVNoteItems.h"
 #include "engine/editor/RVEdit.h"
 #include "engine/editor/RVEditRVData.h"
+#include "engine/tables/RVTable.h"
 #include "pagelayout/SRVPages.h"
 #include "pagelayout/SRVStartUp.h"
 #include "pagelayout/SclRView.h"
@@ -42,6 +44,13 @@ struct TNotesDoc {
   }
   TCustomRVData* Doc() const { return Main->GetRVData(); }
   void Para(const std::u16string& Text, int ParaNo = 0) { Doc()->AddNL(Text, 0, ParaNo); }
+  // An empty table of Rows x Cols added to the document.
+  TRVTableItemInfo* Table(int Rows, int Cols) {
+    auto table = TRVTableItemInfo::CreateEx(Rows, Cols, Doc());
+    TRVTableItemInfo* result = table.get();
+    Doc()->AddItem(u"", std::move(table));
+    return result;
+  }
   // A note of class T with a body of Lines one-word paragraphs, continuing the last paragraph.
   template <typename T>
   T* Note(int Lines = 1, const std::u16string& Word = u"body") {
@@ -78,3 +87,15 @@ struct TNotesDoc {
     return left == anew ? "" : "left " + left + "\nanew " + anew;
   }
 };
+
+// The notes of D and of the cells it holds (a cell being edited through its editor).
+inline void CollectNotes(TCustomRVData* D, std::vector<TCustomRVNoteItemInfo*>& Out) {
+  for (int i = 0; i < D->ItemCount(); ++i) {
+    TCustomRVItemInfo* item = D->GetItem(i);
+    if (auto* note = dynamic_cast<TCustomRVNoteItemInfo*>(item)) Out.push_back(note);
+    if (!dynamic_cast<TRVTableItemInfo*>(item)) continue;
+    std::unique_ptr<TRVStoreSubRVData> state;
+    for (TCustomRVData* sub = item->GetSubRVData(state, rvdFirst); sub; sub = item->GetSubRVData(state, rvdNext, sub))
+      CollectNotes(sub->GetRVData(), Out);
+  }
+}

@@ -14,7 +14,8 @@
 // and redoing them the one it ended with, on as many pages as a new layout of it makes.
 //
 // TAVRELO_RANDOM_EDITING_STEPS, TAVRELO_RANDOM_EDITING_SEEDS and TAVRELO_RANDOM_EDITING_FIRST_SEED
-// set the search as for the tables' random editing.
+// set the search as for the tables' random editing; TAVRELO_RANDOM_EDITING_UNDO_EVERY=N makes it,
+// every N steps, undo every step and redo them with the keys in the main text.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -92,18 +93,6 @@ std::vector<TRVTableItemInfo*> TablesIn(TCustomRVData* D) {
   for (int i = 0; i < D->ItemCount(); ++i)
     if (auto* t = dynamic_cast<TRVTableItemInfo*>(D->GetItem(i))) r.push_back(t);
   return r;
-}
-
-// The notes of D and of the cells it holds (a cell being edited through its editor).
-void CollectNotes(TCustomRVData* D, std::vector<TCustomRVNoteItemInfo*>& Out) {
-  for (int i = 0; i < D->ItemCount(); ++i) {
-    TCustomRVItemInfo* item = D->GetItem(i);
-    if (auto* note = dynamic_cast<TCustomRVNoteItemInfo*>(item)) Out.push_back(note);
-    if (!dynamic_cast<TRVTableItemInfo*>(item)) continue;
-    std::unique_ptr<TRVStoreSubRVData> state;
-    for (TCustomRVData* sub = item->GetSubRVData(state, rvdFirst); sub; sub = item->GetSubRVData(state, rvdNext, sub))
-      CollectNotes(sub->GetRVData(), Out);
-  }
 }
 
 // What is wrong with the notes of the main text: a numbering list holding what the document does
@@ -342,7 +331,18 @@ std::string PagesLeftAndLaidOutAnew(TNotesDoc& t) {
   return left == anew ? "" : std::to_string(left) + " pages left, " + std::to_string(anew) + " laid out anew";
 }
 
-void RandomPageEditing(std::uint32_t Seed, int Steps) {
+// Every step of the main text undone (Undo) or redone with Ctrl+Z or Ctrl+Shift+Z, pressed where
+// the caret is, as a person does it.
+void UndoOrRedoAllWithKeys(TNotesDoc& t, bool Undo) {
+  for (int i = 0; i < 100000 && (Undo ? t.Main->UndoAction() : t.Main->RedoAction()) != rvutNone; ++i) {
+    Key(t.Main->GetTopLevelEditor(), 'Z', /*Ctrl=*/true, /*Shift=*/!Undo);
+    ProcessMessages();
+  }
+}
+
+// Every UndoEvery steps (none when 0) the run goes back to the main text, redoes what was undone,
+// undoes every step and redoes them with the keys: the document is then the one it was.
+void RandomPageEditing(std::uint32_t Seed, int Steps, int UndoEvery = 0) {
   TNotesDoc t;
   // A bulleted and a numbered list.
   for (TRVListType type : {rvlstBullet, rvlstDecimal}) {
@@ -387,6 +387,23 @@ void RandomPageEditing(std::uint32_t Seed, int Steps) {
     }
     ASSERT_EQ(NotesFault(t), "") << "step " << step << ": " << OperationNames[op];
     ASSERT_EQ(t.PagesUnlikeANewLayout(), "") << "step " << step << ": " << OperationNames[op];
+    if (UndoEvery > 0 && (step + 1) % UndoEvery == 0) {
+      try {
+        if (t.SRV->GetCurrentNote()) t.SRV->ReturnToNote();
+        t.SRV->StartEditing(srvrveMain);
+        ProcessMessages();
+        // What was undone is redone first: the document after every step.
+        UndoOrRedoAllWithKeys(t, /*Undo=*/false);
+        const std::string now = Saved(t);
+        UndoOrRedoAllWithKeys(t, /*Undo=*/true);
+        ASSERT_EQ(NotesFault(t), "") << "every step undone after step " << step;
+        UndoOrRedoAllWithKeys(t, /*Undo=*/false);
+        ASSERT_EQ(NotesFault(t), "") << "every step redone after step " << step;
+        ASSERT_EQ(Difference(Saved(t), now), "") << "every step undone and redone after step " << step;
+      } catch (const std::exception& x) {
+        FAIL() << "undoing or redoing every step after step " << step << " raised " << x.what();
+      }
+    }
   }
   try {
     if (t.SRV->GetCurrentNote()) t.SRV->ReturnToNote();
@@ -412,9 +429,7 @@ void RandomPageEditing(std::uint32_t Seed, int Steps) {
 TEST(PageRandomEditing, ARowsPageBreakUndoneAndRedoneLeavesThePagesOfANewLayout) {
   TNotesDoc t;
   t.Para(u"text");
-  auto table = TRVTableItemInfo::CreateEx(2, 2, t.Doc());
-  TRVTableItemInfo* tbl = table.get();
-  t.Doc()->AddItem(u"", std::move(table));
+  TRVTableItemInfo* tbl = t.Table(2, 2);
   t.Para(u"more text");
   ASSERT_EQ(t.Paginate(), 1);
   tbl->EditCell(1, 0);
@@ -503,11 +518,12 @@ TEST(PageRandomEditing, EditsInTheMainTextNotesHeaderAndFooterKeepTheDocumentWho
 // A search, run by name (--gtest_also_run_disabled_tests).
 TEST(PageRandomEditing, DISABLED_EditsInTheMainTextNotesHeaderAndFooterKeepTheDocumentWhole) {
   const int steps = PositiveFromEnvironment("TAVRELO_RANDOM_EDITING_STEPS", 300);
+  const int undoEvery = PositiveFromEnvironment("TAVRELO_RANDOM_EDITING_UNDO_EVERY", 0);
   const auto first = static_cast<std::uint32_t>(PositiveFromEnvironment("TAVRELO_RANDOM_EDITING_FIRST_SEED", 1));
   const auto seeds = static_cast<std::uint32_t>(PositiveFromEnvironment("TAVRELO_RANDOM_EDITING_SEEDS", 50));
   for (std::uint32_t seed = first; seed < first + seeds; ++seed) {
     SCOPED_TRACE(seed);
-    RandomPageEditing(seed, steps);
+    RandomPageEditing(seed, steps, undoEvery);
   }
 }
 

@@ -589,9 +589,7 @@ TEST_F(PageView, AWordTypedIsOneTypingStepAndItsUndoComesIntoView) {
     // is; in a plain editor, its top within the root editor's view.
     TRVEditRVData* lines = typed->GetEditRVData();
     ASSERT_GE(lines->CaretDrawItemNo, 0);
-    if (c.OnPages && c.Road == NestedCell) {
-      // Not yet: the pages are not brought to a nested cell's change.
-    } else if (c.OnPages) {
+    if (c.OnPages) {
       EXPECT_GT(SRV->GetVScrollPos(), 100) << "the view stayed away from the change";
       const float shown = SRV->GetOffsetDocY();
       SRV->ScrollToDrawItem(lines, lines->CaretDrawItemNo, false, /*OnlyWhenHidden=*/true);

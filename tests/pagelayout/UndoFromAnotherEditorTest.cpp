@@ -1,8 +1,8 @@
 // A step undone or redone in the note editor or a band's editor that belongs to another inner
 // editor (the editor stands in for it with a placeholder) may load the editor it is performed in
 // again: the note's text put back reloads the open note, a band's variant put back reloads the
-// band. Ctrl+Z and Ctrl+Shift+Z there leave no freed step behind, and the editor shows the text
-// put back.
+// band. Ctrl+Z and Ctrl+Shift+Z there leave no freed step behind, the editor shows the text put
+// back, and in a note the other key then takes the step back in the holder.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -141,6 +141,12 @@ TEST(UndoFromAnotherEditor, CtrlZAndCtrlShiftZThatLoadTheirOwnEditorAgainLeaveNo
     if (note) {
       EXPECT_EQ(TextOf(note->GetDocument()), c.Redo ? redone : undone);
     }
+    // In a note, the other key takes the step back: the editor, its history gone with the reload,
+    // leaves for the holder, which performs it (the editor goes with its note).
+    if (!note) continue;
+    CtrlZ(e, !c.Redo);
+    EXPECT_EQ(t.SRV->GetActiveEditor(), holder) << "the other key";
+    EXPECT_EQ(TextOf(note->GetDocument()), c.Redo ? undone : redone) << "the other key";
   }
 }
 

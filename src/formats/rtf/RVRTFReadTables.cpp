@@ -856,6 +856,13 @@ void TRVRTFReaderProperties::EndTable(TRVRTFTableEventKind Kind, bool& Processed
     table->ParaNo = paraNo;
     if (hidden) table->SetExtraIntProperty(rvepHidden, 1);
     if (table->RowCount() > 0 && table->ColCount() > 0) {
+      // Read in a note's text, the table hung on a document that numbers apart from the note:
+      // its cells' markers and sequences leave that document's lists, and the note's text lists
+      // them as the table takes its place there.
+      TCustomRVData* hung = table->GetRows()->FMainRVData;
+      if (hung && (hung->GetMarkers(/*AllowCreate=*/false) != CurrentRVData->GetMarkers(/*AllowCreate=*/false) ||
+                   hung->GetSeqList(/*AllowCreate=*/false) != CurrentRVData->GetSeqList(/*AllowCreate=*/false)))
+        table->GetRows()->ForgetAllListedItems();
       TRVUnicodeString text;
       InsertItem(text, table.release(), rtf_ts_NewPara);
     }

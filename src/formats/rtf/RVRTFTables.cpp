@@ -254,8 +254,10 @@ void TRVRTFReader::UpdateTableNesting(bool Full) {
 }
 
 void TRVRTFReader::CloseNoteTables() {
+  // Every table the note opened ends with it, one whose last row is unfinished too: what was read
+  // into that row comes after the table in the note.
   while (CurrentNestingLevel > 0) {
-    if (!DoTable(rvf_tbl_TableEnd)) break;
+    if (!DoTable(rvf_tbl_TableEnd)) DoTable(rvf_tbl_TableForcedEnd);
     --CurrentNestingLevel;
   }
   CurrentNestingLevel = ParaTableLevel();
