@@ -9,11 +9,8 @@
 #include <cstring>
 #include <memory>
 #include <string>
-<<<<<<< HEAD
 #include <utility>
-=======
 #include <vector>
->>>>>>> pagefix
 
 #include "NotesTestUtil.h"
 #include "engine/styles/RVStyle.h"
@@ -42,21 +39,13 @@ std::unique_ptr<TRVTableItemInfo> TableWithAListItem(TCustomRVData* Doc, bool Wi
   return table;
 }
 
-<<<<<<< HEAD
-// A numbered list, the first of the style sheet, for the document of T.
-void AddNumberedList(TNotesDoc& T) {
-  TRVListLevel* level = T.Main->GetStyle()->ListStyles()->Add()->Levels()->Add();
-=======
 // A numbered list in the document's style sheet (list 0).
 void AddNumberedList(TNotesDoc& t) {
   TRVListLevel* level = t.Main->GetStyle()->ListStyles()->Add()->Levels()->Add();
->>>>>>> pagefix
   level->ListType = rvlstDecimal;
   level->FormatString = u"%0:s.";
 }
 
-<<<<<<< HEAD
-=======
 // How many list markers D's marker list holds.
 int ListedMarkers(TCustomRVData* D) {
   const TRVMarkerList* markers = D->GetMarkers(/*AllowCreate=*/false);
@@ -71,7 +60,6 @@ void PaintFootnotes(TNotesDoc& t) {
                        /*Printing=*/false, TRect(0, 0, 400, 300));
 }
 
->>>>>>> pagefix
 TEST(ListsInNoteText, EmptyingADocumentHoldingCellsLeavesNoMarkerOfThemListed) {
   enum TRoad { NoteTextUndone, NoteTextRedone, NoteLeft, MainCleared, NoteEditorCleared };
   const std::pair<const char*, TRoad> roads[] = {
@@ -139,7 +127,6 @@ TEST(ListsInNoteText, EmptyingADocumentHoldingCellsLeavesNoMarkerOfThemListed) {
   }
 }
 
-<<<<<<< HEAD
 // What is wrong with the list markers of D: a marker after text of its paragraph, or one whose
 // text starts a paragraph of its own.
 std::string MarkersOutOfPlace(TCustomRVData* D) {
@@ -210,7 +197,8 @@ TEST(ListsInNoteText, AListPastedAsRTFIntoAParagraphStartsItsOwnParagraphs) {
     ASSERT_TRUE(other.Main->SaveRVFToStream(&again, /*SelectionOnly=*/false));
     EXPECT_EQ(std::string(static_cast<const char*>(again.Memory()), static_cast<std::size_t>(again.GetSize())), before);
   }
-=======
+}
+
 // RTF whose footnote holds a table with a numbered item in a cell (the note standing in a paragraph
 // or in a table's cell), pasted into the main text and into a cell of its table, then undone and
 // redone: the note keeps its table and what follows it, the cell's marker is listed by the note's
@@ -347,7 +335,6 @@ TEST(ListsInNoteText, CtrlZInANoteThatPutsItsTextBackLeavesNoMarkerOfItsTableLis
   PaintFootnotes(t);
   EXPECT_TRUE(ListsHoldOnlyLiveItems(note->GetDocument()));
   EXPECT_EQ(ListedMarkers(note->GetDocument()), 1);
->>>>>>> pagefix
 }
 
 }  // namespace
