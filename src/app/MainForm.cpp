@@ -620,10 +620,16 @@ void TMainForm::NewDocument(TObject*) {
 }
 
 void TMainForm::OpenDocument(TObject*) {
-  NewEditorTab();
   UnicodeString path;
   TrvFileOpenFilter format = ffiCustom;
   int index = 0;
+  // A conversion runs with the window's events, into the current tab: the file chosen meanwhile
+  // waits for its end, as a file handed over does.
+  if (rvc && rvc->Converting()) {
+    if (rvActionOpen1->ChooseFile(ActiveInnerEditor(), path, format, index)) FPathsAfterConversion.push_back(path);
+    return;
+  }
+  NewEditorTab();
   if (rvActionOpen1->ChooseFile(ActiveInnerEditor(), path, format, index) && OpenIntoActiveTab(path, format, index))
     return;
   // Nothing was opened: the tab goes again.

@@ -414,35 +414,59 @@ TEST_F(OfficeSuiteFixture, ExitDuringAConversionStopsItAndClosesTheWindow) {
   EXPECT_TRUE(boxes.Texts.empty()) << boxes.Texts.front();
 }
 
-// A document handed over (a second start) while another converts waits for that conversion and
-// opens after it in a tab of its own; neither is called unreadable.
-TEST_F(OfficeSuiteFixture, ADocumentHandedOverDuringAConversionOpensAfterIt) {
+// A document handed over (a second start) or chosen in the Open dialog while another converts
+// waits for that conversion and opens after it in a tab of its own; neither is called unreadable.
+TEST_F(OfficeSuiteFixture, ADocumentHandedOverOrOpenedDuringAConversionOpensAfterIt) {
   SetMode("wait");
   Write(Dir / "a.docx", std::string("PK\x03\x04", 4) + "{\\rtf1 first\\par}");
   Write(Dir / "b.docx", std::string("PK\x03\x04", 4) + "{\\rtf1 second\\par}");
-  TShownBoxes boxes;
-  {
-    auto form = std::make_unique<TMainForm>(nullptr);
-    form->HandleNeeded();
-    std::thread helper([&] {
-      PidIn(Dir / "suite.pid");
-      TThread::Synchronize([&] { form->WMCopyData({u"prog", Utf8ToUnicode((Dir / "b.docx").string())}); });
-      Write(Dir / "go", "");
-    });
-    form->WMCopyData({u"prog", Utf8ToUnicode((Dir / "a.docx").string())});
-    helper.join();
-    EXPECT_TRUE(patience::Until([&] { return form->TabCount() == 2 && !form->rvc->Converting(); },
-                                [] { ProcessMessages(20); }));
-    ProcessMessages(20);
-    ASSERT_EQ(form->TabCount(), 2);
-    const char* texts[] = {"first", "second"};
-    const char* captions[] = {"a.docx", "b.docx"};
-    for (int i = 0; i < 2; ++i) {
-      EXPECT_EQ(UnicodeToUtf8(form->Editors.at(i)->GetViroZereEdit()->GetItemText(0)), texts[i]);
-      EXPECT_EQ(UnicodeToUtf8(form->SRVTabSet1->Tabs()->GetTab(i)->GetText()), captions[i]);
+  const UnicodeString second = Utf8ToUnicode((Dir / "b.docx").string());
+  const struct {
+    const char* Name;
+    std::function<void(TMainForm&)> Ask;
+  } roads[] = {
+      {"handed over", [&](TMainForm& F) { F.WMCopyData({u"prog", second}); }},
+      {"the Open dialog",
+       [&](TMainForm& F) {
+         FileDialogHook = [&](TFileDialogRequest& r) {
+           r.FileName = second;
+           return true;
+         };
+         F.OpenDocument(&F);
+         FileDialogHook = nullptr;
+       }},
+  };
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.Name);
+    std::filesystem::remove(Dir / "go");
+    std::filesystem::remove(Dir / "suite.pid");
+    TShownBoxes boxes;
+    {
+      auto form = std::make_unique<TMainForm>(nullptr);
+      form->HandleNeeded();
+      std::thread helper([&] {
+        PidIn(Dir / "suite.pid");
+        TThread::Synchronize([&] {
+          road.Ask(*form);
+          EXPECT_EQ(form->TabCount(), 1) << "a tab was made while the conversion ran";
+        });
+        Write(Dir / "go", "");
+      });
+      form->WMCopyData({u"prog", Utf8ToUnicode((Dir / "a.docx").string())});
+      helper.join();
+      EXPECT_TRUE(patience::Until([&] { return form->TabCount() == 2 && !form->rvc->Converting(); },
+                                  [] { ProcessMessages(20); }));
+      ProcessMessages(20);
+      ASSERT_EQ(form->TabCount(), 2);
+      const char* texts[] = {"first", "second"};
+      const char* captions[] = {"a.docx", "b.docx"};
+      for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(UnicodeToUtf8(form->Editors.at(i)->GetViroZereEdit()->GetItemText(0)), texts[i]);
+        EXPECT_EQ(UnicodeToUtf8(form->SRVTabSet1->Tabs()->GetTab(i)->GetText()), captions[i]);
+      }
     }
+    EXPECT_TRUE(boxes.Texts.empty()) << boxes.Texts.front();
   }
-  EXPECT_TRUE(boxes.Texts.empty()) << boxes.Texts.front();
 }
 
 // The suite's profile runs macros as the person: one in a folder another user made first (in a
