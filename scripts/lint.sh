@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Checks the C++ files a change touches: their format against .clang-format, the static
-# checks of .clang-tidy, and the error handlers of the foundation and the format libraries. Only changed files are looked at; the tree is never reformatted whole.
+# checks of .clang-tidy, and the error handlers of the libraries that keep to the rule below. Only changed files are looked at; the tree is never reformatted whole.
 #   scripts/lint.sh [--fix] [BASE]
 # BASE (default: origin/main, else main) is what the change is measured against: files changed
 # since the merge base with it, staged or not, and new files not yet added. Only the lines a change
@@ -49,11 +49,16 @@ else
   [ ${#untracked[@]} -gt 0 ] && { clang-format --dry-run -Werror "${untracked[@]}" || status=1; }
 fi
 echo "== error handlers"
-# A handler in the readers and writers that swallows an error lets only data errors end there:
-# it calls RVRethrowUnlessDataError(), raises again, or keeps the error to raise it later.
+# A handler that takes every error (or every exception of a base class) lets only the errors it
+# means end there: it calls RVRethrowUnlessDataError(), raises again, or keeps the error to raise
+# it later; one that must drop what it cannot raise (a destructor, a slot's or a thread's top)
+# says why in a comment.
 handlers=()
 for f in "${files[@]}"; do
-  case $f in src/engine/foundation/*.cpp | src/formats/*.cpp) handlers+=("$f") ;; esac
+  case $f in
+    src/engine/foundation/*.cpp | src/formats/*.cpp | src/engine/editor/*.cpp | src/engine/tables/*.cpp | \
+      src/platform/*.cpp | src/ui/*.cpp | src/app/*.cpp) handlers+=("$f") ;;
+  esac
 done
 if [ ${#handlers[@]} -gt 0 ]; then
   python3 - "${handlers[@]}" <<'PY' || status=1
@@ -67,8 +72,8 @@ for path in sys.argv[1:]:
         while depth and i < len(text):
             depth += {"{": 1, "}": -1}.get(text[i], 0)
             i += 1
-        if not re.search(r"\bthrow\b|RVRethrowUnlessDataError|current_exception", text[m.end():i]):
-            print(f"{path}:{text.count(chr(10), 0, m.start()) + 1}: a handler swallows every error; call RVRethrowUnlessDataError()")
+        if not re.search(r"\bthrow\b|RVRethrowUnlessDataError|current_exception|//", text[m.end():i]):
+            print(f"{path}:{text.count(chr(10), 0, m.start()) + 1}: a handler swallows every error; call RVRethrowUnlessDataError() or say why")
             bad += 1
 sys.exit(1 if bad else 0)
 PY

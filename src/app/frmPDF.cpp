@@ -231,26 +231,28 @@ void TfPDF::btnSaveClick() {
     txtTop->SetFocus();
     return;
   }
-  try {
-    TWaitCursor wait;
-    Export();
-  } catch (...) {
-    // The document is aborted on every path, so that the next export can begin.
-    if (pdf->Printing()) pdf->Abort();
-    UnicodeString text;
-    bool pdfError = false;
+  bool written = false;
+  UnicodeString text;
+  {
+    // The document is aborted on every other path, so that the next export can begin.
+    const TFinally aborted([&] {
+      if (!written && pdf->Printing()) pdf->Abort();
+    });
     try {
-      throw;
+      TWaitCursor wait;
+      Export();
+      written = true;
     } catch (const EPDFException& e) {
-      text = e.Message();
-      pdfError = true;
-    } catch (const Exception& e) {
       text = e.Message();
     } catch (const std::bad_alloc&) {
       text = u"Out of memory";
-    } catch (...) {
+    } catch (const Exception& e) {
+      // The document's data errors are told as the writer's are; any other fault goes on.
+      RVRethrowUnlessDataError();
+      text = e.Message();
     }
-    if (!pdfError) RVRethrowUnlessDataError();
+  }
+  if (!written) {
     Fail(text.empty() ? UnicodeString(u"The PDF file cannot be written") : text);
     SetModalResult(mrAbort);
     return;

@@ -3,7 +3,7 @@
 // column of Up and Down, the caret's line and paragraph predicates, persistent checkpoints, the
 // self-drawn caret, the drop-caret record and what the root editor shares with its sub-documents.
 #include <algorithm>
-#include <exception>
+#include <new>
 
 #include "engine/layout/DrawLines.h"
 #include "engine/editor/RVEdit.h"
@@ -285,8 +285,8 @@ void TRVEditRVData::DrawCustomCaretNow() {
     FCustomCaretBack = std::move(back);
     FCustomCaretOldPos = TPoint(r.Left, r.Top);
     editor->OnDrawCustomCaret(editor, canvas, r);
-  } catch (const std::exception&) {
-    // A caret that cannot be drawn now is drawn at the next tick.
+  } catch (const std::bad_alloc&) {
+    // A caret whose picture finds no memory now is drawn at the next tick.
   }
 }
 

@@ -90,6 +90,7 @@ TRVUndoItemInfo::~TRVUndoItemInfo() {
   try {
     RVUndoFreeHeldItem(OwnerData, Item);
   } catch (const Exception&) {
+    // A destructor: the notice is lost, the item is freed.
   }
   Item = nullptr;
 }
@@ -111,6 +112,7 @@ TRVUndoItemListInfo::~TRVUndoItemListInfo() {
     try {
       RVUndoFreeHeldItem(OwnerData, List->GetObject(i));
     } catch (const Exception&) {
+      // A destructor: the notice is lost, the item is freed.
     }
   }
   List->Clear();

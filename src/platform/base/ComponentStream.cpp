@@ -737,6 +737,7 @@ void TReader::ReadProperty(TPersistent* instance) {
     if (handled) return;
     message = Format(u"Property %s does not exist", {uname});
   } catch (const Exception& e) {
+    // Told below as the reader's error, which OnError may skip; raised again otherwise.
     message = e.Message();
   }
   PropertyError(message, valueStart);

@@ -714,7 +714,11 @@ bool TBitmap::LoadFromDIB(const std::uint8_t* data, std::size_t size) {
     LoadFromStream(ms);
     FSaved.clear();
     return true;
-  } catch (const std::exception&) {
+  } catch (const EInvalidGraphic&) {
+    return false;
+  } catch (const EStreamError&) {
+    return false;
+  } catch (const std::bad_alloc&) {
     return false;
   }
 }

@@ -9,9 +9,11 @@
 #include <cstring>
 #include <list>
 #include <memory>
+#include <new>
 #include <string_view>
 #include <unordered_map>
 
+#include "platform/base/SysUtils.h"
 #include "platform/graphics/GdiInternal.h"
 
 namespace {
@@ -440,8 +442,10 @@ HRESULT ScriptStringAnalyse(HDC dc, const void* str, int length, int glyphs, int
     }
     a->OutChars = n;
     a->Size = TSize(t.Width, font->TM.tmHeight);
-  } catch (...) {
-    return E_FAIL;
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  } catch (const EOutOfMemory&) {
+    return E_OUTOFMEMORY;
   }
   *ssa = a.release();
   return S_OK;

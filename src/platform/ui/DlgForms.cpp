@@ -55,8 +55,10 @@ bool RunDlgHandler(const std::function<void()>& Handler, bool Report) {
     Handler();
     return true;
   } catch (const Exception& e) {
+    // A slot's top: no error may reach the toolkit's event loop; it is reported below.
     text = e.Message();
   } catch (const std::exception& e) {
+    // A slot's top, as above.
     text = Utf8ToUnicode(e.what());
   } catch (...) {
     // No message to show: the reporter says only that the command failed.

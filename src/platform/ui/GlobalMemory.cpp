@@ -1,5 +1,6 @@
 #include "platform/ui/GlobalMemory.h"
 
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <vector>
@@ -14,15 +15,12 @@ std::size_t GlobalAllocLimit = std::size_t(1) << 31;
 HGLOBAL GlobalAlloc(UINT /*flags*/, std::size_t bytes) {
   if (bytes > GlobalAllocLimit) return nullptr;
   try {
-    auto* b = new TGlobalBlock;
-    try {
-      b->Bytes.resize(bytes);
-    } catch (...) {
-      delete b;
-      return nullptr;
-    }
-    return b;
+    auto b = std::make_unique<TGlobalBlock>();
+    b->Bytes.resize(bytes);
+    return b.release();
   } catch (const std::bad_alloc&) {
+    return nullptr;
+  } catch (const std::length_error&) {
     return nullptr;
   }
 }
