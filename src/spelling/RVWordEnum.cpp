@@ -70,13 +70,10 @@ void TRVWordEnumerator::Run(TCustomViroZereEdit* Editor, TRVEnumScope Scope) {
   // forms offer no close query yet.
   FCounter = FCounterMax;
   FWorking = true;
-  struct TFinally {
-    TRVWordEnumerator* E;
-    ~TFinally() {
-      E->FWorking = false;
-      E->FEditor = nullptr;
-    }
-  } fin{this};
+  const TFinally finished([this] {
+    FWorking = false;
+    FEditor = nullptr;
+  });
 
   FStopData = nullptr;
   TCustomRVData* d = Editor->GetRVData();

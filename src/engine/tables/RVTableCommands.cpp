@@ -317,15 +317,12 @@ void TRVTableItemInfo::UnmergeCells(int TopRow, int LeftCol, int ColSpan, int Ro
   // The cell editor comes back on its cell (or the cell that takes its place) afterwards.
   SaveInplace();
   BeginUndoBracket(rvutTableSplit);
-  struct TFinally {
-    TRVTableItemInfo* Table;
-    ~TFinally() {
-      Table->EndUndoBracket();
-      Table->RestoreInplace();
-      Table->RecheckSpelling();
-      Table->Changed();
-    }
-  } Finally{this};
+  const TFinally ends([this] {
+    EndUndoBracket();
+    RestoreInplace();
+    RecheckSpelling();
+    Changed();
+  });
   FRows->UnmergeCells(TopRow, LeftCol, RowSpan, ColSpan, UnmergeCols, UnmergeRows);
 }
 
@@ -386,16 +383,12 @@ void TRVTableItemInfo::DeletePartiallySelected() {
   if (Rows.Count() == 0) return;
   const int ItemNo = GetMyItemNo();
   const int ModifyData = BeginModify(ItemNo);
-  struct TFinally {
-    TRVTableItemInfo* Table;
-    int ItemNo, ModifyData;
-    ~TFinally() {
-      Table->EndUndoBracket();
-      Table->EndModify(ItemNo, ModifyData);
-      Table->RecheckSpelling();
-      Table->NotifyChange();
-    }
-  } Finally{this, ItemNo, ModifyData};
+  const TFinally ends([this, ItemNo, ModifyData] {
+    EndUndoBracket();
+    EndModify(ItemNo, ModifyData);
+    RecheckSpelling();
+    NotifyChange();
+  });
   BeginUndoBracket(rvutDelete);
   FRows->Do_ClearCells(Rows, Cols);
   Changed();
@@ -428,19 +421,13 @@ void TRVTableItemInfo::ApplyStyleConversionToSubRVDatas(int UserData, bool Selec
       UndoType = rvutStyleTemplate;
     BeginUndoBracket(UndoType);
   }
-  struct TFinally {
-    TRVTableItemInfo* Table;
-    bool SelectedOnly;
-    int ItemNo, ModifyData;
-    ~TFinally() {
-      if (!SelectedOnly) return;
-      if (Table->FState.Contains(rvtsModified)) Table->EndModify(ItemNo, ModifyData);
-      Table->EndUndoBracket();
-      Table->NotifyChange();
-      Kept.PutBack();
-    }
-    rvtc::TKeptCellSelection& Kept;
-  } Finally{this, SelectedOnly, ItemNo, ModifyData, Kept};
+  const TFinally ends([this, SelectedOnly, ItemNo, ModifyData, &Kept] {
+    if (!SelectedOnly) return;
+    if (FState.Contains(rvtsModified)) EndModify(ItemNo, ModifyData);
+    EndUndoBracket();
+    NotifyChange();
+    Kept.PutBack();
+  });
   TRVTableTemporalEditor Temp(Owner);
   if (Type == rvscParaStyleConversion) Temp.OnParaStyleConversion = Owner->OnParaStyleConversion;
   if (Type == rvscTextStyleConversion) Temp.OnStyleConversion = Owner->OnStyleConversion;

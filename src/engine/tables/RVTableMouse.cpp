@@ -717,10 +717,7 @@ void TRVTableItemInfo::ResizeCol(int Index, int Width, bool Shift) {
   const int ItemNo = GetMyItemNo();
   const int ModifyData = BeginModify(ItemNo);
   {
-    struct TFinally {
-      TRVTableItemInfo* Table;
-      ~TFinally() { Table->EndUndoBracket(); }
-    } Finally{this};
+    const TFinally bracketEnds([this] { EndUndoBracket(); });
     BeginUndoBracket(rvutResize);
     if (ColumnUsesPercent(Index)) {
       ResizeColPercent(Index, Width);
@@ -745,10 +742,7 @@ void TRVTableItemInfo::ResizeRow(int Index, int Height) {
             bvs = Px(FBorderVSpacing);
   const bool Last = Index == RowCount() - 1;
   {
-    struct TFinally {
-      TRVTableItemInfo* Table;
-      ~TFinally() { Table->EndUndoBracket(); }
-    } Finally{this};
+    const TFinally bracketEnds([this] { EndUndoBracket(); });
     BeginUndoBracket(rvutResize);
     int H = Height - vp2 - (Last ? (bw + bvs + cbw + 1) / 2 : cbw + vs / 2);
     const int Bottom = Fmt->RowStarts.Get(Index) + H;

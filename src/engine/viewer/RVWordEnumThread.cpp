@@ -27,26 +27,6 @@ constexpr TRVThreadWorkingStatus stWorking = 0, stStopAsked = 1, stIdle = 2, stE
 // is paused, so the answer holds for a whole step.
 TCustomRVData* Items(TCustomRVData* D) { return D->GetRVData(); }
 
-// Sets the status to 3 and releases the text when the body ends, also by an exception, and
-// tells a GUI thread that waits for the step to end.
-struct TEndGuard {
-  std::mutex& Lock;
-  std::condition_variable& Changed;
-  std::atomic<TRVThreadWorkingStatus>& Status;
-  bool& InStep;
-  TRVUnicodeString& Text;
-  ~TEndGuard() {
-    {
-      std::lock_guard<std::mutex> l(Lock);
-      Status.store(stEnded);
-      InStep = false;
-      Text = TRVUnicodeString();
-    }
-    Changed.notify_all();
-    WakeSynchronizeWaiters();
-  }
-};
-
 }  // namespace rvwordenum_detail
 
 using namespace rvwordenum_detail;
@@ -94,14 +74,10 @@ void TRVWordEnumThread::WaitForIdle(std::unique_lock<std::mutex>& l, bool ApplyM
     SetPriority(tpHigher);
     // The worker ends its step after the word it checks now.
     FStepWanted.fetch_add(1);
-    struct TWanted {
-      std::atomic<int>& Count;
-      std::condition_variable& Changed;
-      ~TWanted() {
-        Count.fetch_sub(1);
-        Changed.notify_all();
-      }
-    } wanted{FStepWanted, StateChanged()};
+    const TFinally unwanted([this] {
+      FStepWanted.fetch_sub(1);
+      StateChanged().notify_all();
+    });
     // Serving the worker's synchronised calls lets a worker that waits inside one end its step.
     while (FInStep) {
       l.unlock();
@@ -479,7 +455,18 @@ void TRVWordEnumThread::RestartScanAt(int Offs) {
 // ---- the worker ----
 
 void TRVWordEnumThread::Execute() {
-  TEndGuard guard{StateLock(), StateChanged(), FThreadWorkingStatus, FInStep, CurText};
+  // The status ended and the text released when the body ends, also by an exception, and a GUI
+  // thread that waits for the step told.
+  const TFinally ended([this] {
+    {
+      std::lock_guard<std::mutex> l(StateLock());
+      FThreadWorkingStatus.store(stEnded);
+      FInStep = false;
+      CurText = TRVUnicodeString();
+    }
+    StateChanged().notify_all();
+    WakeSynchronizeWaiters();
+  });
   std::unique_lock<std::mutex> l(StateLock());
   while (!GetTerminated()) {
     if (GetSuspended()) {
