@@ -47,6 +47,7 @@ class TSViroZereEdit;
 class TSclRVRuler;
 class TStream;
 class TStrings;
+struct TRVAFileJob;
 class TrvActionExport;
 class TrvActionNew;
 class TrvActionOpen;
@@ -154,8 +155,6 @@ class TMainForm : public TMainWindowForm {
   void rvcConverting(TObject* Sender, int Percent);
   // Builds the filters of Open, Save As and Export (the converters' and ours).
   void BuildFileFilters();
-  // The 1-based position of the PDF entry among the custom filters of Export.
-  int PdfExportFilterIndex() const { return FPdfExportFilterIndex; }
   // Adds Text to the editor as the text loaders do (paragraphs at its line breaks, the given
   // styles), in pieces, with the progress bar and the file named in the status bar. The window
   // paints between the pieces and Escape stops the reading: the editor is then emptied and the
@@ -194,6 +193,10 @@ class TMainForm : public TMainWindowForm {
   // Export to PDF: given the document as RVF and the file to write, answers whether the PDF was
   // written (false: cancelled or failed). Set by the program; none: PDF export is not offered.
   std::function<bool(TStream* Document, const UnicodeString& FileName)> ExportToPdf;
+  // The PDF format's writing step: the job's document handed to ExportToPdf. The export form tells
+  // its own failures and a cancel is none: either is a job called off; a document that could not
+  // be handed over is a failure, its reason left in LastFileError().
+  bool WritePdf(TRVAFileJob& Job);
 
   // ==== components of the window ====
   TRVAControlPanel* RVAControlPanel1 = nullptr;
@@ -450,7 +453,7 @@ class TMainForm : public TMainWindowForm {
   void InstallFileErrorDetails();
   // The parts of the custom file operation: an office document opened through the import
   // converter of Mask (the one of what it holds), and a document written through an export
-  // converter or to PDF. Each answers success and leaves the reason of a failure in FLastFileError.
+  // converter. Each answers success and leaves the reason of a failure in FLastFileError.
   bool OpenThroughConverter(TCustomViroZereEdit* Edit, const UnicodeString& FileName, const UnicodeString& Mask,
                             TrvFileSaveFilter& SaveFormat, int& CustomFilterIndex);
   // Adds a text file read for Edit, a large one in pieces (AddTextInPieces); tells whether it was
@@ -458,8 +461,7 @@ class TMainForm : public TMainWindowForm {
   bool AddTextFileInPieces(TCustomViroZereEdit* Edit, const UnicodeString& FileName, TRVATextFile& File);
   // Inserts a text file read for Edit by Insert File, a large one in pieces (InsertTextInPieces).
   bool InsertTextFileInPieces(TCustomViroZereEdit* Edit, const UnicodeString& FileName, TRVATextFile& File);
-  bool WriteThroughConverter(TCustomViroZereEdit* Edit, const UnicodeString& FileName, TRVAFileOperation Operation,
-                             int CustomFilterIndex);
+  bool WriteThroughConverter(TCustomViroZereEdit* Edit, const UnicodeString& FileName, int CustomFilterIndex);
   void DropFailedTab();
   void PrepareEditor(TSViroZereEdit* Editor);
   void SetPrintTitle(const UnicodeString& FileName);
@@ -484,9 +486,8 @@ class TMainForm : public TMainWindowForm {
   // Until the dictionaries are loaded no word is said misspelt (none could be told right); read by
   // the live-spelling workers.
   std::atomic<bool> FDictionariesLoaded{false};
-  int FPdfExportFilterIndex = 0;
   // The export converter of each pair of the Save As and Export custom filters (1-based pair
-  // k at k - 1; -1 for the PDF pair); the converters whose format a built-in entry writes follow
+  // k at k - 1); the converters whose format a built-in entry writes follow
   // the listed ones, reached only by documents they opened.
   std::vector<int> FSaveFilterConverters;
   UnicodeString FLastFileError;

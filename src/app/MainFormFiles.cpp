@@ -1,5 +1,5 @@
 // The main window's answer to the file commands' custom operations: a file opened by what its
-// first bytes say, office documents through the installed text converters, and PDF export.
+// first bytes say, office documents through the installed text converters; and PDF export.
 #include <algorithm>
 #include <cstdio>
 
@@ -215,8 +215,9 @@ void TMainForm::BuildFileFilters() {
   GetOpenFilter(rvActionOpen1->Filter, mapping, rvActionOpen1->CustomFilter, RVAControlPanel1, nullptr);
   rvActionOpen1->LastFilterIndex = static_cast<int>(mapping.size());
   // Save As and Export list each format once: the converters' formats that the dialogs write
-  // themselves (DOCX, RTF, text, HTML, XML) are left out, and Export does not add the converters
-  // a second time after its own entries. PDF follows the converters' entries.
+  // themselves (DOCX, RTF, text, HTML, XML, PDF) are left out, and Export does not add the
+  // converters a second time after its own entries. PDF follows the converters' entries, offered
+  // when the program gave its export form.
   FSaveFilterConverters.clear();
   UnicodeString exportFilter;
   TRVOfficeCnvList* converters = rvc->ExportConverters();
@@ -236,14 +237,10 @@ void TMainForm::BuildFileFilters() {
   rvActionSaveAs1->CustomFilter = exportFilter;
   rvActionExport1->CustomFilter = exportFilter;
   rvActionExport1->Filter.Exclude(ffeOfficeConverters);
-  FPdfExportFilterIndex = 0;
-  if (ExportToPdf) {
-    if (!rvActionExport1->CustomFilter.empty()) rvActionExport1->CustomFilter += u"|";
-    rvActionExport1->CustomFilter +=
-        RVAFormat(GetRVAProgramMessage(rvpm_flt_Document, RVAControlPanel1), {u"PDF"}) + u"|*.pdf";
-    FSaveFilterConverters.push_back(-1);
-    FPdfExportFilterIndex = static_cast<int>(FSaveFilterConverters.size());
-  }
+  if (ExportToPdf)
+    rvActionExport1->Filter.Include(ffePDF);
+  else
+    rvActionExport1->Filter.Exclude(ffePDF);
   FSaveFilterConverters.insert(FSaveFilterConverters.end(), hidden.begin(), hidden.end());
 }
 
@@ -319,17 +316,22 @@ bool TMainForm::InsertTextFileInPieces(TCustomViroZereEdit* Edit, const UnicodeS
   return ok;
 }
 
-bool TMainForm::WriteThroughConverter(TCustomViroZereEdit* Edit, const UnicodeString& FileName,
-                                      TRVAFileOperation Operation, int CustomFilterIndex) {
-  if (Operation == rvafoExport && FPdfExportFilterIndex > 0 && CustomFilterIndex == FPdfExportFilterIndex) {
-    TMemoryStream stream;
-    if (!Edit->SaveRVFToStream(&stream, /*SelectionOnly=*/false)) {
-      FLastFileError = GetRVAProgramMessage(rvpm_file_NotPrepared, RVAControlPanel1);
-      return false;
-    }
-    stream.SetPosition(0);
-    return ExportToPdf && ExportToPdf(&stream, FileName);
+bool TMainForm::WritePdf(TRVAFileJob& Job) {
+  FLastFileError.clear();
+  FFileContext = Job.FileName;
+  if (!ExportToPdf) return false;
+  TMemoryStream stream;
+  if (!Job.Editor->SaveRVFToStream(&stream, /*SelectionOnly=*/false)) {
+    FLastFileError = GetRVAProgramMessage(rvpm_file_NotPrepared, RVAControlPanel1);
+    return false;
   }
+  stream.SetPosition(0);
+  const bool written = ExportToPdf(&stream, Job.FileName);
+  Job.Cancelled = !written;
+  return written;
+}
+
+bool TMainForm::WriteThroughConverter(TCustomViroZereEdit* Edit, const UnicodeString& FileName, int CustomFilterIndex) {
   // The chosen (or recorded) pair of the save filters names the converter.
   const int pair = CustomFilterIndex;
   const int index = pair >= 1 && pair <= static_cast<int>(FSaveFilterConverters.size())
@@ -356,7 +358,7 @@ void TMainForm::RVAControlPanel1CustomFileOperation(TBasicAction*, TCustomViroZe
   FFileContext = FileName;
   if (Operation == rvafoInsert) return;
   if (Operation != rvafoOpen) {
-    Success = WriteThroughConverter(Edit, FileName, Operation, CustomFilterIndex);
+    Success = WriteThroughConverter(Edit, FileName, CustomFilterIndex);
     return;
   }
   // An office document, read through the import converter of what it holds.

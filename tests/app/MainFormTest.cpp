@@ -1670,8 +1670,13 @@ TEST_F(MainFormFixture, AnOfficeFileWithoutAConverterSaysThatNoneIsInstalled) {
   EXPECT_EQ(DocText(Tab(0)), "kept");
 }
 
-TEST_F(MainFormFixture, PdfExportIsRecognisedByItsEntryAndReportsTheFormsOutcome) {
+// Export to PDF is the PDF format's entry of the Export list, offered when the program gave its
+// export form, and written by that form: what the form answers is the export's outcome, and a
+// form cancelled (or one that told its own failure) brings no second message.
+TEST_F(MainFormFixture, PdfExportIsTheEntryOfItsFormatAndReportsTheFormsOutcome) {
   const fs::path dir = Fresh("pdf");
+  Form->BuildFileFilters();
+  EXPECT_FALSE(Form->rvActionExport1->Filter.Contains(ffePDF)) << "no export form, no PDF entry";
   int calls = 0;
   bool answer = false;
   Form->ExportToPdf = [&](TStream* Document, const UnicodeString&) {
@@ -1680,20 +1685,56 @@ TEST_F(MainFormFixture, PdfExportIsRecognisedByItsEntryAndReportsTheFormsOutcome
     return answer;
   };
   Form->BuildFileFilters();
-  const int pdf = Form->PdfExportFilterIndex();
-  EXPECT_EQ(pdf, Form->rvc->ExportConverters()->Count() + 1);
-  EXPECT_NE(Form->rvActionExport1->CustomFilter.find(u"|*.pdf"), UnicodeString::npos);
-  TrvFileSaveFilter format = ffeCustom;
-  int index = pdf;
-  bool success = true;
-  Form->RVAControlPanel1CustomFileOperation(Form->rvActionExport1, Tab(0), U(dir / "out.pdf"), rvafoExport, format,
-                                            index, success);
-  EXPECT_FALSE(success) << "a cancelled or failed export is reported as such";
+  std::vector<int> mapping;
+  const UnicodeString filter = GetSaveFilter(Form->rvActionExport1->Filter, mapping,
+                                             Form->rvActionExport1->CustomFilter, Form->RVAControlPanel1, nullptr);
+  ASSERT_FALSE(mapping.empty());
+  EXPECT_EQ(mapping.back(), ffePDF);
+  EXPECT_TRUE(filter.ends_with(u"|*.pdf")) << UnicodeToUtf8(filter);
+  TBoxes& boxes = *Boxes;
+  boxes.Texts.clear();
+  EXPECT_FALSE(Form->rvActionExport1->ExportToFile(Tab(0), U(dir / "out.pdf"), nullptr, 0, ffePDF))
+      << "a cancelled or failed export is reported as such";
+  EXPECT_TRUE(boxes.Texts.empty()) << "the form told its failure, and a cancel is none: " << boxes.Texts.front();
   answer = true;
-  Form->RVAControlPanel1CustomFileOperation(Form->rvActionExport1, Tab(0), U(dir / "out.pdf"), rvafoExport, format,
-                                            index, success);
-  EXPECT_TRUE(success);
+  EXPECT_TRUE(Form->rvActionExport1->ExportToFile(Tab(0), U(dir / "out.pdf"), nullptr, 0, ffePDF));
   EXPECT_EQ(calls, 2);
+}
+
+// The Export list as a person sees it in every language: the program's own formats in their
+// order under the catalogue's names, the installed converters' entries after them, PDF last.
+TEST_F(MainFormFixture, TheExportListKeepsItsOrderAndNamesInEveryLanguage) {
+  Form->ExportToPdf = [](TStream*, const UnicodeString&) { return true; };
+  const struct {
+    TRVAMessageID Name;
+    const char16_t* Masks;
+  } own[] = {
+      {rvam_flt_RVF, u"*.rvf"},
+      {rvam_flt_DocX, u"*.docx"},
+      {rvam_flt_RTF, u"*.rtf"},
+      {rvam_flt_XML, u"*.xml"},
+      {rvam_flt_TextAnsi, u"*.txt"},
+      {rvam_flt_TextUnicode, u"*.txt"},
+      {rvam_flt_HTMLCSS, u"*.htm;*.html"},
+      {rvam_flt_HTMLPlain, u"*.htm;*.html"},
+  };
+  TRVAControlPanel* panel = Form->RVAControlPanel1;
+  for (int language = 0; language < GetRVALanguageCount(); ++language) {
+    ASSERT_TRUE(Form->SwitchLanguage(GetRVALanguageInfo(language).LanguageNameEnglish));
+    std::vector<int> mapping;
+    const UnicodeString filter =
+        GetSaveFilter(Form->rvActionExport1->Filter, mapping, Form->rvActionExport1->CustomFilter, panel, nullptr);
+    SCOPED_TRACE(UnicodeToUtf8(filter));
+    UnicodeString expected;
+    for (const auto& e : own) {
+      const UnicodeString name = GetRVAMessage(e.Name, panel);
+      expected += name.substr(0, name.find(u'|')) + u"|" + e.Masks + u"|";
+    }
+    if (!Form->rvActionExport1->CustomFilter.empty()) expected += Form->rvActionExport1->CustomFilter + u"|";
+    expected += RVAFormat(GetRVAProgramMessage(rvpm_flt_Document, panel), {u"PDF"}) + u"|*.pdf";
+    EXPECT_EQ(UnicodeToUtf8(filter), UnicodeToUtf8(expected));
+  }
+  ASSERT_TRUE(Form->SwitchLanguage(u"English (US)"));
 }
 
 // Documents read through an installed converter (the test converter reads and writes plain text)
@@ -2637,7 +2678,7 @@ TEST_F(MainFormFixture, EveryFormatOfSaveAsAndExportReadsBackWithEveryCharacter)
   // The program's own writers are all among them.
   for (const TrvFileExportFilter f : {ffeRVF, ffeRTF, ffeXML, ffeTextANSI, ffeTextUnicode, ffeHTMLCSS, ffeDocX})
     EXPECT_TRUE(formats.count(f)) << "format " << f << " is in neither list";
-  EXPECT_TRUE(done.count({ffeCustom, Form->PdfExportFilterIndex()})) << "PDF is not in the export list";
+  EXPECT_TRUE(formats.count(ffePDF)) << "PDF is not in the export list";
   for (int i = 0; i < Form->TabCount(); ++i) Tab(i)->SetModified(/*Value=*/false);
 }
 

@@ -20,6 +20,7 @@
 #include "platform/ui/StdDialogs.h"
 #include "support/ScopedEnv.h"
 #include "ui/actions/RVAControlPanel.h"
+#include "ui/actions/RVAFileActions.h"
 #include "ui/companions/SRVTabSet.h"
 #include "ui/texts/RVALocalize.h"
 #include "ui/texts/RVAProgramTexts.h"
@@ -304,11 +305,16 @@ TEST_F(TOptionsFixture, ShellTextsFollowTheLanguage) {
   }
   const auto tab = [&form] { return form.SRVTabSet1->Tabs()->GetTab(0)->GetText(); };
   EXPECT_EQ(tab(), u"Untitled.rvf");
-  EXPECT_NE(form.rvActionExport1->CustomFilter.find(u"PDF document|*.pdf"), UnicodeString::npos);
+  const auto exportList = [&form] {
+    std::vector<int> mapping;
+    return GetSaveFilter(form.rvActionExport1->Filter, mapping, form.rvActionExport1->CustomFilter,
+                         form.RVAControlPanel1, nullptr);
+  };
+  EXPECT_TRUE(exportList().ends_with(u"|PDF document|*.pdf")) << UnicodeToUtf8(exportList());
 
   ASSERT_TRUE(form.SwitchLanguage(u"Russian"));
   EXPECT_EQ(tab(), u"Безымянный.rvf");
-  EXPECT_NE(form.rvActionExport1->CustomFilter.find(u"Документ PDF|*.pdf"), UnicodeString::npos);
+  EXPECT_TRUE(exportList().ends_with(u"|Документ PDF|*.pdf")) << UnicodeToUtf8(exportList());
   pdf.Localize();
   EXPECT_EQ(pdf.GetCaption(), u"Экспорт в PDF");
   EXPECT_EQ(pdf.btnSave->GetCaption(), u"&Экспорт");

@@ -22,7 +22,7 @@ TEST(ProgramFormats, EveryEntryOfTheCommandsHasItsStepWithoutTheWindow) {
       EXPECT_NE(format->Steps.Read, nullptr) << f;
     }
   }
-  for (int f = ffeRVF; f <= ffeOfficeConverters; ++f) {
+  for (int f = ffeRVF; f <= ffePDF; ++f) {
     const TRVADocumentFormat* format = FormatOfSaveEntry(static_cast<TrvFileExportFilter>(f));
     ASSERT_NE(format, nullptr) << f;
     EXPECT_NE(format->Steps.Write, nullptr) << f;

@@ -62,7 +62,9 @@ enum TrvFileExportFilter {
   ffeHTMLCSS,
   ffeHTML,
   ffeDocX,
-  ffeOfficeConverters
+  ffeOfficeConverters,
+  // Export only: the program's own PDF writer.
+  ffePDF
 };
 using TrvFileSaveFilter = TrvFileExportFilter;
 

@@ -13,6 +13,7 @@
 #include "ui/actions/RVAFuncs.h"
 #include "ui/actions/RVAPlugins.h"
 #include "ui/texts/RVALocalize.h"
+#include "ui/texts/RVAProgramTexts.h"
 
 namespace {
 
@@ -110,6 +111,23 @@ TRVADialogEntry Registered(TRVADialogEntry e) {
 // The entry of a format the dialogs add after the table's own (the custom pairs, the converters').
 TRVADialogEntry Unlisted(int Format) { return Entry(Format, 0, rvam_flt_RVF); }
 
+// An entry listed after the custom pairs.
+TRVADialogEntry AfterCustom(TRVADialogEntry e) {
+  e.AfterCustom = true;
+  return e;
+}
+
+// "PDF document", in the words the program names the converters' formats in.
+UnicodeString PdfName(TRVAControlPanel* Panel) {
+  return RVAFormat(GetRVAProgramMessage(rvpm_flt_Document, Panel), {u"PDF"});
+}
+
+TRVADialogEntry PdfEntry() {
+  TRVADialogEntry e = AfterCustom(Registered(Entry(ffePDF, 9, rvam_flt_RVF)));
+  e.NameOf = PdfName;
+  return e;
+}
+
 // The table, its steps filled at start-up. Office documents are told by their container (the
 // converters read them by what the container holds); DOCX is the one package the program writes
 // itself.
@@ -143,6 +161,7 @@ std::vector<TRVADocumentFormat>& Formats() {
         {dftConverter, u"", nullptr, ffiOfficeConverters, ffeOfficeConverters,
          {Unlisted(ffiOfficeConverters)},
          {Unlisted(ffeOfficeConverters)}, nullptr, {}},
+        {dftPdf, u"*.pdf", nullptr, ffiCustom, ffePDF, {}, {PdfEntry()}, nullptr, {}},
     };
     // clang-format on
     for (TRVADocumentFormat& f : r)
@@ -299,7 +318,7 @@ UnicodeString DialogEntryFilter(const TRVADialogEntry& Entry, TRVAControlPanel* 
   if (Entry.Type == dftXml && !Panel->XMLLocalizable) return Panel->XMLFilter;
   // The catalogue's text names the patterns already; its own patterns after the bar give way to
   // the table's.
-  UnicodeString name = GetRVAMessage(Entry.Name, Panel);
+  UnicodeString name = Entry.NameOf ? Entry.NameOf(Panel) : GetRVAMessage(Entry.Name, Panel);
   if (const std::size_t bar = name.find(u'|'); bar != UnicodeString::npos) name.resize(bar);
   return name + u"|" + DialogEntryMasks(Entry);
 }

@@ -37,9 +37,11 @@ enum : int {
   dftXml = 7,         // the root element of the program's XML documents
   dftNotRegular = 8,  // a device, a pipe, a socket: never opened, so never waited on
   // Never told by content: another program's format read and written through the panel's custom
-  // file operation, and the installed office converters of Insert File and Export.
+  // file operation, the installed office converters of Insert File and Export, and PDF, which the
+  // program writes (Export) but never reads.
   dftCustom = 9,
   dftConverter = 10,
+  dftPdf = 11,
 };
 
 // One entry of the open and insert dialogs (a TrvFileOpenFilter) or of the save and export
@@ -54,6 +56,10 @@ struct TRVADialogEntry {
   // Read or written through a panel's component or a step a library registers: offered only when
   // one is there.
   bool Registered = false;
+  // Listed after the custom entries (before the converters' own), in the order of the places.
+  bool AfterCustom = false;
+  // A name the catalogue gives in another form than one text of its own (null: Name's).
+  UnicodeString (*NameOf)(TRVAControlPanel* Panel) = nullptr;
   // The format of the table it belongs to (filled with the table).
   int Type = dftNone;
 };

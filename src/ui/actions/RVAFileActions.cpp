@@ -41,7 +41,7 @@
 TrvFileImportFilterSet AllFileImportFilters() { return TrvFileImportFilterSet::Range(ffiRVF, ffiOfficeConverters); }
 // Opening reads every format but through the converters, which insert only.
 TrvFileOpenFilterSet AllFileOpenFilters() { return AllFileImportFilters() - ffiOfficeConverters; }
-TrvFileExportFilterSet AllFileExportFilters() { return TrvFileExportFilterSet::Range(ffeRVF, ffeOfficeConverters); }
+TrvFileExportFilterSet AllFileExportFilters() { return TrvFileExportFilterSet::Range(ffeRVF, ffePDF); }
 TrvFileSaveFilterSet AllFileSaveFilters() { return TrvFileSaveFilterSet::Range(ffeRVF, ffeHTMLCSS); }
 
 int CountChar(char16_t Ch, const UnicodeString& S) {
@@ -57,13 +57,14 @@ void AddFilterPart(UnicodeString& Filter, const UnicodeString& Part) {
   Filter += Part;
 }
 
-// The dialog's entries of the table that can be offered for Operation: those read or written by
-// a component or a registered step only when there is one.
+// The dialog's entries of the table listed before the custom entries, or after them, that can be
+// offered for Operation: those read or written by a component or a registered step only when
+// there is one.
 template <class TAdd>
-void AddDialogEntries(const std::vector<TRVADialogEntry>& Entries, TRVAControlPanel* Panel,
+void AddDialogEntries(const std::vector<TRVADialogEntry>& Entries, bool AfterCustom, TRVAControlPanel* Panel,
                       TRVFileFormatOperation Operation, TAdd Add) {
   for (const TRVADialogEntry& e : Entries)
-    if (!e.Registered || FormatCan(*FindDocumentFormat(e.Type), Panel, Operation))
+    if (e.AfterCustom == AfterCustom && (!e.Registered || FormatCan(*FindDocumentFormat(e.Type), Panel, Operation)))
       Add(e.Format, DialogEntryFilter(e, Panel));
 }
 
@@ -76,20 +77,22 @@ void AddCustomFilter(UnicodeString& Filter, std::vector<int>& Mapping, const Uni
 }
 
 // A filter of the standard entries that AddStandard names through the adder it is given (each kept
-// only when in Formats, its format recorded in Mapping), then the custom entries and the
-// converters' own.
+// only when in Formats, its format recorded in Mapping): those listed first, the custom entries,
+// those listed after them, and the converters' own.
 template <class TFormat, class TFormats, class TAddStandard>
 UnicodeString BuildFilter(const TFormats& Formats, std::vector<int>& Mapping, const UnicodeString& CustomFilter,
                           TFormat Custom, TFormat Converters, TRVAOfficeConverter* Converter,
                           UnicodeString (TRVAOfficeConverter::*ConverterFilter)(), TAddStandard AddStandard) {
   Mapping.clear();
   UnicodeString r;
-  AddStandard([&](TFormat Format, const UnicodeString& Text) {
+  const auto add = [&](TFormat Format, const UnicodeString& Text) {
     if (!Formats.Contains(Format)) return;
     AddFilterPart(r, Text);
     Mapping.push_back(Format);
-  });
+  };
+  AddStandard(add, /*AfterCustom=*/false);
   if (Formats.Contains(Custom)) AddCustomFilter(r, Mapping, CustomFilter);
+  AddStandard(add, /*AfterCustom=*/true);
   if (Converter && Formats.Contains(Converters)) {
     const UnicodeString c = (Converter->*ConverterFilter)();
     if (!c.empty()) AddFilterPart(r, c);
@@ -104,8 +107,8 @@ UnicodeString GetOpenFilter(const TrvFileImportFilterSet& Formats, std::vector<i
                             TRVAOfficeConverter* Converter) {
   Panel = GetRVAControlPanel(Panel);
   return BuildFilter(Formats, Mapping, CustomFilter, ffiCustom, ffiOfficeConverters, Converter,
-                     &TRVAOfficeConverter::GetImportFilter, [&](auto add) {
-                       AddDialogEntries(OpenDialogEntries(), Panel, Converter ? rvffoInsert : rvffoLoad,
+                     &TRVAOfficeConverter::GetImportFilter, [&](auto add, bool AfterCustom) {
+                       AddDialogEntries(OpenDialogEntries(), AfterCustom, Panel, Converter ? rvffoInsert : rvffoLoad,
                                         [&](int Format, const UnicodeString& Text) {
                                           add(static_cast<TrvFileImportFilter>(Format), Text);
                                         });
@@ -143,8 +146,8 @@ UnicodeString GetSaveFilter(const TrvFileExportFilterSet& Formats, std::vector<i
                             TRVAOfficeConverter* Converter) {
   Panel = GetRVAControlPanel(Panel);
   return BuildFilter(Formats, Mapping, CustomFilter, ffeCustom, ffeOfficeConverters, Converter,
-                     &TRVAOfficeConverter::GetExportFilter, [&](auto add) {
-                       AddDialogEntries(SaveDialogEntries(), Panel, Converter ? rvffoExport : rvffoSave,
+                     &TRVAOfficeConverter::GetExportFilter, [&](auto add, bool AfterCustom) {
+                       AddDialogEntries(SaveDialogEntries(), AfterCustom, Panel, Converter ? rvffoExport : rvffoSave,
                                         [&](int Format, const UnicodeString& Text) {
                                           add(static_cast<TrvFileExportFilter>(Format), Text);
                                         });
