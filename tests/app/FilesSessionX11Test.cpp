@@ -4,7 +4,7 @@
 // as Text through the program's code page chooser, which opens on a code page that holds the text;
 // no incompatible-elements question for typed text, which every format keeps, also at the close
 // question's Yes; the document saved as HTML and XML and opened again as documents; Export listing each
-// format once and writing a name ending .pdf in the chosen format under that format's extension;
+// format once and writing a name ending .docx as a DOCX whichever entry was chosen;
 // that file opened through the office converter while the window paints its progress (when the
 // office suite is installed; in the first language only, the suite's seconds being the same in
 // any); a binary file refused with a message naming it. Menus, entries and
@@ -345,12 +345,12 @@ void FilesSessionX11::Session(const std::string& Tag, const UnicodeString& Langu
     EXPECT_TRUE(patterns.count("*.xml")) << UnicodeToUtf8(Asked.back().Filter);
   }
 
-  // Export: each format once, PDF among them; a name ending .pdf with the DOCX entry chosen is a
-  // DOCX named .docx.
+  // Export: each format once, PDF among them; a name ending .docx with the native entry chosen is
+  // a DOCX.
   const std::size_t asked = Asked.size();
-  const int docxEntry = SaveEntry(form->rvActionExport1, ffeDocX, panel);
-  ASSERT_GT(docxEntry, 0);
-  Answers.push_back({dir / "export.pdf", docxEntry});
+  const int rvfEntry = SaveEntry(form->rvActionExport1, ffeRVF, panel);
+  ASSERT_GT(rvfEntry, 0);
+  Answers.push_back({dir / "export.docx", rvfEntry});
   BoxAnswers = {IDYES, IDYES};
   ChooseFromMenu(*form, u"mitFile", form->rvActionExport1);
   ASSERT_FALSE(HasFatalFailure());
@@ -368,7 +368,6 @@ void FilesSessionX11::Session(const std::string& Tag, const UnicodeString& Langu
           << p << " in " << UnicodeToUtf8(Asked.back().Filter);
   }
   EXPECT_EQ(ReadAll(docx).substr(0, 4), std::string("PK\x03\x04", 4));
-  EXPECT_FALSE(fs::exists(dir / "export.pdf"));
   EXPECT_TRUE(pdfs.empty());
   shot("exported");
 

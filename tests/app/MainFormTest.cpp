@@ -1287,8 +1287,8 @@ TEST_F(MainFormFixture, TheLostFormatQuestionIsAskedOncePerDocumentAndFormat) {
 
 // Export lists each format once (the converters' after the built-in entries, without the ones
 // the program writes itself), PDF after the converters' entries; a name whose extension names
-// another format than the chosen entry is written in the chosen format under the right extension.
-TEST_F(MainFormFixture, ExportListsEachFormatOnceAndCorrectsAnExtensionNamingAnotherFormat) {
+// another format than the chosen entry is written in the format it names.
+TEST_F(MainFormFixture, ExportListsEachFormatOnceAndWritesTheFormatATypedExtensionNames) {
   const fs::path dir = Fresh("export_list");
   fs::create_directories(dir / "user/tavrelopad");
   const std::string lib = std::string(TAVRELO_TEST_CONVERTERS) + "/test_converter_normal.so";
@@ -1339,21 +1339,20 @@ TEST_F(MainFormFixture, ExportListsEachFormatOnceAndCorrectsAnExtensionNamingAno
   EXPECT_EQ(patterns.back(), "*.pdf") << "PDF follows the converters' entries";
   const int pdfEntry = static_cast<int>(patterns.size());
   const int odtEntry = static_cast<int>(std::find(patterns.begin(), patterns.end(), "*.odt") - patterns.begin()) + 1;
-  // A name ending .odt with the PDF entry chosen is a PDF named .pdf; one ending .pdf with the
-  // ODT entry chosen is written by the ODT converter under .odt.
+  // A name ending .odt with the PDF entry chosen is written by the ODT converter; one ending .pdf
+  // with the ODT entry chosen is a PDF.
   Tab(0)->InsertText(u"exported", /*CaretBefore=*/false);
+  TBoxes& boxes = *Boxes;
+  boxes.Texts.clear();
   answers = {{dir / "report.odt", pdfEntry}};
+  Form->rvActionExport1->ExecuteTarget(Tab(0));
+  EXPECT_TRUE(boxes.Texts.empty()) << boxes.Texts[0];
+  EXPECT_TRUE(pdfs.empty());
+  EXPECT_NE(ReadWholeFile(dir / "report.odt").find("exported"), std::string::npos);
+  answers = {{dir / "report.pdf", odtEntry}};
   Form->rvActionExport1->ExecuteTarget(Tab(0));
   ASSERT_EQ(pdfs.size(), 1u);
   EXPECT_EQ(pdfs[0], U(dir / "report.pdf"));
-  answers = {{dir / "report.pdf", odtEntry}};
-  TBoxes& boxes = *Boxes;
-  boxes.Texts.clear();
-  Form->rvActionExport1->ExecuteTarget(Tab(0));
-  EXPECT_TRUE(boxes.Texts.empty()) << boxes.Texts[0];
-  EXPECT_EQ(pdfs.size(), 1u);
-  EXPECT_NE(ReadWholeFile(dir / "report.odt").find("exported"), std::string::npos);
-  EXPECT_FALSE(fs::exists(dir / "report.pdf"));
   FileDialogHook = nullptr;
 }
 

@@ -287,11 +287,11 @@ std::vector<UnicodeString> EntryExtensions(const UnicodeString& Patterns) {
 
 }  // namespace
 
-UnicodeString FileNameForFilterEntry(const UnicodeString& Filter, int FilterIndex, const UnicodeString& FileName) {
+int FilterEntryOfFileName(const UnicodeString& Filter, int FilterIndex, const UnicodeString& FileName) {
   const std::size_t slash = FileName.find_last_of(u"/\\");
   const std::size_t dot = FileName.find_last_of(u'.');
   if (dot == UnicodeString::npos || (slash != UnicodeString::npos && dot < slash) || dot + 1 >= FileName.size())
-    return FileName;
+    return FilterIndex;
   const UnicodeString ext = LowerAsciiText(FileName.substr(dot + 1));
   // The entries' pattern lists are the odd parts of the bar-separated text.
   std::vector<std::vector<UnicodeString>> entries;
@@ -302,14 +302,14 @@ UnicodeString FileNameForFilterEntry(const UnicodeString& Filter, int FilterInde
     if (part % 2 == 1) entries.push_back(EntryExtensions(Filter.substr(start, end - start)));
     start = end + 1;
   }
-  if (FilterIndex < 1 || FilterIndex > static_cast<int>(entries.size())) return FileName;
   const auto names = [&](const std::vector<UnicodeString>& exts) {
     return std::find(exts.begin(), exts.end(), ext) != exts.end();
   };
-  const std::vector<UnicodeString>& chosen = entries[static_cast<std::size_t>(FilterIndex - 1)];
-  if (chosen.empty() || names(chosen)) return FileName;
-  if (std::none_of(entries.begin(), entries.end(), names)) return FileName;
-  return FileName.substr(0, dot + 1) + FileDialogDefaultSuffix(Filter, FilterIndex, chosen.front());
+  if (FilterIndex >= 1 && FilterIndex <= static_cast<int>(entries.size()) &&
+      names(entries[static_cast<std::size_t>(FilterIndex - 1)]))
+    return FilterIndex;
+  const auto named = std::find_if(entries.begin(), entries.end(), names);
+  return named == entries.end() ? FilterIndex : static_cast<int>(named - entries.begin()) + 1;
 }
 
 bool ExecuteFileDialog(TFileDialogRequest& Request) {

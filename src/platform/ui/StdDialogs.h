@@ -106,11 +106,11 @@ UnicodeString ToolkitFileFilter(const UnicodeString& Filter);
 // FilterIndex (1-based) of Filter is chosen: the extension of that entry's first pattern when it
 // names one ("*.rtf" gives "rtf"; "*.*" and "*" name none), else DefaultExt.
 UnicodeString FileDialogDefaultSuffix(const UnicodeString& Filter, int FilterIndex, const UnicodeString& DefaultExt);
-// The name a save dialog's answer is written under: when the name's extension (in any letter case)
-// is one that another entry of Filter names and the chosen entry FilterIndex (1-based) does not,
-// it is replaced by the chosen entry's own ("a.pdf" with the RTF entry chosen gives "a.rtf");
-// otherwise the name as it is.
-UnicodeString FileNameForFilterEntry(const UnicodeString& Filter, int FilterIndex, const UnicodeString& FileName);
+// The entry (1-based) a save dialog's answer is written in: the entry of Filter whose patterns
+// name the name's extension (in any letter case), the chosen one FilterIndex when it does ("a.rtf"
+// with the HTML entry chosen gives the RTF entry's); FilterIndex for a name without an extension
+// or with one that no entry names.
+int FilterEntryOfFileName(const UnicodeString& Filter, int FilterIndex, const UnicodeString& FileName);
 
 // ---- message boxes with buttons -------------------------------------------------------------------
 

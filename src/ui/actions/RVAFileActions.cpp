@@ -365,19 +365,13 @@ bool AcceptCodePageLosses(const UnicodeString& Text, TRVCodePage CodePage, TRVAC
          IDYES;
 }
 
-// The save dialog of Save As and Export. A name whose extension names another entry's format
-// than the chosen one is given the chosen entry's extension; when a file of that name is there
-// already, the dialog comes again with it, so that replacing it is asked as for any other name.
+// The save dialog of Save As and Export. A name whose extension names a listed format is written
+// in that format, whichever entry was chosen ("Brief.docx" is a DOCX); another name, in the
+// chosen entry's.
 bool ExecuteSaveDialog(TFileDialogRequest& Request) {
   if (!ExecuteFileDialog(Request)) return false;
-  while (true) {
-    const UnicodeString fixed = FileNameForFilterEntry(Request.Filter, Request.FilterIndex, Request.FileName);
-    if (fixed == Request.FileName) return true;
-    Request.FileName = fixed;
-    std::error_code ec;
-    if (!std::filesystem::exists(std::filesystem::path(UnicodeToUtf8(fixed)), ec)) return true;
-    if (!ExecuteFileDialog(Request)) return false;
-  }
+  Request.FilterIndex = FilterEntryOfFileName(Request.Filter, Request.FilterIndex, Request.FileName);
+  return true;
 }
 
 // An HTML save's picture folder, the prefix the writer puts before the pictures' names, and the

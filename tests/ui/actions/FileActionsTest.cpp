@@ -162,27 +162,36 @@ TEST_F(FileFilters, TheSaveDialogSuffixFollowsTheChosenEntry) {
   for (const Case& c : cases) EXPECT_EQ(FileDialogDefaultSuffix(f, c.Index, u"rvf"), c.Suffix) << c.Index;
 }
 
-// A name whose extension names another entry's format than the chosen one takes the chosen
-// entry's extension; names of no listed format, and those the chosen entry names, stay.
-TEST_F(FileFilters, ASaveNameNamingAnotherEntrysFormatTakesTheChosenEntrysExtension) {
+// A name whose extension an entry names is written in that entry's format, the chosen one first
+// when it names it too; names of no listed extension, and names without one, stay with the chosen.
+TEST_F(FileFilters, ASaveNameNamingAListedExtensionChoosesItsEntry) {
   const UnicodeString f =
       u"RTF Files (*.rtf)|*.rtf|HTML (*.htm;*.html)|*.htm;*.html|ODT (*.odt)|*.odt|"
-      u"Portable Document Format|*.pdf|All|*.*";
+      u"Portable Document Format|*.pdf|All|*.*|Plain HTML|*.html";
   struct Case {
     const char16_t* Name;
     int Index;
-    const char16_t* Result;
+    int Entry;
   } cases[] = {
-      {u"/d/report.pdf", 3, u"/d/report.odt"},  // the name says PDF, the entry ODT
-      {u"/d/report.PDF", 1, u"/d/report.rtf"}, {u"/d/report.odt", 4, u"/d/report.pdf"},
-      {u"/d/page.html", 2, u"/d/page.html"},                                           // the entry's second pattern
-      {u"/d/page.htm", 2, u"/d/page.htm"},     {u"/d/report.v2", 3, u"/d/report.v2"},  // no format the list names
-      {u"/d/report", 3, u"/d/report"},         {u"/d.pdf/report", 3, u"/d.pdf/report"},
-      {u"/d/report.pdf", 5, u"/d/report.pdf"},  // an entry of no extension of its own
-      {u"/d/report.pdf", 9, u"/d/report.pdf"},
+      // The name says PDF, the entry ODT; any letter case.
+      {u"/d/report.pdf", 3, 4},
+      {u"/d/report.PDF", 1, 4},
+      {u"/d/report.odt", 4, 3},
+      // The entry's second pattern; the chosen entry, or else the first, of two naming it.
+      {u"/d/page.html", 2, 2},
+      {u"/d/page.html", 6, 6},
+      {u"/d/page.html", 1, 2},
+      // No extension the list names, or none at all.
+      {u"/d/report.v2", 3, 3},
+      {u"/d/report", 3, 3},
+      {u"/d.pdf/report", 3, 3},
+      {u"/d/report.", 1, 1},
+      // An entry of no extension of its own, and an index past the list.
+      {u"/d/report.pdf", 5, 4},
+      {u"/d/report.rtf", 9, 1},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(FileNameForFilterEntry(f, c.Index, c.Name), c.Result) << UnicodeToUtf8(c.Name) << " " << c.Index;
+    EXPECT_EQ(FilterEntryOfFileName(f, c.Index, c.Name), c.Entry) << UnicodeToUtf8(c.Name) << " " << c.Index;
 }
 
 // ---- the commands on an editor --------------------------------------------------------------------
@@ -1003,6 +1012,46 @@ TEST_F(FileActions, ExportLeavesTheRecordAndTheModifiedFlagAlone) {
     }
   } else {
     std::cout << "LibreOffice is not installed: the office read-back was skipped\n";
+  }
+}
+
+// A name typed with the extension of a listed format is written in that format whichever entry
+// was chosen, on Save As and Export alike; an extension no entry lists, and a name without one,
+// take the chosen entry's format.
+TEST_F(FileActions, ATypedExtensionOfAListedFormatDecidesTheFormatOnSaveAsAndExport) {
+  struct Case {
+    bool SaveAs;
+    const char* Name;
+    TrvFileSaveFilter Chosen;
+    TrvFileSaveFilter Written;
+  } cases[] = {
+      {true, "known.rtf", ffeRVF, ffeRTF},    {true, "KNOWN.RTF", ffeRVF, ffeRTF},
+      {true, "unknown.v2", ffeRTF, ffeRTF},   {true, "none", ffeRTF, ffeRTF},
+      {false, "known.docx", ffeRVF, ffeDocX}, {false, "known.rtf", ffeTextANSI, ffeRTF},
+      {false, "unknown.v2", ffeRVF, ffeRVF},  {false, "none", ffeRTF, ffeRTF},
+  };
+  const auto magic = [](TrvFileSaveFilter F) {
+    return F == ffeRTF ? std::string("{\\rt") : F == ffeDocX ? std::string("PK\x03\x04", 4) : std::string("-8 1");
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.SaveAs ? "Save As " : "Export ") + c.Name);
+    Fill({u"typed"});
+    Save->RemoveDoc(&Editor);
+    const fs::path file = Dir / (std::string(c.SaveAs ? "saved-" : "exported-") + c.Name);
+    DialogAnswers.push_back({file, c.SaveAs ? SaveIndex(c.Chosen) : ExportIndex(c.Chosen)});
+    if (c.SaveAs)
+      SaveAs->ExecuteTarget(nullptr);
+    else
+      Export->ExecuteTarget(nullptr);
+    EXPECT_TRUE(Boxes.empty()) << UnicodeToUtf8(Boxes.front());
+    Boxes.clear();
+    ASSERT_TRUE(fs::exists(file)) << "written under the name typed";
+    EXPECT_EQ(ReadBytes(file).substr(0, 4), magic(c.Written));
+    if (c.SaveAs) {
+      ASSERT_NE(Record(), nullptr);
+      EXPECT_EQ(Record()->FileName, U(file));
+      EXPECT_EQ(Record()->FileFormat, c.Written);
+    }
   }
 }
 
