@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "platform/base/NLS.h"
 #include "platform/base/Ownership.h"
@@ -263,6 +264,7 @@ void TWriter::WriteRootComponent(TComponent* root) {
 }
 
 void TWriter::WriteComponent(TComponent* component) {
+  if (!component) return;
   if (!FRoot) FRoot = component;
   component->FState.Include(csWriting);
   try {
@@ -797,7 +799,7 @@ std::unique_ptr<TComponent> TReader::ReadComponentData(TComponent* instance, TCo
   if (!FRoot) FRoot = instance;
   if (owner) {
     if (made)
-      HandOver(std::move(made), [owner](TComponent* c) { owner->InsertComponent(c); });
+      HandOver(std::exchange(made, nullptr), [owner](TComponent* c) { owner->InsertComponent(c); });
     else
       owner->InsertComponent(instance);
   }
