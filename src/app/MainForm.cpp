@@ -402,6 +402,10 @@ void TMainForm::LayoutClientArea() {
 
 int TMainForm::TabCount() const { return SRVTabSet1->Tabs()->Count(); }
 
+int TMainForm::ActiveTabIndex() const { return SRVTabSet1 ? SRVTabSet1->GetTabIndex() : -1; }
+
+UnicodeString TMainForm::TabCaption(int Index) const { return SRVTabSet1->Tabs()->GetTab(Index)->GetText(); }
+
 TCustomViroZereEdit* TMainForm::ActiveInnerEditor() const {
   return ActiveEditor ? ActiveEditor->GetViroZereEdit() : nullptr;
 }

@@ -237,7 +237,7 @@ void TMainForm::BuildFileFilters() {
   rvActionExport1->CustomFilter = exportFilter;
   rvActionExport1->Filter.Exclude(ffeOfficeConverters);
   FPdfExportFilterIndex = 0;
-  if (ExportToPdf) {
+  if (FServices.ExportToPdf) {
     if (!rvActionExport1->CustomFilter.empty()) rvActionExport1->CustomFilter += u"|";
     rvActionExport1->CustomFilter +=
         RVAFormat(GetRVAProgramMessage(rvpm_flt_Document, RVAControlPanel1), {u"PDF"}) + u"|*.pdf";
@@ -328,7 +328,7 @@ bool TMainForm::WriteThroughConverter(TCustomViroZereEdit* Edit, const UnicodeSt
       return false;
     }
     stream.SetPosition(0);
-    return ExportToPdf && ExportToPdf(&stream, FileName);
+    return FServices.ExportToPdf && FServices.ExportToPdf(&stream, FileName);
   }
   // The chosen (or recorded) pair of the save filters names the converter.
   const int pair = CustomFilterIndex;
