@@ -633,7 +633,9 @@ void TMainForm::OpenDocument(TObject*) {
     if (rvActionOpen1->ChooseFile(ActiveInnerEditor(), path, format, index)) FPathsAfterConversion.push_back(path);
     return;
   }
-  NewEditorTab();
+  // The tab made for the file holds a new empty document meanwhile, as one made by New does: the
+  // status bar and the boxes show its page and style while the dialog is up.
+  NewDocument(this);
   if (rvActionOpen1->ChooseFile(ActiveInnerEditor(), path, format, index) && OpenIntoActiveTab(path, format, index))
     return;
   // Nothing was opened: the tab goes again.

@@ -78,6 +78,7 @@
 #include "ui/companions/SclRVRuler.h"
 #include "ui/texts/RVALocalize.h"
 #include "ui/texts/RVAProgramTexts.h"
+#include "ui/texts/SRVALocalize.h"
 
 namespace main_form_test {
 
@@ -253,6 +254,62 @@ TEST_F(MainFormFixture, ANewDocumentIsStyledWithTheStandardTemplates) {
     ASSERT_GE(entry, 0) << box->ItemCount() << " entries";
     box->ChooseItem(entry);
     EXPECT_EQ(e->GetStyle()->ParaStyles()->Items(e->GetCurParaStyleNo())->StyleTemplateId, heading->GetId());
+  }
+}
+
+// A tab made for a document shows a new empty document's state from its start: while the Open
+// dialog is up over its tab, as after New and after a change of tab, the status bar says page 1
+// and the style box the caret's template (Normal).
+TEST_F(MainFormFixture, ANewTabShowsANewDocumentsPageAndStyle) {
+  Form->Show();
+  struct TShown {
+    std::string Viewing, Page, Style;
+  };
+  // What the bar and the box show once the tab's document is laid out in pages (or it never is).
+  auto shown = [&] {
+    patience::Until([&] { return Form->ActiveTabEditor()->GetPageCount() >= 1; }, [] { RunEventLoopFor(20); },
+                    /*Limit=*/2);
+    TRVStyleTemplateComboBox* box = Probe(Form).cmbStyles();
+    const int i = box->GetItemIndex();
+    const auto* shownTemplate = i >= 0 ? dynamic_cast<TRVStyleTemplate*>(box->ItemObject(i)) : nullptr;
+    return TShown{UnicodeToUtf8(Probe(Form).stat1()->PanelText(0)), UnicodeToUtf8(Probe(Form).stat1()->PanelText(1)),
+                  shownTemplate ? UnicodeToUtf8(shownTemplate->GetName()) : std::string()};
+  };
+  TRVAControlPanel* panel = Form->ControlPanel();
+  const std::string viewing = UnicodeToUtf8(RVAFormat(GetSRVAMessage(srvam_ViewPageX, panel), {1}));
+  const std::string page = UnicodeToUtf8(RVAFormat(GetSRVAMessage(srvam_PageMofN, panel), {1, 1}));
+  const struct {
+    const char* Name;
+    std::function<TShown()> Go;
+  } roads[] = {
+      {"New",
+       [&] {
+         Form->NewDocument(Form.get());
+         return shown();
+       }},
+      {"the Open dialog up over its tab",
+       [&] {
+         TShown during;
+         FileDialogHook = [&](TFileDialogRequest&) {
+           during = shown();
+           return false;
+         };
+         Form->OpenDocument(Form.get());
+         FileDialogHook = nullptr;
+         return during;
+       }},
+      {"back to the first tab",
+       [&] {
+         Form->ActivateEditorTab(0);
+         return shown();
+       }},
+  };
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.Name);
+    const TShown s = road.Go();
+    EXPECT_EQ(s.Viewing, viewing);
+    EXPECT_EQ(s.Page, page);
+    EXPECT_EQ(s.Style, "Normal");
   }
 }
 
