@@ -104,8 +104,9 @@ class TMainForm : public TMainWindowForm {
   // not open goes again. True when at least one opened.
   bool OpenPaths(const std::vector<UnicodeString>& Paths, bool FirstIntoCurrentTab);
 
-  // The New and Open commands: a new document in a tab of its own; the Open dialog's files, each
-  // in a tab of its own (a tab made for the dialog goes again when nothing opened).
+  // The New and Open commands: a new document in a tab of its own; the file chosen in the Open
+  // dialog in a tab of its own, which holds a new document while the dialog is up and goes again
+  // when nothing opened (during a conversion the file waits for its end instead).
   void NewDocument(TObject* Sender);
   void OpenDocument(TObject* Sender);
   void NewEditorTab();
