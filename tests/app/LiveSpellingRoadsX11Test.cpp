@@ -109,8 +109,9 @@ struct LiveSpellingRoadsX11 : MainWindowSession {
   // Chooses Action from the menu Menu once no menu is open any more.
   void Choose(TMainForm& Form, const UnicodeString& Menu, TBasicAction* Action) {
     for (const char16_t* m : {u"mitFile", u"mitInsert"})
-      if (TMenuEntry* e = Probe(Form).MainMenu1()->Items().Find(m))
+      if (TMenuEntry* e = Probe(Form).MainMenu1()->Items().Find(m)) {
         ASSERT_TRUE(IdleUntil([&] { return !e->IsMenuOpen(); }));
+      }
     ChooseFromMenu(Form, Menu, Action);
   }
 };
