@@ -402,6 +402,10 @@ void TMainForm::LayoutClientArea() {
 
 int TMainForm::TabCount() const { return SRVTabSet1->Tabs()->Count(); }
 
+int TMainForm::ActiveTabIndex() const { return SRVTabSet1 ? SRVTabSet1->GetTabIndex() : -1; }
+
+UnicodeString TMainForm::TabCaption(int Index) const { return SRVTabSet1->Tabs()->GetTab(Index)->GetText(); }
+
 TCustomViroZereEdit* TMainForm::ActiveInnerEditor() const {
   return ActiveEditor ? ActiveEditor->GetViroZereEdit() : nullptr;
 }
@@ -629,7 +633,9 @@ void TMainForm::OpenDocument(TObject*) {
     if (rvActionOpen1->ChooseFile(ActiveInnerEditor(), path, format, index)) FPathsAfterConversion.push_back(path);
     return;
   }
-  NewEditorTab();
+  // The tab made for the file holds a new empty document meanwhile, as one made by New does: the
+  // status bar and the boxes show its page and style while the dialog is up.
+  NewDocument(this);
   if (rvActionOpen1->ChooseFile(ActiveInnerEditor(), path, format, index) && OpenIntoActiveTab(path, format, index))
     return;
   // Nothing was opened: the tab goes again.

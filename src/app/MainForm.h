@@ -87,11 +87,46 @@ class TMainForm : public TMainWindowForm {
   explicit TMainForm(TComponent* AOwner);
   ~TMainForm() override;
 
-  // ==== document tabs and editors (MainForm.cpp) ====
+  // ==== the window's life, tabs and documents (MainForm.cpp) ====
   void FormCreate(TObject* Sender);
   void FormShow(TObject* Sender);
   void FormCloseQuery(TObject* Sender, bool& CanClose);
-  void OpenFilesTimer(TObject* Sender);
+  // Opens every path of a command line (Args[0] is the program and is skipped); true when at
+  // least one path was opened. With no list, the process's own arguments (SetProgramArguments).
+  bool ParseCMD(const std::vector<UnicodeString>* Args = nullptr);
+  // A command line handed over by a second start: its paths open in new tabs, and the window
+  // comes to the front. During a conversion they wait for its end and open then, in order.
+  void WMCopyData(const std::vector<UnicodeString>& Args);
+  void SetProgramArguments(std::vector<UnicodeString> Args) { FProgramArguments = std::move(Args); }
+  // Raised after the paths of a command line (or a hand-over) were opened.
+  std::function<void(TObject* Sender)> OnCommandLineHandled;
+  // Opens Paths in order, the first into the current tab when asked (or when that tab holds an
+  // untouched empty document), each other in a tab of its own; a tab made for a file that did
+  // not open goes again. True when at least one opened.
+  bool OpenPaths(const std::vector<UnicodeString>& Paths, bool FirstIntoCurrentTab);
+
+  // The New and Open commands: a new document in a tab of its own; the file chosen in the Open
+  // dialog in a tab of its own, which holds a new document while the dialog is up and goes again
+  // when nothing opened (during a conversion the file waits for its end instead).
+  void NewDocument(TObject* Sender);
+  void OpenDocument(TObject* Sender);
+  void NewEditorTab();
+  void ActivateEditorTab(int Value);
+  int TabCount() const;
+  // The current tab's index and a tab's caption (as the tab strip shows them).
+  int ActiveTabIndex() const;
+  UnicodeString TabCaption(int Index) const;
+  // The page-layout editor of the current tab (null only while a tab is removed), and its inner
+  // editor (null while none).
+  TSViroZereEdit* ActiveTabEditor() const { return ActiveEditor; }
+  TCustomViroZereEdit* ActiveInnerEditor() const;
+  TrvaDocumentInfo* FindDocumentInfo(TCustomViroZereEdit* Editor) const;
+  TrvaDocumentInfo* ActiveDocumentInfo() const;
+  static int TabImageIndex(bool IsNew, TrvFileSaveFilter FileFormat, bool Modified);
+  // The control panel of the window's commands (language, units, settings of the actions).
+  TRVAControlPanel* ControlPanel() const { return RVAControlPanel1; }
+
+  // ==== spelling (MainForm.cpp) ====
   // Names every spelling dictionary of Folder (the system's when empty), those of
   // SpellingLanguages() first and preferred, each loading its words at the first word that needs
   // it, and starts live spelling on the open documents. The folder is taken at the first call
@@ -100,6 +135,61 @@ class TMainForm : public TMainWindowForm {
   // The languages of the dictionaries named, in their order (the options' spelling page lists
   // them): every installed one, in every interface language.
   std::vector<UnicodeString> DictionaryLanguages() const;
+  bool DictionariesLoaded() const { return FDictionariesLoaded; }
+
+  // ==== files (MainFormFiles.cpp) ====
+  // Builds the filters of Open, Save As and Export (the converters' and ours).
+  void BuildFileFilters();
+  // The PDF format's writing step: the job's document handed to the program's ExportToPdf. The
+  // export form tells its own failures and a cancel is none: either is a job called off; a
+  // document that could not be handed over is a failure, its reason left in LastFileError().
+  bool WritePdf(TRVAFileJob& Job);
+  // What the program gives the window: the forms of the Tools and Help menus (ShowConfigForm
+  // answers the options form's modal result), and export to PDF (given the document as RVF and
+  // the file to write, answers whether the PDF was written: false when cancelled or failed).
+  // Each unset, its command does nothing; without ExportToPdf PDF export is not offered (the
+  // filters are built after).
+  struct TProgramServices {
+    std::function<bool(TStream* Document, const UnicodeString& FileName)> ExportToPdf;
+    std::function<int()> ShowConfigForm;
+    std::function<void()> ShowAboutForm, OpenHelpPage, StartManualUpdateCheck;
+  };
+  void SetProgramServices(TProgramServices Services) { FServices = std::move(Services); }
+  // The system's error Error in words: the catalogue's for a full or read-only disk, else the
+  // system's own text.
+  static UnicodeString SystemErrorText(int Error);
+
+  // ==== commands and languages (MainFormCommands*.cpp, MainFormLanguage.cpp) ====
+  void Localize();
+  // Switches every text of the window and of the toolkit's own windows to the language of this
+  // English or native name at once; false, changing nothing, for a name that is no language.
+  // (The options form stores the choice and follows by itself.)
+  bool SwitchLanguage(const UnicodeString& Name);
+  // The language the program starts in: the stored choice when it names a language, else the
+  // desktop's (the first of LANGUAGE's list that is one of ours, else the locale of LC_ALL,
+  // LC_MESSAGES or LANG, the first set) when it is one of ours, else Russian.
+  static UnicodeString StartLanguage(const UnicodeString& Stored);
+  // The icon set of the options form (0: classic, 1: updated) on the bars, menus and editors.
+  void ApplyIconSet(int IconSet);
+  // The window's command of an action class (null when it has none).
+  TCustomAction* FindCommand(const TClassInfo& Class) const;
+  template <typename T>
+  T* Command() const {
+    return dynamic_cast<T*>(FindCommand(T::StaticClassInfo()));
+  }
+  // The same by the class's name, for tests and scripts that name a command.
+  TCustomAction* FindCommand(const UnicodeString& ClassName) const;
+
+ protected:
+  void Resize() override;
+  void Dispatch(TMessage& Message) override;
+
+ private:
+  // The tests' view of the window's parts and state (tests/app/MainFormProbe.h).
+  friend class TMainFormProbe;
+
+  // ==== document tabs and editors (MainForm.cpp) ====
+  void OpenFilesTimer(TObject* Sender);
   // The languages whose dictionaries are loaded: the interface's, and English and Russian as the
   // spelling options ask.
   std::vector<UnicodeString> SpellingLanguages() const;
@@ -107,31 +197,15 @@ class TMainForm : public TMainWindowForm {
   // have been named, the languages in use now are preferred, a dictionary installed since is
   // named too, and the open documents are checked again with it.
   void SpellingLanguagesChanged();
-  bool DictionariesLoaded() const { return FDictionariesLoaded; }
   // Where every document that arrives ends (opened, handed over, inserted, dropped, made new) and
   // where the dictionaries' load and the spelling options send the open ones: the live check of
   // Edit's document starts again from its beginning, while live spelling is on and the
   // dictionaries are loaded (their load starts it on the documents opened before).
   void StartLiveCheck(TCustomViroZereEdit* Edit);
-  // Opens every path of a command line (Args[0] is the program and is skipped); true when at
-  // least one path was opened. With no list, the process's own arguments (SetProgramArguments).
-  bool ParseCMD(const std::vector<UnicodeString>* Args = nullptr);
-  // A command line handed over by a second start: its paths open in new tabs, and the window
-  // comes to the front. During a conversion they wait for its end and open then, in order.
-  void WMCopyData(const std::vector<UnicodeString>& Args);
-  void SetProgramArguments(std::vector<UnicodeString> Args) { FProgramArguments = std::move(Args); }
-
-  void NewEditorTab();
-  void ActivateEditorTab(int Value);
   void RemoveEditorTab(int Index);
-  void NewDocument(TObject* Sender);
-  void OpenDocument(TObject* Sender);
   void BindActiveEditor();
   int IndexOfEditor(TCustomViroZereEdit* Editor) const;
-  TrvaDocumentInfo* FindDocumentInfo(TCustomViroZereEdit* Editor) const;
-  TrvaDocumentInfo* ActiveDocumentInfo() const;
   void UpdateTabImage(TSViroZereEdit* Editor);
-  static int TabImageIndex(bool IsNew, TrvFileSaveFilter FileFormat, bool Modified);
   void SRVTabSet1Change(TObject* Sender);
   void SRVTabSet1CloseTab(TSRVTabSet* Sender, int TabIndex, bool& CanClose);
   void SRVTabSet1TabMove(TSRVTabSet* Sender, int NewTabIndex, int OldTabIndex);
@@ -142,9 +216,18 @@ class TMainForm : public TMainWindowForm {
   void WMExitSizeMove(TObject* Sender);
   // Places the tab strip, the thumbnails, the rulers and the editors in the client area.
   void LayoutClientArea();
-  // The inner editor of the current tab (null while none).
-  TCustomViroZereEdit* ActiveInnerEditor() const;
-  int TabCount() const;
+  // Whether the current tab holds a new document nobody has typed into.
+  bool ActiveTabIsUntouched() const;
+  // A message box naming the file and why it could not be opened or saved.
+  void ReportFileError(const UnicodeString& FileName, const UnicodeString& Reason, bool Saving);
+  // Tells of a settings file that could not be read whole and was kept aside: the one found at
+  // start, then each one found later.
+  void ReportKeptAsideSettings();
+  // The program's own files that could not be read and were set aside since the last report
+  // (the icon cache, the word list, the lists of converters), told in one message.
+  void ReportSetAsideFiles();
+  static UnicodeString WhyUnreadable(const UnicodeString& FileName);
+  static UnicodeString WhyUnwritable(const UnicodeString& FileName);
 
   // ==== opening, saving and export routing (MainFormFiles.cpp) ====
   void RVAControlPanel1CustomFileOperation(TBasicAction* Sender, TCustomViroZereEdit* Edit,
@@ -153,8 +236,6 @@ class TMainForm : public TMainWindowForm {
   int FindImportConverterIndex(const UnicodeString& Mask);
   int FindExportConverterIndex(const UnicodeString& Mask);
   void rvcConverting(TObject* Sender, int Percent);
-  // Builds the filters of Open, Save As and Export (the converters' and ours).
-  void BuildFileFilters();
   // Adds Text to the editor as the text loaders do (paragraphs at its line breaks, the given
   // styles), in pieces, with the progress bar and the file named in the status bar. The window
   // paints between the pieces and Escape stops the reading: the editor is then emptied and the
@@ -174,6 +255,18 @@ class TMainForm : public TMainWindowForm {
   // EndReading (the editor's own progress is not shown meanwhile).
   void BeginReading(const UnicodeString& FileName);
   void EndReading();
+  // Why the last custom file operation failed (empty when it did not, or the loader said
+  // nothing more).
+  const UnicodeString& LastFileError() const { return FLastFileError; }
+  // Why the office converter's last conversion failed, in words where the code says more than a
+  // number (called off, out of time, the target not written).
+  UnicodeString ConverterFailure(bool Writing) const;
+  // The converter's codes the window tells in words: the person called it off, the suite did not
+  // finish in time, the suite's profile folder could be changed by another user, the converted
+  // file could not replace the target.
+  static constexpr int ConverterCancelled = -8, ConverterTimedOut = -4, ConverterUnsafeProfile = -9,
+                       ConverterNotSaved = 4;
+
   // The memory the next text file may take, in bytes (the machine's available memory unless a
   // test says otherwise); a text file whose reading would need more (RVATextMemoryFactor times
   // its size) is refused.
@@ -186,17 +279,7 @@ class TMainForm : public TMainWindowForm {
   // Insert File inserts a text file of LargeTextBytes or more in pieces of about InsertPieceChars
   // characters: each piece is laid out as it goes in.
   std::size_t InsertPieceChars = std::size_t{256} << 10;
-  // Why the last custom file operation failed (empty when it did not, or the loader said
-  // nothing more).
-  const UnicodeString& LastFileError() const { return FLastFileError; }
-
-  // Export to PDF: given the document as RVF and the file to write, answers whether the PDF was
-  // written (false: cancelled or failed). Set by the program; none: PDF export is not offered.
-  std::function<bool(TStream* Document, const UnicodeString& FileName)> ExportToPdf;
-  // The PDF format's writing step: the job's document handed to ExportToPdf. The export form tells
-  // its own failures and a cancel is none: either is a job called off; a document that could not
-  // be handed over is a failure, its reason left in LastFileError().
-  bool WritePdf(TRVAFileJob& Job);
+  TProgramServices FServices;
 
   // ==== components of the window ====
   TRVAControlPanel* RVAControlPanel1 = nullptr;
@@ -288,17 +371,6 @@ class TMainForm : public TMainWindowForm {
   // Gives a cloned editor the handlers of the first editor (the commands' part of them).
   void AssignCommandHandlers(TSViroZereEdit* Editor);
 
-  void Localize();
-  // Switches every text of the window and of the toolkit's own windows to the language of this
-  // English or native name at once; false, changing nothing, for a name that is no language.
-  // (The options form stores the choice and follows by itself.)
-  bool SwitchLanguage(const UnicodeString& Name);
-  // The language the program starts in: the stored choice when it names a language, else the
-  // desktop's (the first of LANGUAGE's list that is one of ours, else the locale of LC_ALL,
-  // LC_MESSAGES or LANG, the first set) when it is one of ours, else Russian.
-  static UnicodeString StartLanguage(const UnicodeString& Stored);
-  // The icon set of the options form (0: classic, 1: updated) on the bars, menus and editors.
-  void ApplyIconSet(int IconSet);
   // Every command of the bars and menus, and the window's own entries and buttons, shows its
   // icon (MainFormIcons.h) in the look of the icon set (0: classic, 1: flat).
   void ApplyCommandIcons(int IconSet);
@@ -378,18 +450,6 @@ class TMainForm : public TMainWindowForm {
   // What the status bar shows as the hint line (the long part after "|").
   UnicodeString ApplicationHint;
   void SetApplicationHint(const UnicodeString& Hint);
-  // The window's command of an action class (null when it has none).
-  TCustomAction* FindCommand(const TClassInfo& Class) const;
-  template <typename T>
-  T* Command() const {
-    return dynamic_cast<T*>(FindCommand(T::StaticClassInfo()));
-  }
-  // The same by the class's name, for tests and scripts that name a command.
-  TCustomAction* FindCommand(const UnicodeString& ClassName) const;
-  // The forms of the Tools and Help menus, set by the program (nothing happens while unset).
-  // ShowConfigForm answers the options form's modal result.
-  std::function<int()> ShowConfigForm;
-  std::function<void()> ShowAboutForm, OpenHelpPage, StartManualUpdateCheck;
   // One step of the browse buttons through the kind chosen in the search palette.
   void BrowseStep(bool Forward);
   void UpdateFontBoxes();
@@ -413,42 +473,6 @@ class TMainForm : public TMainWindowForm {
   // ==== end of the commands' part ====
   // ======================================================================================
 
- protected:
-  void Resize() override;
-  void Dispatch(TMessage& Message) override;
-
- public:
-  // Raised after the paths of a command line (or a hand-over) were opened.
-  std::function<void(TObject* Sender)> OnCommandLineHandled;
-  // Opens Paths in order, the first into the current tab when asked (or when that tab holds an
-  // untouched empty document), each other in a tab of its own; a tab made for a file that did
-  // not open goes again. True when at least one opened.
-  bool OpenPaths(const std::vector<UnicodeString>& Paths, bool FirstIntoCurrentTab);
-  // Whether the current tab holds a new document nobody has typed into.
-  bool ActiveTabIsUntouched() const;
-  // A message box naming the file and why it could not be opened or saved.
-  void ReportFileError(const UnicodeString& FileName, const UnicodeString& Reason, bool Saving);
-  // Tells of a settings file that could not be read whole and was kept aside: the one found at
-  // start, then each one found later.
-  void ReportKeptAsideSettings();
-  // The program's own files that could not be read and were set aside since the last report
-  // (the icon cache, the word list, the lists of converters), told in one message.
-  void ReportSetAsideFiles();
-  static UnicodeString WhyUnreadable(const UnicodeString& FileName);
-  static UnicodeString WhyUnwritable(const UnicodeString& FileName);
-  // The system's error Error in words: the catalogue's for a full or read-only disk, else the
-  // system's own text.
-  static UnicodeString SystemErrorText(int Error);
-  // Why the office converter's last conversion failed, in words where the code says more than a
-  // number (called off, out of time, the target not written).
-  UnicodeString ConverterFailure(bool Writing) const;
-  // The converter's codes the window tells in words: the person called it off, the suite did not
-  // finish in time, the suite's profile folder could be changed by another user, the converted
-  // file could not replace the target.
-  static constexpr int ConverterCancelled = -8, ConverterTimedOut = -4, ConverterUnsafeProfile = -9,
-                       ConverterNotSaved = 4;
-
- private:
   using TRVAMessageBoxFunc = std::function<int(const UnicodeString& Text, const UnicodeString& Caption, int Flags)>;
   void InstallFileErrorDetails();
   // The parts of the custom file operation: an office document opened through the import

@@ -624,11 +624,11 @@ void TMainForm::LocalizeMenuEntry(TMenuEntry& Entry) {
 // ---- Tools and Help -----------------------------------------------------------------------------
 
 void TMainForm::Config1Click(TObject*) {
-  if (!ShowConfigForm) return;
+  if (!FServices.ShowConfigForm) return;
   const bool online = ProgramSettings().Spell.fOnline;
   // A change of the visual style closes the form with Abort: it comes back once the change is
   // painted.
-  while (ShowConfigForm() == mrAbort) ProcessMessages();
+  while (FServices.ShowConfigForm() == mrAbort) ProcessMessages();
   // Live spelling switched on checks the open documents; switched off, their marks go.
   if (online != ProgramSettings().Spell.fOnline)
     for (TSViroZereEdit* e : Editors) {
@@ -642,13 +642,13 @@ void TMainForm::Config1Click(TObject*) {
 }
 
 void TMainForm::HelpContentsClick(TObject*) {
-  if (OpenHelpPage) OpenHelpPage();
+  if (FServices.OpenHelpPage) FServices.OpenHelpPage();
 }
 
 void TMainForm::CheckUpdatesClick(TObject*) {
-  if (StartManualUpdateCheck) StartManualUpdateCheck();
+  if (FServices.StartManualUpdateCheck) FServices.StartManualUpdateCheck();
 }
 
 void TMainForm::AboutClick(TObject*) {
-  if (ShowAboutForm) ShowAboutForm();
+  if (FServices.ShowAboutForm) FServices.ShowAboutForm();
 }

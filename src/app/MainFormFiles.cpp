@@ -237,7 +237,7 @@ void TMainForm::BuildFileFilters() {
   rvActionSaveAs1->CustomFilter = exportFilter;
   rvActionExport1->CustomFilter = exportFilter;
   rvActionExport1->Filter.Exclude(ffeOfficeConverters);
-  if (ExportToPdf)
+  if (FServices.ExportToPdf)
     rvActionExport1->Filter.Include(ffePDF);
   else
     rvActionExport1->Filter.Exclude(ffePDF);
@@ -319,14 +319,14 @@ bool TMainForm::InsertTextFileInPieces(TCustomViroZereEdit* Edit, const UnicodeS
 bool TMainForm::WritePdf(TRVAFileJob& Job) {
   FLastFileError.clear();
   FFileContext = Job.FileName;
-  if (!ExportToPdf) return false;
+  if (!FServices.ExportToPdf) return false;
   TMemoryStream stream;
   if (!Job.Editor->SaveRVFToStream(&stream, /*SelectionOnly=*/false)) {
     FLastFileError = GetRVAProgramMessage(rvpm_file_NotPrepared, RVAControlPanel1);
     return false;
   }
   stream.SetPosition(0);
-  const bool written = ExportToPdf(&stream, Job.FileName);
+  const bool written = FServices.ExportToPdf(&stream, Job.FileName);
   Job.Cancelled = !written;
   return written;
 }

@@ -50,9 +50,9 @@ std::string ExecutablePath(const char* Argv0) {
 // Writes the window's tabs to File (for the tests that drive the program from outside): the
 // number, the current one, then one caption a line.
 void WriteWindowState(TMainForm& Form, const std::string& File) {
-  std::string text = "tabs=" + std::to_string(Form.TabCount()) +
-                     " current=" + std::to_string(Form.SRVTabSet1 ? Form.SRVTabSet1->GetTabIndex() : -1) + "\n";
-  for (int i = 0; i < Form.TabCount(); ++i) text += UnicodeToUtf8(Form.SRVTabSet1->Tabs()->GetTab(i)->GetText()) + "\n";
+  std::string text =
+      "tabs=" + std::to_string(Form.TabCount()) + " current=" + std::to_string(Form.ActiveTabIndex()) + "\n";
+  for (int i = 0; i < Form.TabCount(); ++i) text += UnicodeToUtf8(Form.TabCaption(i)) + "\n";
   const std::string temp = File + ".tmp";
   if (std::FILE* f = std::fopen(temp.c_str(), "wb")) {
     std::fwrite(text.data(), 1, text.size(), f);
@@ -199,7 +199,7 @@ int ProgramMain(int argc, char** argv, const TProgramSetup& Setup) {
     // as the control's paint does when its picture waits to be built.
     form.OnCommandLineHandled = [&form, started, then = std::move(form.OnCommandLineHandled)](TObject* Sender) {
       if (then) then(Sender);
-      TSViroZereEdit* editor = form.ActiveEditor;
+      TSViroZereEdit* editor = form.ActiveTabEditor();
       const TrvaDocumentInfo* info = form.ActiveDocumentInfo();
       if (!editor || !info || !info->Defined) return;
       editor->UpdateRect(editor->Pages.ClientRect);

@@ -2,6 +2,7 @@
 // here: install mode's desktop integration and the forms of the File, Tools and Help menus.
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 #include "app/MainForm.h"
 #include "app/ProgramMain.h"
@@ -18,27 +19,29 @@ void ConnectShellForms(TMainForm& Form) {
   // One export form for the window's life, so its page size and margins stay as last chosen;
   // made at the first export rather than before the window first shows.
   auto pdf = std::make_shared<std::unique_ptr<TfPDF>>();
-  Form.ExportToPdf = [pdf](TStream* Document, const UnicodeString& FileName) {
+  TMainForm::TProgramServices services;
+  services.ExportToPdf = [pdf](TStream* Document, const UnicodeString& FileName) {
     if (!*pdf) *pdf = std::make_unique<TfPDF>(nullptr);
     return (*pdf)->ShowModalEx(Document, FileName) == mrOk;
   };
-  Form.ShowConfigForm = [&Form]() -> int {
+  services.ShowConfigForm = [&Form]() -> int {
     TFormConfig config(nullptr, ProgramSettings());
     config.OnChangeImages = [&Form](int IconSet) { Form.ApplyIconSet(IconSet); };
     config.OnGetDictionaryLanguages = [&Form] { return Form.DictionaryLanguages(); };
     config.OnMetafileCompatibility = [&Form](bool On) {
-      if (Form.RVAControlPanel1) Form.RVAControlPanel1->MetafileCompatibility = On;
+      if (TRVAControlPanel* panel = Form.ControlPanel()) panel->MetafileCompatibility = On;
     };
     config.OnChangeLanguage = [&Form](const UnicodeString& Name) { Form.SwitchLanguage(Name); };
-    config.LanguageHolder = Form.RVAControlPanel1;
+    config.LanguageHolder = Form.ControlPanel();
     return config.ShowModal();
   };
-  Form.ShowAboutForm = [] {
+  services.ShowAboutForm = [] {
     TFormAbout about(nullptr);
     about.ShowModal();
   };
-  Form.OpenHelpPage = [] { OpenHelpPage(); };
-  Form.StartManualUpdateCheck = [] { StartManualUpdateCheck(); };
+  services.OpenHelpPage = [] { OpenHelpPage(); };
+  services.StartManualUpdateCheck = [] { StartManualUpdateCheck(); };
+  Form.SetProgramServices(std::move(services));
 }
 
 }  // namespace

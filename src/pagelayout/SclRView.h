@@ -167,7 +167,6 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   // Ends a switch of the active editor: raises the change, with Notify finishes the stored header
   // or footer editing and starts storing for Editor, then hands out the animation.
   void ChangeActiveEditor(bool Notify, TCustomViroZereEdit* Editor);
-  void DoChangeActiveEditor(bool Notify);
   TCustomViroZereEdit* GetActiveEditor() const { return FActiveEditor; }
   TCustomRVControl* SRVGetActiveEditor(bool MainDoc) override;
   TCustomRVControl* SRVGetActiveEditorAsLaidOut(bool MainDoc) override;
@@ -183,8 +182,6 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   // stops blinking, shown, once nothing was typed, clicked or scrolled for CaretBlinkTimeout
   // (as desktops do): an idle window has no timer running; KeepCaretBlinking starts it again.
   void RestartCaretTimer();
-  void StopCaretTimer();
-  void KeepCaretBlinking();
   bool IsCaretBlinking();
   // The blinks in CaretBlinkTimeout; -1: no end.
   int CaretBlinkTicks() const;
@@ -242,8 +239,6 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   void SetRTFOptions(const TRVRTFOptions& Value);
   TRVFOptions GetRVFOptions() const;
   void SetRVFOptions(const TRVFOptions& Value);
-  TRVBiDiMode GetRVBiDiMode() const;
-  void SetRVBiDiMode(TRVBiDiMode Value);
 
   // Hooks a bound thumbnail strip sets: pages changed by pagination (FromPageNo..ToPageNo), the
   // page format changed, everything must be redrawn, the current page changed, the view scrolled
@@ -270,10 +265,6 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   TCustomViroZereEdit* RVHFPaint = nullptr;
   TCustomViroZereEdit* RVNPaint = nullptr;
   std::unique_ptr<TBitmap> bClientRect;
-  // On a screen with finer pixels than the program's units the buffer's canvas draws into this
-  // bitmap of the screen's pixels (FBufferScale a unit) instead of the buffer's own pixels.
-  HBITMAP FScaledBuffer = nullptr;
-  double FBufferScale = 1;
 
   // The pages: pagination, placement, geometry and coordinates (SRVPages.h). The control keeps
   // its inputs current and asks it every geometric question about pages.
@@ -281,7 +272,6 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   // Per-page note bounds, indexed by page number minus 1 (grown with the pages), and whether a
   // page holds side notes (which may stand anywhere on it; footnotes stand below its text).
   std::vector<TCustomRVItemInfo*> PageNoteStart, PageNoteEnd;
-  std::vector<bool> PageSideNotes;
   std::vector<int> UsePageOrders;
   std::vector<int> ListPOrder;
   // The rendered hosted controls drawn by the paint under way (the first CountRCtrs entries):
@@ -315,9 +305,6 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
     TSRVPageRecord Record;
     bool Notes = false;
   };
-  std::vector<TShownPage> FShownPages;
-  TRect FShownWhole{0, 0, 0, 0};
-  int FShownPageCount = -1;
   bool RangeSearch = false;
   int RangeSearchFirstY = -1, RangeSearchLastY = -1;
   TCustomRVData* OldCPRVData = nullptr;
@@ -399,16 +386,9 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   // Paginates the main editor's formatted document (nothing while not ready or while page
   // calculation is switched off); raises the page-count change when the count changed.
   void CalculatePageCount();
-  // The pages a pagination must make before the paint (0: all of them).
-  int PagesForTheView() const;
-  // The control's per-page arrays after more pages were made; the end of a walk; its report (the
-  // page strip, the page count's handlers).
-  void FollowMadePages();
   // The page count that draw lines First..Last show in their page fields: a walk making the pages
   // in slices is ended only when they hold a field.
   int PageCountForFields(TCustomRVFormattedData* Data, int First, int Last) const;
-  void PaginationEnded();
-  void ReportPages();
   // Paginates again from scratch and repaints (nothing while data refreshes are switched off).
   void RecalculatePages();
   // How many paginations have run (each a walk over all of the main document's lines).
@@ -463,8 +443,6 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   int GetPageFirstDrawItem(int PageNo, bool UsePrintRange) const;
   int GetPageLastDrawItem(int PageNo, bool UsePrintRange) const;
   bool IsItemInPrintRange(int ItemNo) const;
-  // The page of an item position (Offs as the caret takes it); 1 when none.
-  int GetPageNoOfItem(int ItemNo, int Offs) const;
   // A canvas's mapping before ZoomCanvas scaled it, for RestoreCanvasZoom.
   struct TSRVZoomInfo {
     int MapMode = 0;
@@ -593,8 +571,6 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   void SetExternalRVStyleHeader(TRVStyle* Value);
   TRVStyle* GetExternalRVStyleFooter() const { return FExternalRVStyleFooter; }
   void SetExternalRVStyleFooter(TRVStyle* Value);
-  // The header, footer and note editors' style sheets follow the main editor's one.
-  void SubordinateStyleSheets();
   // The spelling event: the main editor's own handler runs first, then this one; the header,
   // footer and note editors call the same pair. Assigning it again never makes it call itself.
   void SetOnSpellingCheck(decltype(TCustomViroZereEdit::OnSpellingCheck) Value);
@@ -634,21 +610,11 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   void SetRVFTextStylesReadMode(TRVFReaderStyleMode Value);
   // An inner editor asks whether it may change: the main editor is asked first for the others.
   void DoEditorChanging(TCustomViroZereEdit* Sender, bool& CanEdit);
-  // An inner editor's document changed (its OnChange).
-  void DoEditorChange(TObject* Sender);
   // The engine reports a change of Editor: a header, footer or note change counts as one of the
   // main document.
   void DoEngineChange(TObject* Editor, bool ClearRedo);
   // A document of the main, header, footer or note editor was formatted: the pages follow.
   void DoDocumentFormatted(TCustomRVData* RVData);
-  // Whether the main editor's format in progress only changed text inside lines that kept their
-  // places (and the pages were not due before it): the pages stand as they were, and the mark
-  // that they are due, set as the format began, is taken off.
-  bool KeepPagesOfKeptLines();
-  // After a format of the header, footer or note editor whose document is Root: whether a page's
-  // text height or the height of a note on the pages is no longer the one the pages were made
-  // with (the open note is measured anew for it).
-  bool SubDocumentMovedPages(TCustomRVData* Root);
   // The pages made again when a page's text height or a footnote's height changed since they
   // were made (a band or a note opened, left or loaded again).
   void FollowBandAndNoteHeights();
@@ -685,9 +651,6 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   void PaintScrollHint(TCanvas* c, const TRect& Whole, bool HasPages);
 
  public:
-  // Whether a text the page count decides (a field) shows in a header or footer, or in the main
-  // text of pages FromPage to ToPage.
-  bool ShowsPageCount(int FromPage, int ToPage);
   // Draws page PageNo into PageRect of Canvas, limited to PaintRect (both in canvas pixels); the
   // scales are factors (zoom / 100) and OffsetX, OffsetY move the page by that many 100 % pixels.
   void PaintPage(int PageNo, TCanvas* Canvas, bool ForMetafile, bool AllowTransparency, bool UseWordPainters,
@@ -701,8 +664,6 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   // Draws into Area of the buffer the pictures of the rendered hosted controls shown there that
   // do not show themselves.
   void PrepareVideo(TCanvas* Canvas, const TRect& Area);
-  // Appends a drawn control to the rendered ones (the list grows by doubling).
-  void AddRenderControl(const TSRVRenderedControl& Entry);
   // Drops every entry of Control from the rendered controls (the others keep their order);
   // answers whether it was there.
   bool RemoveRenderControl(TControl* Control);
@@ -712,8 +673,6 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   // Draws the caret at FCaretRect on the buffer (inverting the one painted before); with
   // RefreshFirst a pending buffer refresh is done first.
   void DrawCaret(bool RefreshFirst);
-  // The caret's width in pixels: the caret pen's when positive, else the system's, at least 1.
-  int GetCaretWidth() const;
   // The colour of line I (0-based) of a gradient of Length lines: begin to middle over M lines,
   // then middle to end (each channel in integer arithmetic).
   static TColor GradientColor(TColor Begin, TColor Middle, TColor End, int Length, int M, int I);
@@ -722,10 +681,6 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   // empty rectangle when the band is narrower than the box.
   static TRect TitleBox(const TRect& Band, int LineY, bool Above, TSize TextSize, int PPI);
 
-  // The font of the header and footer areas' titles (the editor's texts name them) and the pen
-  // of their separator lines.
-  TSRVHeaderFooterFont TitleFont;
-  TPen TitlePen;
   // How strongly the background colour veils the text not being edited (the main text while a
   // header or footer is, the header and footer while shaded): 0..255, a little under half, so
   // that black text turns mid grey.
@@ -865,15 +820,11 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   // Stores the pending content of the note, header and footer editors back into the document
   // (print and page-property commands call it before they read the document).
   void SaveActiveEditor();
-  // A companion's guide line (TCustomRVControl::SetGuideLine) runs over the view's client area,
-  // between the scroll-bar strips.
-  TRect GuideLineArea() const override { return GetSRVClientRect(); }
 
   // ==== scroll bars and scrolling (SRVScroll.cpp) ====
   // The view's client area: the control less the visible scroll-bar strips (the vertical one on
   // the left for a right-to-left main editor when AutoVScrollBarPosition is on).
   TRect GetSRVClientRect() const;
-  int GetSRVClientWidth() const { return GetSRVClientRect().Width(); }
   int GetSRVClientHeight() const { return GetSRVClientRect().Height(); }
   // Pixels per vertical scroll step: the main editor's small step.
   int GetVSmallStep() const;
@@ -894,14 +845,10 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   // Scrolls without repainting.
   void SetHScrollPosInternal(int Pos);
   void SetVScrollPosInternal(int Pos);
-  int PageFillingTheView(int TopPage) const;
   void SetHScrollRange(int Max);
   void SetVScrollRange(int Max);
   bool HScrollRangeDiffers(int Max);
   bool VScrollRangeDiffers(int Max);
-  // Gives the vertical bar the range Max when it differs (or its page size does); when the main
-  // editor's step changed (it grows with the document), the view keeps its place in the new steps.
-  void ApplyVScrollRange(int Max);
   // Gives each bar the range computed now.
   void UpdateScrollRanges();
   void SyncHScrollBar();
@@ -911,8 +858,6 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   // After a page key with Shift moved the caret: selects from where the selection started (kept
   // by the key) to the caret, in the innermost document holding both (across table cells).
   void ExtendSelectionFromAnchor();
-  // The wheel: Ctrl with MouseWheelZoom zooms, otherwise the view scrolls.
-  void MouseWheelRoutine(TShiftState Shift, int WheelDelta, TPoint MousePos, bool& Handled);
   // Keeps the pages' view inputs current: client rectangle, scroll offsets, the main editor's
   // own scroll position.
   void SyncPagesView();
@@ -928,10 +873,6 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   int GetCaretSide() const { return FCaretSide; }
   // The caret of the active editor in its root document's coordinates and its page (0: none).
   void GetRVCaretRect(int& PageNo, TRect& RVCaretRect, int& CaretSide);
-  // Makes a page current (SetCurrentPage; the header and footer variants follow with their unit).
-  void MakePageCurrent(int PageNo);
-  // Hides the table icon and the page hint before a repaint; true when one was shown.
-  bool HideTableIconAndHint();
   // Redraws the caret's area.
   void InvalidateCaret();
   TNotifyEvent OnCaretMoving;
@@ -942,8 +883,6 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   TSRVMouseEvent OnClickPage, OnTableIconClick;
   int GetPageNoMouseDown() const { return FPageNoMouseDown; }
   int GetPageNoMouseMove() const { return FPageNoMouseMove; }
-  // Selects from the line pressed in the left area to the line under Y (client coordinates).
-  void SelectLinesInLeft(int Y);
 
   // ==== header and footer editing (SRVHeaderFooter.cpp) ====
   // Binds the header (footer) editor; nil leaves the control without one.
@@ -999,15 +938,10 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   // The editor that paints page PageNo's header (footer): the header (footer) editor when it holds
   // the page's variant, else the paint editor loaded with it; nil for a hidden or empty band.
   TCustomViroZereEdit* PrepareHeaderFooterPaintEditor(int PageNo, bool Header);
-  // Whether page PageNo's header (footer) holds anything to draw: while the band is edited, its
-  // editor's document; otherwise its stored variant.
-  bool BandShowsText(int PageNo, bool Header);
 
   // ==== header and footer sub-documents (SRVSubDocuments.cpp) ====
   // The six variants, made with the first main editor.
   TSRVSubDocuments* GetSubDocuments();
-  // The variants go with the main editor just bound.
-  void SubDocumentsTakeMainEditor();
   // Lays out a header, footer or paint editor for the page (HF is not used).
   void SetRVHVSize(TCustomViroZereEdit* RV, bool HF, bool UseFormat, bool FullFormat);
   // Copies the notes' formatting records of Source onto the notes of Dest, in document order;
@@ -1059,9 +993,6 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   bool UpdateNoteEx(TCustomRVItemInfo* Note);
   void UpdateNote(TCustomRVData* RVData, int ItemNo);
   void UpdateNotes();
-  // The header and footer editors laid out again and the notes' and variants' stored layouts
-  // dropped: after a change of the margins or the text width they would stand where they were.
-  void LayOutBandsAndNotesAgain();
   // Scrolls page PageNo's header (or footer) band into view when none of it is in view.
   void ShowBand(int PageNo, bool Header);
   void MarkNoteStale(TCustomRVData* RVData, int ItemNo);
@@ -1076,8 +1007,6 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   int GetEndnoteIndex(TCustomRVItemInfo* Note);
   int GetNoteIndexEx(TCustomRVData* RVData, TCustomRVItemInfo* Note);
   int GetNoteIndex(TCustomRVItemInfo* Note);
-  // The notes of the main document in order (hidden ones only while the main editor shows them).
-  std::vector<TCustomRVItemInfo*> MainDocumentNotes();
   // Geometry: the page and rectangle of a note body at 100 % and in control coordinates.
   bool GetCoordsNoteAtPage100Pix(TCustomRVItemInfo* Note, int& PageNo, TRect& RectNote);
   bool GetNoteCoords(TCustomRVItemInfo* Note, int& PageNo, int ForPageNo, TRect& RectNote);
@@ -1091,14 +1020,6 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   TCustomRVItemInfo* GetFootnoteAt(int X, int Y);
   TCustomRVItemInfo* GetEndnoteAt(int X, int Y);
   void DoNoteCaretGetOut(TObject* Sender, TRVGetOutDirection Direction);
-  // Lets the pages ask the notes for their room (footnote and endnote heights) and, after a
-  // pagination, fills the per-page note bounds PageNoteStart / PageNoteEnd and PageSideNotes; the control's
-  // CalculatePageCount calls both.
-  void InstallNoteHeights();
-  void FillPageNoteBounds();
-  // Whether an item of the main document lies in the printed range (all of it while not printing
-  // a range).
-  bool NoteItemInPrintRange(TCustomRVItemInfo* Note);
 
   // ==== sidenotes (SRVSidenotes.cpp) ====
   int SidenoteCount();
@@ -1213,8 +1134,6 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   void FinishObjectResize();
   // A rule or the frame of the table at ItemNo of Data under a document point.
   bool DetectTableBorder(TCustomRVFormattedData* Data, int ItemNo, TPoint DocPoint, bool Press);
-  void TrackTableBorder(TPoint Press, TPoint Current);
-  void FinishTableBorder(TShiftState Shift);
   TSize GetNewObjectSize() const { return FNewObjectSize; }
   // A sidenote box held by the mouse: by a resize marker (the eight directions) or by its border.
   struct TSRVMouseSideNote {
@@ -1231,8 +1150,6 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   // A press on a box's marker or border holds the box (true); a move of a held box moves or
   // resizes it, otherwise sets the cursor over boxes; the release stores the rectangle.
   bool SideNoteMouseDown(int X, int Y);
-  bool SideNoteMouseMove(int X, int Y);
-  bool SideNoteMouseUp();
   TPoint GetCellBelowMouse() const { return FCellBelowMouse; }
 
   // ==== hosted controls (SRVHostedControls.cpp) ====
@@ -1262,11 +1179,6 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   void RegisterCtrl(TComponent* AComponent);
   void UnregisterCtrl(TComponent* AComponent);
   static bool IsCtrlRegistered(TControl* Control);
-  // The repaint request of a control drawn on pages, sent to this editor: LParam names one of the
-  // controls it subclassed (any other value does nothing).
-  void ControlRepaintRequest(LPARAM LParam);
-  // An inner editor got the focus: a focused control inside the active editor becomes current.
-  void InnerEditorEntered();
   // What a message of a hosted control does to the pages (WParam and LParam may change).
   void DoCtrlWndProc(TControl* Control, Cardinal Msg, WPARAM& WParam, LPARAM& LParam);
   // The mouse on a control item: DocPoint in the item's document coordinates. The press and the
@@ -1282,18 +1194,9 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   bool ControlItemDblClick(TPoint ClientPoint, const TMessage& Message);
   bool IsControlMouseDown() const { return FControlMouseDown; }
   void LeaveControl(bool Repaint);
-  // Control items inserted, destroyed or moved to the undo list: registration follows them.
-  void ControlItemAction(TRVItemAction ItemAction, TCustomRVItemInfo* Item, TCustomRVData* RVData);
-  // An inner editor's item actions reach ControlItemAction before the handler E had.
-  void HookControlItemActions(TCustomViroZereEdit* E);
   // The control is going: the current control and every control it subclassed get their own
   // handling back, and no control is subclassed any more.
   void ReleaseHostedControls();
-  // The note editor bound (the program's own too) has its item actions hooked once; the one it
-  // replaces gets its handler back and its controls their own handling.
-  void HookNoteEditorControls(TCustomViroZereEdit* E);
-  // The program's note editor is going: it is no longer touched.
-  void ForgetHookedNoteEditor(TObject* E);
   // The program takes its note editor E back: E's handler and its controls' own handling come back.
   void UnhookNoteEditor(TCustomViroZereEdit* E);
   std::function<void(TObject* Sender, TControl* PaintMe, TCanvas* Canvas, const TRect& ComponentRect, bool& isPaint)>
@@ -1313,8 +1216,6 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   // ==== printer information and printing (SRVPrint.cpp) ====
 
   // ==== touch gestures (SRVGestures.cpp) ====
-  // The gestures the control takes (pinch, pan, press-and-tap) and their options; made once.
-  void InitGestures();
   // No pinches with free page placement or a fixed zoom.
   void DoGetGestureOptions(TInteractiveGestures& Gestures, TInteractiveGestureOptions& Options) override;
   // Zooms keeping the document point under (X, Y) in place: nothing when neither the mode nor
@@ -1719,4 +1620,160 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   TRect FOldObjectRect{-1, -1, -1, -1};
 
   // ==== RTF reading defaults (SRVRTFDefaults.cpp) ====
+
+ protected:
+  // What only the control's own code (and controls made from it) uses, by the section it belongs to.
+  // ==== component (SclRView.cpp) ====
+  void DoChangeActiveEditor(bool Notify);
+
+  // The caret timer stopped, and started again by input (see RestartCaretTimer).
+  void StopCaretTimer();
+  void KeepCaretBlinking();
+
+  // Pass-through of the main editor's bidirectional mode.
+  TRVBiDiMode GetRVBiDiMode() const;
+  void SetRVBiDiMode(TRVBiDiMode Value);
+
+  // On a screen with finer pixels than the program's units the buffer's canvas draws into this
+  // bitmap of the screen's pixels (FBufferScale a unit) instead of the buffer's own pixels.
+  HBITMAP FScaledBuffer = nullptr;
+  double FBufferScale = 1;
+
+  // Whether each page holds side notes (beside PageNoteStart and PageNoteEnd).
+  std::vector<bool> PageSideNotes;
+
+  // What the buffer shows of each page as last painted, and the page count then (TShownPage).
+  std::vector<TShownPage> FShownPages;
+  TRect FShownWhole{0, 0, 0, 0};
+  int FShownPageCount = -1;
+
+  // ==== pagination (SRVPagination.cpp) ====
+  // The pages a pagination must make before the paint (0: all of them).
+  int PagesForTheView() const;
+  // The control's per-page arrays after more pages were made; the end of a walk; its report (the
+  // page strip, the page count's handlers).
+  void FollowMadePages();
+
+  // The end of a walk and its report (see FollowMadePages).
+  void PaginationEnded();
+  void ReportPages();
+
+  // ==== zoom and geometry (SRVGeometry.cpp) ====
+  // The page of an item position (Offs as the caret takes it); 1 when none.
+  int GetPageNoOfItem(int ItemNo, int Offs) const;
+
+  // ==== external editors, style sheets and units (SRVExternal.cpp) ====
+  // The header, footer and note editors' style sheets follow the main editor's one.
+  void SubordinateStyleSheets();
+
+  // ==== inner-editor property wrappers and event forwarding (SRVEditorProps.cpp) ====
+  // An inner editor's document changed (its OnChange).
+  void DoEditorChange(TObject* Sender);
+
+  // Whether the main editor's format in progress only changed text inside lines that kept their
+  // places (and the pages were not due before it): the pages stand as they were, and the mark
+  // that they are due, set as the format began, is taken off.
+  bool KeepPagesOfKeptLines();
+  // After a format of the header, footer or note editor whose document is Root: whether a page's
+  // text height or the height of a note on the pages is no longer the one the pages were made
+  // with (the open note is measured anew for it).
+  bool SubDocumentMovedPages(TCustomRVData* Root);
+
+  // ==== page painting (SRVPaint.cpp) ====
+  // Whether a text the page count decides (a field) shows in a header or footer, or in the main
+  // text of pages FromPage to ToPage.
+  bool ShowsPageCount(int FromPage, int ToPage);
+
+  // Appends a drawn control to the rendered ones (the list grows by doubling).
+  void AddRenderControl(const TSRVRenderedControl& Entry);
+
+  // The caret's width in pixels: the caret pen's when positive, else the system's, at least 1.
+  int GetCaretWidth() const;
+
+  // The font of the header and footer areas' titles (the editor's texts name them) and the pen
+  // of their separator lines.
+  TSRVHeaderFooterFont TitleFont;
+  TPen TitlePen;
+
+  // ==== companion handlers (SRVCompanions.cpp) ====
+  // A companion's guide line (TCustomRVControl::SetGuideLine) runs over the view's client area,
+  // between the scroll-bar strips.
+  TRect GuideLineArea() const override { return GetSRVClientRect(); }
+
+  // ==== scroll bars and scrolling (SRVScroll.cpp) ====
+  int GetSRVClientWidth() const { return GetSRVClientRect().Width(); }
+
+  int PageFillingTheView(int TopPage) const;
+
+  // Gives the vertical bar the range Max when it differs (or its page size does); when the main
+  // editor's step changed (it grows with the document), the view keeps its place in the new steps.
+  void ApplyVScrollRange(int Max);
+
+  // The wheel: Ctrl with MouseWheelZoom zooms, otherwise the view scrolls.
+  void MouseWheelRoutine(TShiftState Shift, int WheelDelta, TPoint MousePos, bool& Handled);
+
+  // ==== caret on pages, caret timer and focus (SRVCaret.cpp) ====
+  // Makes a page current (SetCurrentPage; the header and footer variants follow with their unit).
+  void MakePageCurrent(int PageNo);
+  // Hides the table icon and the page hint before a repaint; true when one was shown.
+  bool HideTableIconAndHint();
+
+  // ==== mouse input routing (SRVMouse.cpp) ====
+  // Selects from the line pressed in the left area to the line under Y (client coordinates).
+  void SelectLinesInLeft(int Y);
+
+  // ==== header and footer editing (SRVHeaderFooter.cpp) ====
+  // Whether page PageNo's header (footer) holds anything to draw: while the band is edited, its
+  // editor's document; otherwise its stored variant.
+  bool BandShowsText(int PageNo, bool Header);
+
+  // ==== header and footer sub-documents (SRVSubDocuments.cpp) ====
+  // The variants go with the main editor just bound.
+  void SubDocumentsTakeMainEditor();
+
+  // ==== footnotes and endnotes on pages (SRVNotes.cpp) ====
+  // The header and footer editors laid out again and the notes' and variants' stored layouts
+  // dropped: after a change of the margins or the text width they would stand where they were.
+  void LayOutBandsAndNotesAgain();
+
+  // The notes of the main document in order (hidden ones only while the main editor shows them).
+  std::vector<TCustomRVItemInfo*> MainDocumentNotes();
+
+  // Lets the pages ask the notes for their room (footnote and endnote heights) and, after a
+  // pagination, fills the per-page note bounds PageNoteStart / PageNoteEnd and PageSideNotes; the control's
+  // CalculatePageCount calls both.
+  void InstallNoteHeights();
+  void FillPageNoteBounds();
+  // Whether an item of the main document lies in the printed range (all of it while not printing
+  // a range).
+  bool NoteItemInPrintRange(TCustomRVItemInfo* Note);
+
+  // ==== mouse resizing of objects (SRVObjectResize.cpp) ====
+  void TrackTableBorder(TPoint Press, TPoint Current);
+  void FinishTableBorder(TShiftState Shift);
+
+  bool SideNoteMouseMove(int X, int Y);
+  bool SideNoteMouseUp();
+
+  // ==== hosted controls (SRVHostedControls.cpp) ====
+  // The repaint request of a control drawn on pages, sent to this editor: LParam names one of the
+  // controls it subclassed (any other value does nothing).
+  void ControlRepaintRequest(LPARAM LParam);
+  // An inner editor got the focus: a focused control inside the active editor becomes current.
+  void InnerEditorEntered();
+
+  // Control items inserted, destroyed or moved to the undo list: registration follows them.
+  void ControlItemAction(TRVItemAction ItemAction, TCustomRVItemInfo* Item, TCustomRVData* RVData);
+  // An inner editor's item actions reach ControlItemAction before the handler E had.
+  void HookControlItemActions(TCustomViroZereEdit* E);
+
+  // The note editor bound (the program's own too) has its item actions hooked once; the one it
+  // replaces gets its handler back and its controls their own handling.
+  void HookNoteEditorControls(TCustomViroZereEdit* E);
+  // The program's note editor is going: it is no longer touched.
+  void ForgetHookedNoteEditor(TObject* E);
+
+  // ==== touch gestures (SRVGestures.cpp) ====
+  // The gestures the control takes (pinch, pan, press-and-tap) and their options; made once.
+  void InitGestures();
 };

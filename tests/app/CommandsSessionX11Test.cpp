@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "app/MainForm.h"
+#include "app/MainFormProbe.h"
 #include "app/MainWindowSession.h"
 #include "engine/document/RVFieldItems.h"
 #include "engine/document/RVItem.h"
@@ -203,11 +204,11 @@ struct CommandsSessionX11 : MainWindowSession, ::testing::WithParamInterface<con
 
 TEST_P(CommandsSessionX11, X11_TablesFieldsStylesNotesSpellingSymbolsAndTheHeader) {
   std::unique_ptr<TMainForm> form = ShowMain();
-  TSViroZereEdit* srv = form->ActiveEditor;
+  TSViroZereEdit* srv = form->ActiveTabEditor();
   TCustomViroZereEdit* edit = form->ActiveInnerEditor();
   srv->SetFocus();
   ASSERT_TRUE(IdleUntil([&] { return srv->Focused() || edit->Focused(); })) << "the editor did not get the keyboard";
-  auto panel = [&](int I) { return UnicodeToUtf8(form->stat1->PanelText(I)); };
+  auto panel = [&](int I) { return UnicodeToUtf8(Probe(form).stat1()->PanelText(I)); };
   auto number = [&](int I) {
     const std::string s = panel(I);
     const std::size_t at = s.find_first_of("-0123456789");
@@ -226,7 +227,7 @@ TEST_P(CommandsSessionX11, X11_TablesFieldsStylesNotesSpellingSymbolsAndTheHeade
   ASSERT_TRUE(IdleUntil([&] { return ItemWith(edit, u"Before") >= 0 && edit->GetItemCount() == 2; }))
       << "the typed text did not arrive: " << edit->GetItemCount() << " items, the keyboard "
       << (srv->Focused() || edit->Focused() ? "in" : "not in") << " the document, " << form->TabCount() << " tabs";
-  TMenuEntry* tableMenu = form->MainMenu1->Items().Find(u"mitTable");
+  TMenuEntry* tableMenu = Probe(form).MainMenu1()->Items().Find(u"mitTable");
   ASSERT_NE(tableMenu, nullptr);
   TMenuEntry* insertTable = nullptr;
   for (int i = 0; i < tableMenu->Count() && !insertTable; ++i)
@@ -327,7 +328,7 @@ TEST_P(CommandsSessionX11, X11_TablesFieldsStylesNotesSpellingSymbolsAndTheHeade
   ASSERT_TRUE(Keys("Return"));
   ASSERT_TRUE(Type("Heading text"));
   ASSERT_TRUE(IdleUntil([&] { return ItemWith(edit, u"Heading text") >= 0; }));
-  TRVStyleTemplateComboBox* styles = form->cmbStyles;
+  TRVStyleTemplateComboBox* styles = Probe(form).cmbStyles();
   ASSERT_NE(styles, nullptr);
   ASSERT_TRUE(IdleUntil([&] { return styles->ItemCount() > 1 && styles->ScreenRect().Right > 0; }))
       << "the style box is empty";
@@ -417,7 +418,7 @@ TEST_P(CommandsSessionX11, X11_TablesFieldsStylesNotesSpellingSymbolsAndTheHeade
   // English suggestions first, also under the German interface; the first one chosen replaces
   // the word.
   ASSERT_TRUE(IdleUntil([&] { return form->DictionariesLoaded(); })) << "the dictionaries did not load";
-  if (!form->RVHunSpell1->Spell(u"sentence")) {
+  if (!Probe(form).RVHunSpell1()->Spell(u"sentence")) {
     std::printf("the English dictionary is not installed: the spelling step was skipped\n");
   } else {
     ASSERT_TRUE(Keys("Return"));
@@ -447,7 +448,7 @@ TEST_P(CommandsSessionX11, X11_TablesFieldsStylesNotesSpellingSymbolsAndTheHeade
       std::size_t from = 0;
       for (;;) {
         const std::size_t end = S.find_first_of(u" -", from);
-        if (!form->RVHunSpell1->Spell(S.substr(from, end - from), u"en_US")) return false;
+        if (!Probe(form).RVHunSpell1()->Spell(S.substr(from, end - from), u"en_US")) return false;
         if (end == UnicodeString::npos) return true;
         from = end + 1;
       }
@@ -506,7 +507,7 @@ TEST_P(CommandsSessionX11, X11_TablesFieldsStylesNotesSpellingSymbolsAndTheHeade
   RunEventLoopFor(100);
   const TPixelImage plain = ViewPicture(srv);
   const TRect caret = srv->FPaintedCaretRect;
-  TToolButton* header = form->ToolBar6->FindButton(command(u"TsrvActionEditHeader"));
+  TToolButton* header = Probe(form).ToolBar6()->FindButton(command(u"TsrvActionEditHeader"));
   ASSERT_NE(header, nullptr);
   ASSERT_TRUE(Click(header->ScreenRect()));
   ASSERT_TRUE(IdleUntil([&] { return srv->GetActiveEditor() == srv->GetRVHeader(); })) << "Header did not open";
@@ -526,7 +527,7 @@ TEST_P(CommandsSessionX11, X11_TablesFieldsStylesNotesSpellingSymbolsAndTheHeade
 TEST_P(CommandsSessionX11, X11_BelowTheTableSpellingInTwoLanguagesAndPageWidth) {
   if (std::string(GetParam()) != "de") GTEST_SKIP() << "a German session";
   std::unique_ptr<TMainForm> form = ShowMain();
-  TSViroZereEdit* srv = form->ActiveEditor;
+  TSViroZereEdit* srv = form->ActiveTabEditor();
   TCustomViroZereEdit* edit = form->ActiveInnerEditor();
   ASSERT_TRUE(FocusEditor(*form));
 
@@ -631,7 +632,8 @@ TEST_P(CommandsSessionX11, X11_BelowTheTableSpellingInTwoLanguagesAndPageWidth) 
   ASSERT_TRUE(IdleUntil([&] { return form->DictionariesLoaded(); })) << "the dictionaries did not load";
   // Asked in their languages, both load: in a German text an English sentence alone does not call
   // for the English dictionary.
-  if (!form->RVHunSpell1->Spell(u"sentence", u"en_US") || !form->RVHunSpell1->Spell(u"freuen", u"de_DE")) {
+  if (!Probe(form).RVHunSpell1()->Spell(u"sentence", u"en_US") ||
+      !Probe(form).RVHunSpell1()->Spell(u"freuen", u"de_DE")) {
     std::printf("the English or German dictionary is not installed: the spelling step was skipped\n");
   } else {
     ASSERT_TRUE(Keys("End Return"));
@@ -659,7 +661,7 @@ TEST_P(CommandsSessionX11, X11_BelowTheTableSpellingInTwoLanguagesAndPageWidth) 
     const bool done = !HasFatalFailure() && IdleUntil([&] { return !said.empty(); });
     RVAMessageBoxProc = keptBox;
     ASSERT_TRUE(done) << "the end of the check was not said";
-    EXPECT_EQ(said, std::vector<UnicodeString>{GetRVAMessage(rvam_spell_Finished, form->RVAControlPanel1)});
+    EXPECT_EQ(said, std::vector<UnicodeString>{GetRVAMessage(rvam_spell_Finished, form->ControlPanel())});
     const bool corrected = IdleUntil([&] { return ItemWith(edit, u"This sentence is wrong.") >= 0; });
     Screenshot("spelling");
     EXPECT_TRUE(corrected) << "the paragraph reads \""
@@ -704,7 +706,7 @@ TEST_P(CommandsSessionX11, X11_BelowTheTableSpellingInTwoLanguagesAndPageWidth) 
     return y >= client.Top && y + 20 <= client.Bottom;
   };
   ASSERT_TRUE(IdleUntil([&] { return !headerShown(); })) << "the text did not scroll the header out of view";
-  TToolButton* header = form->ToolBar6->FindButton(form->FindCommand(u"TsrvActionEditHeader"));
+  TToolButton* header = Probe(form).ToolBar6()->FindButton(form->FindCommand(u"TsrvActionEditHeader"));
   ASSERT_NE(header, nullptr);
   ASSERT_TRUE(Click(header->ScreenRect()));
   ASSERT_TRUE(IdleUntil([&] { return srv->GetActiveEditor() == srv->GetRVHeader(); })) << "Header did not open";
@@ -797,9 +799,9 @@ TEST_P(CommandsSessionX11, X11_AcceleratorsOfAMenuASubmenuAndTheContextMenuRunTh
   ASSERT_TRUE(FocusEditor(*form));
   ASSERT_TRUE(Type("Plain words"));
   ASSERT_TRUE(IdleUntil([&] { return ItemWith(edit, u"Plain words") >= 0; }));
-  TMenuEntry* edits = form->MainMenu1->Items().Find(u"mitEdit");
-  TMenuEntry* font = form->MainMenu1->Items().Find(u"mitFont");
-  TMenuEntry* style = form->MainMenu1->Items().Find(u"mitFontStyle");
+  TMenuEntry* edits = Probe(form).MainMenu1()->Items().Find(u"mitEdit");
+  TMenuEntry* font = Probe(form).MainMenu1()->Items().Find(u"mitFont");
+  TMenuEntry* style = Probe(form).MainMenu1()->Items().Find(u"mitFontStyle");
   ASSERT_TRUE(edits && font && style);
   auto keyOf = [&](TMenuEntry& Menu, const char16_t* Class) {
     for (int i = 0; i < Menu.Count(); ++i)

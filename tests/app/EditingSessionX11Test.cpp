@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/MainForm.h"
+#include "app/MainFormProbe.h"
 #include "app/MainWindowSession.h"
 #include "app/frmPDF.h"
 #include "app/uSettings.h"
@@ -152,14 +153,14 @@ TEST_F(EditingSessionX11, X11_OpenTypeBoldTableSaveAsDocxExportPdfCloseAndReopen
   {
     std::unique_ptr<TMainForm> form = ShowMain();
     auto pdfForm = std::make_shared<TfPDF>(nullptr);
-    form->ExportToPdf = [pdfForm](TStream* Document, const UnicodeString& FileName) {
+    Probe(form).Services().ExportToPdf = [pdfForm](TStream* Document, const UnicodeString& FileName) {
       return pdfForm->ShowModalEx(Document, FileName) == mrOk;
     };
     form->BuildFileFilters();
 
     // Open, from the File menu.
     Answers.push_back({sample, u""});
-    ChooseFromMenu(*form, u"mitFile", form->rvActionOpen1);
+    ChooseFromMenu(*form, u"mitFile", Probe(form).rvActionOpen1());
     ASSERT_FALSE(HasFatalFailure());
     TCustomViroZereEdit* edit = form->ActiveInnerEditor();
     ASSERT_TRUE(IdleUntil([&] { return ItemWith(form->ActiveInnerEditor(), u"quick brown fox") >= 0; }))
@@ -172,8 +173,8 @@ TEST_F(EditingSessionX11, X11_OpenTypeBoldTableSaveAsDocxExportPdfCloseAndReopen
 
     // Typed at the start of the body's first paragraph (below the heading), then selected back
     // and made bold from the tool bar.
-    form->ActiveEditor->SetFocus();
-    ASSERT_TRUE(IdleUntil([&] { return form->ActiveEditor->Focused() || edit->Focused(); }))
+    form->ActiveTabEditor()->SetFocus();
+    ASSERT_TRUE(IdleUntil([&] { return form->ActiveTabEditor()->Focused() || edit->Focused(); }))
         << "the editor did not get the keyboard";
     ASSERT_TRUE(RunCommand("xdotool key --clearmodifiers ctrl+Home Down Home"));
     ASSERT_TRUE(RunCommand("xdotool type --delay 30 '" + UnicodeToUtf8(typed) + "'"));
@@ -187,7 +188,7 @@ TEST_F(EditingSessionX11, X11_OpenTypeBoldTableSaveAsDocxExportPdfCloseAndReopen
     ASSERT_FALSE(typedIsBold()) << "the paragraph typed into is not bold to begin with";
     TCustomAction* bold = form->FindCommand(u"TrvActionFontBold");
     ASSERT_NE(bold, nullptr);
-    TToolButton* button = form->ToolBar2->FindButton(bold);
+    TToolButton* button = Probe(form).ToolBar2()->FindButton(bold);
     ASSERT_NE(button, nullptr);
     ASSERT_TRUE(RunCommand("xdotool mousemove " + Center(button->ScreenRect()) + " click 1"));
     EXPECT_TRUE(IdleUntil(typedIsBold)) << "the tool bar's Bold did not make the typed text bold";
@@ -207,11 +208,11 @@ TEST_F(EditingSessionX11, X11_OpenTypeBoldTableSaveAsDocxExportPdfCloseAndReopen
     // DOCX chosen in Save As when it offers the type (the office suite's converter writes it
     // then); else in Export, whose DOCX entry is the engine's own writer (the document then
     // stays modified, as after any export).
-    const bool saveAsDocx = FilterEntryOf(form->rvActionSaveAs1->CustomFilter, u"docx") > 0;
+    const bool saveAsDocx = FilterEntryOf(Probe(form).rvActionSaveAs1()->CustomFilter, u"docx") > 0;
     Answers.push_back({docx, u"docx"});
     ChooseFromMenu(*form, u"mitFile",
-                   saveAsDocx ? static_cast<TBasicAction*>(form->rvActionSaveAs1)
-                              : static_cast<TBasicAction*>(form->rvActionExport1));
+                   saveAsDocx ? static_cast<TBasicAction*>(Probe(form).rvActionSaveAs1())
+                              : static_cast<TBasicAction*>(Probe(form).rvActionExport1()));
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(IdleUntil([&] { return fs::exists(docx) && (!saveAsDocx || !edit->GetModified()); }))
         << "the DOCX was not written; the dialog offered " << LastFilter << (Boxes.empty() ? "" : "; " + Boxes.back());
@@ -227,7 +228,7 @@ TEST_F(EditingSessionX11, X11_OpenTypeBoldTableSaveAsDocxExportPdfCloseAndReopen
     driver.Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(patience::Seconds);
     SetTimer(driver.GetHandle(), 1, 100);
     Answers.push_back({pdf, u"pdf"});
-    ChooseFromMenu(*form, u"mitFile", form->rvActionExport1);
+    ChooseFromMenu(*form, u"mitFile", Probe(form).rvActionExport1());
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(IdleUntil([&] { return fs::exists(pdf) && !pdfForm->IsShowing(); }, 3 * patience::Seconds))
         << "the PDF was not written: " << UnicodeToUtf8(pdfForm->LastError());
@@ -269,7 +270,7 @@ TEST_F(EditingSessionX11, X11_OpenTypeBoldTableSaveAsDocxExportPdfCloseAndReopen
 
   // Opened again: through the office converter when one reads DOCX here.
   std::unique_ptr<TMainForm> again = ShowMain();
-  if (again->FindImportConverterIndex(u"*.docx") >= again->rvc->ImportConverters()->Count()) {
+  if (Probe(again).FindImportConverterIndex(u"*.docx") >= Probe(again).rvc()->ImportConverters()->Count()) {
     std::printf("no converter reads .docx here (the office suite is not installed): reopening skipped\n");
     return;
   }
@@ -285,8 +286,8 @@ TEST_F(EditingSessionX11, X11_OpenTypeBoldTableSaveAsDocxExportPdfCloseAndReopen
 TEST_F(EditingSessionX11, X11_TheStyleInspectorOpensBesideTheTextWithTheCaretsStyles) {
   std::unique_ptr<TMainForm> form = ShowMain();
   TCustomViroZereEdit* edit = form->ActiveInnerEditor();
-  form->ActiveEditor->SetFocus();
-  ASSERT_TRUE(IdleUntil([&] { return form->ActiveEditor->Focused() || edit->Focused(); }));
+  form->ActiveTabEditor()->SetFocus();
+  ASSERT_TRUE(IdleUntil([&] { return form->ActiveTabEditor()->Focused() || edit->Focused(); }));
   ASSERT_TRUE(RunCommand("xdotool type --delay 30 Styled"));
   ASSERT_TRUE(IdleUntil([&] { return ItemWith(edit, u"Styled") >= 0; }));
   auto* inspector = dynamic_cast<TrvActionStyleInspector*>(form->FindCommand(u"TrvActionStyleInspector"));
@@ -305,13 +306,13 @@ TEST_F(EditingSessionX11, X11_TheStyleInspectorOpensBesideTheTextWithTheCaretsSt
   const TRect window(origin.X, origin.Y, origin.X + info->GetClientWidth(), origin.Y + info->GetClientHeight());
   TPoint mainOrigin(0, 0);
   ClientToScreen(form->GetHandle(), &mainOrigin);
-  const TRect bar = form->MainMenu1->Items().Find(u"mitFile")->ScreenRect();
+  const TRect bar = Probe(form).MainMenu1()->Items().Find(u"mitFile")->ScreenRect();
   SCOPED_TRACE(std::to_string(window.Left) + "," + std::to_string(window.Top) + " main window at " +
                std::to_string(mainOrigin.X) + "," + std::to_string(mainOrigin.Y));
   // A window of its own beside the text: over the main window, below its menu and tool bars.
   EXPECT_GE(window.Top, bar.Bottom);
   TPoint ruler(0, 0);
-  ClientToScreen(form->SclRVRuler1->GetHandle(), &ruler);
+  ClientToScreen(Probe(form).SclRVRuler1()->GetHandle(), &ruler);
   EXPECT_GE(window.Top, ruler.Y);
   EXPECT_GE(window.Left, mainOrigin.X);
   EXPECT_GT(window.Width(), 100);
@@ -326,13 +327,13 @@ TEST_F(EditingSessionX11, X11_TheStyleInspectorOpensBesideTheTextWithTheCaretsSt
 // repaint of the whole view shows; the Header button fades the text without moving it.
 TEST_F(EditingSessionX11, X11_NotesShowTheirNumbersAndTheHeaderFadesTheTextInPlace) {
   std::unique_ptr<TMainForm> form = ShowMain();
-  TSViroZereEdit* srv = form->ActiveEditor;
+  TSViroZereEdit* srv = form->ActiveTabEditor();
   TCustomViroZereEdit* edit = form->ActiveInnerEditor();
   srv->SetFocus();
   ASSERT_TRUE(IdleUntil([&] { return srv->Focused() || edit->Focused(); }));
   ASSERT_TRUE(RunCommand("xdotool type --delay 30 'Hello world'"));
   ASSERT_TRUE(IdleUntil([&] { return ItemWith(edit, u"Hello world") >= 0; }));
-  auto panel = [&](int I) { return UnicodeToUtf8(form->stat1->PanelText(I)); };
+  auto panel = [&](int I) { return UnicodeToUtf8(Probe(form).stat1()->PanelText(I)); };
   auto number = [&](int I) {
     const std::string s = panel(I);
     const std::size_t at = s.find_first_of("-0123456789");
@@ -390,7 +391,7 @@ TEST_F(EditingSessionX11, X11_NotesShowTheirNumbersAndTheHeaderFadesTheTextInPla
   RunEventLoopFor(100);
   const TPixelImage plain = ViewPicture(srv);
   const TRect caret = srv->FPaintedCaretRect;  // the main text's caret, inverted into the picture
-  TToolButton* header = form->ToolBar6->FindButton(form->FindCommand(u"TsrvActionEditHeader"));
+  TToolButton* header = Probe(form).ToolBar6()->FindButton(form->FindCommand(u"TsrvActionEditHeader"));
   ASSERT_NE(header, nullptr);
   ASSERT_TRUE(RunCommand("xdotool mousemove " + Center(header->ScreenRect()) + " click 1"));
   ASSERT_TRUE(IdleUntil([&] { return srv->GetActiveEditor() == srv->GetRVHeader(); })) << "Header did not open";

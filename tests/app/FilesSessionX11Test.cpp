@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "app/MainForm.h"
+#include "app/MainFormProbe.h"
 #include "app/MainWindowSession.h"
 #include "app/OfficeConverterSetup.h"
 #include "app/uSettings.h"
@@ -199,7 +200,7 @@ struct FilesSessionX11 : MainWindowSession {
   // Chooses Open from the File menu, the file dialog answering File with its preselected entry.
   void OpenFromMenu(TMainForm& Form, const fs::path& File) {
     Answers.push_back({File, 0});
-    ChooseFromMenu(Form, u"mitFile", Form.rvActionOpen1);
+    ChooseFromMenu(Form, u"mitFile", Probe(Form).rvActionOpen1());
   }
 
   void Session(const std::string& Tag, const UnicodeString& Language, bool Convert);
@@ -216,12 +217,12 @@ void FilesSessionX11::Session(const std::string& Tag, const UnicodeString& Langu
   std::unique_ptr<TMainForm> form = ShowMain();
   ASSERT_TRUE(form->HasBeenPainted());
   std::vector<UnicodeString> pdfs;
-  form->ExportToPdf = [&pdfs](TStream*, const UnicodeString& FileName) {
+  Probe(form).Services().ExportToPdf = [&pdfs](TStream*, const UnicodeString& FileName) {
     pdfs.push_back(FileName);
     return true;
   };
   form->BuildFileFilters();
-  TRVAControlPanel* panel = form->RVAControlPanel1;
+  TRVAControlPanel* panel = form->ControlPanel();
   ASSERT_EQ(GetRVALanguageName(panel), Language);
   TTicker ticker(nullptr);
   ticker.Start();
@@ -268,11 +269,11 @@ void FilesSessionX11::Session(const std::string& Tag, const UnicodeString& Langu
     ClickLater(TRect(at.Left + ok.Left, at.Top + ok.Top, at.Left + ok.Right, at.Top + ok.Bottom));
   };
   const fs::path txt = dir / "privet.txt";
-  const int textEntry = SaveEntry(form->rvActionSaveAs1, ffeTextANSI, panel);
+  const int textEntry = SaveEntry(Probe(form).rvActionSaveAs1(), ffeTextANSI, panel);
   ASSERT_GT(textEntry, 0);
   Answers.push_back({txt, textEntry});
   BoxAnswers.clear();
-  ChooseFromMenu(*form, u"mitFile", form->rvActionSaveAs1);
+  ChooseFromMenu(*form, u"mitFile", Probe(form).rvActionSaveAs1());
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_TRUE(IdleUntil([&] { return fs::exists(txt) && !edit->GetModified(); }))
       << "the text was not saved; " << Boxes.size() << " boxes"
@@ -299,7 +300,7 @@ void FilesSessionX11::Session(const std::string& Tag, const UnicodeString& Langu
   ASSERT_TRUE(RunCommand("xdotool key --clearmodifiers ctrl+End"));
   ASSERT_TRUE(Type(" Ещё"));
   ASSERT_TRUE(IdleUntil([&] { return DocText(edit) == "Привет, мир! Ещё"; })) << DocText(edit);
-  ChooseFromMenu(*form, u"mitFile", form->rvActionSave1);
+  ChooseFromMenu(*form, u"mitFile", Probe(form).rvActionSave1());
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_TRUE(IdleUntil([&] { return !edit->GetModified(); }));
   EXPECT_NE(ReadAll(txt).find(UnicodeToAnsiCP(static_cast<TRVCodePage>(offered), u"Ещё")), std::string::npos);
@@ -313,11 +314,11 @@ void FilesSessionX11::Session(const std::string& Tag, const UnicodeString& Langu
   } const saves[] = {{"page.html", ffeHTMLCSS, 0}, {"page.xml", ffeXML, 0}, {"again.html", ffeHTMLCSS, 0}};
   for (const auto& s : saves) {
     SCOPED_TRACE(s.Name);
-    const int entry = SaveEntry(form->rvActionSaveAs1, s.Format, panel);
+    const int entry = SaveEntry(Probe(form).rvActionSaveAs1(), s.Format, panel);
     ASSERT_GT(entry, 0);
     Answers.push_back({dir / s.Name, entry});
     BoxAnswers.clear();
-    ChooseFromMenu(*form, u"mitFile", form->rvActionSaveAs1);
+    ChooseFromMenu(*form, u"mitFile", Probe(form).rvActionSaveAs1());
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(IdleUntil([&] {
       return fs::exists(dir / s.Name) && form->FindDocumentInfo(edit)->FileFormat == s.Format;
@@ -348,11 +349,11 @@ void FilesSessionX11::Session(const std::string& Tag, const UnicodeString& Langu
   // Export: each format once, PDF among them; a name ending .docx with the native entry chosen is
   // a DOCX.
   const std::size_t asked = Asked.size();
-  const int rvfEntry = SaveEntry(form->rvActionExport1, ffeRVF, panel);
+  const int rvfEntry = SaveEntry(Probe(form).rvActionExport1(), ffeRVF, panel);
   ASSERT_GT(rvfEntry, 0);
   Answers.push_back({dir / "export.docx", rvfEntry});
   BoxAnswers = {IDYES, IDYES};
-  ChooseFromMenu(*form, u"mitFile", form->rvActionExport1);
+  ChooseFromMenu(*form, u"mitFile", Probe(form).rvActionExport1());
   ASSERT_FALSE(HasFatalFailure());
   const fs::path docx = dir / "export.docx";
   ASSERT_TRUE(IdleUntil([&] { return fs::exists(docx); })) << LastBox();
@@ -382,10 +383,10 @@ void FilesSessionX11::Session(const std::string& Tag, const UnicodeString& Langu
     bool converting = false, barShown = false, barOnScreen = false;
     int colours = 0;
     ticker.OnTick = [&] {
-      if (!form->rvc->Converting()) return;
+      if (!Probe(form).rvc()->Converting()) return;
       if (!converting) shot("converting");
       converting = true;
-      barShown = barShown || form->ProgressBar1->GetVisible();
+      barShown = barShown || Probe(form).ProgressBar1()->GetVisible();
       if (barOnScreen) return;
       // The status bar painted anew while the suite runs: the window as a whole then too.
       barOnScreen = Pixels(status) != statusBefore;
@@ -402,7 +403,7 @@ void FilesSessionX11::Session(const std::string& Tag, const UnicodeString& Langu
     EXPECT_TRUE(barShown) << "no progress bar";
     EXPECT_TRUE(barOnScreen) << "the status bar was not painted during the conversion";
     EXPECT_GT(colours, 16) << "the window was blank during the conversion";
-    EXPECT_FALSE(form->ProgressBar1->GetVisible());
+    EXPECT_FALSE(Probe(form).ProgressBar1()->GetVisible());
     shot("converted");
   }
 
@@ -432,12 +433,13 @@ void FilesSessionX11::Session(const std::string& Tag, const UnicodeString& Langu
   // the format it came in, without asking about that format.
   int xmlTab = -1;
   for (int i = 0; i < form->TabCount(); ++i)
-    if (form->FindDocumentInfo(form->Editors.at(static_cast<std::size_t>(i))->GetViroZereEdit())->FileName ==
+    if (form->FindDocumentInfo(Probe(form).Editors().at(static_cast<std::size_t>(i))->GetViroZereEdit())->FileName ==
         Utf8ToUnicode((dir / "page.xml").string()))
       xmlTab = i;
   ASSERT_GE(xmlTab, 0);
-  form->SRVTabSet1->SetTabIndex(xmlTab);
-  ASSERT_TRUE(IdleUntil([&] { return form->ActiveEditor == form->Editors.at(static_cast<std::size_t>(xmlTab)); }));
+  Probe(form).SRVTabSet1()->SetTabIndex(xmlTab);
+  ASSERT_TRUE(
+      IdleUntil([&] { return form->ActiveTabEditor() == Probe(form).Editors().at(static_cast<std::size_t>(xmlTab)); }));
   TCustomViroZereEdit* xml = form->ActiveInnerEditor();
   ASSERT_TRUE(FocusEditor(*form));
   ASSERT_TRUE(RunCommand("xdotool key --clearmodifiers ctrl+End"));
@@ -511,16 +513,16 @@ TEST_F(FilesSessionX11, X11_ALargeTextFileKeepsTheWindowAnsweringAndEscapeStopsI
     const Clock::time_point now = Clock::now();
     longest = std::max(longest, now - before);
     before = now;
-    if (!form->ProgressBar1->GetVisible()) return;
+    if (!Probe(form).ProgressBar1()->GetVisible()) return;
     progress = true;
-    const TPhase phase = form->ActiveEditor->IsLayoutPending() ? Layout : Reading;
+    const TPhase phase = form->ActiveTabEditor()->IsLayoutPending() ? Layout : Reading;
     if (escape == phase && !escaped) {
       escaped = true;
       std::system("(xdotool key Escape) > /dev/null 2>&1 &");
     }
   };
   const auto layoutDone = [&] {
-    return !form->ActiveEditor->IsLayoutPending() && !form->ActiveEditor->PaginationInSlices();
+    return !form->ActiveTabEditor()->IsLayoutPending() && !form->ActiveTabEditor()->PaginationInSlices();
   };
 
   // Stopped with Escape while the text is read, and while it is laid out.
@@ -529,7 +531,7 @@ TEST_F(FilesSessionX11, X11_ALargeTextFileKeepsTheWindowAnsweringAndEscapeStopsI
     escape = phase;
     escaped = false;
     form->WMCopyData({u"prog", Utf8ToUnicode(file.string())});
-    ASSERT_TRUE(IdleUntil([&] { return !form->ProgressBar1->GetVisible() && layoutDone(); }));
+    ASSERT_TRUE(IdleUntil([&] { return !Probe(form).ProgressBar1()->GetVisible() && layoutDone(); }));
     EXPECT_TRUE(escaped) << "no progress was shown to stop";
     EXPECT_EQ(form->TabCount(), 1);
     EXPECT_EQ(form->ActiveInnerEditor(), first);
@@ -544,7 +546,7 @@ TEST_F(FilesSessionX11, X11_ALargeTextFileKeepsTheWindowAnsweringAndEscapeStopsI
   before = Clock::now();
   const Clock::time_point opening = before;
   form->WMCopyData({u"prog", Utf8ToUnicode(file.string())});
-  ASSERT_TRUE(IdleUntil([&] { return !form->ProgressBar1->GetVisible() && layoutDone(); }));
+  ASSERT_TRUE(IdleUntil([&] { return !Probe(form).ProgressBar1()->GetVisible() && layoutDone(); }));
   const Clock::duration openTook = Clock::now() - opening;
   ticker.Stop();
   EXPECT_TRUE(progress);
@@ -560,7 +562,7 @@ TEST_F(FilesSessionX11, X11_ALargeTextFileKeepsTheWindowAnsweringAndEscapeStopsI
   // A paragraph a line, and the empty one after the last line break.
   ASSERT_EQ(opened->GetItemCount(), lines + 1);
   EXPECT_NE(UnicodeToUtf8(opened->GetItemText(lines - 1)).find(last), std::string::npos);
-  EXPECT_GT(form->ActiveEditor->GetPageCount(), lines / 60);
+  EXPECT_GT(form->ActiveTabEditor()->GetPageCount(), lines / 60);
   EXPECT_TRUE(Boxes.empty()) << LastBox();
   EXPECT_EQ(DocText(first), "kept");
 }
@@ -582,15 +584,15 @@ TEST_F(FilesSessionX11, X11_ALargeTextFileFromTheOpenDialogStopsOnEscapeAndKeeps
   std::unique_ptr<TMainForm> form = ShowMain();
   // Small pieces: the optimised build reads and adds the file in a few ticks of the key timer
   // below, which could miss the phase it waits for.
-  form->TextPieceChars = 16 * 1024;
+  Probe(form).TextPieceChars() = 16 * 1024;
   TCustomViroZereEdit* first = form->ActiveInnerEditor();
   first->InsertText(u"kept", /*CaretBefore=*/false);
   ASSERT_TRUE(FocusEditor(*form));
   int textEntry = 0;
   {
     std::vector<int> mapping;
-    GetOpenFilter(form->rvActionOpen1->Filter, mapping, form->rvActionOpen1->CustomFilter, form->RVAControlPanel1,
-                  nullptr);
+    GetOpenFilter(Probe(form).rvActionOpen1()->Filter, mapping, Probe(form).rvActionOpen1()->CustomFilter,
+                  form->ControlPanel(), nullptr);
     const auto at = std::find(mapping.begin(), mapping.end(), static_cast<int>(ffiTextAuto));
     ASSERT_NE(at, mapping.end());
     textEntry = static_cast<int>(at - mapping.begin()) + 1;
@@ -604,14 +606,14 @@ TEST_F(FilesSessionX11, X11_ALargeTextFileFromTheOpenDialogStopsOnEscapeAndKeeps
   TTicker ticker(nullptr);
   ticker.Start();
   ticker.OnTick = [&] {
-    if (typed || keys.empty() || !form->ProgressBar1->GetVisible()) return;
-    if ((form->ActiveEditor->IsLayoutPending() ? Layout : Reading) != keysIn) return;
+    if (typed || keys.empty() || !Probe(form).ProgressBar1()->GetVisible()) return;
+    if ((form->ActiveTabEditor()->IsLayoutPending() ? Layout : Reading) != keysIn) return;
     typed = true;
     std::system(("(xdotool key " + keys + ") > /dev/null 2>&1 &").c_str());
   };
   const auto opened = [&] {
-    return typed && !form->ProgressBar1->GetVisible() && !form->ActiveEditor->IsLayoutPending() &&
-           !form->ActiveEditor->PaginationInSlices();
+    return typed && !Probe(form).ProgressBar1()->GetVisible() && !form->ActiveTabEditor()->IsLayoutPending() &&
+           !form->ActiveTabEditor()->PaginationInSlices();
   };
 
   const struct {
@@ -626,7 +628,7 @@ TEST_F(FilesSessionX11, X11_ALargeTextFileFromTheOpenDialogStopsOnEscapeAndKeeps
     keysIn = s.Phase;
     typed = false;
     Answers.push_back({file, s.Entry});
-    ChooseFromMenu(*form, u"mitFile", form->rvActionOpen1);
+    ChooseFromMenu(*form, u"mitFile", Probe(form).rvActionOpen1());
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(IdleUntil([&] { return opened() && form->TabCount() == 1; })) << "not stopped";
     EXPECT_EQ(form->ActiveInnerEditor(), first);
@@ -643,7 +645,7 @@ TEST_F(FilesSessionX11, X11_ALargeTextFileFromTheOpenDialogStopsOnEscapeAndKeeps
     typed = false;
     const int tabs = form->TabCount();
     Answers.push_back({file, entry});
-    ChooseFromMenu(*form, u"mitFile", form->rvActionOpen1);
+    ChooseFromMenu(*form, u"mitFile", Probe(form).rvActionOpen1());
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(IdleUntil([&] { return opened() && form->TabCount() == tabs + 1; })) << LastBox();
     TCustomViroZereEdit* edit = form->ActiveInnerEditor();
@@ -656,7 +658,7 @@ TEST_F(FilesSessionX11, X11_ALargeTextFileFromTheOpenDialogStopsOnEscapeAndKeeps
     EXPECT_TRUE(IdleUntil(keyShows, 1)) << "the key typed while the file opened did not show: "
                                         << UnicodeToUtf8(edit->GetItemText(0));
     EXPECT_EQ(edit->GetItemCount(), lines + 1);
-    EXPECT_GT(form->ActiveEditor->GetPageCount(), lines / 60);
+    EXPECT_GT(form->ActiveTabEditor()->GetPageCount(), lines / 60);
     EXPECT_TRUE(Boxes.empty()) << LastBox();
   }
   ticker.Stop();
@@ -689,10 +691,10 @@ TEST_F(FilesSessionX11, X11_ALargeTextFileInsertedFromTheMenuStopsOnEscapeAndKee
       out << "line " << i << " of a large text file, with words enough to fill most of a line\n";
   }
   std::unique_ptr<TMainForm> form = ShowMain();
-  form->LargeTextBytes = std::size_t{1} << 20;
-  ASSERT_GE(fs::file_size(file), form->LargeTextBytes) << "inserted at once, not in pieces";
+  Probe(form).LargeTextBytes() = std::size_t{1} << 20;
+  ASSERT_GE(fs::file_size(file), Probe(form).LargeTextBytes()) << "inserted at once, not in pieces";
   // Small pieces: the optimised build inserts the file in a few ticks of the key timer below.
-  form->InsertPieceChars = 16 * 1024;
+  Probe(form).InsertPieceChars() = 16 * 1024;
   auto* insert = form->Command<TrvActionInsertFile>();
   auto* undo = form->Command<TrvActionUndo>();
   auto* redo = form->Command<TrvActionRedo>();
@@ -704,7 +706,7 @@ TEST_F(FilesSessionX11, X11_ALargeTextFileInsertedFromTheMenuStopsOnEscapeAndKee
   {
     std::vector<int> mapping;
     TNoConverters none;
-    GetOpenFilter(insert->Filter, mapping, insert->CustomFilter, form->RVAControlPanel1, &none);
+    GetOpenFilter(insert->Filter, mapping, insert->CustomFilter, form->ControlPanel(), &none);
     const auto at = std::find(mapping.begin(), mapping.end(), static_cast<int>(ffiTextAuto));
     ASSERT_NE(at, mapping.end());
     textEntry = static_cast<int>(at - mapping.begin()) + 1;
@@ -723,11 +725,11 @@ TEST_F(FilesSessionX11, X11_ALargeTextFileInsertedFromTheMenuStopsOnEscapeAndKee
     const Clock::time_point now = Clock::now();
     longest = std::max(longest, now - lastTick);
     lastTick = now;
-    if (typed || keys.empty() || !form->ProgressBar1->GetVisible()) return;
+    if (typed || keys.empty() || !Probe(form).ProgressBar1()->GetVisible()) return;
     typed = true;
     std::system(("(xdotool key " + keys + ") > /dev/null 2>&1 &").c_str());
   };
-  const auto inserted = [&] { return typed && !form->ProgressBar1->GetVisible(); };
+  const auto inserted = [&] { return typed && !Probe(form).ProgressBar1()->GetVisible(); };
 
   // Stopped.
   const int before = steps();
@@ -765,7 +767,7 @@ TEST_F(FilesSessionX11, X11_ALargeTextFileInsertedFromTheMenuStopsOnEscapeAndKee
   EXPECT_TRUE(Boxes.empty()) << LastBox();
   const std::string whole = DocText(edit);
   // The menu chosen from again once it has closed (a click on its title while it closes closes it).
-  TMenuEntry* editMenu = form->MainMenu1->Items().Find(u"mitEdit");
+  TMenuEntry* editMenu = Probe(form).MainMenu1()->Items().Find(u"mitEdit");
   ASSERT_NE(editMenu, nullptr);
   const auto fromEditMenu = [&](TBasicAction* Action) {
     ASSERT_TRUE(IdleUntil([&] { return !editMenu->IsMenuOpen(); }));

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/MainForm.h"
+#include "app/MainFormProbe.h"
 #include "engine/document/RVItem.h"
 #include "engine/editor/RVEdit.h"
 #include "engine/styles/RVStyle.h"
@@ -30,7 +31,7 @@ class HeadingRTF : public testing::Test {
   void ChooseStyle(const char16_t* Name) {
     TRVStyleTemplate* t = Form->ActiveInnerEditor()->GetStyle()->StyleTemplates()->FindItemByName(Name);
     ASSERT_NE(t, nullptr);
-    TRVStyleTemplateComboBox* box = Form->cmbStyles;
+    TRVStyleTemplateComboBox* box = Probe(Form).cmbStyles();
     box->Fill();
     for (int i = 0; i < box->ItemCount(); ++i)
       if (box->ItemObject(i) == t) return box->ChooseItem(i);
@@ -69,7 +70,7 @@ TEST_F(HeadingRTF, AHeadingTypedInANewDocumentIsSavedAndReadAsAHeading) {
       e->InsertText(u"Body", /*CaretBefore=*/false);
     }
     if (header) {
-      TSViroZereEdit* pages = Form->Editors.back();
+      TSViroZereEdit* pages = Probe(Form).Editors().back();
       ASSERT_TRUE(pages->StartEditing(srvrveHeader));
       ASSERT_NE(pages->GetRVHeader(), nullptr);
       pages->GetRVHeader()->InsertText(u"Kopfzeile", /*CaretBefore=*/false);

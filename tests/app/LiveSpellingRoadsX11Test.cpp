@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/MainForm.h"
+#include "app/MainFormProbe.h"
 #include "app/MainWindowSession.h"
 #include "app/uSettings.h"
 #include "engine/document/RVItem.h"
@@ -108,7 +109,9 @@ struct LiveSpellingRoadsX11 : MainWindowSession {
   // Chooses Action from the menu Menu once no menu is open any more.
   void Choose(TMainForm& Form, const UnicodeString& Menu, TBasicAction* Action) {
     for (const char16_t* m : {u"mitFile", u"mitInsert"})
-      if (TMenuEntry* e = Form.MainMenu1->Items().Find(m)) ASSERT_TRUE(IdleUntil([&] { return !e->IsMenuOpen(); }));
+      if (TMenuEntry* e = Probe(Form).MainMenu1()->Items().Find(m)) {
+        ASSERT_TRUE(IdleUntil([&] { return !e->IsMenuOpen(); }));
+      }
     ChooseFromMenu(Form, Menu, Action);
   }
 };
@@ -138,18 +141,19 @@ TEST_F(LiveSpellingRoadsX11, X11_EveryRoadADocumentArrivesByEndsInTheLiveCheck) 
   form->SetProgramArguments({u"prog", U(rtf)});
   form->Show();
   ASSERT_TRUE(IdleUntil([&] { return form->HasBeenPainted() && form->DictionariesLoaded(); }));
-  TRVAControlPanel* panel = form->RVAControlPanel1;
+  TRVAControlPanel* panel = form->ControlPanel();
   auto* insert = form->Command<TrvActionInsertFile>();
   ASSERT_NE(insert, nullptr);
-  const int textEntry = OpenEntry(form->rvActionOpen1->Filter, form->rvActionOpen1->CustomFilter, panel, ffiTextAuto);
+  const int textEntry =
+      OpenEntry(Probe(form).rvActionOpen1()->Filter, Probe(form).rvActionOpen1()->CustomFilter, panel, ffiTextAuto);
   const int rtfEntry = OpenEntry(insert->Filter, insert->CustomFilter, panel, ffiRTF);
   // The entry for all documents, preselected until another is chosen.
-  const int allEntry = form->rvActionOpen1->LastFilterIndex;
+  const int allEntry = Probe(form).rvActionOpen1()->LastFilterIndex;
   ASSERT_TRUE(textEntry > 0 && rtfEntry > 0 && allEntry > 0);
-  const auto newTab = [&] { Choose(*form, u"mitFile", form->rvActionNew1); };
+  const auto newTab = [&] { Choose(*form, u"mitFile", Probe(form).rvActionNew1()); };
   const auto open = [&](const fs::path& File, int Entry) {
     Answers.push_back({File, Entry});
-    Choose(*form, u"mitFile", form->rvActionOpen1);
+    Choose(*form, u"mitFile", Probe(form).rvActionOpen1());
   };
 
   const struct {
@@ -168,8 +172,8 @@ TEST_F(LiveSpellingRoadsX11, X11_EveryRoadADocumentArrivesByEndsInTheLiveCheck) 
       {"Open, through the office converter", [&] { open(doc, allEntry); }, "Fehlerr."},
       {"a large text read in pieces",
        [&] {
-         form->LargeTextBytes = 1024;
-         form->TextPieceChars = 512;
+         Probe(form).LargeTextBytes() = 1024;
+         Probe(form).TextPieceChars() = 512;
          form->WMCopyData({u"prog", U(large)});
        },
        "noch ein Satz."},
@@ -183,7 +187,7 @@ TEST_F(LiveSpellingRoadsX11, X11_EveryRoadADocumentArrivesByEndsInTheLiveCheck) 
       {"a drop on the page",
        [&] {
          newTab();
-         ASSERT_TRUE(IdleUntil([&] { return form->TabCount() == static_cast<int>(form->Editors.size()); }));
+         ASSERT_TRUE(IdleUntil([&] { return form->TabCount() == static_cast<int>(Probe(form).Editors().size()); }));
          TCustomViroZereEdit* root = form->ActiveInnerEditor();
          TStringList files;
          files.Add(U(rtf));
@@ -220,8 +224,8 @@ TEST_F(LiveSpellingRoadsX11, X11_EveryRoadADocumentArrivesByEndsInTheLiveCheck) 
     std::string marked;
     for (const std::string& w : Marked(edit)) marked += " " + w;
     EXPECT_TRUE(underlined) << "underlined:" << marked;
-    form->LargeTextBytes = std::size_t{4} << 20;
-    form->TextPieceChars = std::size_t{1} << 20;
+    Probe(form).LargeTextBytes() = std::size_t{4} << 20;
+    Probe(form).TextPieceChars() = std::size_t{1} << 20;
   }
   EXPECT_TRUE(Boxes.empty()) << Boxes.front();
   // The workers end before the window's check goes.

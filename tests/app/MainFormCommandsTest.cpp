@@ -15,6 +15,7 @@
 
 #include "app/MainForm.h"
 #include "app/MainFormCommandTables.h"
+#include "app/MainFormProbe.h"
 #include "app/uSettings.h"
 #include "engine/document/RVGraphicItem.h"
 #include "engine/document/RVItem.h"
@@ -73,8 +74,8 @@ TEST_F(MainCommands, EveryCommandOfTheTablesIsPlacedWithItsSeparators) {
     EXPECT_NE(form.FindCommand(*cls), nullptr) << "no command " << UnicodeToUtf8(cls->ClassName);
   }
   // Each bar holds its table's items in order, nothing else.
-  TToolBar* bars[] = {form.ToolBar1, form.ToolBar2, form.ToolBar3, form.ToolBar4,
-                      form.ToolBar5, form.ToolBar6, form.ToolBar7};
+  TToolBar* bars[] = {Probe(form).ToolBar1(), Probe(form).ToolBar2(), Probe(form).ToolBar3(), Probe(form).ToolBar4(),
+                      Probe(form).ToolBar5(), Probe(form).ToolBar6(), Probe(form).ToolBar7()};
   const auto& tables = MainToolBarTables();
   ASSERT_EQ(tables.size(), 7u);
   for (std::size_t b = 0; b < 7; ++b) {
@@ -98,17 +99,17 @@ TEST_F(MainCommands, EveryCommandOfTheTablesIsPlacedWithItsSeparators) {
     EXPECT_EQ(item, bar->ItemCount());
   }
   // Alignment is four check buttons, Insert Table has its drop-down.
-  EXPECT_EQ(form.ToolBar2->FindButton(form.FindCommand(u"TrvActionAlignLeft"))->GetStyle(), tbsCheck);
-  EXPECT_EQ(form.ToolBar1->FindButton(form.FindCommand(u"TrvActionInsertTable"))->GetStyle(), tbsDropDown);
+  EXPECT_EQ(Probe(form).ToolBar2()->FindButton(form.FindCommand(u"TrvActionAlignLeft"))->GetStyle(), tbsCheck);
+  EXPECT_EQ(Probe(form).ToolBar1()->FindButton(form.FindCommand(u"TrvActionInsertTable"))->GetStyle(), tbsDropDown);
 
   // The menu: nine menus, the program's own entries of Tools and Help in the window's language,
   // the separators of the table.
-  TMenuEntry& root = form.MainMenu1->Items();
+  TMenuEntry& root = Probe(form).MainMenu1()->Items();
   ASSERT_EQ(root.Count(), 9);
   TMenuEntry* tools = root.Find(u"mitTools");
   ASSERT_NE(tools, nullptr);
   ASSERT_EQ(tools->Count(), 3);
-  TRVAControlPanel* panel = form.RVAControlPanel1;
+  TRVAControlPanel* panel = form.ControlPanel();
   EXPECT_EQ(tools->Items(0).GetCaption(), GetRVAMessage(rvam_act_Spell, panel));
   EXPECT_TRUE(tools->Items(1).IsSeparator());
   EXPECT_EQ(tools->Items(2).GetCaption(), GetRVAProgramMessage(rvpm_menu_Options, panel));
@@ -135,34 +136,34 @@ TEST_F(MainCommands, EveryCommandOfTheTablesIsPlacedWithItsSeparators) {
 TEST_F(MainCommands, BandLayoutDefaultsAndRoundTripThroughTheSettings) {
   {
     TMainForm form(nullptr);
-    form.RestoreBandLayout();
+    Probe(form).RestoreBandLayout();
     for (int n = 0; n < 7; ++n) {
-      EXPECT_EQ(form.CoolBar1->BandToolBar(n)->GetName(), u"ToolBar" + IntToStr(n + 1));
-      EXPECT_EQ(form.CoolBar1->BandWidth(n), 1000);
-      EXPECT_EQ(form.CoolBar1->BandStyle(n), 161);
+      EXPECT_EQ(Probe(form).CoolBar1()->BandToolBar(n)->GetName(), u"ToolBar" + IntToStr(n + 1));
+      EXPECT_EQ(Probe(form).CoolBar1()->BandWidth(n), 1000);
+      EXPECT_EQ(Probe(form).CoolBar1()->BandStyle(n), 161);
     }
     // The layout restored as the bars stand (every start's) does not lay the window out again.
-    const int placed = form.CoolBar1->Placements();
-    form.RestoreBandLayout();
-    EXPECT_EQ(form.CoolBar1->Placements(), placed);
+    const int placed = Probe(form).CoolBar1()->Placements();
+    Probe(form).RestoreBandLayout();
+    EXPECT_EQ(Probe(form).CoolBar1()->Placements(), placed);
     // A person moves the third bar to the front, beside the next one.
-    form.CoolBar1->MoveBand(2, 0, /*NewRow=*/true);
-    EXPECT_GT(form.CoolBar1->Placements(), placed);
-    form.CoolBar1->SetBandStyle(1, 161 & ~RBBS_BREAK);
-    form.CoolBar1MouseUp(form.CoolBar1);
+    Probe(form).CoolBar1()->MoveBand(2, 0, /*NewRow=*/true);
+    EXPECT_GT(Probe(form).CoolBar1()->Placements(), placed);
+    Probe(form).CoolBar1()->SetBandStyle(1, 161 & ~RBBS_BREAK);
+    Probe(form).CoolBar1MouseUp(Probe(form).CoolBar1());
     EXPECT_EQ(ProgramSettings().ReadToolBarOrder(0), 2);
     EXPECT_EQ(ProgramSettings().ReadToolBarOrder(2), 1);
     EXPECT_EQ(ProgramSettings().ReadToolBarFlag(1), 160);
   }
   TMainForm again(nullptr);
-  again.RestoreBandLayout();
+  Probe(again).RestoreBandLayout();
   const int expected[] = {2, 0, 1, 3, 4, 5, 6};
-  for (int n = 0; n < 7; ++n) EXPECT_EQ(again.CoolBar1->BandToolBar(n)->GetTag(), expected[n]) << n;
-  EXPECT_EQ(again.CoolBar1->BandStyle(1), 160);
-  const int placed = again.CoolBar1->Placements();
-  again.RestoreBandLayout();
-  EXPECT_EQ(again.CoolBar1->Placements(), placed);
-  for (int n = 0; n < 7; ++n) EXPECT_EQ(again.CoolBar1->BandToolBar(n)->GetTag(), expected[n]) << n;
+  for (int n = 0; n < 7; ++n) EXPECT_EQ(Probe(again).CoolBar1()->BandToolBar(n)->GetTag(), expected[n]) << n;
+  EXPECT_EQ(Probe(again).CoolBar1()->BandStyle(1), 160);
+  const int placed = Probe(again).CoolBar1()->Placements();
+  Probe(again).RestoreBandLayout();
+  EXPECT_EQ(Probe(again).CoolBar1()->Placements(), placed);
+  for (int n = 0; n < 7; ++n) EXPECT_EQ(Probe(again).CoolBar1()->BandToolBar(n)->GetTag(), expected[n]) << n;
 }
 
 // Orders in the settings that name no tool bar (the largest number once overflowed when the bar's
@@ -173,8 +174,8 @@ TEST_F(MainCommands, BandOrdersThatNameNoToolBarKeepTheDefaultLayout) {
          "ToolBar1_Order=dword:80000000\nToolBar2_Order=dword:ffffffff\nToolBar3_Order=dword:00000007\n";
   ProgramSettings().Load(UnicodeString(Store.u16string()));
   TMainForm form(nullptr);
-  form.RestoreBandLayout();
-  for (int n = 0; n < 7; ++n) EXPECT_EQ(form.CoolBar1->BandToolBar(n)->GetTag(), n) << n;
+  Probe(form).RestoreBandLayout();
+  for (int n = 0; n < 7; ++n) EXPECT_EQ(Probe(form).CoolBar1()->BandToolBar(n)->GetTag(), n) << n;
 }
 
 TEST(MainCommandRules, ZoomBoxEntries) {
@@ -228,63 +229,65 @@ TEST(MainCommandRules, SmartPopupAndBrowseKinds) {
 
 TEST_F(MainCommands, ZoomBoxFollowsTheEditorAndSetsIt) {
   TMainForm form(nullptr);
-  TSRVViewProperty* view = form.ActiveEditor->GetViewProperty();
+  TSRVViewProperty* view = form.ActiveTabEditor()->GetViewProperty();
   // At start the boxes show the editor's zoom and units.
-  EXPECT_EQ(form.cmbZoom->GetItemIndex(),
+  EXPECT_EQ(Probe(form).cmbZoom()->GetItemIndex(),
             ZoomBoxIndexFor(view->GetZoomMode(), view->GetZoomPercent(),
                             {u"25", u"50", u"75", u"100", u"150", u"200", u"500", u"", u""}));
-  EXPECT_GE(form.cmbZoom->GetItemIndex(), 0);
-  EXPECT_EQ(form.cmbUnits->GetItemIndex(), static_cast<int>(form.ActiveEditor->GetUnitsProgram()));
+  EXPECT_GE(Probe(form).cmbZoom()->GetItemIndex(), 0);
+  EXPECT_EQ(Probe(form).cmbUnits()->GetItemIndex(), static_cast<int>(form.ActiveTabEditor()->GetUnitsProgram()));
   view->SetZoomPercent(99);
   view->SetZoomMode(rvzmCustom);
-  form.SViroZereEdit1ZoomChanged(form.ActiveEditor);
+  Probe(form).SViroZereEdit1ZoomChanged(form.ActiveTabEditor());
   // A zoom the list does not hold: no entry, the number shown in the closed box.
-  EXPECT_EQ(form.cmbZoom->GetItemIndex(), -1);
-  EXPECT_EQ(form.cmbZoom->GetPlaceholderText(), u"99");
-  form.cmbZoom->SetItemIndex(4);
-  form.cmbZoomChange(form.cmbZoom);
+  EXPECT_EQ(Probe(form).cmbZoom()->GetItemIndex(), -1);
+  EXPECT_EQ(Probe(form).cmbZoom()->GetPlaceholderText(), u"99");
+  Probe(form).cmbZoom()->SetItemIndex(4);
+  Probe(form).cmbZoomChange(Probe(form).cmbZoom());
   EXPECT_EQ(view->GetZoomMode(), rvzmCustom);
   EXPECT_EQ(view->GetZoomPercent(), 150);
-  form.SViroZereEdit1ZoomChanged(form.ActiveEditor);
-  EXPECT_EQ(form.cmbZoom->GetItemIndex(), 4);
-  EXPECT_EQ(form.cmbZoom->GetPlaceholderText(), u"");
-  form.cmbZoom->SetItemIndex(form.cmbZoom->ItemCount() - 2);
-  form.cmbZoomChange(form.cmbZoom);
+  Probe(form).SViroZereEdit1ZoomChanged(form.ActiveTabEditor());
+  EXPECT_EQ(Probe(form).cmbZoom()->GetItemIndex(), 4);
+  EXPECT_EQ(Probe(form).cmbZoom()->GetPlaceholderText(), u"");
+  Probe(form).cmbZoom()->SetItemIndex(Probe(form).cmbZoom()->ItemCount() - 2);
+  Probe(form).cmbZoomChange(Probe(form).cmbZoom());
   EXPECT_EQ(view->GetZoomMode(), rvzmPageWidth);
   // While the box is being filled from the editor its changes are not taken back.
-  form.UpdatingCombos = true;
-  form.cmbZoom->SetItemIndex(0);
-  form.cmbZoomChange(form.cmbZoom);
+  Probe(form).UpdatingCombos() = true;
+  Probe(form).cmbZoom()->SetItemIndex(0);
+  Probe(form).cmbZoomChange(Probe(form).cmbZoom());
   EXPECT_EQ(view->GetZoomMode(), rvzmPageWidth);
-  form.UpdatingCombos = false;
+  Probe(form).UpdatingCombos() = false;
 }
 
 TEST_F(MainCommands, StatusTextsAndTheHintLine) {
   TMainForm form(nullptr);
-  ASSERT_EQ(form.stat1->PanelCount(), 7);
+  ASSERT_EQ(Probe(form).stat1()->PanelCount(), 7);
   const int widths[] = {100, 80, 64, 64, 64, 96, 96};
-  for (int i = 0; i < 7; ++i) EXPECT_EQ(form.stat1->PanelWidth(i), widths[i]);
-  form.SViroZereEdit1CaretMove(form.ActiveEditor);
-  form.SViroZereEdit1CurrentPageChange(form.ActiveEditor);
-  EXPECT_FALSE(form.stat1->PanelText(1).empty());
-  EXPECT_NE(form.stat1->PanelText(2).find(u"1"), UnicodeString::npos);
-  EXPECT_TRUE(form.stat1->PanelText(4).empty());
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(Probe(form).stat1()->PanelWidth(i), widths[i]);
+  Probe(form).SViroZereEdit1CaretMove(form.ActiveTabEditor());
+  Probe(form).SViroZereEdit1CurrentPageChange(form.ActiveTabEditor());
+  EXPECT_FALSE(Probe(form).stat1()->PanelText(1).empty());
+  EXPECT_NE(Probe(form).stat1()->PanelText(2).find(u"1"), UnicodeString::npos);
+  EXPECT_TRUE(Probe(form).stat1()->PanelText(4).empty());
   // Another editor's events leave the bar alone.
-  form.stat1->SetPanelText(3, u"kept");
-  form.SViroZereEdit1CaretMove(&form);
-  EXPECT_EQ(form.stat1->PanelText(3), u"kept");
-  form.SetApplicationHint(u"Bold|Makes the selection bold");
-  EXPECT_TRUE(form.stat1->GetSimplePanel());
-  EXPECT_EQ(form.stat1->GetSimpleText(), u"Makes the selection bold");
-  form.SetApplicationHint(u"");
-  EXPECT_FALSE(form.stat1->GetSimplePanel());
+  Probe(form).stat1()->SetPanelText(3, u"kept");
+  Probe(form).SViroZereEdit1CaretMove(&form);
+  EXPECT_EQ(Probe(form).stat1()->PanelText(3), u"kept");
+  Probe(form).SetApplicationHint(u"Bold|Makes the selection bold");
+  EXPECT_TRUE(Probe(form).stat1()->GetSimplePanel());
+  EXPECT_EQ(Probe(form).stat1()->GetSimpleText(), u"Makes the selection bold");
+  Probe(form).SetApplicationHint(u"");
+  EXPECT_FALSE(Probe(form).stat1()->GetSimplePanel());
   // Shown and laid out, the document's pages give the caret's line and column without a key.
   form.Show();
-  ASSERT_TRUE(patience::Until([&] { return form.ActiveEditor->GetPageCount() >= 1; }, [] { RunEventLoopFor(50); }))
+  ASSERT_TRUE(patience::Until([&] { return form.ActiveTabEditor()->GetPageCount() >= 1; }, [] { RunEventLoopFor(50); }))
       << "the document was not laid out in pages";
-  form.SViroZereEdit1CurrentPageChange(form.ActiveEditor);
-  EXPECT_EQ(form.stat1->PanelText(2).find(u"-1"), UnicodeString::npos) << UnicodeToUtf8(form.stat1->PanelText(2));
-  EXPECT_EQ(form.stat1->PanelText(3).find(u"-1"), UnicodeString::npos) << UnicodeToUtf8(form.stat1->PanelText(3));
+  Probe(form).SViroZereEdit1CurrentPageChange(form.ActiveTabEditor());
+  EXPECT_EQ(Probe(form).stat1()->PanelText(2).find(u"-1"), UnicodeString::npos)
+      << UnicodeToUtf8(Probe(form).stat1()->PanelText(2));
+  EXPECT_EQ(Probe(form).stat1()->PanelText(3).find(u"-1"), UnicodeString::npos)
+      << UnicodeToUtf8(Probe(form).stat1()->PanelText(3));
 }
 
 // The line and column follow the caret as it moves in the main text and in a note being edited
@@ -292,19 +295,20 @@ TEST_F(MainCommands, StatusTextsAndTheHintLine) {
 TEST_F(MainCommands, LineAndColumnFollowTheCaretInTheTextAndInANote) {
   TMainForm form(nullptr);
   form.Show();
-  ASSERT_TRUE(patience::Until([&] { return form.ActiveEditor->GetPageCount() >= 1; }, [] { RunEventLoopFor(50); }));
+  ASSERT_TRUE(
+      patience::Until([&] { return form.ActiveTabEditor()->GetPageCount() >= 1; }, [] { RunEventLoopFor(50); }));
   // What the bar shows once the change's messages are handled (the line and column follow a move
   // of the caret just after it is painted).
   auto shown = [&](int Panel) {
     ProcessMessages(0);
-    return UnicodeToUtf8(form.stat1->PanelText(Panel));
+    return UnicodeToUtf8(Probe(form).stat1()->PanelText(Panel));
   };
   auto number = [&](int Panel) {
     const std::string s = shown(Panel);
     const std::size_t at = s.find_first_of("-0123456789");
     return at == std::string::npos ? -100 : std::stoi(s.substr(at));
   };
-  TCustomViroZereEdit* edit = form.ActiveEditor->GetViroZereEdit();
+  TCustomViroZereEdit* edit = form.ActiveTabEditor()->GetViroZereEdit();
   edit->InsertText(u"Hello world");
   EXPECT_EQ(number(2), 1) << shown(2);
   EXPECT_EQ(number(3), 12) << shown(3);
@@ -312,9 +316,9 @@ TEST_F(MainCommands, LineAndColumnFollowTheCaretInTheTextAndInANote) {
   ASSERT_NE(footnote, nullptr);
   footnote->Update();
   ASSERT_TRUE(footnote->Execute());
-  TCustomViroZereEdit* note = form.ActiveEditor->GetRVNote();
+  TCustomViroZereEdit* note = form.ActiveTabEditor()->GetRVNote();
   ASSERT_NE(note, nullptr);
-  ASSERT_EQ(form.ActiveEditor->GetActiveEditor(), note);
+  ASSERT_EQ(form.ActiveTabEditor()->GetActiveEditor(), note);
   EXPECT_EQ(number(2), 1) << shown(2);
   const int start = number(3);
   EXPECT_GT(start, 0) << shown(3);
@@ -332,21 +336,23 @@ TEST_F(MainCommands, LineAndColumnFollowTheCaretInTheTextAndInANote) {
 TEST_F(MainCommands, ColumnsCountFromOneBeforeAndAfterAPicture) {
   TMainForm form(nullptr);
   form.Show();
-  ASSERT_TRUE(patience::Until([&] { return form.ActiveEditor->GetPageCount() >= 1; }, [] { RunEventLoopFor(50); }));
+  ASSERT_TRUE(
+      patience::Until([&] { return form.ActiveTabEditor()->GetPageCount() >= 1; }, [] { RunEventLoopFor(50); }));
   TCustomViroZereEdit* edit = form.ActiveInnerEditor();
   edit->Clear();
   AddPicture(edit);
   edit->AddNL(u"ab", 0, -1);
   edit->AddNL(u"next", 0, 0);
   edit->Format();
-  ASSERT_TRUE(patience::Until([&] { return form.ActiveEditor->GetPageCount() >= 1; }, [] { RunEventLoopFor(50); }));
+  ASSERT_TRUE(
+      patience::Until([&] { return form.ActiveTabEditor()->GetPageCount() >= 1; }, [] { RunEventLoopFor(50); }));
   const struct {
     int Item, Offs, Column;
   } cases[] = {{0, 0, 1}, {0, 1, 2}, {1, 1, 2}, {1, 2, 3}, {1, 3, 4}, {2, 1, 1}, {2, 5, 5}};
   for (const auto& c : cases) {
     edit->SetSelectionBounds(c.Item, c.Offs, c.Item, c.Offs);
     int line = 0, column = 0;
-    form.ActiveEditor->GetCurrentLineCol(line, column);
+    form.ActiveTabEditor()->GetCurrentLineCol(line, column);
     EXPECT_EQ(column, c.Column) << "item " << c.Item << " offset " << c.Offs;
     EXPECT_EQ(line, c.Item == 2 ? 2 : 1) << "item " << c.Item << " offset " << c.Offs;
   }
@@ -359,25 +365,27 @@ TEST_F(MainCommands, ColumnsCountFromOneBeforeAndAfterAPicture) {
 TEST_F(MainCommands, TheStatusBarAndTheZoomBoxReadWholeInEveryLanguage) {
   TMainForm form(nullptr);
   form.Show();
-  ASSERT_TRUE(patience::Until([&] { return form.ActiveEditor->GetPageCount() >= 1; }, [] { RunEventLoopFor(50); }));
+  ASSERT_TRUE(
+      patience::Until([&] { return form.ActiveTabEditor()->GetPageCount() >= 1; }, [] { RunEventLoopFor(50); }));
   auto words = [&](int Panel) {
     UnicodeString w;
-    for (char16_t c : form.stat1->PanelText(Panel))
+    for (char16_t c : Probe(form).stat1()->PanelText(Panel))
       if (!(c >= u'0' && c <= u'9') && c != u' ' && c != u'/' && c != u'.' && c != u':') w += c;
     return UnicodeToUtf8(w);
   };
   for (int i = 0; i < GetRVALanguageCount(); ++i) {
     const std::string language = GetRVALanguageCode(i);
-    ASSERT_TRUE(form.UseLanguage(GetRVALanguageInfo(i).LanguageNameEnglish));
+    ASSERT_TRUE(Probe(form).UseLanguage(GetRVALanguageInfo(i).LanguageNameEnglish));
     form.Localize();
     ProcessMessages(0);
     const std::string page = words(1), line = words(2), column = words(3);
     EXPECT_NE(page, line) << language;
     EXPECT_NE(line, column) << language;
     EXPECT_NE(page, column) << language;
-    for (int e = 0; e < form.cmbZoom->ItemCount(); ++e)
-      EXPECT_GE(form.cmbZoom->GetWidth(), form.cmbZoom->WidthToShow(form.cmbZoom->ItemText(e)))
-          << language << ": \"" << UnicodeToUtf8(form.cmbZoom->ItemText(e)) << "\" is cut";
+    for (int e = 0; e < Probe(form).cmbZoom()->ItemCount(); ++e)
+      EXPECT_GE(Probe(form).cmbZoom()->GetWidth(),
+                Probe(form).cmbZoom()->WidthToShow(Probe(form).cmbZoom()->ItemText(e)))
+          << language << ": \"" << UnicodeToUtf8(Probe(form).cmbZoom()->ItemText(e)) << "\" is cut";
   }
 }
 
@@ -386,25 +394,27 @@ TEST_F(MainCommands, TheStatusBarAndTheZoomBoxReadWholeInEveryLanguage) {
 TEST_F(MainCommands, AKeysColumnReachesTheStatusBarJustAfterTheKeysPaint) {
   TMainForm form(nullptr);
   form.Show();
-  ASSERT_TRUE(patience::Until([&] { return form.ActiveEditor->GetPageCount() >= 1; }, [] { RunEventLoopFor(50); }));
+  ASSERT_TRUE(
+      patience::Until([&] { return form.ActiveTabEditor()->GetPageCount() >= 1; }, [] { RunEventLoopFor(50); }));
   auto column = [&] {
-    const std::string s = UnicodeToUtf8(form.stat1->PanelText(3));
+    const std::string s = UnicodeToUtf8(Probe(form).stat1()->PanelText(3));
     const std::size_t at = s.find_first_of("-0123456789");
     return at == std::string::npos ? -100 : std::stoi(s.substr(at));
   };
-  TCustomViroZereEdit* edit = form.ActiveEditor->GetViroZereEdit();
+  TCustomViroZereEdit* edit = form.ActiveTabEditor()->GetViroZereEdit();
   edit->InsertText(u"Hello");
   ProcessMessages(0);
   ASSERT_EQ(column(), 6);
   for (int k = 1; k <= 4; ++k) {
     SCOPED_TRACE("key " + std::to_string(k));
     RunEventLoopFor(20);
-    const int paints = form.stat1->PanelPaintCount(3);
+    const int paints = Probe(form).stat1()->PanelPaintCount(3);
     edit->Perform(WM_CHAR, k == 3 ? u' ' : u'x', 0);
-    EXPECT_EQ(form.stat1->PanelPaintCount(3), paints) << "the key's paint waited for the status bar";
+    EXPECT_EQ(Probe(form).stat1()->PanelPaintCount(3), paints) << "the key's paint waited for the status bar";
     ProcessMessages(0);
     EXPECT_EQ(column(), 6 + k);
-    EXPECT_TRUE(patience::Until([&] { return form.stat1->PanelPaintCount(3) > paints; }, [] { RunEventLoopFor(10); }))
+    EXPECT_TRUE(
+        patience::Until([&] { return Probe(form).stat1()->PanelPaintCount(3) > paints; }, [] { RunEventLoopFor(10); }))
         << "the new column was not painted";
   }
   edit->SetModified(/*Value=*/false);
@@ -412,20 +422,20 @@ TEST_F(MainCommands, AKeysColumnReachesTheStatusBarJustAfterTheKeysPaint) {
 
 TEST_F(MainCommands, SearchPaletteChoosesWhatTheBrowseButtonsStepThrough) {
   TMainForm form(nullptr);
-  TCustomViroZereEdit* edit = form.ActiveEditor->GetViroZereEdit();
+  TCustomViroZereEdit* edit = form.ActiveTabEditor()->GetViroZereEdit();
   edit->InsertText(u"one two three");
-  form.srvtwSearchClickButton(form.srvtwSearch, nullptr);
-  EXPECT_EQ(form.VToolButtonIndex, -1);
+  Probe(form).srvtwSearchClickButton(Probe(form).srvtwSearch(), nullptr);
+  EXPECT_EQ(Probe(form).VToolButtonIndex(), -1);
   // Footnotes: the browse buttons do nothing.
-  TSRVToolButton* footnotes = form.srvtwSearch->GetButtons()->Count() > srvbkFootnotes
-                                  ? form.srvtwSearch->GetButtons()->GetButton(srvbkFootnotes)
+  TSRVToolButton* footnotes = Probe(form).srvtwSearch()->GetButtons()->Count() > srvbkFootnotes
+                                  ? Probe(form).srvtwSearch()->GetButtons()->GetButton(srvbkFootnotes)
                                   : nullptr;
   if (footnotes) {
-    form.srvtwSearchClickButton(form.srvtwSearch, footnotes);
-    EXPECT_EQ(form.VToolButtonIndex, srvbkFootnotes);
+    Probe(form).srvtwSearchClickButton(Probe(form).srvtwSearch(), footnotes);
+    EXPECT_EQ(Probe(form).VToolButtonIndex(), srvbkFootnotes);
     int item = edit->GetCurItemNo(), offs = edit->GetOffsetInCurItem();
-    form.BrowseStep(/*Forward=*/true);
-    form.BrowseStep(/*Forward=*/false);
+    Probe(form).BrowseStep(/*Forward=*/true);
+    Probe(form).BrowseStep(/*Forward=*/false);
     EXPECT_EQ(edit->GetCurItemNo(), item);
     EXPECT_EQ(edit->GetOffsetInCurItem(), offs);
   }
@@ -442,24 +452,24 @@ TEST_F(MainCommands, LiveSpellingFollowsTheOnlineSwitch) {
   std::filesystem::remove_all(dict);
   bool misspelled = true;
   ProgramSettings().SetSpellerFlag(1, /*Value=*/false);
-  form.SViroZereEdit1SpellingCheck(form.ActiveEditor, u"qwxzv", 0, misspelled);
+  Probe(form).SViroZereEdit1SpellingCheck(form.ActiveTabEditor(), u"qwxzv", 0, misspelled);
   EXPECT_FALSE(misspelled);
   ProgramSettings().SetSpellerFlag(1, /*Value=*/true);
-  form.SViroZereEdit1SpellingCheck(form.ActiveEditor, u"qwxzv", 0, misspelled);
+  Probe(form).SViroZereEdit1SpellingCheck(form.ActiveTabEditor(), u"qwxzv", 0, misspelled);
   EXPECT_TRUE(misspelled);
 }
 
 TEST_F(MainCommands, ToolsAndHelpRunWhatTheProgramGaveAndNothingWithout) {
   TMainForm form(nullptr);
-  form.Config1Click(nullptr);
-  form.HelpContentsClick(nullptr);
-  form.CheckUpdatesClick(nullptr);
-  form.AboutClick(nullptr);
+  Probe(form).Config1Click(nullptr);
+  Probe(form).HelpContentsClick(nullptr);
+  Probe(form).CheckUpdatesClick(nullptr);
+  Probe(form).AboutClick(nullptr);
   int config = 0, about = 0;
-  form.ShowConfigForm = [&] { return ++config < 3 ? 3 /* abort: shown again */ : 1; };
-  form.ShowAboutForm = [&] { ++about; };
-  form.MainMenu1->Items().Find(u"Config1")->Click();
-  form.MainMenu1->Items().Find(u"mitAbout")->Click();
+  Probe(form).Services().ShowConfigForm = [&] { return ++config < 3 ? 3 /* abort: shown again */ : 1; };
+  Probe(form).Services().ShowAboutForm = [&] { ++about; };
+  Probe(form).MainMenu1()->Items().Find(u"Config1")->Click();
+  Probe(form).MainMenu1()->Items().Find(u"mitAbout")->Click();
   EXPECT_EQ(config, 3);
   EXPECT_EQ(about, 1);
 }
@@ -472,7 +482,7 @@ TEST_F(MainCommands, ToolsAndHelpRunWhatTheProgramGaveAndNothingWithout) {
 // highlight, and the next letters typed reach the menu. (The zoom menu's entries are numbers.)
 TEST_F(MainCommands, EveryEntryOfEveryMenuHasAnAcceleratorOfItsOwnInEveryLanguage) {
   TMainForm form(nullptr);
-  TSViroZereEdit* pages = form.ActiveEditor;
+  TSViroZereEdit* pages = form.ActiveTabEditor();
   TCustomViroZereEdit* edit = form.ActiveInnerEditor();
   ASSERT_NE(edit, nullptr);
   // The document: a misspelled word, a link, a picture and a 2 x 2 table.
@@ -506,7 +516,7 @@ TEST_F(MainCommands, EveryEntryOfEveryMenuHasAnAcceleratorOfItsOwnInEveryLanguag
     Menu->Popup(0, 0);
     return shown;
   };
-  TRVAPopupMenu* context = form.RVAPopupMenu1;
+  TRVAPopupMenu* context = Probe(form).RVAPopupMenu1();
   const struct Place {
     const char* Name;
     std::function<TComponent*()> Arrange;
@@ -568,8 +578,8 @@ TEST_F(MainCommands, EveryEntryOfEveryMenuHasAnAcceleratorOfItsOwnInEveryLanguag
          return pages->GetRVHeader();
        },
        context},
-      {"the table icon", [&]() -> TComponent* { return pages; }, form.HintTableMenu},
-      {"the page size", [&]() -> TComponent* { return pages; }, form.pmPageFormat},
+      {"the table icon", [&]() -> TComponent* { return pages; }, Probe(form).HintTableMenu()},
+      {"the page size", [&]() -> TComponent* { return pages; }, Probe(form).pmPageFormat()},
   };
 
   std::vector<std::string> faults;
@@ -602,9 +612,9 @@ TEST_F(MainCommands, EveryEntryOfEveryMenuHasAnAcceleratorOfItsOwnInEveryLanguag
   ASSERT_EQ(GetRVALanguageCode(0), "en_US");
   for (int i = 0; i < GetRVALanguageCount(); ++i) {
     language = GetRVALanguageCode(i);
-    ASSERT_TRUE(form.UseLanguage(GetRVALanguageInfo(i).LanguageNameEnglish));
+    ASSERT_TRUE(Probe(form).UseLanguage(GetRVALanguageInfo(i).LanguageNameEnglish));
     form.Localize();
-    walk(form.MainMenu1->Items(), "");
+    walk(Probe(form).MainMenu1()->Items(), "");
     for (const Place& p : places) {
       TComponent* at = p.Arrange();
       ASSERT_NE(at, nullptr) << p.Name;

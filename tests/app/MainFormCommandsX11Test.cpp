@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/MainForm.h"
+#include "app/MainFormProbe.h"
 #include "app/uSettings.h"
 #include "engine/document/RVItem.h"
 #include "engine/editor/RVEdit.h"
@@ -58,18 +59,20 @@ struct MainWindowX11 : ::testing::Test {
   std::unique_ptr<TMainForm> ShowMain() {
     auto form = std::make_unique<TMainForm>(nullptr);
     form->Show();
-    EXPECT_TRUE(IdleUntil([&] { return form->HasBeenPainted() && form->ToolBar7->GetVisible(); }))
+    EXPECT_TRUE(IdleUntil([&] { return form->HasBeenPainted() && Probe(form).ToolBar7()->GetVisible(); }))
         << "the window was not painted";
     return form;
   }
   std::vector<int> BandTags(TMainForm& Form) {
     std::vector<int> r;
-    for (int n = 0; n < Form.CoolBar1->BandCount(); ++n) r.push_back(Form.CoolBar1->BandToolBar(n)->GetTag());
+    for (int n = 0; n < Probe(Form).CoolBar1()->BandCount(); ++n)
+      r.push_back(Probe(Form).CoolBar1()->BandToolBar(n)->GetTag());
     return r;
   }
   std::vector<int> BandBreaks(TMainForm& Form) {
     std::vector<int> r;
-    for (int n = 0; n < Form.CoolBar1->BandCount(); ++n) r.push_back(Form.CoolBar1->BandStyle(n) & RBBS_BREAK);
+    for (int n = 0; n < Probe(Form).CoolBar1()->BandCount(); ++n)
+      r.push_back(Probe(Form).CoolBar1()->BandStyle(n) & RBBS_BREAK);
     return r;
   }
 };
@@ -78,9 +81,9 @@ TEST_F(MainWindowX11, BoldFromTheToolBarTableFromTheMenuAndAMovedBarKept) {
   std::vector<int> tags, breaks;
   {
     std::unique_ptr<TMainForm> form = ShowMain();
-    TCustomViroZereEdit* edit = form->ActiveEditor->GetViroZereEdit();
-    form->ActiveEditor->SetFocus();
-    ASSERT_TRUE(IdleUntil([&] { return form->ActiveEditor->Focused() || edit->Focused(); }))
+    TCustomViroZereEdit* edit = form->ActiveTabEditor()->GetViroZereEdit();
+    form->ActiveTabEditor()->SetFocus();
+    ASSERT_TRUE(IdleUntil([&] { return form->ActiveTabEditor()->Focused() || edit->Focused(); }))
         << "the editor did not get the keyboard";
     ASSERT_TRUE(RunCommand("xdotool type --delay 30 'Hello world'"));
     ASSERT_TRUE(IdleUntil([&] {
@@ -92,7 +95,7 @@ TEST_F(MainWindowX11, BoldFromTheToolBarTableFromTheMenuAndAMovedBarKept) {
     // Bold from the tool bar's button.
     TCustomAction* bold = form->FindCommand(u"TrvActionFontBold");
     ASSERT_NE(bold, nullptr);
-    TToolButton* button = form->ToolBar2->FindButton(bold);
+    TToolButton* button = Probe(form).ToolBar2()->FindButton(bold);
     ASSERT_NE(button, nullptr);
     ASSERT_TRUE(IdleUntil([&] { return button->ScreenRect().Right > 0; }));
     ASSERT_TRUE(RunCommand("xdotool mousemove " + Center(button->ScreenRect()) + " click 1"));
@@ -107,7 +110,7 @@ TEST_F(MainWindowX11, BoldFromTheToolBarTableFromTheMenuAndAMovedBarKept) {
     TCustomForm::ShowModalHook = [](TCustomForm& F) { F.SetModalResult(mrOk); };
     TDlgForm::ShowModalHook = [](TDlgForm& F) { F.SetModalResult(mrOk); };
     ASSERT_TRUE(RunCommand("xdotool key --clearmodifiers ctrl+End"));
-    TMenuEntry* tableMenu = form->MainMenu1->Items().Find(u"mitTable");
+    TMenuEntry* tableMenu = Probe(form).MainMenu1()->Items().Find(u"mitTable");
     ASSERT_NE(tableMenu, nullptr);
     ASSERT_TRUE(RunCommand("xdotool mousemove " + Center(tableMenu->ScreenRect()) + " click 1"));
     ASSERT_TRUE(IdleUntil([&] { return tableMenu->IsMenuOpen(); })) << "the Table menu did not open";
@@ -128,7 +131,7 @@ TEST_F(MainWindowX11, BoldFromTheToolBarTableFromTheMenuAndAMovedBarKept) {
 
     // The Table bar dragged by its handle up beside the Main bar.
     const std::vector<int> before = BandTags(*form);
-    const TRect from = form->ToolBar3->ScreenRect(), to = form->ToolBar1->ScreenRect();
+    const TRect from = Probe(form).ToolBar3()->ScreenRect(), to = Probe(form).ToolBar1()->ScreenRect();
     ASSERT_GT(from.Right, from.Left);
     const int hx = from.Left + 4, hy = (from.Top + from.Bottom) / 2;
     const int tx = to.Right + 40, ty = (to.Top + to.Bottom) / 2;
@@ -148,7 +151,7 @@ TEST_F(MainWindowX11, BoldFromTheToolBarTableFromTheMenuAndAMovedBarKept) {
       EXPECT_EQ(ProgramSettings().ReadToolBarOrder(n), tags[static_cast<std::size_t>(n)]) << n;
       EXPECT_EQ(ProgramSettings().ReadToolBarFlag(n) & RBBS_BREAK, breaks[static_cast<std::size_t>(n)]) << n;
     }
-    form->ActiveEditor->GetViroZereEdit()->SetModified(/*Value=*/false);
+    form->ActiveTabEditor()->GetViroZereEdit()->SetModified(/*Value=*/false);
   }
   // The window made again: the bars where the person left them.
   std::unique_ptr<TMainForm> again = ShowMain();

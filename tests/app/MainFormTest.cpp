@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "app/MainForm.h"
+#include "app/MainFormProbe.h"
 #include "app/OfficeConverterSetup.h"
 #include "app/frmPDF.h"
 #include "app/uSettings.h"
@@ -77,6 +78,7 @@
 #include "ui/companions/SclRVRuler.h"
 #include "ui/texts/RVALocalize.h"
 #include "ui/texts/RVAProgramTexts.h"
+#include "ui/texts/SRVALocalize.h"
 
 namespace main_form_test {
 
@@ -203,9 +205,9 @@ class MainFormFixture : public testing::Test {
     FileDialogHook = nullptr;
   }
   std::unique_ptr<TBoxes> Boxes;
-  TCustomViroZereEdit* Tab(int i) { return Form->Editors.at(static_cast<std::size_t>(i))->GetViroZereEdit(); }
+  TCustomViroZereEdit* Tab(int i) { return Probe(Form).Editors().at(static_cast<std::size_t>(i))->GetViroZereEdit(); }
   TrvaDocumentInfo* Info(int i) { return Form->FindDocumentInfo(Tab(i)); }
-  int Current() { return Form->SRVTabSet1->GetTabIndex(); }
+  int Current() { return Probe(Form).SRVTabSet1()->GetTabIndex(); }
   std::unique_ptr<TMainForm> Form;
   // The window made again (after the converters it lists are registered) with the export form
   // behind Export to PDF, as the program's start gives it.
@@ -214,7 +216,7 @@ class MainFormFixture : public testing::Test {
     Form = std::make_unique<TMainForm>(nullptr);
     Form->HandleNeeded();
     auto pdfForm = std::make_shared<TfPDF>(nullptr);
-    Form->ExportToPdf = [pdfForm](TStream* Document, const UnicodeString& FileName) {
+    Probe(Form).Services().ExportToPdf = [pdfForm](TStream* Document, const UnicodeString& FileName) {
       return pdfForm->ShowModalEx(Document, FileName) == mrOk;
     };
     Form->BuildFileFilters();
@@ -223,8 +225,8 @@ class MainFormFixture : public testing::Test {
 
 TEST_F(MainFormFixture, StartsWithOneEmptyTab) {
   EXPECT_EQ(Form->TabCount(), 1);
-  EXPECT_EQ(Form->Editors.size(), 1u);
-  EXPECT_EQ(Form->ActiveEditor, Form->SViroZereEdit1);
+  EXPECT_EQ(Probe(Form).Editors().size(), 1u);
+  EXPECT_EQ(Form->ActiveTabEditor(), Probe(Form).SViroZereEdit1());
   EXPECT_FALSE(Tab(0)->GetModified());
   EXPECT_EQ(Form->GetCaption(), u"Tavrelopad");
 }
@@ -243,7 +245,7 @@ TEST_F(MainFormFixture, ANewDocumentIsStyledWithTheStandardTemplates) {
     UpdateAllActionLists();
     for (const char16_t* c : {u"TrvActionStyleTemplates", u"TrvActionAddStyleTemplate"})
       EXPECT_TRUE(Form->FindCommand(c)->GetEnabled()) << UnicodeToUtf8(c);
-    TRVStyleTemplateComboBox* box = Form->cmbStyles;
+    TRVStyleTemplateComboBox* box = Probe(Form).cmbStyles();
     ASSERT_EQ(box->GetViroZereEdit(), e);
     box->Fill();
     int entry = -1;
@@ -252,6 +254,62 @@ TEST_F(MainFormFixture, ANewDocumentIsStyledWithTheStandardTemplates) {
     ASSERT_GE(entry, 0) << box->ItemCount() << " entries";
     box->ChooseItem(entry);
     EXPECT_EQ(e->GetStyle()->ParaStyles()->Items(e->GetCurParaStyleNo())->StyleTemplateId, heading->GetId());
+  }
+}
+
+// A tab made for a document shows a new empty document's state from its start: while the Open
+// dialog is up over its tab, as after New and after a change of tab, the status bar says page 1
+// and the style box the caret's template (Normal).
+TEST_F(MainFormFixture, ANewTabShowsANewDocumentsPageAndStyle) {
+  Form->Show();
+  struct TShown {
+    std::string Viewing, Page, Style;
+  };
+  // What the bar and the box show once the tab's document is laid out in pages (or it never is).
+  auto shown = [&] {
+    patience::Until([&] { return Form->ActiveTabEditor()->GetPageCount() >= 1; }, [] { RunEventLoopFor(20); },
+                    /*Limit=*/2);
+    TRVStyleTemplateComboBox* box = Probe(Form).cmbStyles();
+    const int i = box->GetItemIndex();
+    const auto* shownTemplate = i >= 0 ? dynamic_cast<TRVStyleTemplate*>(box->ItemObject(i)) : nullptr;
+    return TShown{UnicodeToUtf8(Probe(Form).stat1()->PanelText(0)), UnicodeToUtf8(Probe(Form).stat1()->PanelText(1)),
+                  shownTemplate ? UnicodeToUtf8(shownTemplate->GetName()) : std::string()};
+  };
+  TRVAControlPanel* panel = Form->ControlPanel();
+  const std::string viewing = UnicodeToUtf8(RVAFormat(GetSRVAMessage(srvam_ViewPageX, panel), {1}));
+  const std::string page = UnicodeToUtf8(RVAFormat(GetSRVAMessage(srvam_PageMofN, panel), {1, 1}));
+  const struct {
+    const char* Name;
+    std::function<TShown()> Go;
+  } roads[] = {
+      {"New",
+       [&] {
+         Form->NewDocument(Form.get());
+         return shown();
+       }},
+      {"the Open dialog up over its tab",
+       [&] {
+         TShown during;
+         FileDialogHook = [&](TFileDialogRequest&) {
+           during = shown();
+           return false;
+         };
+         Form->OpenDocument(Form.get());
+         FileDialogHook = nullptr;
+         return during;
+       }},
+      {"back to the first tab",
+       [&] {
+         Form->ActivateEditorTab(0);
+         return shown();
+       }},
+  };
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.Name);
+    const TShown s = road.Go();
+    EXPECT_EQ(s.Viewing, viewing);
+    EXPECT_EQ(s.Page, page);
+    EXPECT_EQ(s.Style, "Normal");
   }
 }
 
@@ -275,11 +333,11 @@ TEST_F(MainFormFixture, TheStyleAndFontBoxesShowTheCaretsValuesAfterOpenTabSwitc
            (t ? UnicodeToUtf8(t->GetName()) : std::string("-"));
   };
   auto shown = [&] {
-    TRVStyleTemplateComboBox* box = Form->cmbStyles;
+    TRVStyleTemplateComboBox* box = Probe(Form).cmbStyles();
     const int i = box->GetItemIndex();
     auto* t = i < 0 ? nullptr : dynamic_cast<TRVStyleTemplate*>(box->ItemObject(i));
-    return UnicodeToUtf8(Form->cmbFont->GetText()) + " " + UnicodeToUtf8(Form->cmbFontSize->GetText()) + " " +
-           (t ? UnicodeToUtf8(t->GetName()) : std::string("-"));
+    return UnicodeToUtf8(Probe(Form).cmbFont()->GetText()) + " " + UnicodeToUtf8(Probe(Form).cmbFontSize()->GetText()) +
+           " " + (t ? UnicodeToUtf8(t->GetName()) : std::string("-"));
   };
   ASSERT_TRUE(Form->OpenPaths({U(dir / "heading.rtf")}, /*FirstIntoCurrentTab=*/true));
   ASSERT_EQ(Form->ActiveInnerEditor()->GetCurItemNo(), 0);
@@ -293,8 +351,8 @@ TEST_F(MainFormFixture, TheStyleAndFontBoxesShowTheCaretsValuesAfterOpenTabSwitc
   // Another size for the first paragraph, taken back.
   TCustomViroZereEdit* e = Form->ActiveInnerEditor();
   e->SetSelectionBounds(0, 1, 0, 6);
-  Form->cmbFontSize->SetText(u"24");
-  Form->cmbFontSizeClick();
+  Probe(Form).cmbFontSize()->SetText(u"24");
+  Probe(Form).cmbFontSizeClick();
   e->SetSelectionBounds(0, 3, 0, 3);
   ASSERT_EQ(expected().substr(0, 20), "Liberation Serif 24 ");
   EXPECT_EQ(shown(), expected()) << "after the change";
@@ -312,7 +370,7 @@ TEST_F(MainFormFixture, TheStyleAndFontBoxesShowTheCaretsValuesAfterOpenTabSwitc
       {"a key typed", [&] { e->InsertText(u"x"); }, "Arial 10 "},
       {"a size typed into the box and not taken, then a move in the same text",
        [&] {
-         Form->cmbFontSize->SetText(u"30");
+         Probe(Form).cmbFontSize()->SetText(u"30");
          e->SetSelectionBounds(1, 4, 1, 4);
        },
        "Arial 10 "},
@@ -354,19 +412,19 @@ TEST_F(MainFormFixture, TheFontSizeBoxSpeaksTheInterfaceLanguagesNumbers) {
     for (const char16_t* typed : {u"10,5", u"10.5"}) {
       SCOPED_TRACE(UnicodeToUtf8(c.Language) + " " + UnicodeToUtf8(typed));
       e->SetSelectionBounds(0, 1, 0, 5);
-      Form->cmbFontSize->SetText(typed);
-      Form->cmbFontSizeClick();
+      Probe(Form).cmbFontSize()->SetText(typed);
+      Probe(Form).cmbFontSizeClick();
       EXPECT_EQ(caretSize(), 21);
-      Form->cmbFontSize->SetText(u"8");
-      Form->UpdateFontBoxes();
-      EXPECT_EQ(UnicodeToUtf8(Form->cmbFontSize->GetText()), UnicodeToUtf8(c.Shown));
+      Probe(Form).cmbFontSize()->SetText(u"8");
+      Probe(Form).UpdateFontBoxes();
+      EXPECT_EQ(UnicodeToUtf8(Probe(Form).cmbFontSize()->GetText()), UnicodeToUtf8(c.Shown));
     }
   }
   // The number shown is rewritten at a switch of the language.
   ASSERT_TRUE(Form->SwitchLanguage(u"German"));
-  EXPECT_EQ(UnicodeToUtf8(Form->cmbFontSize->GetText()), "10,5");
+  EXPECT_EQ(UnicodeToUtf8(Probe(Form).cmbFontSize()->GetText()), "10,5");
   ASSERT_TRUE(Form->SwitchLanguage(u"English (US)"));
-  EXPECT_EQ(UnicodeToUtf8(Form->cmbFontSize->GetText()), "10.5");
+  EXPECT_EQ(UnicodeToUtf8(Probe(Form).cmbFontSize()->GetText()), "10.5");
   e->SetModified(/*Value=*/false);
 }
 
@@ -379,14 +437,14 @@ TEST_F(MainFormFixture, AShownWindowShowsItsPartsAndTheThumbnailsFollowTheEditor
   Form = std::make_unique<TMainForm>(nullptr);
   ProgramSettings().SetThumbnails(thumbnails);
   Form->Show();
-  for (TWinControl* part :
-       std::initializer_list<TWinControl*>{Form->SRVTabSet1, Form->SRVPageScroll1, Form->pnlEditors, Form->SclRVRuler1,
-                                           Form->SclRVRuler2, Form->ActiveEditor})
+  for (TWinControl* part : std::initializer_list<TWinControl*>{Probe(Form).SRVTabSet1(), Probe(Form).SRVPageScroll1(),
+                                                               Probe(Form).pnlEditors(), Probe(Form).SclRVRuler1(),
+                                                               Probe(Form).SclRVRuler2(), Form->ActiveTabEditor()})
     EXPECT_TRUE(part->HandleAllocated()) << UnicodeToUtf8(part->ClassName());
-  EXPECT_EQ(Form->SRVPageScroll1->GetSViroZereEdit(), Form->ActiveEditor);
+  EXPECT_EQ(Probe(Form).SRVPageScroll1()->GetSViroZereEdit(), Form->ActiveTabEditor());
   Form->NewEditorTab();
-  EXPECT_TRUE(Form->ActiveEditor->HandleAllocated());
-  EXPECT_EQ(Form->SRVPageScroll1->GetSViroZereEdit(), Form->ActiveEditor);
+  EXPECT_TRUE(Form->ActiveTabEditor()->HandleAllocated());
+  EXPECT_EQ(Probe(Form).SRVPageScroll1()->GetSViroZereEdit(), Form->ActiveTabEditor());
 }
 
 // The misspelling marks of an item as "offset:length" pairs.
@@ -409,13 +467,13 @@ TEST_F(MainFormFixture, ASettingsFileKeptAsideIsSaidOnceTheWindowIsShown) {
   ProgramSettings().Load(U(file));
   const UnicodeString copy = U(file.string() + ".bad");
   const std::string said =
-      UnicodeToUtf8(RVAFormat(GetRVAProgramMessage(rvpm_set_KeptAside, Form->RVAControlPanel1), {copy}));
+      UnicodeToUtf8(RVAFormat(GetRVAProgramMessage(rvpm_set_KeptAside, Form->ControlPanel()), {copy}));
   EXPECT_NE(said.find(file.string() + ".bad"), std::string::npos) << said;
   EXPECT_TRUE(Boxes->Texts.empty()) << "nothing is said before the window is there";
   Form->FormShow(Form.get());
   ASSERT_EQ(Boxes->Texts.size(), 1u);
   EXPECT_EQ(Boxes->Texts[0], said);
-  Form->ReportKeptAsideSettings();
+  Probe(Form).ReportKeptAsideSettings();
   EXPECT_EQ(Boxes->Texts.size(), 1u) << "said once";
   std::ofstream(file, std::ios::binary | std::ios::app) << "[broken\n";
   ProgramSettings().SetThumbnails(ProgramSettings().fThumbnails);
@@ -442,10 +500,10 @@ TEST_F(MainFormFixture, TheProgramsFilesSetAsideAreToldInOneMessage) {
   for (const char* copy : {"command-icons.bad", "text-converters.ini.bad"})
     EXPECT_NE(Boxes->Texts[0].find(copy), std::string::npos) << Boxes->Texts[0];
   EXPECT_NE(Boxes->Texts[0].find(UnicodeToUtf8(RVAFormat(
-                GetRVAProgramMessage(rvpm_file_SetAside, Form->RVAControlPanel1),
+                GetRVAProgramMessage(rvpm_file_SetAside, Form->ControlPanel()),
                 {u"/home/a/.cache/tavrelopad/command-icons", u"/home/a/.cache/tavrelopad/command-icons.bad"}))),
             std::string::npos);
-  Form->ReportSetAsideFiles();
+  Probe(Form).ReportSetAsideFiles();
   EXPECT_EQ(Boxes->Texts.size(), 1u) << "told once";
 }
 
@@ -470,7 +528,7 @@ TEST_F(MainFormFixture, ACommandLineDocumentIsCheckedOnceTheDictionariesLoad) {
     TCustomViroZereEdit* e = Tab(0);
     ASSERT_EQ(DocText(e), "Hello qwxzv from RTF");
     bool misspelled = true;
-    Form->SViroZereEdit1SpellingCheck(Form->ActiveEditor, u"qwxzv", 0, misspelled);
+    Probe(Form).SViroZereEdit1SpellingCheck(Form->ActiveTabEditor(), u"qwxzv", 0, misspelled);
     EXPECT_FALSE(misspelled) << "a word said misspelt before any dictionary was loaded";
     EXPECT_EQ(e->GetRootWordEnumThread(), nullptr);
     Form->LoadDictionaries(U(dir / "dict"));
@@ -526,10 +584,10 @@ TEST_F(MainFormFixture, TwoPathsOpenInTwoTabsAndTheSecondIsCurrent) {
   EXPECT_EQ(Current(), 1);
   EXPECT_NE(DocText(Tab(0)).find("Hello from RTF"), std::string::npos);
   EXPECT_EQ(DocText(Tab(1)), "second file\nline two");
-  EXPECT_EQ(Form->SRVTabSet1->Tabs()->GetTab(0)->GetText(), u"first.rtf");
-  EXPECT_EQ(Form->SRVTabSet1->Tabs()->GetTab(1)->GetText(), u"second.txt");
-  EXPECT_EQ(Form->SRVTabSet1->Tabs()->GetTab(0)->GetImageIndex(), 2);
-  EXPECT_EQ(Form->SRVTabSet1->Tabs()->GetTab(1)->GetImageIndex(), 3);
+  EXPECT_EQ(Probe(Form).SRVTabSet1()->Tabs()->GetTab(0)->GetText(), u"first.rtf");
+  EXPECT_EQ(Probe(Form).SRVTabSet1()->Tabs()->GetTab(1)->GetText(), u"second.txt");
+  EXPECT_EQ(Probe(Form).SRVTabSet1()->Tabs()->GetTab(0)->GetImageIndex(), 2);
+  EXPECT_EQ(Probe(Form).SRVTabSet1()->Tabs()->GetTab(1)->GetImageIndex(), 3);
   EXPECT_TRUE(boxes.Texts.empty());
 }
 
@@ -542,13 +600,13 @@ TEST_F(MainFormFixture, APipeOrADeviceIsRefusedAtOnceOnEveryRoad) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   Tab(0)->InsertText(u"kept", /*CaretBefore=*/false);
   TBoxes& boxes = *Boxes;
-  const UnicodeString reason = GetRVAProgramMessage(rvpm_file_NotRegular, Form->RVAControlPanel1);
+  const UnicodeString reason = GetRVAProgramMessage(rvpm_file_NotRegular, Form->ControlPanel());
   std::vector<int> openIndexes;
   {
     std::vector<int> mapping;
-    GetOpenFilter(Form->rvActionOpen1->Filter, mapping, Form->rvActionOpen1->CustomFilter, Form->RVAControlPanel1,
-                  nullptr);
-    openIndexes.push_back(Form->rvActionOpen1->LastFilterIndex);  // all documents
+    GetOpenFilter(Probe(Form).rvActionOpen1()->Filter, mapping, Probe(Form).rvActionOpen1()->CustomFilter,
+                  Form->ControlPanel(), nullptr);
+    openIndexes.push_back(Probe(Form).rvActionOpen1()->LastFilterIndex);  // all documents
     for (std::size_t i = 0; i < mapping.size(); ++i)
       if (mapping[i] == ffiTextAuto) openIndexes.push_back(static_cast<int>(i) + 1);
   }
@@ -635,10 +693,10 @@ TEST_F(MainFormFixture, ABinaryFileIsRefusedWithAMessageNamingIt) {
   Write(dir / "pages.txt", text);
   Tab(0)->InsertText(u"kept", /*CaretBefore=*/false);
   TBoxes& boxes = *Boxes;
-  const UnicodeString reason = GetRVAProgramMessage(rvpm_file_NotText, Form->RVAControlPanel1);
+  const UnicodeString reason = GetRVAProgramMessage(rvpm_file_NotText, Form->ControlPanel());
   std::vector<int> mapping;
-  GetOpenFilter(Form->rvActionOpen1->Filter, mapping, Form->rvActionOpen1->CustomFilter, Form->RVAControlPanel1,
-                nullptr);
+  GetOpenFilter(Probe(Form).rvActionOpen1()->Filter, mapping, Probe(Form).rvActionOpen1()->CustomFilter,
+                Form->ControlPanel(), nullptr);
   const int textEntry =
       static_cast<int>(std::find(mapping.begin(), mapping.end(), static_cast<int>(ffiTextAuto)) - mapping.begin()) + 1;
   const struct {
@@ -753,7 +811,7 @@ TEST_F(MainFormFixture, DocumentsNestedBeyondTheDepthLaidOutAreRefusedWithTheRea
   } formats[] = {{"rtf", DeepRTF}, {"rvf", DeepRVF}, {"xml", DeepXML}, {"html", DeepHTML}};
   TBoxes& boxes = *Boxes;
   const std::string reason =
-      UnicodeToUtf8(RVAFormat(GetRVAProgramMessage(rvpm_file_TooDeep, Form->RVAControlPanel1), {RVMaxNestingDepth}));
+      UnicodeToUtf8(RVAFormat(GetRVAProgramMessage(rvpm_file_TooDeep, Form->ControlPanel()), {RVMaxNestingDepth}));
   Tab(0)->InsertText(u"kept", /*CaretBefore=*/false);
   for (const auto& f : formats) {
     for (const int levels : {RVMaxNestingDepth, RVMaxNestingDepth + 1, 10000}) {
@@ -831,7 +889,7 @@ TEST_F(MainFormFixture, MemoryRunningOutWhileAFileIsReadIsSaidAndLeavesNoHalfDoc
     EXPECT_FALSE(Form->OpenPaths({U(file)}, /*FirstIntoCurrentTab=*/true));
     Tab(0)->OnReadHyperlink = nullptr;
     ASSERT_EQ(boxes.Texts.size(), 1u);
-    EXPECT_NE(boxes.Texts[0].find(UnicodeToUtf8(GetRVAProgramMessage(rvpm_file_OutOfMemory, Form->RVAControlPanel1))),
+    EXPECT_NE(boxes.Texts[0].find(UnicodeToUtf8(GetRVAProgramMessage(rvpm_file_OutOfMemory, Form->ControlPanel()))),
               std::string::npos)
         << boxes.Texts[0];
     EXPECT_EQ(DocText(Tab(0)), "");
@@ -892,13 +950,13 @@ TEST_F(MainFormFixture, ATextFileTooLargeForTheMemoryIsRefusedBeforeItIsRead) {
   const fs::path dir = Fresh("too_large");
   Write(dir / "big.txt", std::string(100000, 'a') + "\n");
   Write(dir / "small.txt", "small\n");
-  Form->AvailableMemory = [] { return std::int64_t{1} << 20; };
+  Probe(Form).AvailableMemory() = [] { return std::int64_t{1} << 20; };
   TBoxes& boxes = *Boxes;
   boxes.Texts.clear();
   Form->WMCopyData({u"prog", U(dir / "big.txt")});
   ASSERT_EQ(boxes.Texts.size(), 1u);
   EXPECT_NE(boxes.Texts[0].find((dir / "big.txt").string()), std::string::npos);
-  const UnicodeString reason = RVAFormat(GetRVAProgramMessage(rvpm_file_TooLarge, Form->RVAControlPanel1), {2, 1});
+  const UnicodeString reason = RVAFormat(GetRVAProgramMessage(rvpm_file_TooLarge, Form->ControlPanel()), {2, 1});
   EXPECT_NE(boxes.Texts[0].find(UnicodeToUtf8(reason)), std::string::npos) << boxes.Texts[0];
   EXPECT_EQ(Form->TabCount(), 1);
   boxes.Texts.clear();
@@ -928,16 +986,16 @@ TEST_F(MainFormFixture, ALargeTextFileReadInPiecesGivesTheSameDocument) {
        ffiTextUnicode},
   };
   std::vector<int> mapping;
-  GetOpenFilter(Form->rvActionOpen1->Filter, mapping, Form->rvActionOpen1->CustomFilter, Form->RVAControlPanel1,
-                nullptr);
+  GetOpenFilter(Probe(Form).rvActionOpen1()->Filter, mapping, Probe(Form).rvActionOpen1()->CustomFilter,
+                Form->ControlPanel(), nullptr);
   for (const Case& c : cases) Write(dir / c.Name, c.Bytes);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    Form->LargeTextBytes = std::size_t{4} << 20;
+    Probe(Form).LargeTextBytes() = std::size_t{4} << 20;
     Form->WMCopyData({u"prog", U(dir / c.Name)});
     const int whole = Form->TabCount() - 1;
-    Form->LargeTextBytes = 0;
-    Form->TextPieceChars = 3;
+    Probe(Form).LargeTextBytes() = 0;
+    Probe(Form).TextPieceChars() = 3;
     Form->WMCopyData({u"prog", U(dir / c.Name)});
     const int pieces = Form->TabCount() - 1;
     const auto entry = std::find(mapping.begin(), mapping.end(), static_cast<int>(c.Entry));
@@ -958,7 +1016,7 @@ TEST_F(MainFormFixture, ALargeTextFileReadInPiecesGivesTheSameDocument) {
       EXPECT_EQ(Info(tab)->FileFormat, Info(whole)->FileFormat);
       EXPECT_EQ(Info(tab)->CodePage, Info(whole)->CodePage);
     }
-    EXPECT_FALSE(Form->ProgressBar1->GetVisible());
+    EXPECT_FALSE(Probe(Form).ProgressBar1()->GetVisible());
   }
 }
 
@@ -972,12 +1030,12 @@ TEST_F(MainFormFixture, EscapeStopsTheReadingOfALargeTextFile) {
   for (int i = 0; i < 400; ++i) text += "line " + std::to_string(i) + " of a long file read in pieces\n";
   Write(dir / "long.txt", text);
   Tab(0)->InsertText(u"kept", /*CaretBefore=*/false);
-  Form->LargeTextBytes = 0;
-  Form->TextPieceChars = 200;
+  Probe(Form).LargeTextBytes() = 0;
+  Probe(Form).TextPieceChars() = 200;
   TBoxes& boxes = *Boxes;
   std::vector<int> mapping;
-  GetOpenFilter(Form->rvActionOpen1->Filter, mapping, Form->rvActionOpen1->CustomFilter, Form->RVAControlPanel1,
-                nullptr);
+  GetOpenFilter(Probe(Form).rvActionOpen1()->Filter, mapping, Probe(Form).rvActionOpen1()->CustomFilter,
+                Form->ControlPanel(), nullptr);
   const auto textEntry = std::find(mapping.begin(), mapping.end(), static_cast<int>(ffiTextAuto));
   ASSERT_NE(textEntry, mapping.end());
   const auto fromDialog = [&](int Entry) {
@@ -997,7 +1055,7 @@ TEST_F(MainFormFixture, EscapeStopsTheReadingOfALargeTextFile) {
        [&] {
          Form->WMCopyData({u"prog", U(dir / "long.txt")});
        }},
-      {"open dialog, all documents", [&] { fromDialog(Form->rvActionOpen1->LastFilterIndex); }},
+      {"open dialog, all documents", [&] { fromDialog(Probe(Form).rvActionOpen1()->LastFilterIndex); }},
       {"open dialog, text", [&] { fromDialog(static_cast<int>(textEntry - mapping.begin()) + 1); }},
   };
   for (const auto& road : roads) {
@@ -1008,7 +1066,7 @@ TEST_F(MainFormFixture, EscapeStopsTheReadingOfALargeTextFile) {
     EXPECT_TRUE(boxes.Texts.empty()) << boxes.Texts[0];
     EXPECT_EQ(Form->TabCount(), 1);
     EXPECT_EQ(DocText(Tab(0)), "kept");
-    EXPECT_FALSE(Form->ProgressBar1->GetVisible());
+    EXPECT_FALSE(Probe(Form).ProgressBar1()->GetVisible());
   }
   // Nothing waits to be stopped: the next reading goes through.
   Form->WMCopyData({u"prog", U(dir / "long.txt")});
@@ -1071,20 +1129,20 @@ TEST_F(MainFormFixture, ALargeTextFileIsInsertedInPiecesAsOneUndoStep) {
     SCOPED_TRACE(c.Name);
     Write(dir / c.Name, c.Bytes);
     e->SetModified(/*Value=*/false);
-    Form->rvActionNew1->ExecuteTarget(e);
+    Probe(Form).rvActionNew1()->ExecuteTarget(e);
     e->InsertText(u"before x after", /*CaretBefore=*/false);
     const std::string before = ItemsOf(e);
     const int steps = UndoSteps(e);
     e->SetSelectionBounds(0, 8, 0, 9);
-    Form->LargeTextBytes = std::size_t{4} << 20;
+    Probe(Form).LargeTextBytes() = std::size_t{4} << 20;
     ASSERT_TRUE(insert->InsertFile(e, U(dir / c.Name), /*Silent=*/false, nullptr, 0, c.Entry));
     const std::string whole = ItemsOf(e);
     ASSERT_NE(whole, before);
     e->Undo();
     ASSERT_EQ(ItemsOf(e), before);
     e->SetSelectionBounds(0, 8, 0, 9);
-    Form->LargeTextBytes = 0;
-    Form->InsertPieceChars = 3;
+    Probe(Form).LargeTextBytes() = 0;
+    Probe(Form).InsertPieceChars() = 3;
     ASSERT_TRUE(insert->InsertFile(e, U(dir / c.Name), /*Silent=*/false, nullptr, 0, c.Entry));
     EXPECT_EQ(ItemsOf(e), whole);
     EXPECT_EQ(UndoSteps(e), steps + 1);
@@ -1093,7 +1151,7 @@ TEST_F(MainFormFixture, ALargeTextFileIsInsertedInPiecesAsOneUndoStep) {
     EXPECT_EQ(UndoSteps(e), steps);
     e->Redo();
     EXPECT_EQ(ItemsOf(e), whole);
-    EXPECT_FALSE(Form->ProgressBar1->GetVisible());
+    EXPECT_FALSE(Probe(Form).ProgressBar1()->GetVisible());
   }
   EXPECT_TRUE(Boxes->Texts.empty()) << Boxes->Texts[0];
 }
@@ -1106,8 +1164,8 @@ TEST_F(MainFormFixture, EscapeStopsTheInsertionOfALargeTextFile) {
   std::string text;
   for (int i = 0; i < 400; ++i) text += "line " + std::to_string(i) + " of a long file inserted in pieces\n";
   Write(dir / "long.txt", text);
-  Form->LargeTextBytes = 0;
-  Form->InsertPieceChars = 200;
+  Probe(Form).LargeTextBytes() = 0;
+  Probe(Form).InsertPieceChars() = 200;
   auto* insert = Form->Command<TrvActionInsertFile>();
   ASSERT_NE(insert, nullptr);
   TCustomViroZereEdit* e = Tab(0);
@@ -1140,7 +1198,7 @@ TEST_F(MainFormFixture, EscapeStopsTheInsertionOfALargeTextFile) {
     EXPECT_EQ(at->UndoAction(), last);
     EXPECT_EQ(at->RedoAction(), rvutNone);
     EXPECT_FALSE(e->GetModified());
-    EXPECT_FALSE(Form->ProgressBar1->GetVisible());
+    EXPECT_FALSE(Probe(Form).ProgressBar1()->GetVisible());
     // Nothing waits to be stopped: the next insertion goes through whole.
     ASSERT_TRUE(insert->InsertFile(e, U(dir / "long.txt"), /*Silent=*/false, nullptr, 0, ffiTextAuto));
     EXPECT_EQ(DocText(at), "kept " + text + " text");
@@ -1163,8 +1221,8 @@ TEST_F(MainFormFixture, AFailedInsertFileIsToldWithTheFileInserted) {
   auto* insert = Form->Command<TrvActionInsertFile>();
   ASSERT_NE(insert, nullptr);
   std::vector<int> mapping;
-  GetOpenFilter(Form->rvActionOpen1->Filter, mapping, Form->rvActionOpen1->CustomFilter, Form->RVAControlPanel1,
-                nullptr);
+  GetOpenFilter(Probe(Form).rvActionOpen1()->Filter, mapping, Probe(Form).rvActionOpen1()->CustomFilter,
+                Form->ControlPanel(), nullptr);
   const auto textEntry = std::find(mapping.begin(), mapping.end(), static_cast<int>(ffiTextAuto));
   ASSERT_NE(textEntry, mapping.end());
   const auto open = [&](const char* Name) {
@@ -1176,7 +1234,7 @@ TEST_F(MainFormFixture, AFailedInsertFileIsToldWithTheFileInserted) {
     Form->OpenDocument(Form.get());
     FileDialogHook = nullptr;
   };
-  const UnicodeString notText = GetRVAProgramMessage(rvpm_file_NotText, Form->RVAControlPanel1);
+  const UnicodeString notText = GetRVAProgramMessage(rvpm_file_NotText, Form->ControlPanel());
   TBoxes& boxes = *Boxes;
   const struct {
     const char* Name;
@@ -1185,8 +1243,8 @@ TEST_F(MainFormFixture, AFailedInsertFileIsToldWithTheFileInserted) {
       {"an opening refused", [&] { open("opened.bin"); }},
       {"an opening stopped",
        [&] {
-         Form->LargeTextBytes = 0;
-         Form->TextPieceChars = 20;
+         Probe(Form).LargeTextBytes() = 0;
+         Probe(Form).TextPieceChars() = 20;
          ASSERT_TRUE(PostEscapeKey(Form->GetHandle()));
          open("long.txt");
        }},
@@ -1209,8 +1267,8 @@ TEST_F(MainFormFixture, TheProgramsOwnHtmlAndXmlOpenAsDocumentsAndSaveBackInThei
   const fs::path dir = Fresh("markup");
   {
     std::vector<int> mapping;
-    GetOpenFilter(Form->rvActionOpen1->Filter, mapping, Form->rvActionOpen1->CustomFilter, Form->RVAControlPanel1,
-                  nullptr);
+    GetOpenFilter(Probe(Form).rvActionOpen1()->Filter, mapping, Probe(Form).rvActionOpen1()->CustomFilter,
+                  Form->ControlPanel(), nullptr);
     EXPECT_EQ(std::count(mapping.begin(), mapping.end(), ffiHTML), 1);
     EXPECT_EQ(std::count(mapping.begin(), mapping.end(), ffiXML), 1);
   }
@@ -1222,7 +1280,7 @@ TEST_F(MainFormFixture, TheProgramsOwnHtmlAndXmlOpenAsDocumentsAndSaveBackInThei
   } const cases[] = {{"page.html", ffeHTMLCSS, "<"}, {"page.xml", ffeXML, "<?xml"}};
   TBoxes& boxes = *Boxes;
   for (const Case& c : cases)
-    Form->rvActionSave1->SetDocInfo(Tab(0), U(dir / c.Name), c.Format, 0, TrvActionSave::TState::SaveNow);
+    Probe(Form).rvActionSave1()->SetDocInfo(Tab(0), U(dir / c.Name), c.Format, 0, TrvActionSave::TState::SaveNow);
   boxes.Texts.clear();
   std::vector<UnicodeString> args{u"prog", U(dir / "page.html"), U(dir / "page.xml")};
   ASSERT_TRUE(Form->ParseCMD(&args));
@@ -1235,7 +1293,8 @@ TEST_F(MainFormFixture, TheProgramsOwnHtmlAndXmlOpenAsDocumentsAndSaveBackInThei
     EXPECT_EQ(Info(i)->FileFormat, c.Format);
     Tab(i)->InsertText(u"Again. ", /*CaretBefore=*/false);
     Tab(i)->SetModified(/*Value=*/true);
-    ASSERT_TRUE(Form->rvActionSave1->SaveDoc(Form->rvActionSave1->FindDoc(Tab(i)), /*NoLostFormatQuestion=*/false));
+    ASSERT_TRUE(Probe(Form).rvActionSave1()->SaveDoc(Probe(Form).rvActionSave1()->FindDoc(Tab(i)),
+                                                     /*NoLostFormatQuestion=*/false));
     const std::string saved = ReadWholeFile(dir / c.Name);
     EXPECT_EQ(saved.find(c.Start), saved.find_first_not_of("\xEF\xBB\xBF \r\n")) << saved.substr(0, 80);
     EXPECT_NE(saved.find("Again."), std::string::npos);
@@ -1249,8 +1308,8 @@ TEST_F(MainFormFixture, TheProgramsOwnHtmlAndXmlOpenAsDocumentsAndSaveBackInThei
 TEST_F(MainFormFixture, TheLostFormatQuestionIsAskedOncePerDocumentAndFormat) {
   const fs::path dir = Fresh("lost_format");
   std::vector<int> mapping;
-  GetSaveFilter(Form->rvActionSaveAs1->Filter, mapping, Form->rvActionSaveAs1->CustomFilter, Form->RVAControlPanel1,
-                nullptr);
+  GetSaveFilter(Probe(Form).rvActionSaveAs1()->Filter, mapping, Probe(Form).rvActionSaveAs1()->CustomFilter,
+                Form->ControlPanel(), nullptr);
   FileDialogHook = [&](TFileDialogRequest& r) {
     r.FileName = U(dir / "typed.htm");
     r.FilterIndex = GetFilterIndexOfSaveFormat(mapping, ffeHTMLCSS, 0);
@@ -1261,15 +1320,15 @@ TEST_F(MainFormFixture, TheLostFormatQuestionIsAskedOncePerDocumentAndFormat) {
   boxes.Answers = {IDYES};
   Tab(0)->InsertText(u"typed", /*CaretBefore=*/false);
   Tab(0)->InsertPageBreak();
-  ASSERT_TRUE(Form->rvActionSaveAs1->SaveAs(Tab(0)));
+  ASSERT_TRUE(Probe(Form).rvActionSaveAs1()->SaveAs(Tab(0)));
   EXPECT_EQ(boxes.Texts.size(), 1u) << "asked when the document first goes to a page";
   Tab(0)->InsertText(u" more", /*CaretBefore=*/false);
   Tab(0)->SetModified(/*Value=*/true);
-  Form->rvActionSave1->ExecuteTarget(Tab(0));
+  Probe(Form).rvActionSave1()->ExecuteTarget(Tab(0));
   Tab(0)->InsertText(u" and more", /*CaretBefore=*/false);
   Tab(0)->SetModified(/*Value=*/true);
   boxes.Answers = {IDYES};  // the close question
-  EXPECT_TRUE(Form->rvActionSave1->CanCloseDoc(Tab(0)));
+  EXPECT_TRUE(Probe(Form).rvActionSave1()->CanCloseDoc(Tab(0)));
   EXPECT_EQ(boxes.Texts.size(), 2u) << "only the close question besides the first";
   EXPECT_NE(ReadWholeFile(dir / "typed.htm").find("and more"), std::string::npos);
   // A document read from RTF is saved back as RTF without the question.
@@ -1279,7 +1338,7 @@ TEST_F(MainFormFixture, TheLostFormatQuestionIsAskedOncePerDocumentAndFormat) {
   ASSERT_EQ(Form->TabCount(), 2);
   Tab(1)->InsertText(u"Edited. ", /*CaretBefore=*/false);
   Tab(1)->SetModified(/*Value=*/true);
-  Form->rvActionSave1->ExecuteTarget(Tab(1));
+  Probe(Form).rvActionSave1()->ExecuteTarget(Tab(1));
   EXPECT_TRUE(boxes.Texts.empty()) << boxes.Texts[0];
   EXPECT_NE(ReadWholeFile(dir / "read.rtf").find("Edited."), std::string::npos);
   FileDialogHook = nullptr;
@@ -1302,9 +1361,9 @@ TEST_F(MainFormFixture, ExportListsEachFormatOnceAndWritesTheFormatATypedExtensi
     Form = std::make_unique<TMainForm>(nullptr);
     Form->HandleNeeded();
   }
-  ASSERT_EQ(Form->rvc->ExportConverters()->Count(), 3);
+  ASSERT_EQ(Probe(Form).rvc()->ExportConverters()->Count(), 3);
   std::vector<UnicodeString> pdfs;
-  Form->ExportToPdf = [&](TStream*, const UnicodeString& FileName) {
+  Probe(Form).Services().ExportToPdf = [&](TStream*, const UnicodeString& FileName) {
     pdfs.push_back(FileName);
     return true;
   };
@@ -1319,7 +1378,7 @@ TEST_F(MainFormFixture, ExportListsEachFormatOnceAndWritesTheFormatATypedExtensi
     answers.erase(answers.begin());
     return true;
   };
-  Form->rvActionExport1->ExecuteTarget(Tab(0));
+  Probe(Form).rvActionExport1()->ExecuteTarget(Tab(0));
   ASSERT_EQ(asked.size(), 1u);
   // The entries' patterns, one per entry.
   std::vector<std::string> patterns;
@@ -1345,12 +1404,12 @@ TEST_F(MainFormFixture, ExportListsEachFormatOnceAndWritesTheFormatATypedExtensi
   TBoxes& boxes = *Boxes;
   boxes.Texts.clear();
   answers = {{dir / "report.odt", pdfEntry}};
-  Form->rvActionExport1->ExecuteTarget(Tab(0));
+  Probe(Form).rvActionExport1()->ExecuteTarget(Tab(0));
   EXPECT_TRUE(boxes.Texts.empty()) << boxes.Texts[0];
   EXPECT_TRUE(pdfs.empty());
   EXPECT_NE(ReadWholeFile(dir / "report.odt").find("exported"), std::string::npos);
   answers = {{dir / "report.pdf", odtEntry}};
-  Form->rvActionExport1->ExecuteTarget(Tab(0));
+  Probe(Form).rvActionExport1()->ExecuteTarget(Tab(0));
   ASSERT_EQ(pdfs.size(), 1u);
   EXPECT_EQ(pdfs[0], U(dir / "report.pdf"));
   FileDialogHook = nullptr;
@@ -1368,7 +1427,7 @@ TEST_F(MainFormFixture, ContentDecidesTheReaderWhateverTheExtension) {
   // Saved back as RTF, under its own name, without asking whether RTF may lose anything: the
   // document was read from RTF.
   Tab(0)->InsertText(u"More. ", /*CaretBefore=*/false);
-  Form->rvActionSave1->ExecuteTarget(Tab(0));
+  Probe(Form).rvActionSave1()->ExecuteTarget(Tab(0));
   ASSERT_EQ(boxes.Texts.size(), 0u);
   EXPECT_EQ(ReadWholeFile(dir / "report.doc").rfind("{\\rtf", 0), 0u);
   EXPECT_NE(ReadWholeFile(dir / "report.doc").find("More."), std::string::npos);
@@ -1380,7 +1439,7 @@ TEST_F(MainFormFixture, ContentDecidesTheReaderWhateverTheExtension) {
   }
 
   // A .txt file with the native signature is read as the native format.
-  Form->rvActionSave1->SetDocInfo(Tab(0), U(dir / "native.txt"), ffeRVF, 0, TrvActionSave::TState::SaveNow);
+  Probe(Form).rvActionSave1()->SetDocInfo(Tab(0), U(dir / "native.txt"), ffeRVF, 0, TrvActionSave::TState::SaveNow);
   ASSERT_EQ(ReadWholeFile(dir / "native.txt").rfind("-8 1", 0), 0u);
   std::vector<UnicodeString> native{u"prog", U(dir / "native.txt")};
   Form->WMCopyData(native);
@@ -1459,7 +1518,7 @@ TEST_F(MainFormFixture, Utf16AndUtf8TextOpenWithTheRightCharactersAndAreSavedBac
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(names[i]);
     Tab(i)->SetModified(/*Value=*/true);
-    Form->rvActionSave1->SaveDoc(Form->rvActionSave1->FindDoc(Tab(i)), /*NoLostFormatQuestion=*/true);
+    Probe(Form).rvActionSave1()->SaveDoc(Probe(Form).rvActionSave1()->FindDoc(Tab(i)), /*NoLostFormatQuestion=*/true);
     EXPECT_EQ(ReadWholeFile(dir / names[i]), original[static_cast<std::size_t>(i)]);
   }
   const std::string check = "iconv -f UTF-8 -t UTF-8 '" + (dir / "utf8.txt").string() + "' > /dev/null";
@@ -1515,7 +1574,7 @@ TEST_F(MainFormFixture, OneByteTextOpensInTheCodePageChosenAndIsSavedInIt) {
     answer = c.Answer;
     asked = offered = 0;
     boxes.Texts.clear();
-    Form->LargeTextBytes = c.Pieces ? 0 : std::size_t{4} << 20;
+    Probe(Form).LargeTextBytes() = c.Pieces ? 0 : std::size_t{4} << 20;
     const int tabs = Form->TabCount();
     Form->WMCopyData({u"prog", U(dir / c.File)});
     EXPECT_EQ(asked, c.Asked ? 1 : 0);
@@ -1535,7 +1594,8 @@ TEST_F(MainFormFixture, OneByteTextOpensInTheCodePageChosenAndIsSavedInIt) {
     if (c.CodePage == 1251) {
       // Saved again, the file has the bytes it had.
       Tab(tab)->SetModified(/*Value=*/true);
-      ASSERT_TRUE(Form->rvActionSave1->SaveDoc(Form->rvActionSave1->FindDoc(Tab(tab)), /*NoLostFormatQuestion=*/true));
+      ASSERT_TRUE(Probe(Form).rvActionSave1()->SaveDoc(Probe(Form).rvActionSave1()->FindDoc(Tab(tab)),
+                                                       /*NoLostFormatQuestion=*/true));
       EXPECT_EQ(ReadWholeFile(dir / c.File), cp1251);
     }
     Tab(tab)->SetModified(/*Value=*/false);
@@ -1633,11 +1693,11 @@ TEST_F(MainFormFixture, MovingATabCarriesItsEditorAlong) {
   for (const char* n : {"m0.txt", "m1.txt", "m2.txt"}) Write(dir / n, n);
   std::vector<UnicodeString> args{u"prog", U(dir / "m0.txt"), U(dir / "m1.txt"), U(dir / "m2.txt")};
   ASSERT_TRUE(Form->ParseCMD(&args));
-  Form->SRVTabSet1TabMove(Form->SRVTabSet1, 0, 2);
+  Probe(Form).SRVTabSet1TabMove(Probe(Form).SRVTabSet1(), 0, 2);
   EXPECT_EQ(DocText(Tab(0)), "m2.txt");
   EXPECT_EQ(DocText(Tab(1)), "m0.txt");
   EXPECT_EQ(DocText(Tab(2)), "m1.txt");
-  Form->SRVTabSet1TabMove(Form->SRVTabSet1, 1, 0);
+  Probe(Form).SRVTabSet1TabMove(Probe(Form).SRVTabSet1(), 1, 0);
   EXPECT_EQ(DocText(Tab(0)), "m0.txt");
   EXPECT_EQ(DocText(Tab(1)), "m2.txt");
 }
@@ -1646,7 +1706,7 @@ TEST_F(MainFormFixture, OpenCancelledTakesItsTabAwayAgain) {
   FileDialogHook = [](TFileDialogRequest&) { return false; };
   Form->OpenDocument(Form.get());
   EXPECT_EQ(Form->TabCount(), 1);
-  EXPECT_EQ(Form->Editors.size(), 1u);
+  EXPECT_EQ(Probe(Form).Editors().size(), 1u);
   EXPECT_EQ(Current(), 0);
   Form->NewDocument(Form.get());
   EXPECT_EQ(Form->TabCount(), 2);
@@ -1656,7 +1716,7 @@ TEST_F(MainFormFixture, OpenCancelledTakesItsTabAwayAgain) {
 TEST_F(MainFormFixture, AnOfficeFileWithoutAConverterSaysThatNoneIsInstalled) {
   const fs::path dir = Fresh("no_converter");
   Write(dir / "old.doc", std::string("\xD0\xCF\x11\xE0", 4) + std::string(600, '\0'));
-  if (Form->rvc->ImportConverters()->Count() > 0) GTEST_SKIP() << "converters are installed for this user";
+  if (Probe(Form).rvc()->ImportConverters()->Count() > 0) GTEST_SKIP() << "converters are installed for this user";
   TBoxes& boxes = *Boxes;
   boxes.Texts.clear();
   Tab(0)->InsertText(u"kept", /*CaretBefore=*/false);
@@ -1675,35 +1735,35 @@ TEST_F(MainFormFixture, AnOfficeFileWithoutAConverterSaysThatNoneIsInstalled) {
 TEST_F(MainFormFixture, PdfExportIsTheEntryOfItsFormatAndReportsTheFormsOutcome) {
   const fs::path dir = Fresh("pdf");
   Form->BuildFileFilters();
-  EXPECT_FALSE(Form->rvActionExport1->Filter.Contains(ffePDF)) << "no export form, no PDF entry";
+  EXPECT_FALSE(Probe(Form).rvActionExport1()->Filter.Contains(ffePDF)) << "no export form, no PDF entry";
   int calls = 0;
   bool answer = false;
-  Form->ExportToPdf = [&](TStream* Document, const UnicodeString&) {
+  Probe(Form).Services().ExportToPdf = [&](TStream* Document, const UnicodeString&) {
     ++calls;
     EXPECT_GT(Document->GetSize(), 0);
     return answer;
   };
   Form->BuildFileFilters();
   std::vector<int> mapping;
-  const UnicodeString filter = GetSaveFilter(Form->rvActionExport1->Filter, mapping,
-                                             Form->rvActionExport1->CustomFilter, Form->RVAControlPanel1, nullptr);
+  const UnicodeString filter = GetSaveFilter(Probe(Form).rvActionExport1()->Filter, mapping,
+                                             Probe(Form).rvActionExport1()->CustomFilter, Form->ControlPanel(), nullptr);
   ASSERT_FALSE(mapping.empty());
   EXPECT_EQ(mapping.back(), ffePDF);
   EXPECT_TRUE(filter.ends_with(u"|*.pdf")) << UnicodeToUtf8(filter);
   TBoxes& boxes = *Boxes;
   boxes.Texts.clear();
-  EXPECT_FALSE(Form->rvActionExport1->ExportToFile(Tab(0), U(dir / "out.pdf"), nullptr, 0, ffePDF))
+  EXPECT_FALSE(Probe(Form).rvActionExport1()->ExportToFile(Tab(0), U(dir / "out.pdf"), nullptr, 0, ffePDF))
       << "a cancelled or failed export is reported as such";
   EXPECT_TRUE(boxes.Texts.empty()) << "the form told its failure, and a cancel is none: " << boxes.Texts.front();
   answer = true;
-  EXPECT_TRUE(Form->rvActionExport1->ExportToFile(Tab(0), U(dir / "out.pdf"), nullptr, 0, ffePDF));
+  EXPECT_TRUE(Probe(Form).rvActionExport1()->ExportToFile(Tab(0), U(dir / "out.pdf"), nullptr, 0, ffePDF));
   EXPECT_EQ(calls, 2);
 }
 
 // The Export list as a person sees it in every language: the program's own formats in their
 // order under the catalogue's names, the installed converters' entries after them, PDF last.
 TEST_F(MainFormFixture, TheExportListKeepsItsOrderAndNamesInEveryLanguage) {
-  Form->ExportToPdf = [](TStream*, const UnicodeString&) { return true; };
+  Probe(Form).Services().ExportToPdf = [](TStream*, const UnicodeString&) { return true; };
   const struct {
     TRVAMessageID Name;
     const char16_t* Masks;
@@ -1717,19 +1777,19 @@ TEST_F(MainFormFixture, TheExportListKeepsItsOrderAndNamesInEveryLanguage) {
       {rvam_flt_HTMLCSS, u"*.htm;*.html"},
       {rvam_flt_HTMLPlain, u"*.htm;*.html"},
   };
-  TRVAControlPanel* panel = Form->RVAControlPanel1;
+  TRVAControlPanel* panel = Form->ControlPanel();
   for (int language = 0; language < GetRVALanguageCount(); ++language) {
     ASSERT_TRUE(Form->SwitchLanguage(GetRVALanguageInfo(language).LanguageNameEnglish));
     std::vector<int> mapping;
     const UnicodeString filter =
-        GetSaveFilter(Form->rvActionExport1->Filter, mapping, Form->rvActionExport1->CustomFilter, panel, nullptr);
+        GetSaveFilter(Probe(Form).rvActionExport1()->Filter, mapping, Probe(Form).rvActionExport1()->CustomFilter, panel, nullptr);
     SCOPED_TRACE(UnicodeToUtf8(filter));
     UnicodeString expected;
     for (const auto& e : own) {
       const UnicodeString name = GetRVAMessage(e.Name, panel);
       expected += name.substr(0, name.find(u'|')) + u"|" + e.Masks + u"|";
     }
-    if (!Form->rvActionExport1->CustomFilter.empty()) expected += Form->rvActionExport1->CustomFilter + u"|";
+    if (!Probe(Form).rvActionExport1()->CustomFilter.empty()) expected += Probe(Form).rvActionExport1()->CustomFilter + u"|";
     expected += RVAFormat(GetRVAProgramMessage(rvpm_flt_Document, panel), {u"PDF"}) + u"|*.pdf";
     EXPECT_EQ(UnicodeToUtf8(filter), UnicodeToUtf8(expected));
   }
@@ -1753,7 +1813,7 @@ TEST_F(MainFormFixture, ConvertedDocumentsAreSavedThroughTheirOwnTypesConverterO
     Form = std::make_unique<TMainForm>(nullptr);
     Form->HandleNeeded();
   }
-  ASSERT_EQ(Form->rvc->ImportConverters()->Count(), 2);
+  ASSERT_EQ(Probe(Form).rvc()->ImportConverters()->Count(), 2);
   Write(dir / "old.doc", std::string("\xD0\xCF\x11\xE0", 4) + "\nfirst line\nsecond line\n");
   Write(dir / "new.docx", std::string("PK\x03\x04", 4) + "\nzip line\n");
   TBoxes& boxes = *Boxes;
@@ -1769,7 +1829,8 @@ TEST_F(MainFormFixture, ConvertedDocumentsAreSavedThroughTheirOwnTypesConverterO
   Tab(0)->InsertText(u"added ", /*CaretBefore=*/false);
   Tab(0)->SetModified(/*Value=*/true);
   boxes.Answers = {IDYES};
-  ASSERT_TRUE(Form->rvActionSave1->SaveDoc(Form->rvActionSave1->FindDoc(Tab(0)), /*NoLostFormatQuestion=*/true));
+  ASSERT_TRUE(Probe(Form).rvActionSave1()->SaveDoc(Probe(Form).rvActionSave1()->FindDoc(Tab(0)),
+                                                   /*NoLostFormatQuestion=*/true));
   EXPECT_NE(ReadWholeFile(dir / "old.doc").find("added"), std::string::npos) << ReadWholeFile(dir / "old.doc");
   EXPECT_NE(ReadWholeFile(dir / "old.doc").rfind("{\\rtf", 0), 0u) << "written by the converter, not as RTF";
   // .docx has no export converter here, but the program writes DOCX itself: Save writes it back
@@ -1784,7 +1845,7 @@ TEST_F(MainFormFixture, ConvertedDocumentsAreSavedThroughTheirOwnTypesConverterO
   };
   Tab(1)->SetModified(/*Value=*/true);
   boxes.Texts.clear();
-  Form->rvActionSave1->ExecuteTarget(Tab(1));
+  Probe(Form).rvActionSave1()->ExecuteTarget(Tab(1));
   EXPECT_EQ(dialogs, 0);
   EXPECT_TRUE(boxes.Texts.empty()) << boxes.Texts[0];
   const std::string saved = ReadWholeFile(dir / "new.docx");
@@ -1798,11 +1859,12 @@ TEST_F(MainFormFixture, ConvertedDocumentsAreSavedThroughTheirOwnTypesConverterO
 TEST_F(MainFormFixture, SaveAsOffersDocxWrittenByTheProgram) {
   const fs::path dir = Fresh("save_as_docx");
   std::vector<int> mapping;
-  const UnicodeString filter = GetSaveFilter(Form->rvActionSaveAs1->Filter, mapping,
-                                             Form->rvActionSaveAs1->CustomFilter, Form->RVAControlPanel1, nullptr);
+  const UnicodeString filter =
+      GetSaveFilter(Probe(Form).rvActionSaveAs1()->Filter, mapping, Probe(Form).rvActionSaveAs1()->CustomFilter,
+                    Form->ControlPanel(), nullptr);
   ASSERT_EQ(std::count(mapping.begin(), mapping.end(), ffeDocX), 1) << UnicodeToUtf8(filter);
-  EXPECT_EQ(Form->rvActionSaveAs1->CustomFilter.find(u"*.docx"), UnicodeString::npos)
-      << UnicodeToUtf8(Form->rvActionSaveAs1->CustomFilter);
+  EXPECT_EQ(Probe(Form).rvActionSaveAs1()->CustomFilter.find(u"*.docx"), UnicodeString::npos)
+      << UnicodeToUtf8(Probe(Form).rvActionSaveAs1()->CustomFilter);
   FileDialogHook = [&](TFileDialogRequest& r) {
     r.FileName = U(dir / "letter.docx");
     r.FilterIndex = GetFilterIndexOfSaveFormat(mapping, ffeDocX, 0);
@@ -1811,7 +1873,7 @@ TEST_F(MainFormFixture, SaveAsOffersDocxWrittenByTheProgram) {
   Tab(0)->InsertText(u"Dear reader", /*CaretBefore=*/false);
   TBoxes& boxes = *Boxes;
   boxes.Texts.clear();
-  ASSERT_TRUE(Form->rvActionSaveAs1->SaveAs(Tab(0))) << (boxes.Texts.empty() ? "" : boxes.Texts.back());
+  ASSERT_TRUE(Probe(Form).rvActionSaveAs1()->SaveAs(Tab(0))) << (boxes.Texts.empty() ? "" : boxes.Texts.back());
   EXPECT_EQ(Info(0)->FileFormat, ffeDocX);
   EXPECT_EQ(Info(0)->FileName, U(dir / "letter.docx"));
   const std::string saved = ReadWholeFile(dir / "letter.docx");
@@ -1819,7 +1881,7 @@ TEST_F(MainFormFixture, SaveAsOffersDocxWrittenByTheProgram) {
   EXPECT_NE(saved.find("word/document.xml"), std::string::npos);
   Tab(0)->InsertText(u" and more", /*CaretBefore=*/false);
   Tab(0)->SetModified(/*Value=*/true);
-  Form->rvActionSave1->ExecuteTarget(Tab(0));
+  Probe(Form).rvActionSave1()->ExecuteTarget(Tab(0));
   EXPECT_FALSE(Tab(0)->GetModified());
   EXPECT_EQ(ReadWholeFile(dir / "letter.docx").substr(0, 4), std::string("PK\x03\x04", 4));
 }
@@ -1845,8 +1907,8 @@ TEST_F(MainFormFixture, AFailedSaveSaysWhyAndOnlyWhy) {
   const fs::path dir = Fresh("failed_save");
   for (int i = 0; i < 100; ++i) Tab(0)->InsertText(u"A line of text that makes the file grow. ", /*CaretBefore=*/false);
   std::vector<int> mapping;
-  GetSaveFilter(Form->rvActionSaveAs1->Filter, mapping, Form->rvActionSaveAs1->CustomFilter, Form->RVAControlPanel1,
-                nullptr);
+  GetSaveFilter(Probe(Form).rvActionSaveAs1()->Filter, mapping, Probe(Form).rvActionSaveAs1()->CustomFilter,
+                Form->ControlPanel(), nullptr);
   FileDialogHook = [&](TFileDialogRequest& r) {
     r.FileName = U(dir / "big.rvf");
     r.FilterIndex = GetFilterIndexOfSaveFormat(mapping, ffeRVF, 0);
@@ -1862,14 +1924,14 @@ TEST_F(MainFormFixture, AFailedSaveSaysWhyAndOnlyWhy) {
   rlimit small = kept;
   small.rlim_cur = 512;
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  const bool saved = Form->rvActionSaveAs1->SaveAs(Tab(0));
+  const bool saved = Probe(Form).rvActionSaveAs1()->SaveAs(Tab(0));
   ::setrlimit(RLIMIT_FSIZE, &kept);
   std::signal(SIGXFSZ, signalKept);
   EXPECT_FALSE(saved);
   EXPECT_FALSE(fs::exists(dir / "big.rvf"));
   ASSERT_EQ(boxes.Texts.size(), 1u);
   const std::string& box = boxes.Texts[0];
-  const UnicodeString generic = GetRVAMessage(rvam_err_ErrorSavingFile, Form->RVAControlPanel1);
+  const UnicodeString generic = GetRVAMessage(rvam_err_ErrorSavingFile, Form->ControlPanel());
   const UnicodeString heading = generic.substr(0, generic.find(u'\r'));
   EXPECT_EQ(box.rfind(UnicodeToUtf8(heading), 0), 0u) << box;
   EXPECT_EQ(box.find(UnicodeToUtf8(generic)), std::string::npos) << "the generic reasons before the real one: " << box;
@@ -1914,10 +1976,10 @@ TEST_F(MainFormFixture, NoSaveWritesThroughAnotherUsersLink) {
   for (const bool saveAs : {true, false}) {
     std::vector<int> mapping;
     const UnicodeString filter =
-        saveAs ? GetSaveFilter(Form->rvActionSaveAs1->Filter, mapping, Form->rvActionSaveAs1->CustomFilter,
-                               Form->RVAControlPanel1, nullptr)
-               : GetSaveFilter(Form->rvActionExport1->Filter, mapping, Form->rvActionExport1->CustomFilter,
-                               Form->RVAControlPanel1, nullptr);
+        saveAs ? GetSaveFilter(Probe(Form).rvActionSaveAs1()->Filter, mapping,
+                               Probe(Form).rvActionSaveAs1()->CustomFilter, Form->ControlPanel(), nullptr)
+               : GetSaveFilter(Probe(Form).rvActionExport1()->Filter, mapping,
+                               Probe(Form).rvActionExport1()->CustomFilter, Form->ControlPanel(), nullptr);
     std::vector<UnicodeString> parts;
     for (std::size_t from = 0;;) {
       const std::size_t bar = filter.find(u'|', from);
@@ -1947,9 +2009,9 @@ TEST_F(MainFormFixture, NoSaveWritesThroughAnotherUsersLink) {
       boxes.Texts.clear();
       boxes.Answers = {IDYES, IDYES, IDYES};
       if (saveAs)
-        EXPECT_TRUE(Form->rvActionSaveAs1->SaveAs(Tab(0))) << (boxes.Texts.empty() ? "" : boxes.Texts.back());
+        EXPECT_TRUE(Probe(Form).rvActionSaveAs1()->SaveAs(Tab(0))) << (boxes.Texts.empty() ? "" : boxes.Texts.back());
       else
-        Form->rvActionExport1->ExecuteTarget(Tab(0));
+        Probe(Form).rvActionExport1()->ExecuteTarget(Tab(0));
       EXPECT_EQ(ReadWholeFile(victim), "private");
       EXPECT_FALSE(fs::is_symlink(file));
       EXPECT_TRUE(fs::is_regular_file(file)) << (boxes.Texts.empty() ? "" : boxes.Texts.back());
@@ -1964,8 +2026,8 @@ TEST_F(MainFormFixture, NoSaveWritesThroughAnotherUsersLink) {
   ASSERT_EQ(::symlink(victim.c_str(), file.c_str()), 0);
   ASSERT_EQ(::lchown(file.c_str(), OtherUser, OtherUser), 0);
   std::vector<int> mapping;
-  GetSaveFilter(Form->rvActionSaveAs1->Filter, mapping, Form->rvActionSaveAs1->CustomFilter, Form->RVAControlPanel1,
-                nullptr);
+  GetSaveFilter(Probe(Form).rvActionSaveAs1()->Filter, mapping, Probe(Form).rvActionSaveAs1()->CustomFilter,
+                Form->ControlPanel(), nullptr);
   FileDialogHook = [&](TFileDialogRequest& r) {
     r.FileName = U(file);
     r.FilterIndex = GetFilterIndexOfSaveFormat(mapping, ffeRTF, 0);
@@ -1976,7 +2038,7 @@ TEST_F(MainFormFixture, NoSaveWritesThroughAnotherUsersLink) {
   boxes.Answers = {IDYES, IDYES, IDYES};
   ASSERT_EQ(::setegid(OtherUser + 1), 0);
   ASSERT_EQ(::seteuid(OtherUser + 1), 0);
-  const bool saved = Form->rvActionSaveAs1->SaveAs(Tab(0));
+  const bool saved = Probe(Form).rvActionSaveAs1()->SaveAs(Tab(0));
   ASSERT_EQ(::seteuid(0), 0);
   ASSERT_EQ(::setegid(0), 0);
   EXPECT_FALSE(saved);
@@ -1997,32 +2059,32 @@ TEST_F(MainFormFixture, TheConvertersFailuresAreToldInWords) {
     int Code;
     bool Writing;
     TRVAProgramMessageID Words;
-  } const cases[] = {{TMainForm::ConverterCancelled, false, rvpm_file_ConversionCancelled},
-                     {TMainForm::ConverterCancelled, true, rvpm_file_ConversionCancelled},
-                     {TMainForm::ConverterTimedOut, false, rvpm_file_ConversionTimedOut},
-                     {TMainForm::ConverterTimedOut, true, rvpm_file_ConversionTimedOut}};
+  } const cases[] = {{TMainFormProbe::ConverterCancelled, false, rvpm_file_ConversionCancelled},
+                     {TMainFormProbe::ConverterCancelled, true, rvpm_file_ConversionCancelled},
+                     {TMainFormProbe::ConverterTimedOut, false, rvpm_file_ConversionTimedOut},
+                     {TMainFormProbe::ConverterTimedOut, true, rvpm_file_ConversionTimedOut}};
   for (const auto& c : cases) {
-    Form->rvc->SetErrorCode(c.Code);
-    EXPECT_EQ(Form->ConverterFailure(c.Writing), GetRVAProgramMessage(c.Words, Form->RVAControlPanel1)) << c.Code;
+    Probe(Form).rvc()->SetErrorCode(c.Code);
+    EXPECT_EQ(Probe(Form).ConverterFailure(c.Writing), GetRVAProgramMessage(c.Words, Form->ControlPanel())) << c.Code;
   }
   // The save routine met a full disk.
   EXPECT_FALSE(SaveFileSafely(U(dir / "target.doc"), [](TStream*) {
     errno = ENOSPC;
     return false;
   }));
-  Form->rvc->SetErrorCode(TMainForm::ConverterNotSaved);
-  EXPECT_EQ(Form->ConverterFailure(/*Writing=*/true), GetRVAProgramMessage(rvpm_file_DiskFull));
+  Probe(Form).rvc()->SetErrorCode(TMainFormProbe::ConverterNotSaved);
+  EXPECT_EQ(Probe(Form).ConverterFailure(/*Writing=*/true), GetRVAProgramMessage(rvpm_file_DiskFull));
   // A profile folder another user could change: the folder named, the reason in words.
   {
     const TScopedEnv cache("XDG_CACHE_HOME", (dir / "cache").c_str());
-    Form->rvc->SetErrorCode(TMainForm::ConverterUnsafeProfile);
-    EXPECT_EQ(Form->ConverterFailure(/*Writing=*/false),
-              RVAFormat(GetRVAProgramMessage(rvpm_file_UnsafeProfile, Form->RVAControlPanel1),
+    Probe(Form).rvc()->SetErrorCode(TMainFormProbe::ConverterUnsafeProfile);
+    EXPECT_EQ(Probe(Form).ConverterFailure(/*Writing=*/false),
+              RVAFormat(GetRVAProgramMessage(rvpm_file_UnsafeProfile, Form->ControlPanel()),
                         {U(dir / "cache/tavrelopad/office-profile")}));
   }
-  Form->rvc->SetErrorCode(-3);
-  EXPECT_NE(Form->ConverterFailure(/*Writing=*/false).find(u"-3"), UnicodeString::npos);
-  Form->rvc->SetErrorCode(0);
+  Probe(Form).rvc()->SetErrorCode(-3);
+  EXPECT_NE(Probe(Form).ConverterFailure(/*Writing=*/false).find(u"-3"), UnicodeString::npos);
+  Probe(Form).rvc()->SetErrorCode(0);
 }
 
 // The office suite's converter, when the suite is installed: a DOCX written by our own writer
@@ -2035,11 +2097,11 @@ TEST_F(MainFormFixture, OfficeDocumentsGoThroughTheSuitesConverterBothWays) {
   Form.reset();
   Form = std::make_unique<TMainForm>(nullptr);
   Form->HandleNeeded();
-  ASSERT_GE(Form->rvc->ImportConverters()->Count(), 3);
+  ASSERT_GE(Probe(Form).rvc()->ImportConverters()->Count(), 3);
   // Named in the interface's language in the open dialog.
-  const UnicodeString docx = RVAFormat(GetRVAProgramMessage(rvpm_flt_Document, Form->RVAControlPanel1), {u"DOCX"});
-  EXPECT_NE(Form->rvActionOpen1->CustomFilter.find(docx + u" (*.docx)"), UnicodeString::npos)
-      << UnicodeToUtf8(Form->rvActionOpen1->CustomFilter);
+  const UnicodeString docx = RVAFormat(GetRVAProgramMessage(rvpm_flt_Document, Form->ControlPanel()), {u"DOCX"});
+  EXPECT_NE(Probe(Form).rvActionOpen1()->CustomFilter.find(docx + u" (*.docx)"), UnicodeString::npos)
+      << UnicodeToUtf8(Probe(Form).rvActionOpen1()->CustomFilter);
   Tab(0)->InsertText(u"Converted through the suite", /*CaretBefore=*/false);
   ASSERT_TRUE(Tab(0)->SaveDocX(U(dir / "in.docx"), false));
   TBoxes& boxes = *Boxes;
@@ -2053,7 +2115,7 @@ TEST_F(MainFormFixture, OfficeDocumentsGoThroughTheSuitesConverterBothWays) {
   // Saved back as DOCX: still a ZIP package, and it reads back.
   Tab(0)->InsertText(u"Again. ", /*CaretBefore=*/false);
   Tab(0)->SetModified(/*Value=*/true);
-  ASSERT_TRUE(Form->rvActionSave1->SaveDoc(Form->rvActionSave1->FindDoc(Tab(0)), true));
+  ASSERT_TRUE(Probe(Form).rvActionSave1()->SaveDoc(Probe(Form).rvActionSave1()->FindDoc(Tab(0)), true));
   EXPECT_EQ(DetectFileType(U(dir / "in.docx")), dftZip);
   std::vector<UnicodeString> again{u"prog", U(dir / "in.docx")};
   Form->WMCopyData(again);
@@ -2097,8 +2159,8 @@ std::string LongRtf(int Paragraphs = 400) {
 std::vector<std::pair<bool, bool>> CommandStates(TMainForm& Form) {
   UpdateAllActionLists();
   std::vector<std::pair<bool, bool>> states;
-  for (int i = 0; i < Form.ActionList1->ActionCount(); ++i) {
-    auto* a = dynamic_cast<TCustomAction*>(Form.ActionList1->GetAction(i));
+  for (int i = 0; i < Probe(Form).ActionList1()->ActionCount(); ++i) {
+    auto* a = dynamic_cast<TCustomAction*>(Probe(Form).ActionList1()->GetAction(i));
     states.emplace_back(a && a->GetEnabled(), a && a->GetChecked());
   }
   return states;
@@ -2130,7 +2192,7 @@ TEST_F(MainFormFixture, TheCommandsAreUpdatedWithoutFinishingTheLayout) {
   Form->Show();  // the editor lays out in parts once it has its window
   std::vector<UnicodeString> args{u"prog", U(dir / "long.rtf")};
   ASSERT_TRUE(Form->ParseCMD(&args));
-  TSViroZereEdit* srv = Form->Editors.at(0);
+  TSViroZereEdit* srv = Probe(Form).Editors().at(0);
   ASSERT_TRUE(srv->IsLayoutPending()) << "the document opened with its whole layout";
   const std::vector<std::pair<bool, bool>> pending = CommandStates(*Form);
   EXPECT_TRUE(srv->IsLayoutPending()) << "the commands' update finished the layout";
@@ -2153,7 +2215,7 @@ TEST_F(MainFormFixture, TheFirstPagesAreLaidOutAloneWhateverTheLengthAndCtrlEndR
     Form->Show();
     std::vector<UnicodeString> args{u"prog", U(dir / "long.rtf")};
     ASSERT_TRUE(Form->ParseCMD(&args));
-    TSViroZereEdit* srv = Form->ActiveEditor;
+    TSViroZereEdit* srv = Form->ActiveTabEditor();
     TCustomViroZereEdit* e = srv->MainEditor();
     Form->Update();
     ASSERT_TRUE(srv->IsLayoutPending()) << "the whole document was laid out before its first page was painted";
@@ -2177,7 +2239,7 @@ TEST_F(MainFormFixture, AnIdleWindowUpdatesNoCommandsAndItsCaretStopsBlinking) {
   Form->Show();
   std::vector<UnicodeString> args{u"prog", U(dir / "long.rtf")};
   ASSERT_TRUE(Form->ParseCMD(&args));
-  TSViroZereEdit* srv = Form->Editors.at(0);
+  TSViroZereEdit* srv = Probe(Form).Editors().at(0);
   srv->FinishLayout();
   srv->SetCaretBlinkTime(10);
   srv->SetCaretBlinkTimeout(0);
@@ -2207,7 +2269,7 @@ TEST_F(MainFormFixture, TheDictionariesLoadWithoutFinishingTheLayout) {
   Form->Show();
   std::vector<UnicodeString> args{u"prog", U(dir / "long.rtf")};
   ASSERT_TRUE(Form->ParseCMD(&args));
-  TSViroZereEdit* srv = Form->Editors.at(0);
+  TSViroZereEdit* srv = Probe(Form).Editors().at(0);
   ASSERT_TRUE(srv->IsLayoutPending());
   Form->LoadDictionaries(U(dir / "dict"));
   EXPECT_TRUE(srv->IsLayoutPending()) << "loading the dictionaries finished the layout";
@@ -2259,7 +2321,7 @@ TEST_F(MainFormFixture, TheSpellCheckSaysWhenItIsDone) {
   Write(dir / "dict" / "xx_XX.aff", "SET UTF-8\n");
   Write(dir / "dict" / "xx_XX.dic", "2\nHello\nfrom\n");
   Form->LoadDictionaries(U(dir / "dict"));
-  const std::string done = UnicodeToUtf8(GetRVAMessage(rvam_spell_Finished, Form->RVAControlPanel1));
+  const std::string done = UnicodeToUtf8(GetRVAMessage(rvam_spell_Finished, Form->ControlPanel()));
   const struct {
     const char16_t* Text;
     int Answer;  // the dialog's, for the misspelt word
@@ -2282,7 +2344,7 @@ TEST_F(MainFormFixture, TheSpellCheckSaysWhenItIsDone) {
       F.SetModalResult(c.Answer);
     };
     Boxes->Texts.clear();
-    Form->SpellCheck1Click(Form.get());
+    Probe(Form).SpellCheck1Click(Form.get());
     TDlgForm::ShowModalHook = nullptr;
     EXPECT_EQ(asked, std::u16string_view(c.Text).find(u"qwxzv") != std::u16string_view::npos ? 1 : 0);
     EXPECT_EQ(Boxes->Texts, c.Said);
@@ -2296,14 +2358,14 @@ TEST_F(MainFormFixture, ACommandOnALayoutInPartsGivesWhatItGivesOnTheWholeLayout
   auto run = [&](const std::vector<const char16_t*>& Commands) {
     for (const char16_t* c : Commands) {
       if (std::u16string_view(c) == u"Ctrl+End") {
-        PressCtrlEnd(Form->ActiveEditor->MainEditor());
+        PressCtrlEnd(Form->ActiveTabEditor()->MainEditor());
       } else {
         TCustomAction* a = Form->FindCommand(c);
         if (!a) return std::string("no command");
         a->Execute();
       }
     }
-    return DocumentAndSelection(Form->ActiveEditor->MainEditor());
+    return DocumentAndSelection(Form->ActiveTabEditor()->MainEditor());
   };
   const std::vector<std::vector<const char16_t*>> cases = {
       {u"TrvActionSelectAll"},
@@ -2324,7 +2386,7 @@ TEST_F(MainFormFixture, ACommandOnALayoutInPartsGivesWhatItGivesOnTheWholeLayout
       Form->Show();
       std::vector<UnicodeString> args{u"prog", U(dir / "long.rtf")};
       ASSERT_TRUE(Form->ParseCMD(&args));
-      TSViroZereEdit* srv = Form->ActiveEditor;
+      TSViroZereEdit* srv = Form->ActiveTabEditor();
       ASSERT_TRUE(srv->IsLayoutPending());
       if (!inParts) srv->FinishLayout();
       results[inParts ? 0 : 1] = run(commands);
@@ -2557,10 +2619,10 @@ TEST_F(MainFormFixture, EveryFormatOfSaveAsAndExportReadsBackWithEveryCharacter)
     UnicodeString Filter;
     std::vector<int> Mapping;
   } lists[2] = {{true, {}, {}}, {false, {}, {}}};
-  lists[0].Filter = GetSaveFilter(Form->rvActionSaveAs1->Filter, lists[0].Mapping, Form->rvActionSaveAs1->CustomFilter,
-                                  Form->RVAControlPanel1, nullptr);
-  lists[1].Filter = GetSaveFilter(Form->rvActionExport1->Filter, lists[1].Mapping, Form->rvActionExport1->CustomFilter,
-                                  Form->RVAControlPanel1, nullptr);
+  lists[0].Filter = GetSaveFilter(Probe(Form).rvActionSaveAs1()->Filter, lists[0].Mapping,
+                                  Probe(Form).rvActionSaveAs1()->CustomFilter, Form->ControlPanel(), nullptr);
+  lists[1].Filter = GetSaveFilter(Probe(Form).rvActionExport1()->Filter, lists[1].Mapping,
+                                  Probe(Form).rvActionExport1()->CustomFilter, Form->ControlPanel(), nullptr);
   for (const TList& list : lists) {
     const UnicodeString& filter = list.Filter;
     const std::vector<int>& mapping = list.Mapping;
@@ -2597,9 +2659,9 @@ TEST_F(MainFormFixture, EveryFormatOfSaveAsAndExportReadsBackWithEveryCharacter)
         boxes.Texts.clear();
         boxes.Answers = {IDYES, IDYES, IDYES};
         if (list.SaveAs) {
-          ASSERT_TRUE(Form->rvActionSaveAs1->SaveAs(source)) << (boxes.Texts.empty() ? "" : boxes.Texts.back());
+          ASSERT_TRUE(Probe(Form).rvActionSaveAs1()->SaveAs(source)) << (boxes.Texts.empty() ? "" : boxes.Texts.back());
         } else {
-          Form->rvActionExport1->ExecuteTarget(source);
+          Probe(Form).rvActionExport1()->ExecuteTarget(source);
         }
         ASSERT_TRUE(fs::exists(file)) << (boxes.Texts.empty() ? "" : boxes.Texts.back());
         // The phrases a code page cannot hold are lost, after the question naming how many
@@ -2642,8 +2704,8 @@ TEST_F(MainFormFixture, EveryFormatOfSaveAsAndExportReadsBackWithEveryCharacter)
           // Opened as the person opens a text file of a code page: the Open dialog's text entry,
           // the chooser answered with the code page it was written in.
           std::vector<int> open;
-          GetOpenFilter(Form->rvActionOpen1->Filter, open, Form->rvActionOpen1->CustomFilter, Form->RVAControlPanel1,
-                        nullptr);
+          GetOpenFilter(Probe(Form).rvActionOpen1()->Filter, open, Probe(Form).rvActionOpen1()->CustomFilter,
+                        Form->ControlPanel(), nullptr);
           const int textEntry = static_cast<int>(std::find(open.begin(), open.end(), ffiTextANSI) - open.begin()) + 1;
           ASSERT_LE(textEntry, static_cast<int>(open.size()));
           FileDialogHook = [&](TFileDialogRequest& r) {

@@ -24,6 +24,7 @@
 
 #include "app/MainForm.h"
 #include "app/MainFormIcons.h"
+#include "app/MainFormProbe.h"
 #include "app/uSettings.h"
 #include "engine/editor/RVEdit.h"
 #include "pagelayout/SRVPageProperty.h"
@@ -79,7 +80,7 @@ struct LookFixture : ::testing::Test {
     auto form = std::make_unique<TMainForm>(nullptr);
     if (Width > 0) form->SetBounds(0, 0, Width, Height);
     form->Show();
-    EXPECT_TRUE(IdleUntil([&] { return form->HasBeenPainted() && form->ToolBar7->GetVisible(); }))
+    EXPECT_TRUE(IdleUntil([&] { return form->HasBeenPainted() && Probe(form).ToolBar7()->GetVisible(); }))
         << "the window was not painted";
     ProcessMessages(200);
     return form;
@@ -99,8 +100,8 @@ struct RulerReading {
 
 RulerReading ReadRuler(TMainForm& F) {
   RulerReading r;
-  TSclRVRuler* ruler = F.SclRVRuler1;
-  TSViroZereEdit* e = F.ActiveEditor;
+  TSclRVRuler* ruler = Probe(F).SclRVRuler1();
+  TSViroZereEdit* e = F.ActiveTabEditor();
   const int pageNo = std::max(1, e->GetCurrentPage());
   const int zero =
       ruler->GetLeft() + ruler->GetInset() + static_cast<int>(std::lround(ruler->ZUnitsToPixs(ruler->StartMargin())));
@@ -135,7 +136,8 @@ TEST_F(WideScreenWindow, EveryCommandShowsAnIconAndTheDefaultBarsFitA1280PixelWi
   std::unique_ptr<TMainForm> form = ShowMain(1280, 800);
   TMainForm& f = *form;
   std::vector<std::string> noIcon, hidden;
-  for (TToolBar* bar : {f.ToolBar1, f.ToolBar2, f.ToolBar3, f.ToolBar4, f.ToolBar5, f.ToolBar6, f.ToolBar7}) {
+  for (TToolBar* bar : {Probe(f).ToolBar1(), Probe(f).ToolBar2(), Probe(f).ToolBar3(), Probe(f).ToolBar4(),
+                        Probe(f).ToolBar5(), Probe(f).ToolBar6(), Probe(f).ToolBar7()}) {
     for (int i = 0; i < bar->ItemCount(); ++i) {
       if (TToolButton* b = bar->ItemButton(i)) {
         const std::string name = UnicodeToUtf8(b->GetAction() ? b->GetAction()->ClassName() : b->Name);
@@ -161,7 +163,7 @@ TEST_F(WideScreenWindow, EveryCommandShowsAnIconAndTheDefaultBarsFitA1280PixelWi
       if (!c.HasIcon()) noIcon.push_back(UnicodeToUtf8(c.GetAction() ? c.GetAction()->ClassName() : c.Name));
     }
   };
-  walk(f.MainMenu1->Items());
+  walk(Probe(f).MainMenu1()->Items());
   EXPECT_TRUE(noIcon.empty()) << "without an icon: " << ::testing::PrintToString(noIcon);
   EXPECT_TRUE(hidden.empty()) << "beyond the bars' ends at 1280 pixels: " << ::testing::PrintToString(hidden);
   // The window in each language a person reads it in, every bar's command an icon and the
@@ -169,7 +171,7 @@ TEST_F(WideScreenWindow, EveryCommandShowsAnIconAndTheDefaultBarsFitA1280PixelWi
   const std::pair<const char16_t*, const char*> languages[] = {
       {u"English (US)", "en"}, {u"German", "de"}, {u"Russian", "ru"}};
   for (const auto& [language, code] : languages) {
-    f.RVAControlPanel1->SetLanguage(language);
+    f.ControlPanel()->SetLanguage(language);
     f.Localize();
     ASSERT_TRUE(IdleUntil([&] { return f.IsShowing() && f.HasBeenPainted(); }));
     ProcessMessages(300);
@@ -181,7 +183,7 @@ TEST_F(WideScreenWindow, EveryCommandShowsAnIconAndTheDefaultBarsFitA1280PixelWi
 TEST_F(WideScreenWindow, IconsAndTheTabStripFollowADarkDesktop) {
   std::unique_ptr<TMainForm> form = ShowMain(1280, 800);
   TMainForm& f = *form;
-  ASSERT_EQ(f.SRVSkinManager1->GetSkinIndex(), 0) << "the virtual screen's desktop is light";
+  ASSERT_EQ(Probe(f).SRVSkinManager1()->GetSkinIndex(), 0) << "the virtual screen's desktop is light";
   const char16_t* classes[] = {u"TrvActionFontBold", u"TrvActionFontItalic", u"TrvActionFontUnderline",
                                u"TrvActionReplace", u"TrvActionInsertTable"};
   auto inkStandsOut = [&](const char16_t* Class) {
@@ -193,12 +195,12 @@ TEST_F(WideScreenWindow, IconsAndTheTabStripFollowADarkDesktop) {
   SetDesktopColours(0x302C2A, 0xEEEEEE);
   ProcessMessages(200);
   for (const char16_t* c : classes) EXPECT_TRUE(inkStandsOut(c)) << UnicodeToUtf8(c) << " on the dark bar";
-  EXPECT_EQ(f.SRVSkinManager1->GetSkinIndex(), 1) << "the tab strip and the skinned bars stay light";
+  EXPECT_EQ(Probe(f).SRVSkinManager1()->GetSkinIndex(), 1) << "the tab strip and the skinned bars stay light";
   Screenshot("window-dark");
 
   ResetDesktopColours();
   ProcessMessages(200);
-  EXPECT_EQ(f.SRVSkinManager1->GetSkinIndex(), 0);
+  EXPECT_EQ(Probe(f).SRVSkinManager1()->GetSkinIndex(), 0);
   for (const char16_t* c : classes) EXPECT_TRUE(inkStandsOut(c)) << UnicodeToUtf8(c) << " on the light bar again";
 }
 
@@ -208,16 +210,16 @@ TEST_F(WideScreenWindow, TheThumbnailStripShowsItsThumbnailsWholeAndTheZoomBoxIs
   ProgramSettings().SetThumbnails(/*Value=*/true);
   std::unique_ptr<TMainForm> form = ShowMain(1280, 800);
   TMainForm& f = *form;
-  TSRVPageScroll* strip = f.SRVPageScroll1;
+  TSRVPageScroll* strip = Probe(f).SRVPageScroll1();
   ASSERT_TRUE(IdleUntil([&] { return strip->GetVisible() && strip->GetPageClientRect(1).Width() > 1; }));
   const TRect page = strip->GetPageClientRect(1);
   EXPECT_LE(page.Right + strip->ShadowWidth, strip->GetClientWidth()) << "the first thumbnail is cut at the right";
   EXPECT_GE(page.Left, 0);
   // Started without a file, the box names the view's zoom.
-  EXPECT_GE(f.cmbZoom->GetItemIndex(), 0)
-      << "the zoom box is empty; the view's zoom: " << f.ActiveEditor->GetViewProperty()->GetZoomPercent()
-      << " % in mode " << static_cast<int>(f.ActiveEditor->GetViewProperty()->GetZoomMode());
-  EXPECT_FALSE(f.cmbZoom->ItemText(std::max(0, f.cmbZoom->GetItemIndex())).empty());
+  EXPECT_GE(Probe(f).cmbZoom()->GetItemIndex(), 0)
+      << "the zoom box is empty; the view's zoom: " << f.ActiveTabEditor()->GetViewProperty()->GetZoomPercent()
+      << " % in mode " << static_cast<int>(f.ActiveTabEditor()->GetViewProperty()->GetZoomMode());
+  EXPECT_FALSE(Probe(f).cmbZoom()->ItemText(std::max(0, Probe(f).cmbZoom()->GetItemIndex())).empty());
 }
 
 // ---- rulers and zoom ------------------------------------------------------------------------------
@@ -226,13 +228,13 @@ TEST_F(WideScreenWindow, TheRulersZeroStandsOnTheTextStartAndTheZoomBoxShowsAtOn
   ProgramSettings().SetThumbnails(/*Value=*/true);
   std::unique_ptr<TMainForm> form = ShowMain(1280, 800);
   TMainForm& f = *form;
-  f.ActiveEditor->SetFocus();
-  TToolButton* thumbs = f.ToolBar7->FindButton(f.FindCommand(u"TsrvActionThumbnails"));
+  f.ActiveTabEditor()->SetFocus();
+  TToolButton* thumbs = Probe(f).ToolBar7()->FindButton(f.FindCommand(u"TsrvActionThumbnails"));
   ASSERT_NE(thumbs, nullptr);
   auto click = [](const TRect& R) { ASSERT_TRUE(RunCommand("xdotool mousemove " + Center(R) + " click 1")); };
   auto chooseZoom = [&](int Index) {
     // The box opened by a click and the entry picked by the keys.
-    click(f.cmbZoom->ScreenRect());
+    click(Probe(f).cmbZoom()->ScreenRect());
     ProcessMessages(300);
     std::string keys = "Home";
     for (int i = 0; i < Index; ++i) keys += " Down";
@@ -251,14 +253,14 @@ TEST_F(WideScreenWindow, TheRulersZeroStandsOnTheTextStartAndTheZoomBoxShowsAtOn
       {"the wheel scrolls",
        [&] {
          TPoint o(0, 0);
-         ClientToScreen(f.ActiveEditor->GetHandle(), &o);
+         ClientToScreen(f.ActiveTabEditor()->GetHandle(), &o);
          ASSERT_TRUE(RunCommand("xdotool mousemove " + std::to_string(o.X + 200) + " " + std::to_string(o.Y + 200) +
                                 " click --repeat 3 5"));
        }},
   };
-  const int n = f.cmbZoom->ItemCount();
+  const int n = Probe(f).cmbZoom()->ItemCount();
   for (int i = 0; i < n; ++i) {
-    const UnicodeString text = f.cmbZoom->ItemText(i);
+    const UnicodeString text = Probe(f).cmbZoom()->ItemText(i);
     int want = 0;
     if (i < n - 2) want = std::stoi(UnicodeToUtf8(text));
     steps.push_back({"zoom box: " + UnicodeToUtf8(text), [&, i] { chooseZoom(i); }, want});
@@ -268,7 +270,7 @@ TEST_F(WideScreenWindow, TheRulersZeroStandsOnTheTextStartAndTheZoomBoxShowsAtOn
   // its digits as dark as a chosen entry's ("100" just before), not faint like an empty box's hint.
   auto textInk = [&] {
     ProcessMessages(100);
-    const TRect r = f.cmbZoom->ScreenRect();
+    const TRect r = Probe(f).cmbZoom()->ScreenRect();
     int w = 0, h = 0;
     // The text field alone: inside the frame and left of the drop arrow, which are drawn dark.
     const std::vector<std::uint32_t> px =
@@ -281,14 +283,18 @@ TEST_F(WideScreenWindow, TheRulersZeroStandsOnTheTextStartAndTheZoomBoxShowsAtOn
   steps.push_back({"ctrl+wheel", [&] {
                      const int chosen = textInk();
                      TPoint o(0, 0);
-                     ClientToScreen(f.ActiveEditor->GetHandle(), &o);
+                     ClientToScreen(f.ActiveTabEditor()->GetHandle(), &o);
                      ASSERT_TRUE(RunCommand("xdotool mousemove " + std::to_string(o.X + 200) + " " +
                                             std::to_string(o.Y + 200) + " keydown ctrl click 4 keyup ctrl"));
-                     ASSERT_TRUE(IdleUntil([&] {
-                       const int zoom = static_cast<int>(std::lround(f.ActiveEditor->GetViewProperty()->GetZoomPercent()));
-                       return zoom != 100 && f.cmbZoom->GetItemIndex() < 0 &&
-                              f.cmbZoom->GetPlaceholderText() == IntToStr(zoom);
-                     }, 5)) << "the zoom box shows \"" << UnicodeToUtf8(f.cmbZoom->GetPlaceholderText()) << "\"";
+                     ASSERT_TRUE(IdleUntil(
+                         [&] {
+                           const int zoom =
+                               static_cast<int>(std::lround(f.ActiveTabEditor()->GetViewProperty()->GetZoomPercent()));
+                           return zoom != 100 && Probe(f).cmbZoom()->GetItemIndex() < 0 &&
+                                  Probe(f).cmbZoom()->GetPlaceholderText() == IntToStr(zoom);
+                         },
+                         5))
+                         << "the zoom box shows \"" << UnicodeToUtf8(Probe(f).cmbZoom()->GetPlaceholderText()) << "\"";
                      EXPECT_LE(textInk(), chosen + 24) << "the zoom's number is drawn fainter than a chosen entry";
                    }});
   // Where a row of the view holds several pages at this zoom, the one page stands in the middle.
@@ -316,21 +322,21 @@ TEST_F(WideScreenWindow, TheRulersZeroStandsOnTheTextStartAndTheZoomBoxShowsAtOn
 
   // A drag of the right margin's grip moves the margin, not the zoom.
   chooseZoom(n - 2);  // page width
-  ASSERT_TRUE(IdleUntil([&] { return f.ActiveEditor->GetViewProperty()->GetZoomMode() == rvzmPageWidth; }, 5));
+  ASSERT_TRUE(IdleUntil([&] { return f.ActiveTabEditor()->GetViewProperty()->GetZoomMode() == rvzmPageWidth; }, 5));
   ProcessMessages(200);
-  const float zoomBefore = f.ActiveEditor->GetViewProperty()->GetZoomPercent();
-  const double rightBefore = f.ActiveEditor->GetPageProperty()->GetRightMargin();
-  TSclRVRuler* ruler = f.SclRVRuler1;
+  const float zoomBefore = f.ActiveTabEditor()->GetViewProperty()->GetZoomPercent();
+  const double rightBefore = f.ActiveTabEditor()->GetPageProperty()->GetRightMargin();
+  TSclRVRuler* ruler = Probe(f).SclRVRuler1();
   const int gx = ruler->MarginGrip(mtRight), gy = ruler->GetHeight() / 2;
   TPoint o(0, 0);
   ClientToScreen(ruler->GetHandle(), &o);
   ASSERT_TRUE(RunCommand("xdotool mousemove " + std::to_string(o.X + gx) + " " + std::to_string(o.Y + gy) +
                          " sleep 0.1 mousedown 1 sleep 0.1 mousemove " + std::to_string(o.X + gx - 40) + " " +
                          std::to_string(o.Y + gy) + " sleep 0.1 mouseup 1"));
-  ASSERT_TRUE(IdleUntil([&] { return f.ActiveEditor->GetPageProperty()->GetRightMargin() != rightBefore; }, 5))
+  ASSERT_TRUE(IdleUntil([&] { return f.ActiveTabEditor()->GetPageProperty()->GetRightMargin() != rightBefore; }, 5))
       << "the drag did not move the right margin";
   ProcessMessages(300);
-  EXPECT_FLOAT_EQ(f.ActiveEditor->GetViewProperty()->GetZoomPercent(), zoomBefore) << "the drag changed the zoom";
+  EXPECT_FLOAT_EQ(f.ActiveTabEditor()->GetViewProperty()->GetZoomPercent(), zoomBefore) << "the drag changed the zoom";
   const RulerReading after = ReadRuler(f);
   EXPECT_LE(std::abs(after.Gap), 1);
   EXPECT_EQ(after.RulerZoom, after.ViewZoom);

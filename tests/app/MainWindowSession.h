@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "app/MainForm.h"
+#include "app/MainFormProbe.h"
 #include "app/uSettings.h"
 #include "engine/document/RVItem.h"
 #include "engine/editor/RVEdit.h"
@@ -88,8 +89,8 @@ struct MainWindowSession : ::testing::Test {
     auto form = std::make_unique<TMainForm>(nullptr);
     form->Show();
     EXPECT_TRUE(x11_test_util::IdleUntil([&] {
-      return form->HasBeenPainted() && form->ToolBar7->GetVisible() &&
-             (form->ActiveEditor->Focused() || form->ActiveInnerEditor()->Focused());
+      return form->HasBeenPainted() && Probe(form).ToolBar7()->GetVisible() &&
+             (form->ActiveTabEditor()->Focused() || form->ActiveInnerEditor()->Focused());
     })) << "the window was not painted, or its document did not get the keyboard";
     return form;
   }
@@ -116,15 +117,15 @@ struct MainWindowSession : ::testing::Test {
   // once it has it.
   static bool FocusEditor(TMainForm& Form) {
     SetForegroundWindow(Form.GetHandle());
-    Form.ActiveEditor->SetFocus();
+    Form.ActiveTabEditor()->SetFocus();
     return x11_test_util::IdleUntil(
-        [&] { return Form.ActiveEditor->Focused() || Form.ActiveInnerEditor()->Focused(); });
+        [&] { return Form.ActiveTabEditor()->Focused() || Form.ActiveInnerEditor()->Focused(); });
   }
 
   // Opens the menu of the bar named Menu and clicks its entry bound to Action (or named Entry).
   static void ChooseFromMenu(TMainForm& Form, const UnicodeString& Menu, TBasicAction* Action,
                              const UnicodeString& Entry = u"") {
-    TMenuEntry* menu = Form.MainMenu1->Items().Find(Menu);
+    TMenuEntry* menu = Probe(Form).MainMenu1()->Items().Find(Menu);
     ASSERT_NE(menu, nullptr) << UnicodeToUtf8(Menu);
     ASSERT_TRUE(Click(menu->ScreenRect()));
     ASSERT_TRUE(x11_test_util::IdleUntil([&] { return menu->IsMenuOpen(); }))

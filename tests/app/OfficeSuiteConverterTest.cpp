@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "app/MainForm.h"
+#include "app/MainFormProbe.h"
 #include "app/OfficeConverterSetup.h"
 #include "engine/editor/RVEdit.h"
 #include "formats/rtf/RVOfficeCnv.h"
@@ -323,7 +324,7 @@ TEST_F(OfficeSuiteFixture, TheWindowRunsDuringAConversionAndEscapeCancelsIt) {
   {
     auto form = std::make_unique<TMainForm>(nullptr);
     form->HandleNeeded();
-    TCustomViroZereEdit* first = form->Editors.at(0)->GetViroZereEdit();
+    TCustomViroZereEdit* first = Probe(form).Editors().at(0)->GetViroZereEdit();
     first->InsertText(u"kept", /*CaretBefore=*/false);
     first->SetModified(/*Value=*/true);
     bool converting = false, barShown = false, closeRefused = false;
@@ -331,13 +332,13 @@ TEST_F(OfficeSuiteFixture, TheWindowRunsDuringAConversionAndEscapeCancelsIt) {
     std::thread helper([&] {
       PidIn(Dir / "child.pid");
       TThread::Synchronize([&] {
-        converting = form->rvc->Converting();
-        barShown = form->ProgressBar1->GetVisible();
+        converting = Probe(form).rvc()->Converting();
+        barShown = Probe(form).ProgressBar1()->GetVisible();
         bool canClose = true;
-        form->SRVTabSet1CloseTab(nullptr, 0, canClose);
+        Probe(form).SRVTabSet1CloseTab(nullptr, 0, canClose);
         closeRefused = !canClose;
         WORD key = VK_ESCAPE;
-        form->ViroZereEdit1_KeyDown(nullptr, key, TShiftState());
+        Probe(form).ViroZereEdit1_KeyDown(nullptr, key, TShiftState());
       });
       helped = true;
     });
@@ -348,12 +349,12 @@ TEST_F(OfficeSuiteFixture, TheWindowRunsDuringAConversionAndEscapeCancelsIt) {
     EXPECT_TRUE(converting);
     EXPECT_TRUE(barShown);
     EXPECT_TRUE(closeRefused);
-    EXPECT_FALSE(form->rvc->Converting());
-    EXPECT_FALSE(form->ProgressBar1->GetVisible());
-    EXPECT_EQ(UnicodeToUtf8(form->Editors.at(0)->GetViroZereEdit()->GetItemText(0)), "kept");
+    EXPECT_FALSE(Probe(form).rvc()->Converting());
+    EXPECT_FALSE(Probe(form).ProgressBar1()->GetVisible());
+    EXPECT_EQ(UnicodeToUtf8(Probe(form).Editors().at(0)->GetViroZereEdit()->GetItemText(0)), "kept");
     const pid_t suite = PidIn(Dir / "suite.pid"), child = PidIn(Dir / "child.pid");
     EXPECT_TRUE(patience::Until([&] { return Ended(suite) && Ended(child); }));
-    form->Editors.at(0)->GetViroZereEdit()->SetModified(/*Value=*/false);
+    Probe(form).Editors().at(0)->GetViroZereEdit()->SetModified(/*Value=*/false);
   }
 }
 
@@ -401,13 +402,13 @@ TEST_F(OfficeSuiteFixture, ExitDuringAConversionStopsItAndClosesTheWindow) {
     form->Show();
     std::thread helper([&] {
       PidIn(Dir / "child.pid");
-      TThread::Synchronize([&] { form->MainMenu1->Items().Find(u"mitExit")->Click(); });
+      TThread::Synchronize([&] { Probe(form).MainMenu1()->Items().Find(u"mitExit")->Click(); });
     });
     form->WMCopyData({u"prog", Utf8ToUnicode((Dir / "in.docx").string())});
     helper.join();
     EXPECT_TRUE(patience::Until([&] { return !form->IsShowing(); }, [] { ProcessMessages(20); }))
         << "the window stayed after Exit";
-    EXPECT_FALSE(form->rvc->Converting());
+    EXPECT_FALSE(Probe(form).rvc()->Converting());
     const pid_t suite = PidIn(Dir / "suite.pid"), child = PidIn(Dir / "child.pid");
     EXPECT_TRUE(patience::Until([&] { return Ended(suite) && Ended(child); }));
   }
@@ -454,15 +455,15 @@ TEST_F(OfficeSuiteFixture, ADocumentHandedOverOrOpenedDuringAConversionOpensAfte
       });
       form->WMCopyData({u"prog", Utf8ToUnicode((Dir / "a.docx").string())});
       helper.join();
-      EXPECT_TRUE(patience::Until([&] { return form->TabCount() == 2 && !form->rvc->Converting(); },
+      EXPECT_TRUE(patience::Until([&] { return form->TabCount() == 2 && !Probe(form).rvc()->Converting(); },
                                   [] { ProcessMessages(20); }));
       ProcessMessages(20);
       ASSERT_EQ(form->TabCount(), 2);
       const char* texts[] = {"first", "second"};
       const char* captions[] = {"a.docx", "b.docx"};
       for (int i = 0; i < 2; ++i) {
-        EXPECT_EQ(UnicodeToUtf8(form->Editors.at(i)->GetViroZereEdit()->GetItemText(0)), texts[i]);
-        EXPECT_EQ(UnicodeToUtf8(form->SRVTabSet1->Tabs()->GetTab(i)->GetText()), captions[i]);
+        EXPECT_EQ(UnicodeToUtf8(Probe(form).Editors().at(i)->GetViroZereEdit()->GetItemText(0)), texts[i]);
+        EXPECT_EQ(UnicodeToUtf8(Probe(form).SRVTabSet1()->Tabs()->GetTab(i)->GetText()), captions[i]);
       }
     }
     EXPECT_TRUE(boxes.Texts.empty()) << boxes.Texts.front();

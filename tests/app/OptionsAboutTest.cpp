@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "app/MainForm.h"
+#include "app/MainFormProbe.h"
 #include "app/frmAbout.h"
 #include "app/frmConfig.h"
 #include "app/frmPDF.h"
@@ -111,10 +112,10 @@ TEST_F(TOptionsFixture, AChosenLanguageSwitchesEverythingAtOnceAndStaysForTheNex
   {
     TMainForm form(nullptr);
     TFormConfig config(nullptr, ProgramSettings());
-    config.LanguageHolder = form.RVAControlPanel1;
+    config.LanguageHolder = form.ControlPanel();
     config.OnChangeLanguage = [&form](const UnicodeString& Name) { form.SwitchLanguage(Name); };
     config.ShowPage(TFormConfig::pgLang);
-    EXPECT_EQ(GetRVALanguageName(form.RVAControlPanel1), u"Russian") << "nothing stored, a desktop of no language";
+    EXPECT_EQ(GetRVALanguageName(form.ControlPanel()), u"Russian") << "nothing stored, a desktop of no language";
     EXPECT_EQ(config.GetCaption(), u"Параметры");
     ASSERT_GE(config.LangItemIndex, 0);
     EXPECT_EQ(config.lst_lang->ItemText(config.LangItemIndex), u"Russian - Русский");
@@ -126,13 +127,13 @@ TEST_F(TOptionsFixture, AChosenLanguageSwitchesEverythingAtOnceAndStaysForTheNex
 
     TRVAControlPanel reference(nullptr);
     reference.SetLanguage(u"German");
-    EXPECT_EQ(GetRVALanguageName(form.RVAControlPanel1), u"German");
+    EXPECT_EQ(GetRVALanguageName(form.ControlPanel()), u"German");
     // The form itself, its navigation list included.
     EXPECT_EQ(config.GetCaption(), u"Optionen");
     EXPECT_EQ(config.tv1->ItemText(0), u"Darstellung");
     EXPECT_EQ(config.chk_spell_en->GetCaption(), u"Englische Rechtschreibung prüfen");
     // The window's menus (the program's own entries too) and commands.
-    ASSERT_NE(form.MainMenu1, nullptr);
+    ASSERT_NE(Probe(form).MainMenu1(), nullptr);
     const struct {
       const char16_t* Name;
       UnicodeString Caption;
@@ -141,11 +142,11 @@ TEST_F(TOptionsFixture, AChosenLanguageSwitchesEverythingAtOnceAndStaysForTheNex
                    {u"Config1", u"&Optionen..."},
                    {u"mitAbout", u"Ü&ber"}};
     for (const auto& e : entries) {
-      TMenuEntry* entry = MenuEntryNamed(form.MainMenu1->Items(), e.Name);
+      TMenuEntry* entry = MenuEntryNamed(Probe(form).MainMenu1()->Items(), e.Name);
       ASSERT_NE(entry, nullptr) << UnicodeToUtf8(e.Name);
       EXPECT_EQ(entry->GetCaption(), e.Caption) << UnicodeToUtf8(e.Name);
     }
-    EXPECT_EQ(form.rvActionNew1->GetCaption(), GetRVAMessage(rvam_act_New, &reference));
+    EXPECT_EQ(Probe(form).rvActionNew1()->GetCaption(), GetRVAMessage(rvam_act_New, &reference));
     // The toolkit's own texts.
     EXPECT_EQ(ToolkitText("QPlatformTheme", "Cancel"), u"Abbrechen");
   }
@@ -156,7 +157,7 @@ TEST_F(TOptionsFixture, AChosenLanguageSwitchesEverythingAtOnceAndStaysForTheNex
   ProgramSettings().Load(Store);
   {
     TMainForm form(nullptr);
-    EXPECT_EQ(GetRVALanguageName(form.RVAControlPanel1), u"German");
+    EXPECT_EQ(GetRVALanguageName(form.ControlPanel()), u"German");
   }
   // Back to nothing stored for the tests after this one.
   fs::remove(Dir / "settings.ini");
@@ -288,8 +289,8 @@ TEST_F(TOptionsFixture, ShellTextsFollowTheLanguage) {
       lang("LANG", "en_US.UTF-8");
   ProgramSettings().Load(Store);
   TMainForm form(nullptr);
-  ASSERT_EQ(GetRVALanguageName(form.RVAControlPanel1), u"English (US)");
-  form.ExportToPdf = [](TStream*, const UnicodeString&) { return false; };
+  ASSERT_EQ(GetRVALanguageName(form.ControlPanel()), u"English (US)");
+  Probe(form).Services().ExportToPdf = [](TStream*, const UnicodeString&) { return false; };
   form.BuildFileFilters();
   TfPDF pdf(nullptr);
   {
@@ -303,12 +304,12 @@ TEST_F(TOptionsFixture, ShellTextsFollowTheLanguage) {
     EXPECT_EQ(update.lblVersion->GetCaption(), u"New version: 9.9.9");
     EXPECT_TRUE(about.GetCaption().starts_with(u"Version ")) << UnicodeToUtf8(about.GetCaption());
   }
-  const auto tab = [&form] { return form.SRVTabSet1->Tabs()->GetTab(0)->GetText(); };
+  const auto tab = [&form] { return Probe(form).SRVTabSet1()->Tabs()->GetTab(0)->GetText(); };
   EXPECT_EQ(tab(), u"Untitled.rvf");
   const auto exportList = [&form] {
     std::vector<int> mapping;
-    return GetSaveFilter(form.rvActionExport1->Filter, mapping, form.rvActionExport1->CustomFilter,
-                         form.RVAControlPanel1, nullptr);
+    return GetSaveFilter(Probe(form).rvActionExport1()->Filter, mapping, Probe(form).rvActionExport1()->CustomFilter,
+                         form.ControlPanel(), nullptr);
   };
   EXPECT_TRUE(exportList().ends_with(u"|PDF document|*.pdf")) << UnicodeToUtf8(exportList());
 
@@ -322,7 +323,7 @@ TEST_F(TOptionsFixture, ShellTextsFollowTheLanguage) {
   // And back: the untitled document follows again.
   ASSERT_TRUE(form.SwitchLanguage(u"English (US)"));
   EXPECT_EQ(tab(), u"Untitled.rvf");
-  EXPECT_EQ(form.RVAControlPanel1->DefaultFileName, u"Untitled.rvf");
+  EXPECT_EQ(form.ControlPanel()->DefaultFileName, u"Untitled.rvf");
   SetToolkitLanguage("");
 }
 
@@ -338,12 +339,12 @@ TEST_F(TOptionsFixture, FarsiMirrorsTheWindowAndEnglishTurnsItBack) {
     EXPECT_FALSE(form.GetRightToLeft());
     // Chosen in the options form, which turns with the window.
     TFormConfig config(nullptr, ProgramSettings());
-    config.LanguageHolder = form.RVAControlPanel1;
+    config.LanguageHolder = form.ControlPanel();
     config.OnChangeLanguage = [&form](const UnicodeString& Name) { form.SwitchLanguage(Name); };
     config.ShowPage(TFormConfig::pgLang);
     for (int i = 0; i < config.lst_lang->Count(); ++i)
       if (config.lst_lang->ItemText(i).starts_with(u"Farsi")) config.lst_lang->SetItemIndex(i);
-    ASSERT_EQ(GetRVALanguageName(form.RVAControlPanel1), u"Farsi");
+    ASSERT_EQ(GetRVALanguageName(form.ControlPanel()), u"Farsi");
     EXPECT_TRUE(config.GetRightToLeft());
     EXPECT_TRUE(form.GetRightToLeft());
     {
