@@ -361,15 +361,15 @@ TEST_F(OfficeSuiteFixture, TheWindowRunsDuringAConversionAndEscapeCancelsIt) {
 }
 
 // The program itself converting a document from its command line, ended as a logout, a closed
-// terminal or Ctrl+C ends it: it ends as the signal asks, and the suite and what the suite
-// started end with it.
+// terminal or Ctrl+C ends it, or killed outright: it ends as the signal asks, and the suite and
+// what the suite started end with it.
 TEST_F(OfficeSuiteFixture, EveryChildEndsWithTheProgramWhateverSignalEndsIt) {
   SetMode("hang");
   Write(Dir / "in.docx", std::string("PK\x03\x04", 4) + std::string(60, '\0'));
   const struct {
     const char* Name;
     int Signal;
-  } cases[] = {{"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGINT", SIGINT}};
+  } cases[] = {{"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGINT", SIGINT}, {"SIGKILL", SIGKILL}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     const fs::path run = Dir / c.Name;
