@@ -469,8 +469,11 @@ TEST_F(OfficeSuiteFixture, WhatAsksForTheConverterDuringAConversionIsDoneAfterIt
     // What the road is done with, checked while its conversion's end is awaited.
     std::function<bool(TMainForm&)> Done;
   } roads[] = {
-      {"handed over", [&](TMainForm& F) { F.WMCopyData({u"prog", second}); }, opensSecond,
-       [](TMainForm& F) { return F.TabCount() == 2; }},
+      {"handed over",
+       [&](TMainForm& F) {
+         F.WMCopyData({u"prog", second});
+       },
+       opensSecond, [](TMainForm& F) { return F.TabCount() == 2; }},
       {"the Open dialog",
        [&](TMainForm& F) {
          choose(Dir / "b.docx");

@@ -50,7 +50,8 @@ void ForEachListedItem(TRVTableCellData* Cell, const F& Visit, int Depth) {
 }
 
 void CollectListedItems(TRVTableCellData* Cell, std::vector<TCustomRVItemInfo*>& Out, int Depth) {
-  ForEachListedItem(Cell, [&Out](TCustomRVItemInfo* Item) { Out.push_back(Item); }, Depth);
+  ForEachListedItem(
+      Cell, [&Out](TCustomRVItemInfo* Item) { Out.push_back(Item); }, Depth);
 }
 
 }  // namespace rvtable_detail

@@ -543,8 +543,7 @@ TRVOfficeConverter* RunningConverter = nullptr;
 // Marks the owner as converting for the time of one conversion, with no stop asked yet; its end
 // is told to the handler.
 struct TConvertingMark {
-  TConvertingMark(TRVOfficeConverter* Owner, bool& Converting, std::atomic<bool>& Cancelled)
-      : FConverting(Converting) {
+  TConvertingMark(TRVOfficeConverter* Owner, bool& Converting, std::atomic<bool>& Cancelled) : FConverting(Converting) {
     FConverting = true;
     Cancelled = false;
     RunningConverter = Owner;

@@ -898,7 +898,8 @@ bool TrvActionInsertFile::InsertFile(TCustomViroZereEdit* Editor, const UnicodeS
       installed && FileFormat == ffiOfficeConverters && OnConverterBusy && TRVOfficeConverter::AnyConverting()) {
     auto watch = std::make_shared<TFreeWatch>(Editor);
     OnConverterBusy([this, watch, Editor, AFileName, Silent, ConverterOrCustomIndex, later = installed->Another()] {
-      if (!watch->Freed()) InsertFile(Editor, AFileName, Silent, later.get(), ConverterOrCustomIndex, ffiOfficeConverters);
+      if (!watch->Freed())
+        InsertFile(Editor, AFileName, Silent, later.get(), ConverterOrCustomIndex, ffiOfficeConverters);
     });
     return true;
   }
