@@ -34,13 +34,23 @@ thread_local bool AllocationsFail = false;
 
 }  // namespace
 
+// Every form but the aligned ones, so that what one form allocates another may free.
 void* operator new(std::size_t Size) {
   if (AllocationsFail) throw std::bad_alloc();
   if (void* p = std::malloc(Size ? Size : 1)) return p;
   throw std::bad_alloc();
 }
+void* operator new[](std::size_t Size) { return ::operator new(Size); }
+void* operator new(std::size_t Size, const std::nothrow_t&) noexcept {
+  return AllocationsFail ? nullptr : std::malloc(Size ? Size : 1);
+}
+void* operator new[](std::size_t Size, const std::nothrow_t& Tag) noexcept { return ::operator new(Size, Tag); }
 void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace {
 
