@@ -18,6 +18,7 @@
 #include "formats/rtf/RVOfficeCnv.h"
 #include "pagelayout/SRVHeaderFooter.h"
 #include "pagelayout/SclRView.h"
+#include "platform/base/FreeNotify.h"
 #include "platform/base/NLS.h"
 #include "platform/base/SafeRead.h"
 #include "platform/base/SafeSave.h"
@@ -153,6 +154,8 @@ TMainForm::TMainForm(TComponent* AOwner) : TMainWindowForm(AOwner) {
   rvc = new TRVOfficeConverter(this);
   rvc->ExtensionsInFilter = true;
   rvc->OnConverting = [this](TObject* Sender, int Percent) { rvcConverting(Sender, Percent); };
+  // Whatever converts (an open, a save, an insertion), what waited for it is done at its end.
+  TRVOfficeConverter::SetConversionEndedHandler([this] { ConversionEnded(); });
 
   rvActionNew1 = new TrvActionNew(this);
   rvActionOpen1 = new TrvActionOpen(this);
@@ -173,6 +176,19 @@ TMainForm::TMainForm(TComponent* AOwner) : TMainWindowForm(AOwner) {
   rvActionOpen1->SetActionSave(rvActionSave1);
   rvActionSave1->SetActionSaveAs(rvActionSaveAs1);
   rvActionSaveAs1->SetActionSave(rvActionSave1);
+  // A save that may write through the office converter, asked for while a conversion runs (one
+  // runs at a time, with the window's events), runs once it has ended, for the document it was
+  // asked for.
+  ActionList1->OnExecute = [this](TBasicAction* Action, bool& Handled) {
+    if (!TRVOfficeConverter::AnyConverting()) return;
+    auto* target = dynamic_cast<TComponent*>(FindActionTarget());
+    if (!target || !WaitsForConversion(Action, target)) return;
+    auto watch = std::make_shared<TFreeWatch>(target);
+    FAfterConversion.push_back([Action, target, watch] {
+      if (!watch->Freed() && Action->HandlesTarget(target)) Action->ExecuteTarget(target);
+    });
+    Handled = true;
+  };
 
   RVAControlPanel1->OnCustomFileOperation =
       [this](TBasicAction* Sender, TCustomViroZereEdit* Edit, const UnicodeString& FileName,
@@ -212,6 +228,7 @@ TMainForm::TMainForm(TComponent* AOwner) : TMainWindowForm(AOwner) {
 
 TMainForm::~TMainForm() {
   RemoveDesktopColoursHandler(FColoursHandler);
+  TRVOfficeConverter::SetConversionEndedHandler(nullptr);
   // The live-spelling workers call this window's check: they end before any of it goes.
   for (TSViroZereEdit* e : Editors) {
     e->SetOnSpellingCheck(nullptr);
@@ -548,7 +565,7 @@ void TMainForm::SRVTabSet1CloseTab(TSRVTabSet*, int TabIndex, bool& CanClose) {
   CanClose = false;
   // A conversion through the office converter runs with the window's events: its tab (and the
   // window) stay until it ends.
-  if (rvc && rvc->Converting()) return;
+  if (TRVOfficeConverter::AnyConverting()) return;
   if (TabIndex < 0 || TabIndex >= static_cast<int>(Editors.size()) || Editors.size() < 2) return;
   TCustomViroZereEdit* inner = Editors[static_cast<std::size_t>(TabIndex)]->GetViroZereEdit();
   if (!rvActionSave1->CanCloseDoc(inner)) return;
@@ -629,8 +646,9 @@ void TMainForm::OpenDocument(TObject*) {
   int index = 0;
   // A conversion runs with the window's events, into the current tab: the file chosen meanwhile
   // waits for its end, as a file handed over does.
-  if (rvc && rvc->Converting()) {
-    if (rvActionOpen1->ChooseFile(ActiveInnerEditor(), path, format, index)) FPathsAfterConversion.push_back(path);
+  if (TRVOfficeConverter::AnyConverting()) {
+    if (rvActionOpen1->ChooseFile(ActiveInnerEditor(), path, format, index))
+      FAfterConversion.push_back([this, path] { OpenPaths({path}, /*FirstIntoCurrentTab=*/false); });
     return;
   }
   // The tab made for the file holds a new empty document meanwhile, as one made by New does: the
@@ -727,8 +745,8 @@ void TMainForm::WMCopyData(const std::vector<UnicodeString>& Args) {
     if (UnicodeString p = TrimArgument(Args[i]); !p.empty()) paths.push_back(p);
   // A conversion runs with the window's events: the files wait for its end (one conversion runs
   // at a time, and the tab being converted into stays the current one until then).
-  if (rvc && rvc->Converting()) {
-    FPathsAfterConversion.insert(FPathsAfterConversion.end(), paths.begin(), paths.end());
+  if (TRVOfficeConverter::AnyConverting()) {
+    FAfterConversion.push_back([this, paths] { OpenPaths(paths, /*FirstIntoCurrentTab=*/false); });
     return;
   }
   // Files handed over open in tabs of their own: a document being worked on is never replaced.
@@ -736,8 +754,17 @@ void TMainForm::WMCopyData(const std::vector<UnicodeString>& Args) {
   OpenPaths(paths, /*FirstIntoCurrentTab=*/false);
 }
 
+bool TMainForm::WaitsForConversion(TBasicAction* Action, TObject* Target) const {
+  // Save As and Export: the format is chosen in their dialogs, which come after the conversion.
+  if (Action == rvActionSaveAs1 || Action == rvActionExport1) return true;
+  if (Action != rvActionSave1) return false;
+  // Save: a document written through a converter, or a new one (Save As then asks).
+  const TrvaDocumentInfo* info = FindDocumentInfo(rvActionSave1->GetControl(Target));
+  return !info || !info->Defined || info->FileFormat == ffeCustom;
+}
+
 void TMainForm::ConversionEnded() {
-  if ((FCloseAfterConversion || !FPathsAfterConversion.empty()) && HandleAllocated())
+  if ((FCloseAfterConversion || !FAfterConversion.empty()) && HandleAllocated())
     PostMessage(GetHandle(), WM_MAIN_CONVERSIONENDED, 0, 0);
 }
 
@@ -860,6 +887,8 @@ void TMainForm::InstallFileErrorDetails() {
     };
     // What went in is checked with the rest of its document, from a drop too.
     insert->OnInserted = [this](TCustomViroZereEdit* Edit, const UnicodeString&) { StartLiveCheck(Edit); };
+    // An office document asked for during another conversion goes in after it.
+    insert->OnConverterBusy = [this](std::function<void()> Later) { FAfterConversion.push_back(std::move(Later)); };
     insert->OnLoading = [this](TObject*, TCustomViroZereEdit*, const UnicodeString& FileName) {
       FFileContext = FileName;
       FLastFileError.clear();
@@ -872,10 +901,15 @@ void TMainForm::InstallFileErrorDetails() {
 void TMainForm::Dispatch(TMessage& Message) {
   if (Message.Msg == WM_MAIN_CONVERSIONENDED) {
     // Another conversion started meanwhile: its end posts this again.
-    if (rvc && rvc->Converting()) return;
+    if (TRVOfficeConverter::AnyConverting()) return;
     if (std::exchange(FCloseAfterConversion, false) && Close()) return;
-    if (!FPathsAfterConversion.empty())
-      OpenPaths(std::exchange(FPathsAfterConversion, {}), /*FirstIntoCurrentTab=*/false);
+    // In the order asked for; one that converts in turn holds back the rest (its events may
+    // add to them) until it has ended.
+    while (!FAfterConversion.empty() && !TRVOfficeConverter::AnyConverting()) {
+      const std::function<void()> next = std::move(FAfterConversion.front());
+      FAfterConversion.erase(FAfterConversion.begin());
+      next();
+    }
     return;
   }
   if (Message.Msg == WM_MAIN_LINECOLPANELS) {
@@ -903,8 +937,8 @@ void TMainForm::Dispatch(TMessage& Message) {
 void TMainForm::FormCloseQuery(TObject*, bool& CanClose) {
   // Closing during a conversion stops it; the window closes once it has ended (the conversion
   // runs below this call and cannot be left half done).
-  if (rvc && rvc->Converting()) {
-    rvc->Cancel();
+  if (TRVOfficeConverter::AnyConverting()) {
+    TRVOfficeConverter::CancelRunning();
     FCloseAfterConversion = true;
     CanClose = false;
     return;

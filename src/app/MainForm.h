@@ -520,11 +520,15 @@ class TMainForm : public TMainWindowForm {
   bool FReadingText = false;
   bool FReadingStopped = false;
   // Asked for while a conversion ran, done once it has ended (WM_MAIN_CONVERSIONENDED): the
-  // window closes, the files handed over open.
+  // window closes; or, in the order asked for, the files handed over or chosen open, a file is
+  // inserted, a document saved or exported.
   bool FCloseAfterConversion = false;
-  std::vector<UnicodeString> FPathsAfterConversion;
+  std::vector<std::function<void()>> FAfterConversion;
   // Called when a conversion through the office converter has ended.
   void ConversionEnded();
+  // Whether the command, asked for during a conversion, waits for its end: Save As, Export, and
+  // Save of a document written through a converter or not saved yet.
+  bool WaitsForConversion(TBasicAction* Action, TObject* Target) const;
   // The last custom file operation added a large text file in pieces.
   bool FLargeTextAdded = false;
   // The file of FFileContext is being inserted (Insert File), not opened.

@@ -250,6 +250,9 @@ UnicodeString TMainForm::ConverterFailure(bool Writing) const {
   const int code = rvc->ErrorCode();
   if (code == ConverterCancelled) return GetRVAProgramMessage(rvpm_file_ConversionCancelled, RVAControlPanel1);
   if (code == ConverterTimedOut) return GetRVAProgramMessage(rvpm_file_ConversionTimedOut, RVAControlPanel1);
+  // Asked for while another conversion ran (a road that does not wait for it).
+  if (code == TRVOfficeConverter::BusyErrorCode)
+    return GetRVAProgramMessage(rvpm_file_ConversionBusy, RVAControlPanel1);
   if (code == ConverterUnsafeProfile)
     return RVAFormat(GetRVAProgramMessage(rvpm_file_UnsafeProfile, RVAControlPanel1),
                      {Utf8ToUnicode(OfficeProfileFolder())});
@@ -267,8 +270,6 @@ bool TMainForm::OpenThroughConverter(TCustomViroZereEdit* Edit, const UnicodeStr
     return false;
   }
   ProgressStart();
-  // What was asked for meanwhile is done after it, however it ended.
-  const TFinally ended([this] { ConversionEnded(); });
   const bool ok = rvc->ImportRV(FileName, Edit, import);
   ProgressEnd();
   if (!ok) {
@@ -342,8 +343,6 @@ bool TMainForm::WriteThroughConverter(TCustomViroZereEdit* Edit, const UnicodeSt
     return false;
   }
   ProgressStart();
-  // What was asked for meanwhile is done after it, however it ended.
-  const TFinally ended([this] { ConversionEnded(); });
   const bool ok = rvc->ExportRV(FileName, Edit, index);
   ProgressEnd();
   if (!ok) FLastFileError = ConverterFailure(/*Writing=*/true);

@@ -420,8 +420,8 @@ TrvActionInsertHyperlink* HyperlinkCommand(TMainForm& Form) { return Form.Comman
 
 void TMainForm::ViroZereEdit1_KeyDown(TObject*, WORD& Key, TShiftState) {
   // Escape stops a conversion through the office converter (the window runs meanwhile).
-  if (Key == VK_ESCAPE && rvc && rvc->Converting()) {
-    rvc->Cancel();
+  if (Key == VK_ESCAPE && TRVOfficeConverter::AnyConverting()) {
+    TRVOfficeConverter::CancelRunning();
     Key = 0;
     return;
   }

@@ -35,6 +35,7 @@
 #include "pagelayout/SclRView.h"
 #include "platform/base/SysUtils.h"
 #include "platform/base/Threads.h"
+#include "platform/ui/ActnList.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/GlobalMemory.h"
@@ -83,12 +84,14 @@ pid_t PidIn(const fs::path& File) {
   return pid;
 }
 
-// The message boxes shown while it lives, each answered OK.
+// The message boxes shown while it lives: a question (Yes or No) answered Yes, any other box
+// OK and kept.
 struct TShownBoxes {
   std::vector<std::string> Texts;
   decltype(RVAMessageBoxProc) Kept = RVAMessageBoxProc;
   TShownBoxes() {
-    RVAMessageBoxProc = [this](const UnicodeString& Text, const UnicodeString&, int) {
+    RVAMessageBoxProc = [this](const UnicodeString& Text, const UnicodeString&, int Flags) {
+      if ((static_cast<UINT>(Flags) & 0x0F) == MB_YESNO) return IDYES;
       Texts.push_back(UnicodeToUtf8(Text));
       return IDOK;
     };
@@ -359,15 +362,15 @@ TEST_F(OfficeSuiteFixture, TheWindowRunsDuringAConversionAndEscapeCancelsIt) {
 }
 
 // The program itself converting a document from its command line, ended as a logout, a closed
-// terminal or Ctrl+C ends it: it ends as the signal asks, and the suite and what the suite
-// started end with it.
+// terminal or Ctrl+C ends it, or killed outright: it ends as the signal asks, and the suite and
+// what the suite started end with it.
 TEST_F(OfficeSuiteFixture, EveryChildEndsWithTheProgramWhateverSignalEndsIt) {
   SetMode("hang");
   Write(Dir / "in.docx", std::string("PK\x03\x04", 4) + std::string(60, '\0'));
   const struct {
     const char* Name;
     int Signal;
-  } cases[] = {{"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGINT", SIGINT}};
+  } cases[] = {{"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGINT", SIGINT}, {"SIGKILL", SIGKILL}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     const fs::path run = Dir / c.Name;
@@ -415,36 +418,102 @@ TEST_F(OfficeSuiteFixture, ExitDuringAConversionStopsItAndClosesTheWindow) {
   EXPECT_TRUE(boxes.Texts.empty()) << boxes.Texts.front();
 }
 
-// A document handed over (a second start) or chosen in the Open dialog while another converts
-// waits for that conversion and opens after it in a tab of its own; neither is called unreadable.
-TEST_F(OfficeSuiteFixture, ADocumentHandedOverOrOpenedDuringAConversionOpensAfterIt) {
+// Whatever asks for the office converter while it converts a document handed over waits for
+// that conversion and is done after it, on the document it was asked for: another document
+// handed over or chosen in the Open dialog opens in a tab of its own; a document inserted from
+// Insert File or dropped goes into the converted document; Save As and Export write it through
+// the converter. Nothing is called unreadable or failed.
+TEST_F(OfficeSuiteFixture, WhatAsksForTheConverterDuringAConversionIsDoneAfterIt) {
   SetMode("wait");
   Write(Dir / "a.docx", std::string("PK\x03\x04", 4) + "{\\rtf1 first\\par}");
   Write(Dir / "b.docx", std::string("PK\x03\x04", 4) + "{\\rtf1 second\\par}");
   const UnicodeString second = Utf8ToUnicode((Dir / "b.docx").string());
+  // The dialog's answers: the file to open or insert, or a name and the first entry that writes
+  // its type.
+  const auto choose = [](const fs::path& File) {
+    FileDialogHook = [File](TFileDialogRequest& r) {
+      r.FileName = Utf8ToUnicode(File.string());
+      if (r.Kind == fdkSave) r.FilterIndex = FilterEntryOfFileName(r.Filter, 1, r.FileName);
+      return true;
+    };
+  };
+  const auto text = [](TMainForm& F, int Tab) {
+    TCustomViroZereEdit* e = Probe(F).Editors().at(static_cast<std::size_t>(Tab))->GetViroZereEdit();
+    std::string all;
+    for (int i = 0; i < e->GetItemCount(); ++i) all += UnicodeToUtf8(e->GetItemText(i)) + "|";
+    return all;
+  };
+  const auto opensSecond = [&](TMainForm& F) {
+    EXPECT_EQ(F.TabCount(), 2);
+    if (F.TabCount() != 2) return;
+    EXPECT_EQ(text(F, 1), "second|");
+    EXPECT_EQ(UnicodeToUtf8(Probe(F).SRVTabSet1()->Tabs()->GetTab(0)->GetText()), "a.docx");
+    EXPECT_EQ(UnicodeToUtf8(Probe(F).SRVTabSet1()->Tabs()->GetTab(1)->GetText()), "b.docx");
+  };
+  const auto insertsSecond = [&](TMainForm& F) {
+    EXPECT_EQ(F.TabCount(), 1);
+    EXPECT_NE(text(F, 0).find("second|"), std::string::npos) << text(F, 0);
+  };
+  const auto writes = [&](const char* Name) {
+    return [this, Name](TMainForm& F) {
+      EXPECT_EQ(F.TabCount(), 1);
+      EXPECT_NE(ReadAll(Dir / Name).find("first"), std::string::npos) << Name << " does not hold the document";
+    };
+  };
   const struct {
     const char* Name;
-    std::function<void(TMainForm&)> Ask;
+    std::function<void(TMainForm&)> Ask, Check;
+    // What the road is done with, checked while its conversion's end is awaited.
+    std::function<bool(TMainForm&)> Done;
   } roads[] = {
-      {"handed over", [&](TMainForm& F) { F.WMCopyData({u"prog", second}); }},
+      {"handed over",
+       [&](TMainForm& F) {
+         F.WMCopyData({u"prog", second});
+       },
+       opensSecond, [](TMainForm& F) { return F.TabCount() == 2; }},
       {"the Open dialog",
        [&](TMainForm& F) {
-         FileDialogHook = [&](TFileDialogRequest& r) {
-           r.FileName = second;
-           return true;
-         };
+         choose(Dir / "b.docx");
          F.OpenDocument(&F);
-         FileDialogHook = nullptr;
-       }},
+       },
+       opensSecond, [](TMainForm& F) { return F.TabCount() == 2; }},
+      {"Insert File",
+       [&](TMainForm& F) {
+         choose(Dir / "b.docx");
+         F.Command<TrvActionInsertFile>()->ExecuteTarget(Probe(F).Editors().at(0));
+       },
+       insertsSecond, [&](TMainForm& F) { return text(F, 0).find("second") != std::string::npos; }},
+      {"a drop",
+       [&](TMainForm& F) {
+         TStringList files;
+         files.Add(second);
+         TRVDropFileAction action = rvdfNone;
+         bool doDefault = true;
+         Probe(F).Editors().at(0)->OnDropFiles(Probe(F).Editors().at(0)->GetViroZereEdit(), &files, action, doDefault);
+       },
+       insertsSecond, [&](TMainForm& F) { return text(F, 0).find("second") != std::string::npos; }},
+      {"Save As",
+       [&](TMainForm& F) {
+         choose(Dir / "saved.odt");
+         Probe(F).rvActionSaveAs1()->Execute();
+       },
+       writes("saved.odt"), [this](TMainForm&) { return fs::exists(Dir / "saved.odt"); }},
+      {"Export",
+       [&](TMainForm& F) {
+         choose(Dir / "exported.odt");
+         Probe(F).rvActionExport1()->Execute();
+       },
+       writes("exported.odt"), [this](TMainForm&) { return fs::exists(Dir / "exported.odt"); }},
   };
   for (const auto& road : roads) {
     SCOPED_TRACE(road.Name);
-    std::filesystem::remove(Dir / "go");
-    std::filesystem::remove(Dir / "suite.pid");
+    fs::remove(Dir / "go");
+    fs::remove(Dir / "suite.pid");
     TShownBoxes boxes;
     {
       auto form = std::make_unique<TMainForm>(nullptr);
       form->HandleNeeded();
+      ActionTargetHook = [&form] { return static_cast<TObject*>(Probe(form).Editors().at(0)); };
       std::thread helper([&] {
         PidIn(Dir / "suite.pid");
         TThread::Synchronize([&] {
@@ -455,16 +524,15 @@ TEST_F(OfficeSuiteFixture, ADocumentHandedOverOrOpenedDuringAConversionOpensAfte
       });
       form->WMCopyData({u"prog", Utf8ToUnicode((Dir / "a.docx").string())});
       helper.join();
-      EXPECT_TRUE(patience::Until([&] { return form->TabCount() == 2 && !Probe(form).rvc()->Converting(); },
+      EXPECT_TRUE(patience::Until([&] { return road.Done(*form) && !TRVOfficeConverter::AnyConverting(); },
                                   [] { ProcessMessages(20); }));
       ProcessMessages(20);
-      ASSERT_EQ(form->TabCount(), 2);
-      const char* texts[] = {"first", "second"};
-      const char* captions[] = {"a.docx", "b.docx"};
-      for (int i = 0; i < 2; ++i) {
-        EXPECT_EQ(UnicodeToUtf8(Probe(form).Editors().at(i)->GetViroZereEdit()->GetItemText(0)), texts[i]);
-        EXPECT_EQ(UnicodeToUtf8(Probe(form).SRVTabSet1()->Tabs()->GetTab(i)->GetText()), captions[i]);
-      }
+      ActionTargetHook = nullptr;
+      FileDialogHook = nullptr;
+      ASSERT_GE(form->TabCount(), 1);
+      EXPECT_NE(text(*form, 0).find("first|"), std::string::npos) << text(*form, 0);
+      road.Check(*form);
+      for (TSViroZereEdit* e : Probe(form).Editors()) e->GetViroZereEdit()->SetModified(/*Value=*/false);
     }
     EXPECT_TRUE(boxes.Texts.empty()) << boxes.Texts.front();
   }

@@ -584,6 +584,9 @@ class TCustomRVData : public TPersistent,
   void DeleteMarkersFromListForClearing();
   void AddSeqInList(int ItemNo);
   void DeleteSeqFromList(TCustomRVItemInfo* Item, bool Clearing);
+  // Takes Item out of the lists of markers, sequences and print fields without numbering the
+  // others again and without allocating: for an item freed while memory runs out.
+  void DropListedItem(TCustomRVItemInfo* Item);
   void AddPrintFieldInList(int ItemNo);
   void DeletePrintFieldFromList(TCustomRVItemInfo* Item);
   TCustomRVItemInfo* FindPreviousMarker(int ItemNo);

@@ -523,14 +523,34 @@ void TCustomRVData::AddSeqInList(int ItemNo) {
   list->RecalcCounters(index, GetRVStyle(), false);
 }
 
+namespace {
+
+// Takes s out of List: the place it had, -1 when it was not there.
+int TakeOutOfSeqList(TRVSeqItemInfo* s, TRVSeqList* List) {
+  const int index = s->GetIndexInList(List);
+  if (index < 0) return -1;
+  List->Delete(index);
+  s->FCachedIndexInList = -1;
+  return index;
+}
+
+}  // namespace
+
+void TCustomRVData::DropListedItem(TCustomRVItemInfo* Item) {
+  if (auto* s = AsSpecialItem<TRVSeqItemInfo>(Item)) {
+    TRVSeqList* list = GetSeqList(false);
+    if (list && TakeOutOfSeqList(s, list) >= 0 && list->Count() == 0) DestroySeqList();
+  }
+  DeleteMarkerFromList(Item, /*Clearing=*/true);
+  DeletePrintFieldFromList(Item);
+}
+
 void TCustomRVData::DeleteSeqFromList(TCustomRVItemInfo* Item, bool Clearing) {
   auto* s = AsSpecialItem<TRVSeqItemInfo>(Item);
   TRVSeqList* list = s ? GetSeqList(false) : nullptr;
   if (!list) return;
-  const int index = s->GetIndexInList(list);
+  const int index = TakeOutOfSeqList(s, list);
   if (index < 0) return;
-  list->Delete(index);
-  s->FCachedIndexInList = -1;
   if (list->Count() == 0) {
     DestroySeqList();
     return;

@@ -1,5 +1,7 @@
 #include "engine/tables/RVTable.h"
 
+#include <new>
+
 #include "engine/document/CustomRVData.h"
 #include "engine/document/RVMarkerItem.h"
 #include "engine/document/RVSeqItem.h"
@@ -30,20 +32,26 @@ bool MayBeListed(TCustomRVItemInfo* Item) {
   return Item->GetBoolValue(rvbpIsPrintField);
 }
 
-// The listed items of Cell and of the tables nested in it. A cell held by an undo record has had
-// its items taken out of the lists already.
-void CollectListedItems(TRVTableCellData* Cell, std::vector<TCustomRVItemInfo*>& Out, int Depth) {
+// Visits the listed items of Cell and of the tables nested in it, allocating nothing. A cell held
+// by an undo record has had its items taken out of the lists already.
+template <typename F>
+void ForEachListedItem(TRVTableCellData* Cell, const F& Visit, int Depth) {
   if (!Cell || Cell->ContainerUndoItem || Depth > 200) return;
   for (int i = 0; i < Cell->ItemCount(); ++i) {
     TCustomRVItemInfo* Item = Cell->GetItem(i);
-    if (MayBeListed(Item)) Out.push_back(Item);
+    if (MayBeListed(Item)) Visit(Item);
     auto* Nested = Item && Item->StyleNo < 0 ? dynamic_cast<TRVTableItemInfo*>(Item) : nullptr;
     if (!Nested || !Nested->GetRows()) continue;
     for (int r = 0; r < Nested->GetRows()->Count(); ++r) {
       TRVTableRow* Row = Nested->GetRows()->GetRow(r);
-      for (int c = 0; c < Row->Count(); ++c) CollectListedItems(Row->GetCell(c), Out, Depth + 1);
+      for (int c = 0; c < Row->Count(); ++c) ForEachListedItem(Row->GetCell(c), Visit, Depth + 1);
     }
   }
+}
+
+void CollectListedItems(TRVTableCellData* Cell, std::vector<TCustomRVItemInfo*>& Out, int Depth) {
+  ForEachListedItem(
+      Cell, [&Out](TCustomRVItemInfo* Item) { Out.push_back(Item); }, Depth);
 }
 
 }  // namespace rvtable_detail
@@ -228,6 +236,16 @@ void TRVTableRows::ForgetAllListedItems() {
   RVTableForgetListedItems(FMainRVData, Cells);
 }
 
+void TRVTableRows::DropAllListedItems() {
+  if (!FMainRVData) return;
+  for (int r = 0; r < Count(); ++r) {
+    TRVTableRow* Row = GetRow(r);
+    for (int c = 0; c < Row->Count(); ++c)
+      rvtable_detail::ForEachListedItem(
+          Row->GetCell(c), [this](TCustomRVItemInfo* Item) { FMainRVData->DropListedItem(Item); }, 0);
+  }
+}
+
 void TRVTableRows::Reset(int nRows, int nCols) {
   ForgetAllListedItems();
   Clear();
@@ -365,8 +383,16 @@ TRVTableItemInfo::~TRVTableItemInfo() {
     if (TCustomRVFormattedData* Doc = FRows->FMainRVData->AsFormattedData()) Doc->ReleaseMouseCapture(this);
   }
   // Whatever way the table goes (a document cleared, a row read and dropped), its cells' notes
-  // and markers go with it.
-  if (FRows) FRows->ForgetAllListedItems();
+  // and markers go with it. Should memory run out on the way (a read that ran out of it frees the
+  // table), they still leave the lists, without the others being numbered again: nothing of that
+  // allocates, and a destructor may not fail.
+  if (FRows) {
+    try {
+      FRows->ForgetAllListedItems();
+    } catch (const std::bad_alloc&) {
+      FRows->DropAllListedItems();
+    }
+  }
   if (Fmt) Fmt->Clear();
   FRows.reset();
 }

@@ -193,6 +193,8 @@ class TRVTableRows : public TRVList {
   void Reset(int nRows, int nCols);
   // RVTableForgetListedItems for every cell of the grid.
   void ForgetAllListedItems();
+  // The same without numbering the rest again, and without allocating (DropListedItem).
+  void DropAllListedItems();
   // Appends a row of nCols new cells.
   TRVTableRow* Add(int nCols);
   // An existing row inserted at Index; its back-reference becomes this grid.

@@ -532,13 +532,27 @@ bool Run(TRVOfficeCnvList* List, int Index, TMemoryStream* Stream, const TConver
   return true;
 }
 
-// Marks the owner as converting for the time of one conversion, with no stop asked yet.
+std::function<void()>& ConversionEndedHandler() {
+  static std::function<void()> handler;
+  return handler;
+}
+
+// The converter whose conversion runs (another is refused meanwhile).
+TRVOfficeConverter* RunningConverter = nullptr;
+
+// Marks the owner as converting for the time of one conversion, with no stop asked yet; its end
+// is told to the handler.
 struct TConvertingMark {
-  explicit TConvertingMark(bool& Converting, std::atomic<bool>& Cancelled) : FConverting(Converting) {
+  TConvertingMark(TRVOfficeConverter* Owner, bool& Converting, std::atomic<bool>& Cancelled) : FConverting(Converting) {
     FConverting = true;
     Cancelled = false;
+    RunningConverter = Owner;
   }
-  ~TConvertingMark() { FConverting = false; }
+  ~TConvertingMark() {
+    FConverting = false;
+    RunningConverter = nullptr;
+    if (const auto& ended = ConversionEndedHandler()) ended();
+  }
   TConvertingMark(const TConvertingMark&) = delete;
   TConvertingMark& operator=(const TConvertingMark&) = delete;
   bool& FConverting;
@@ -547,28 +561,47 @@ struct TConvertingMark {
 
 bool TRVOfficeConverter::ImportRTF(const TRVUnicodeString& FileName, int ConverterIndex) {
   // One conversion at a time: another asked for while one runs (from the events run meanwhile)
-  // fails and leaves the running one alone.
-  if (FConverting) return false;
+  // fails, says so, and leaves the running one alone.
+  if (AnyConverting()) {
+    FErrorCode = BusyErrorCode;
+    return false;
+  }
   FErrorCode = 0;
   TRVOfficeCnvList* list = ImportConverters();
-  const rvofficecnv_detail::TConvertingMark mark(FConverting, FCancelled);
+  const rvofficecnv_detail::TConvertingMark mark(this, FConverting, FCancelled);
   return rvofficecnv_detail::Run(list, ConverterIndex, &FStream, OnConverting,
                                  [&] { list->ImportRTF(FileName, ConverterIndex); });
 }
 
 bool TRVOfficeConverter::ExportRTF(const TRVUnicodeString& FileName, int ConverterIndex) {
   // One conversion at a time: another asked for while one runs (from the events run meanwhile)
-  // fails and leaves the running one alone.
-  if (FConverting) return false;
+  // fails, says so, and leaves the running one alone.
+  if (AnyConverting()) {
+    FErrorCode = BusyErrorCode;
+    return false;
+  }
   FErrorCode = 0;
   TRVOfficeCnvList* list = ExportConverters();
-  const rvofficecnv_detail::TConvertingMark mark(FConverting, FCancelled);
+  const rvofficecnv_detail::TConvertingMark mark(this, FConverting, FCancelled);
   return rvofficecnv_detail::Run(list, ConverterIndex, &FStream, OnConverting,
                                  [&] { list->ExportRTF(FileName, ConverterIndex); });
 }
 
+bool TRVOfficeConverter::AnyConverting() { return rvofficecnv_detail::RunningConverter != nullptr; }
+
+void TRVOfficeConverter::CancelRunning() {
+  if (TRVOfficeConverter* running = rvofficecnv_detail::RunningConverter) running->Cancel();
+}
+
+void TRVOfficeConverter::SetConversionEndedHandler(std::function<void()> Handler) {
+  rvofficecnv_detail::ConversionEndedHandler() = std::move(Handler);
+}
+
 bool TRVOfficeConverter::ImportRV(const TRVUnicodeString& FileName, TCustomViroZere* rv, int ConverterIndex) {
-  if (FConverting) return false;
+  if (AnyConverting()) {
+    FErrorCode = BusyErrorCode;
+    return false;
+  }
   FErrorCode = 0;
   TRVOfficeCnvList* list = ImportConverters();
   list->FViroZere = rv;
@@ -585,7 +618,10 @@ bool TRVOfficeConverter::ImportRV(const TRVUnicodeString& FileName, TCustomViroZ
 }
 
 bool TRVOfficeConverter::ExportRV(const TRVUnicodeString& FileName, TCustomViroZere* rv, int ConverterIndex) {
-  if (FConverting) return false;
+  if (AnyConverting()) {
+    FErrorCode = BusyErrorCode;
+    return false;
+  }
   FErrorCode = 0;
   FStream.Clear();
   if (!rv->SaveRTFToStream(&FStream, /*SelectionOnly=*/false)) {

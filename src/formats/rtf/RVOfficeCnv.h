@@ -116,7 +116,8 @@ class TRVOfficeConverter : public TComponent {
 
   // Each answers whether the conversion succeeded; ErrorCode says why not: 1 the library did not
   // load (or others may change it), 2 an entry point is missing, 3 the converter's initialisation
-  // failed, 4 the converted file could not replace the target, else the converter's own result.
+  // failed, 4 the converted file could not replace the target, 5 (BusyErrorCode) another
+  // conversion was running in the program, else the converter's own result.
   bool ImportRTF(const TRVUnicodeString& FileName, int ConverterIndex);
   bool ExportRTF(const TRVUnicodeString& FileName, int ConverterIndex);
   bool ImportRV(const TRVUnicodeString& FileName, TCustomViroZere* rv, int ConverterIndex);
@@ -142,6 +143,16 @@ class TRVOfficeConverter : public TComponent {
   bool Cancelled() const { return FCancelled; }
   // Whether a conversion is running (the window's events run meanwhile).
   bool Converting() const { return FConverting; }
+  // Whether a conversion of any converter is running in the program: one runs at a time (the
+  // converters' callbacks carry no context), and another asked for meanwhile, from the events
+  // it runs, fails with BusyErrorCode.
+  static bool AnyConverting();
+  static constexpr int BusyErrorCode = 5;
+  // Stops the conversion running in the program, whichever converter runs it (see Cancel).
+  static void CancelRunning();
+  // Called on the calling thread each time a conversion of any converter has ended, so that what
+  // waited for it can be done (empty: nothing is called). For the program's window.
+  static void SetConversionEndedHandler(std::function<void()> Handler);
 
   bool PreviewMode = false;
   bool ExtensionsInFilter = false;

@@ -3,8 +3,9 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -12,6 +13,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "platform/base/SysUtils.h"
 
@@ -63,38 +66,123 @@ struct TEndingSignalsHeld {
   TEndingSignalsHeld& operator=(const TEndingSignalsHeld&) = delete;
 };
 
+// The pieces of the keeper, the process that leads a started program's group: system calls
+// alone (it is a copy of a program that may run other threads, which may have held locks when it
+// was made).
+extern "C" void EndOwnGroup(int) { ::kill(0, SIGKILL); }
+
+// The keeper's signal for the end of the program that made it (sent by the kernel however the
+// program ends, a SIGKILL too).
+constexpr int kProgramEndedSignal = SIGTERM;
+
+void ReportNotStarted(int Pipe) {
+  const int error = errno;
+  [[maybe_unused]] const ssize_t n = ::write(Pipe, &error, sizeof error);
+  ::_exit(127);
+}
+
+// Leads a group of its own, starts Program in it (its standard input and error on /dev/null, its
+// output OutputFd or /dev/null), and ends as it ends, with its exit status or its signal; ends
+// the whole group should the program that made it end first. A failure to start is written to
+// NotStarted as the error's number.
+[[noreturn]] void RunKeeper(pid_t Parent, const char* Program, char* const Argv[], int OutputFd, int DevNull,
+                            int NotStarted) {
+  ::setpgid(0, 0);
+  // The program's own handlers are not the keeper's: its end in the group ends the group.
+  struct sigaction own {};
+  own.sa_handler = SIG_DFL;
+  for (int s : kEndingSignals) ::sigaction(s, &own, nullptr);
+  own.sa_handler = EndOwnGroup;
+  ::sigaction(kProgramEndedSignal, &own, nullptr);
+  ::prctl(PR_SET_PDEATHSIG, kProgramEndedSignal);
+  // Ended already before the keeper could watch it.
+  if (::getppid() != Parent) EndOwnGroup(0);
+  sigset_t none;
+  ::sigemptyset(&none);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    own.sa_handler = SIG_DFL;
+    ::sigaction(kProgramEndedSignal, &own, nullptr);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    ::dup2(DevNull, 0);
+    ::dup2(OutputFd >= 0 ? OutputFd : DevNull, 1);
+    ::dup2(DevNull, 2);
+    ::execve(Program, Argv, environ);
+    ReportNotStarted(NotStarted);
+  }
+  if (child < 0) ReportNotStarted(NotStarted);
+  // The keeper holds nothing open: a pipe's reader sees its end when the program started ends.
+  ::syscall(SYS_close_range, 0U, ~0U, 0U);
+  // The end of the program that made it may come now (it waited, held back, till here).
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0)
+    if (errno != EINTR) ::_exit(127);
+  if (WIFEXITED(status)) ::_exit(WEXITSTATUS(status));
+  own.sa_handler = SIG_DFL;
+  ::sigaction(WTERMSIG(status), &own, nullptr);
+  ::kill(::getpid(), WTERMSIG(status));
+  ::_exit(127);
+}
+
 }  // namespace run_program_detail
 
 using namespace run_program_detail;
 
+namespace {
+
+// A descriptor of /dev/null above the standard three, closed on exec.
+int OpenDevNull() {
+  const int fd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+  if (fd < 0 || fd > 2) return fd;
+  const int high = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  ::close(fd);
+  return high;
+}
+
+}  // namespace
+
 pid_t StartChildGroup(const char* Path, char* const Argv[], bool SearchPath, int OutputFd) {
+  // All the processes started need is made ready before they are: the program's path, /dev/null
+  // and the pipe that tells a failed start.
+  std::string found;
+  const char* program = Path;
+  if (SearchPath && !std::strchr(Path, '/')) {
+    found = FindOnPath(Path);
+    if (found.empty()) return -1;
+    program = found.c_str();
+  }
+  const int devNull = OpenDevNull();
+  if (devNull < 0) return -1;
+  int notStarted[2] = {-1, -1};
+  if (::pipe2(notStarted, O_CLOEXEC) != 0) {
+    ::close(devNull);
+    return -1;
+  }
   const TEndingSignalsHeld held;
   ++Starting;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  if (OutputFd >= 0)
-    posix_spawn_file_actions_adddup2(&actions, OutputFd, 1);
-  else
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  // Its own group, and the signals as a fresh program has them (this thread holds some back).
-  sigset_t none, ending;
-  ::sigemptyset(&none);
-  ::sigemptyset(&ending);
-  for (int s : kEndingSignals) ::sigaddset(&ending, s);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  posix_spawnattr_setpgroup(&attr, 0);
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setsigdefault(&attr, &ending);
-  pid_t pid = -1;
-  const int rc = SearchPath ? ::posix_spawnp(&pid, Path, &actions, &attr, Argv, environ)
-                            : ::posix_spawn(&pid, Path, &actions, &attr, Argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attr);
-  if (rc == 0) {
+  // The group is led by a keeper that ends it when this program ends, whatever ends it; the
+  // program asked for runs in it under the keeper, and its leftovers (what it started) with it.
+  const pid_t parent = ::getpid();
+  pid_t pid = ::fork();
+  if (pid == 0) RunKeeper(parent, program, Argv, OutputFd, devNull, notStarted[1]);
+  ::close(notStarted[1]);
+  ::close(devNull);
+  if (pid > 0) {
+    ::setpgid(pid, pid);
+    int error = 0;
+    ssize_t n;
+    while ((n = ::read(notStarted[0], &error, sizeof error)) < 0 && errno == EINTR) {
+    }
+    if (n > 0) {
+      // It could not be started: its keeper has ended.
+      while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+      }
+      pid = -1;
+    }
+  }
+  ::close(notStarted[0]);
+  if (pid > 0) {
     for (std::atomic<pid_t>& g : Groups) {
       pid_t free = 0;
       if (g.compare_exchange_strong(free, pid)) break;
@@ -103,7 +191,7 @@ pid_t StartChildGroup(const char* Path, char* const Argv[], bool SearchPath, int
     if (Ending) ::kill(-pid, SIGKILL);
   }
   --Starting;
-  return rc == 0 ? pid : -1;
+  return pid > 0 ? pid : -1;
 }
 
 void ReleaseChildGroup(pid_t Pid, bool Kill) {
@@ -169,10 +257,9 @@ int RunProgram(const std::vector<UnicodeString>& Arguments, std::string* Output)
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-bool ProgramOnPath(const UnicodeString& Name) {
-  const std::string name = UnicodeToUtf8(Name);
-  if (name.empty()) return false;
-  if (name.find('/') != std::string::npos) return ::access(name.c_str(), X_OK) == 0;
+std::string FindOnPath(const std::string& Name) {
+  if (Name.empty()) return std::string();
+  if (Name.find('/') != std::string::npos) return ::access(Name.c_str(), X_OK) == 0 ? Name : std::string();
   const char* path = std::getenv("PATH");
   std::string dirs = path ? path : "/usr/bin:/bin";
   std::size_t start = 0;
@@ -180,11 +267,13 @@ bool ProgramOnPath(const UnicodeString& Name) {
     const std::size_t end = dirs.find(':', start);
     std::string dir = dirs.substr(start, end == std::string::npos ? std::string::npos : end - start);
     if (dir.empty()) dir = ".";
-    const std::string full = dir + "/" + name;
+    const std::string full = dir + "/" + Name;
     struct stat st {};
-    if (::stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(full.c_str(), X_OK) == 0) return true;
+    if (::stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(full.c_str(), X_OK) == 0) return full;
     if (end == std::string::npos) break;
     start = end + 1;
   }
-  return false;
+  return std::string();
 }
+
+bool ProgramOnPath(const UnicodeString& Name) { return !FindOnPath(UnicodeToUtf8(Name)).empty(); }

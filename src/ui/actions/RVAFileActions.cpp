@@ -253,7 +253,8 @@ namespace {
 // The installed converters, made for one insert or export.
 class TInstalledOfficeConverter : public TRVAOfficeConverter {
  public:
-  TInstalledOfficeConverter(bool Import, bool ExcludeHTML, bool ExcludeDocX) {
+  TInstalledOfficeConverter(bool Import, bool ExcludeHTML, bool ExcludeDocX)
+      : FImport(Import), FExcludeHTML(ExcludeHTML), FExcludeDocX(ExcludeDocX) {
     FConverter.ExtensionsInFilter = true;
     if (Import) {
       FConverter.SetExcludeHTMLImportConverter(ExcludeHTML);
@@ -270,6 +271,10 @@ class TInstalledOfficeConverter : public TRVAOfficeConverter {
     return FConverter.ExportRV(FileName, Viewer, Index);
   }
   bool HasOnConverting() const override { return static_cast<bool>(FConverter.OnConverting) && !FOwnHandler; }
+  // A converter of the same lists, for a conversion done later.
+  std::shared_ptr<TInstalledOfficeConverter> Another() const {
+    return std::make_shared<TInstalledOfficeConverter>(FImport, FExcludeHTML, FExcludeDocX);
+  }
   void SetOnConverting(std::function<void(int Percent)> Handler) override {
     FOwnHandler = static_cast<bool>(Handler);
     if (Handler)
@@ -281,6 +286,7 @@ class TInstalledOfficeConverter : public TRVAOfficeConverter {
  private:
   TRVOfficeConverter FConverter{nullptr};
   bool FOwnHandler = false;
+  bool FImport, FExcludeHTML, FExcludeDocX;
 };
 
 UnicodeString NameWithoutFolder(const UnicodeString& FileName) { return FileNameOf(FileName); }
@@ -883,6 +889,17 @@ bool TrvActionInsertFile::InsertFile(TCustomViroZereEdit* Editor, const UnicodeS
     if (format && format->OpenFormat != FileFormat)
       return InsertFileOfType(Editor, AFileName, type, head, Silent, Converter);
   }
+  // One conversion runs at a time, with the window's events: an office document asked for
+  // meanwhile goes in once it has ended, into the same editor, unless that editor is gone by then.
+  if (auto* installed = dynamic_cast<TInstalledOfficeConverter*>(Converter);
+      installed && FileFormat == ffiOfficeConverters && OnConverterBusy && TRVOfficeConverter::AnyConverting()) {
+    auto watch = std::make_shared<TFreeWatch>(Editor);
+    OnConverterBusy([this, watch, Editor, AFileName, Silent, ConverterOrCustomIndex, later = installed->Another()] {
+      if (!watch->Freed())
+        InsertFile(Editor, AFileName, Silent, later.get(), ConverterOrCustomIndex, ffiOfficeConverters);
+    });
+    return true;
+  }
   TWaitCursor wait;
   auto OwnHandler = Editor->OnImportPicture;
   Panel->InitImportPictures(this, OwnHandler);
@@ -1350,7 +1367,11 @@ bool ThroughCustomOperation(TRVAFileJob& Job) {
 bool InsertThroughConverter(TRVAFileJob& Job) {
   if (!Job.Converter) return false;
   TConverterProgress progress(Job.Editor, Job.Converter, rvloConvertImport);
-  if (!Job.Converter->ImportRTF(Job.FileName, Job.Index)) return false;
+  if (!Job.Converter->ImportRTF(Job.FileName, Job.Index)) {
+    // Refused because another conversion runs: the file is not to blame.
+    if (TRVOfficeConverter::AnyConverting()) Job.Error = GetRVAProgramMessage(rvpm_file_ConversionBusy, Job.Panel);
+    return false;
+  }
   TStream* s = Job.Converter->Stream();
   s->SetPosition(0);
   return Job.Editor->InsertRTFFromStreamEd(s);

@@ -281,6 +281,10 @@ class TrvActionInsertFile : public TrvActionCustomFileIO {
   // Raised when InsertFile has inserted a file (from the dialog or dropped), not when it failed or
   // was stopped.
   std::function<void(TCustomViroZereEdit* Editor, const UnicodeString& FileName)> OnInserted;
+  // Given what inserts an office document asked for while another conversion runs (one runs at
+  // a time, with the window's events); the window calls it once that conversion has ended. The
+  // insertion then counts as done. Without it, such an insertion fails and says why.
+  std::function<void(std::function<void()> Later)> OnConverterBusy;
   // Why the last InsertFile refused a text file (too large for the memory, no text); empty when
   // it did not.
   const UnicodeString& LastLoadError() const { return FLastLoadError; }

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -24,6 +26,31 @@
 #include "engine/tables/RVTableCellEditor.h"
 #include "platform/base/Classes.h"
 #include "platform/ui/Input.h"
+
+namespace {
+
+// Every allocation of this thread fails while it is set (the program's operator new below).
+thread_local bool AllocationsFail = false;
+
+}  // namespace
+
+// Every form but the aligned ones, so that what one form allocates another may free.
+void* operator new(std::size_t Size) {
+  if (AllocationsFail) throw std::bad_alloc();
+  if (void* p = std::malloc(Size ? Size : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t Size) { return ::operator new(Size); }
+void* operator new(std::size_t Size, const std::nothrow_t&) noexcept {
+  return AllocationsFail ? nullptr : std::malloc(Size ? Size : 1);
+}
+void* operator new[](std::size_t Size, const std::nothrow_t& Tag) noexcept { return ::operator new(Size, Tag); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace {
 
@@ -213,6 +240,31 @@ TEST_F(TableNotesAndLists, DroppedCellsRowsAndTablesLeaveTheLists) {
     TRVMarkerList* Markers = D().GetMarkers(false);
     EXPECT_EQ(Markers ? Markers->Count() : 0, c.MarkersAfter);
   }
+}
+
+// A table freed while memory runs out (a read that ran out of it frees what it had built) ends
+// no program, however deep its notes and numbered paragraphs sit: they leave the document's lists
+// all the same.
+TEST_F(TableNotesAndLists, ATableFreedWhileMemoryRunsOutStillLeavesTheLists) {
+  // A table of the document's that the document does not hold yet, a table in its cell.
+  auto Loose = TRVTableItemInfo::CreateEx(1, 1, &D());
+  TRVTableCellData* Cell = Loose->GetCells(0, 0);
+  Cell->Clear();
+  AddListItem(Cell, u"N");
+  AddNote(Cell, u"note N");
+  auto Inner = TRVTableItemInfo::CreateEx(1, 1, Cell);
+  TRVTableCellData* InnerCell = Inner->GetCells(0, 0);
+  InnerCell->Clear();
+  AddNote(InnerCell, u"note deep");
+  Cell->AddItem(u"", std::move(Inner));
+  ASSERT_EQ(D().GetSeqList(false)->Count(), 6);
+  ASSERT_EQ(D().GetMarkers(false)->Count(), 3);
+  AllocationsFail = true;
+  Loose.reset();
+  AllocationsFail = false;
+  EXPECT_TRUE(ListsHoldOnlyLiveItems(&D()));
+  EXPECT_EQ(D().GetSeqList(false)->Count(), 4);
+  EXPECT_EQ(D().GetMarkers(false)->Count(), 2);
 }
 
 TEST_F(TableNotesAndLists, UndoingADeletedRowOrTableListsItsItemsAgain) {
