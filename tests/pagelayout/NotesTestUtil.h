@@ -65,12 +65,14 @@ struct TNotesDoc {
     SRV->Format();
     return SRV->GetPageCount();
   }
-  // The pages as they stand (what waits for the layout's timer made first): for each, the items
-  // of the main text on it, the rows of a table cut at its ends and its footnote area's height.
+  // The pages as they stand (what waits for the layout's timer made first): the endnotes' pages
+  // counted, and for each page of the main text, the items on it, the rows of a table cut at its
+  // ends and its footnote area's height.
   std::string PagesMade() {
     SRV->FinishLayout();
     SRV->FinishPagination();
-    std::string r = std::to_string(SRV->GetPageCount()) + " pages:";
+    std::string r =
+        std::to_string(SRV->GetPageCount()) + " pages, " + std::to_string(SRV->GetEndnotePageCount()) + " of endnotes:";
     for (int p = 0; p < SRV->Pages.PageCount() && p < static_cast<int>(SRV->Pages.Records.size()); ++p) {
       const TSRVPageRecord& page = SRV->Pages.Records[static_cast<std::size_t>(p)];
       r += " [" + std::to_string(page.StartItemNo) + "." + std::to_string(page.StartTableRow) + "-" +
