@@ -5,13 +5,13 @@
 
 #include <array>
 
+#include "NotesTestUtil.h"
 #include "engine/layout/DrawLines.h"
 #include "engine/layout/RVFormattedData.h"
 #include "engine/styles/FontInfo.h"
 #include "engine/styles/ParaInfo.h"
 #include "engine/tables/RVTable.h"
 #include "engine/tables/RVTableCellData.h"
-#include "NotesTestUtil.h"
 #include "platform/ui/Input.h"
 
 namespace {
