@@ -1,9 +1,7 @@
 // Navigation: the searches for the previous and next item, hyperlink, checkpoint and heading
 // through table cells in both directions, the Cur operations that move the caret there, going to
-// pages, and scrolling an item into view.
+// pages, scrolling an item into view, and the view after Ctrl+Home and Ctrl+End.
 #include <gtest/gtest.h>
-
-#include <array>
 
 #include "NotesTestUtil.h"
 #include "engine/layout/DrawLines.h"
@@ -12,7 +10,6 @@
 #include "engine/styles/ParaInfo.h"
 #include "engine/tables/RVTable.h"
 #include "engine/tables/RVTableCellData.h"
-#include "platform/ui/Input.h"
 
 namespace {
 
@@ -65,18 +62,6 @@ struct TNavDoc : TNotesDoc {
   }
   TCustomRVData* Cell(int R, int C) { return Table->GetCells(R, C); }
 };
-
-// Ctrl with Key pressed in E, as the keyboard gives it.
-void CtrlKey(TWinControl* E, WORD Key) {
-  std::array<BYTE, 256> State{};
-  State[VK_CONTROL] = 0x80;
-  SetKeyboardState(State.data());
-  E->Perform(WM_KEYDOWN, Key, 0);
-  E->Perform(WM_KEYUP, Key, 0);
-  State = {};
-  SetKeyboardState(State.data());
-  ProcessMessages();
-}
 
 }  // namespace
 
@@ -379,7 +364,7 @@ TEST(Navigation, CtrlHomeAndCtrlEndShowTheEdgeOfTheText) {
     if (c.Place == Header || c.Place == Footer) {
       ASSERT_TRUE(bandTop() < 0 || bandTop() >= height) << "in view before";
     }
-    CtrlKey(e, c.Key);
+    PressWithCtrl(e, c.Key);
     switch (c.Place) {
       case MainText: {
         const TRect caret = t.SRV->GetCaretRect();

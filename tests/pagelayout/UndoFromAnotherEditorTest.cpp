@@ -5,7 +5,6 @@
 // back, and the other key then takes the step back in the holder.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <memory>
 #include <string>
 
@@ -14,20 +13,10 @@
 #include "engine/tables/RVTableCellData.h"
 #include "pagelayout/SRVSubDocuments.h"
 #include "pagelayout/SRVUndo.h"
-#include "platform/ui/Input.h"
 
 namespace {
 
-void CtrlZ(TWinControl* E, bool Shift) {
-  std::array<BYTE, 256> State{};
-  State[VK_CONTROL] = 0x80;
-  if (Shift) State[VK_SHIFT] = 0x80;
-  SetKeyboardState(State.data());
-  E->Perform(WM_KEYDOWN, 'Z', 0);
-  State = {};
-  SetKeyboardState(State.data());
-  ProcessMessages();
-}
+void CtrlZ(TWinControl* E, bool Shift) { PressWithCtrl(E, 'Z', Shift); }
 
 std::u16string TextOf(TCustomRVData* D) {
   std::u16string r;
