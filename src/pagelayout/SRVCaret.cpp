@@ -3,6 +3,7 @@
 // and table icon), the keys that decide whether the view follows the caret, and the focus.
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 #include "engine/editor/RVEditRVData.h"
 #include "engine/foundation/RVFuncs.h"
@@ -15,7 +16,7 @@
 namespace srvcaret_detail {
 
 constexpr WORD ShiftKey = 16, CtrlKey = 17, AltKey = 18, EscapeKey = 27, DeleteKey = 46, BackspaceKey = 8;
-constexpr WORD PageUpKey = 33, PageDownKey = 34;
+constexpr WORD PageUpKey = 33, PageDownKey = 34, EndKey = 35, HomeKey = 36;
 // Posted to the control for the page keys: with Ctrl and without.
 constexpr UINT PageKeyCtrlMessage = 0x0BBF, PageKeyMessage = 0x0BBD;
 
@@ -181,6 +182,7 @@ void TSViroZereEdit::CaretTimerTick() {
 void TSViroZereEdit::InnerEditorCaretMove(TObject* Sender) {
   // The commands follow the caret, however it moved (a key, a click or a call).
   ActionUpdatesDue();
+  const WORD edgeKey = std::exchange(FEdgeKey, WORD{0});
   auto forward = [&] {
     if (FStoredOnCaretMove) FStoredOnCaretMove(Sender);
     if (OnCaretMove) OnCaretMove(Sender);
@@ -193,6 +195,7 @@ void TSViroZereEdit::InnerEditorCaretMove(TObject* Sender) {
   KeepCaretBlinking();
   // A header, footer or note has no caret of the pages here: its move is only told on.
   if (FActiveEditor != FViroZereEdit) {
+    if (edgeKey == HomeKey) ShowEdgeOfText(/*Start=*/true);
     forward();
     return;
   }
@@ -219,6 +222,7 @@ void TSViroZereEdit::InnerEditorCaretMove(TObject* Sender) {
     UpdateCaretAndScroll(true);
   else
     CalculateCaretPos();
+  if (edgeKey) ShowEdgeOfText(/*Start=*/edgeKey == HomeKey);
   if (!FState.Contains(srvs_BusyCaret)) {
     FState.Include(srvs_ShowCaret);
     InvalidateCaret();
@@ -233,6 +237,7 @@ void TSViroZereEdit::InnerEditorKeyDown(TObject* Sender, WORD& Key, TShiftState 
     FState.Exclude(srvs_PosCaret);
   else
     FState.Include(srvs_PosCaret);
+  NoteEdgeKey(Key, Shift);
   if ((Key == PageUpKey || Key == PageDownKey) && IsReady()) {
     if (Shift.Contains(ssShift) && FActiveEditor) {
       // Where the selection starts: the page movement extends it from there.
@@ -267,6 +272,7 @@ void TSViroZereEdit::InnerEditorKeyDown(TObject* Sender, WORD& Key, TShiftState 
 }
 
 void TSViroZereEdit::InnerEditorKeyUp(TObject* Sender, WORD& Key, TShiftState Shift) {
+  FEdgeKey = 0;
   const bool escape = Key == EscapeKey && FState.Contains(srvs_IsMouseDown);
   if (escape) {
     FState.Exclude(srvs_MouseDownSize).Exclude(srvs_IsMouseDown);
@@ -283,6 +289,39 @@ void TSViroZereEdit::InnerEditorKeyUp(TObject* Sender, WORD& Key, TShiftState Sh
     StartCursor();
   if (FStoredOnKeyUp) FStoredOnKeyUp(Sender, Key, Shift);
   if (OnKeyUp) OnKeyUp(this, Key, Shift);
+}
+
+void TSViroZereEdit::NoteEdgeKey(WORD Key, TShiftState Shift) {
+  FEdgeKey = Shift.Contains(ssCtrl) && (Key == HomeKey || Key == EndKey) ? Key : 0;
+}
+
+void TSViroZereEdit::WatchEdgeKeys(TCustomViroZereEdit* E) {
+  E->OnKeyDown = [this](TObject*, WORD& Key, TShiftState Shift) { NoteEdgeKey(Key, Shift); };
+  E->OnKeyUp = [this](TObject*, WORD&, TShiftState) { FEdgeKey = 0; };
+}
+
+void TSViroZereEdit::ShowEdgeOfText(bool Start) {
+  const int x = static_cast<int>(Pages.OffsetDocX), y = SRVRound(Pages.OffsetDocY);
+  const TRect c = GetSRVClientRect();
+  if (FActiveEditor == FRVHeader || FActiveEditor == FRVFooter) {
+    if (Start) ShowBand(FPageNoEditor, /*Header=*/FActiveEditor == FRVHeader);
+    return;
+  }
+  if (FActiveEditor != FViroZereEdit) {
+    int page = -1;
+    TRect note;
+    if (!Start || !FCurrentNote || !GetNoteCoords(FCurrentNote, page, -1, note)) return;
+    if (note.Top < c.Top || note.Top >= c.Bottom) SetViewScrollPos(x, note.Top - c.Top + y);
+    return;
+  }
+  CalculateCaretPos();
+  if (NoCaret(FCaretRect)) return;
+  if (Start) {
+    if (FCaretRect.Bottom - c.Top + y <= c.Height()) SetViewScrollPos(x, 0);
+    return;
+  }
+  const int last = std::max(0, ScrollBarV->GetMax() - ScrollBarV->GetPageSize() + 1) * GetVSmallStep();
+  if (last > y && FCaretRect.Top + y - last >= c.Top) SetViewScrollPos(x, last);
 }
 
 void TSViroZereEdit::PointerMovedToItself(TShiftState Shift) {

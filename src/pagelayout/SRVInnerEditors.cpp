@@ -77,6 +77,7 @@ TCustomViroZereEdit* TSViroZereEdit::GetInternalNoteEditor() {
     Result = FRVSRVInterfaceObject;
   };
   n->OnCaretMove = [this](TObject* Sender) { InnerEditorCaretMove(Sender); };
+  WatchEdgeKeys(n);
   FInternalRVN = n;
   return n;
 }

@@ -17,8 +17,14 @@ TSViroZereEdit* HostOf(TCustomRVData* RVData) {
   return sv ? dynamic_cast<TSViroZereEdit*>(sv->GetSViroZereEdit()) : nullptr;
 }
 
-// The editor that owns the document E edits, as a page-layout editor sees it.
+// The editor whose history holds the steps that replace the document E edits as a whole: the one
+// holding the note for the note editor, the main editor for a header or footer (a band's variant
+// goes back as a step of the main text).
 TCustomViroZereEdit* OwnerEditorOf(TCustomViroZereEdit* E) {
+  if (dynamic_cast<TSRVViroZereHeaderFooterEdit*>(E)) {
+    TSViroZereEdit* srv = HostOf(E->GetRVData());
+    return srv ? srv->GetViroZereEdit() : nullptr;
+  }
   return dynamic_cast<TCustomViroZereEdit*>(E->GetOwnerItemInMainDocEditor());
 }
 
@@ -164,7 +170,10 @@ void TSRVSubDocViroZereEdit::PerformOwnOrOwners(bool Redo, bool AllowMessages) {
   // Reached from a placeholder the owner is performing: handing the step back would perform it
   // again inside itself, and free it while it runs.
   if (srv->State().Contains(srvs_NoUndoRedirect)) return;
+  // Without a step of its own the editor holds the text it was opened with (its steps undone, or a
+  // key that changed nothing): leaving writes nothing back, which would be a change without a step.
   SetModified(false);
+  if (auto* band = dynamic_cast<TSRVViroZereHeaderFooterEdit*>(this)) band->FModified2 = false;
   srv->StartEditing(srv->GetEditorType(owner));
   Redo ? owner->Redo() : owner->Undo();
 }

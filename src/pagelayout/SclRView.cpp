@@ -192,8 +192,10 @@ TSViroZereEdit::TSViroZereEdit(TComponent* AOwner) : TCustomRVControl(AOwner) {
   }
   HookControlItemActions(FInternalRVH), HookControlItemActions(FInternalRVF);
   // The caret of a header or footer being edited moves as the main text's does.
-  for (TCustomViroZereEdit* e : {FInternalRVH, FInternalRVF})
+  for (TCustomViroZereEdit* e : {FInternalRVH, FInternalRVF}) {
     e->OnCaretMove = [this](TObject* Sender) { InnerEditorCaretMove(Sender); };
+    WatchEdgeKeys(e);
+  }
   // 12. Binding.
   FActiveEditor = FInternalRV;
   SetViroZereEdit(FInternalRV);

@@ -1449,6 +1449,16 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   // A key other than Shift, Ctrl or Alt went down with no button held: the pointer is brought up
   // to date when it goes up, after the key's change and its paint.
   bool FPointerAfterKey = false;
+  // Ctrl+Home or Ctrl+End went down (0: neither): the caret move it makes shows the edge of the
+  // text as well as the caret.
+  WORD FEdgeKey = 0;
+  void NoteEdgeKey(WORD Key, TShiftState Shift);
+  // The keys of a header, footer or note editor: Ctrl+Home and Ctrl+End noted as the main text's.
+  void WatchEdgeKeys(TCustomViroZereEdit* E);
+  // After Ctrl+Home (Start) or Ctrl+End in the main text: the view at its top while the caret stays
+  // in it there (the first page's top margin shown), or as far down as it goes likewise (the last
+  // page's foot). In a header, footer or note, Ctrl+Home brings the start of its text into view.
+  void ShowEdgeOfText(bool Start);
   void InnerEditorSelect(TObject* Sender);
   void InnerEditorExit(TObject* Sender);
   // The control took the focus: it goes on to the active editor.

@@ -1,15 +1,15 @@
 // Navigation: the searches for the previous and next item, hyperlink, checkpoint and heading
 // through table cells in both directions, the Cur operations that move the caret there, going to
-// pages, and scrolling an item into view.
+// pages, scrolling an item into view, and the view after Ctrl+Home and Ctrl+End.
 #include <gtest/gtest.h>
 
+#include "NotesTestUtil.h"
 #include "engine/layout/DrawLines.h"
 #include "engine/layout/RVFormattedData.h"
 #include "engine/styles/FontInfo.h"
 #include "engine/styles/ParaInfo.h"
 #include "engine/tables/RVTable.h"
 #include "engine/tables/RVTableCellData.h"
-#include "NotesTestUtil.h"
 
 namespace {
 
@@ -297,4 +297,99 @@ TEST(Navigation, AnEndnotePageOpensItsFirstEndnote) {
   t.SRV->SetCurPage(1);
   EXPECT_EQ(t.SRV->GetCurrentNote(), nullptr);
   EXPECT_EQ(t.SRV->GetActiveEditor(), t.Main);
+}
+
+// Ctrl+Home shows the first page from its top (the view at its top), Ctrl+End the end of the text
+// with the foot of the last page; in a note or a band, Ctrl+Home brings the start of its text into
+// view, from wherever the view was.
+TEST(Navigation, CtrlHomeAndCtrlEndShowTheEdgeOfTheText) {
+  enum TPlace { MainText, Footnote, Header, Footer };
+  const struct {
+    const char* Name;
+    TPlace Place;
+    WORD Key;
+  } cases[] = {
+      {"the main text, Ctrl+Home", MainText, VK_HOME}, {"the main text, Ctrl+End", MainText, VK_END},
+      {"a footnote, Ctrl+Home", Footnote, VK_HOME},    {"the header, Ctrl+Home", Header, VK_HOME},
+      {"the footer, Ctrl+Home", Footer, VK_HOME},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TNotesDoc t;
+    TCustomRVNoteItemInfo* note = nullptr;
+    for (int i = 0; i < 70; ++i) {
+      t.Para(u"a line of the main text");
+      if (i == 1) note = t.Note<TRVFootnoteItemInfo>(6, u"a line of the note");
+    }
+    t.Paginate();
+    t.Host.HandleNeeded();
+    const int height = t.SRV->GetSRVClientHeight();
+    const auto toEnd = [&] { t.SRV->SetVScrollPos(t.SRV->ScrollBarV->GetMax()); };
+    const auto caretAtEnd = [](TCustomViroZereEdit* E) {
+      const int last = E->GetItemCount() - 1;
+      E->SetSelectionBounds(last, E->GetOffsAfterItem(last), last, E->GetOffsAfterItem(last));
+    };
+    TCustomViroZereEdit* e = t.Main;
+    switch (c.Place) {
+      case MainText:
+        if (c.Key == VK_HOME) {
+          caretAtEnd(t.Main);
+          toEnd();
+        } else {
+          t.Main->SetSelectionBounds(0, 0, 0, 0);
+        }
+        break;
+      case Footnote:
+        e = t.SRV->StartEditNote(t.Doc(), t.Doc()->GetItemNo(note), /*ScrollToNote=*/false);
+        ASSERT_NE(e, nullptr);
+        caretAtEnd(e);
+        toEnd();
+        break;
+      case Header:
+      case Footer:
+        // The view then at the other end of the document.
+        ASSERT_TRUE(t.SRV->StartEditing(c.Place == Header ? srvrveHeader : srvrveFooter));
+        e = t.SRV->GetActiveEditor();
+        e->InsertText(u"one\r\ntwo\r\nthree");
+        caretAtEnd(e);
+        t.SRV->FPageNoEditor <= 1 ? toEnd() : t.SRV->SetVScrollPos(0);
+        break;
+    }
+    ProcessMessages();
+    const auto bandTop = [&] {
+      const int pageNo = t.SRV->FPageNoEditor;
+      const TRect page = t.SRV->Pages.GetPageClientRect(pageNo);
+      return c.Place == Header ? page.Top + t.SRV->GetHeaderY100Pix() : page.Bottom - t.SRV->GetFooterOffs(pageNo);
+    };
+    if (c.Place == Header || c.Place == Footer) {
+      ASSERT_TRUE(bandTop() < 0 || bandTop() >= height) << "in view before";
+    }
+    PressWithCtrl(e, c.Key);
+    switch (c.Place) {
+      case MainText: {
+        const TRect caret = t.SRV->GetCaretRect();
+        EXPECT_GE(caret.Top, 0);
+        EXPECT_LE(caret.Bottom, height);
+        if (c.Key == VK_HOME) {
+          EXPECT_EQ(t.SRV->GetVScrollPos(), 0);
+        } else {
+          EXPECT_LE(t.SRV->Pages.GetPageClientRect(t.SRV->GetPageCount()).Bottom, height) << "the last page's foot";
+        }
+        break;
+      }
+      case Footnote: {
+        int page = -1;
+        TRect r;
+        ASSERT_TRUE(t.SRV->GetNoteCoords(note, page, -1, r));
+        EXPECT_GE(r.Top, 0);
+        EXPECT_LT(r.Top, height);
+        break;
+      }
+      case Header:
+      case Footer:
+        EXPECT_GE(bandTop(), 0);
+        EXPECT_LT(bandTop(), height);
+        break;
+    }
+  }
 }

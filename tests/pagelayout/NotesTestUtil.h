@@ -3,6 +3,7 @@
 // editor formatted and paginated by the control.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,7 +16,9 @@
 #include "pagelayout/SRVPages.h"
 #include "pagelayout/SRVStartUp.h"
 #include "pagelayout/SclRView.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Input.h"
 
 struct TNotesDoc {
   TPanel Host{nullptr};
@@ -65,12 +68,14 @@ struct TNotesDoc {
     SRV->Format();
     return SRV->GetPageCount();
   }
-  // The pages as they stand (what waits for the layout's timer made first): for each, the items
-  // of the main text on it, the rows of a table cut at its ends and its footnote area's height.
+  // The pages as they stand (what waits for the layout's timer made first): the endnotes' pages
+  // counted, and for each page of the main text, the items on it, the rows of a table cut at its
+  // ends and its footnote area's height.
   std::string PagesMade() {
     SRV->FinishLayout();
     SRV->FinishPagination();
-    std::string r = std::to_string(SRV->GetPageCount()) + " pages:";
+    std::string r =
+        std::to_string(SRV->GetPageCount()) + " pages, " + std::to_string(SRV->GetEndnotePageCount()) + " of endnotes:";
     for (int p = 0; p < SRV->Pages.PageCount() && p < static_cast<int>(SRV->Pages.Records.size()); ++p) {
       const TSRVPageRecord& page = SRV->Pages.Records[static_cast<std::size_t>(p)];
       r += " [" + std::to_string(page.StartItemNo) + "." + std::to_string(page.StartTableRow) + "-" +
@@ -98,4 +103,17 @@ inline void CollectNotes(TCustomRVData* D, std::vector<TCustomRVNoteItemInfo*>& 
     for (TCustomRVData* sub = item->GetSubRVData(state, rvdFirst); sub; sub = item->GetSubRVData(state, rvdNext, sub))
       CollectNotes(sub->GetRVData(), Out);
   }
+}
+
+// Key pressed in E with Ctrl (and Shift) held, as the keyboard gives it, and what it posted run.
+// No key-up follows: the key may close the editor it went to (a note's, leaving with its note).
+inline void PressWithCtrl(TWinControl* E, WORD Key, bool Shift = false) {
+  std::array<BYTE, 256> State{};
+  State[VK_CONTROL] = 0x80;
+  if (Shift) State[VK_SHIFT] = 0x80;
+  SetKeyboardState(State.data());
+  E->Perform(WM_KEYDOWN, Key, 0);
+  State = {};
+  SetKeyboardState(State.data());
+  ProcessMessages();
 }

@@ -2,31 +2,21 @@
 // editor (the editor stands in for it with a placeholder) may load the editor it is performed in
 // again: the note's text put back reloads the open note, a band's variant put back reloads the
 // band. Ctrl+Z and Ctrl+Shift+Z there leave no freed step behind, the editor shows the text put
-// back, and in a note the other key then takes the step back in the holder.
+// back, and the other key then takes the step back in the holder.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <memory>
 #include <string>
 
 #include "NotesTestUtil.h"
 #include "engine/tables/RVTable.h"
 #include "engine/tables/RVTableCellData.h"
+#include "pagelayout/SRVSubDocuments.h"
 #include "pagelayout/SRVUndo.h"
-#include "platform/ui/Input.h"
 
 namespace {
 
-void CtrlZ(TWinControl* E, bool Shift) {
-  std::array<BYTE, 256> State{};
-  State[VK_CONTROL] = 0x80;
-  if (Shift) State[VK_SHIFT] = 0x80;
-  SetKeyboardState(State.data());
-  E->Perform(WM_KEYDOWN, 'Z', 0);
-  State = {};
-  SetKeyboardState(State.data());
-  ProcessMessages();
-}
+void CtrlZ(TWinControl* E, bool Shift) { PressWithCtrl(E, 'Z', Shift); }
 
 std::u16string TextOf(TCustomRVData* D) {
   std::u16string r;
@@ -141,12 +131,59 @@ TEST(UndoFromAnotherEditor, CtrlZAndCtrlShiftZThatLoadTheirOwnEditorAgainLeaveNo
     if (note) {
       EXPECT_EQ(TextOf(note->GetDocument()), c.Redo ? redone : undone);
     }
-    // In a note, the other key takes the step back: the editor, its history gone with the reload,
-    // leaves for the holder, which performs it (the editor goes with its note).
-    if (!note) continue;
+    // The other key takes the step back: the editor, its history gone with the reload, leaves
+    // for the holder, which performs it (a note's editor goes with its note).
     CtrlZ(e, !c.Redo);
     EXPECT_EQ(t.SRV->GetActiveEditor(), holder) << "the other key";
-    EXPECT_EQ(TextOf(note->GetDocument()), c.Redo ? undone : redone) << "the other key";
+    TCustomRVData* text =
+        note ? note->GetDocument()
+             : static_cast<TCustomRVData*>(c.Road == Header ? t.SRV->GetCurHeader() : t.SRV->GetCurFooter());
+    EXPECT_EQ(TextOf(text), c.Redo ? undone : redone) << "the other key";
+  }
+}
+
+// A band opened with nothing of its own to undo, though a key changed it and changed it back (a
+// letter typed and undone there) or changed nothing (Delete in an empty band): Ctrl+Z leaves it
+// for the main text's step and stores the band as it was, without a change that no step records.
+TEST(UndoFromAnotherEditor, CtrlZInABandWithoutAStepLeavesTheBandAsItWas) {
+  enum TKeys { DeleteInEmptyBand, LetterTypedAndUndone };
+  const struct {
+    const char* Name;
+    TSRVViroZereEditType Band;
+    TKeys Keys;
+  } cases[] = {
+      {"the empty header, Delete", srvrveHeader, DeleteInEmptyBand},
+      {"the empty footer, Delete", srvrveFooter, DeleteInEmptyBand},
+      {"the header, a letter typed and undone", srvrveHeader, LetterTypedAndUndone},
+      {"the footer, a letter typed and undone", srvrveFooter, LetterTypedAndUndone},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TNotesDoc t;
+    t.Para(u"text");
+    t.Paginate();
+    TSRVSubDocumentRVData* variant = c.Band == srvrveHeader ? t.SRV->GetCurHeader() : t.SRV->GetCurFooter();
+    if (c.Keys == LetterTypedAndUndone) variant->AddNL(u"band", 0, 0);
+    const std::u16string bandText = TextOf(variant);
+    const int bandItems = variant->ItemCount();
+    TypeAtEnd(t.Main, u"x");
+    ASSERT_TRUE(t.SRV->StartEditing(c.Band));
+    TCustomViroZereEdit* e = t.SRV->GetActiveEditor();
+    if (c.Keys == DeleteInEmptyBand) {
+      e->Perform(WM_KEYDOWN, VK_DELETE, 0);
+    } else {
+      TypeAtEnd(e, u"y");
+      CtrlZ(e, /*Shift=*/false);
+      ASSERT_EQ(t.SRV->GetActiveEditor(), e);
+    }
+    CtrlZ(e, /*Shift=*/false);
+    EXPECT_EQ(t.SRV->GetActiveEditor(), t.Main);
+    EXPECT_EQ(TextOf(t.Doc()), u"text");
+    EXPECT_EQ(TextOf(variant), bandText);
+    EXPECT_EQ(variant->ItemCount(), bandItems);
+    EXPECT_EQ(t.Main->UndoAction(), rvutNone) << "a step of the band";
+    t.Main->Redo();
+    EXPECT_EQ(TextOf(t.Doc()), u"textx");
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/editor/RVEdit.h"
 #include "engine/foundation/RVClipboard.h"
+#include "platform/base/FreeNotify.h"
 #include "platform/ui/Clipbrd.h"
 #include "ui/actions/RVAFuncs.h"
 #include "ui/actions/RVAPlugins.h"
@@ -22,13 +23,18 @@ TAVRELO_CLASS_INFO(TrvActionCharCase, TrvAction)
 namespace {
 
 // Undoes or redoes one step inside one update: a step of many edits (a replace-all) is drawn once,
-// when it is all done.
+// when it is all done. A step the editor hands to the editor holding its document may free it (a
+// note's editor leaves with its note): its update ends with it.
 void StepInOneUpdate(TCustomViroZereEdit* E, void (TCustomViroZereEdit::*Step)()) {
+  const TFreeWatch Watch(E);
   E->BeginUpdate();
   struct TEnd {
     TCustomViroZereEdit* E;
-    ~TEnd() { E->EndUpdate(); }
-  } End{E};
+    const TFreeWatch& Watch;
+    ~TEnd() {
+      if (!Watch.Freed()) E->EndUpdate();
+    }
+  } End{E, Watch};
   (E->*Step)();
 }
 

@@ -7,11 +7,14 @@
 #include <memory>
 #include <string>
 
+#include "engine/document/RVNoteItems.h"
 #include "engine/editor/RVEditRVData.h"
 #include "engine/foundation/RVFixedGrIn.h"
 #include "engine/styles/RVStyle.h"
 #include "engine/tables/RVTable.h"
 #include "engine/tables/RVTableCellEditor.h"
+#include "pagelayout/NotesTestUtil.h"
+#include "pagelayout/SRVSubDocuments.h"
 #include "pagelayout/SclRView.h"
 #include "platform/base/SysUtils.h"
 #include "platform/ui/Clipbrd.h"
@@ -20,6 +23,7 @@
 #include "platform/ui/Widgets.h"
 #include "support/ActionsTestUtil.h"
 #include "support/X11TestUtil.h"
+#include "ui/actions/RVAEditActions.h"
 #include "ui/actions/RVAInsertTable.h"
 #include "ui/actions/RVAStartUp.h"
 #include "ui/texts/RVALocalize.h"
@@ -217,6 +221,115 @@ TEST_F(ActionsX11, CopyWithTheFocusInAnEditBoxCopiesTheBox) {
   UpdateAllActionLists();
   EXPECT_FALSE(Format->NativeEnabled());
   Box.SetParentWindow(nullptr);
+}
+
+std::u16string TextOf(TCustomRVData* D) {
+  std::u16string r;
+  for (int i = 0; i < D->ItemCount(); ++i) {
+    if (i > 0 && D->IsParaStart(i)) r += u"|";
+    if (D->GetItemStyle(i) >= 0) r += D->GetItemTextW(i);
+  }
+  return r;
+}
+
+// Lines typed into a note or a band, left for the main text (the text goes back as one step of
+// the editor holding it) and opened again: its editor has no step of its own. Undo there, by
+// Ctrl+Z or from the Edit menu, takes the holder's step back, and Redo, by Ctrl+Y, Ctrl+Shift+Z
+// or from the menu, brings it again (after it was undone in the main text); the main text then
+// goes on being edited and its pages are those a new layout makes.
+TEST_F(ActionsX11, UndoAndRedoInANoteOrBandWithoutStepsOfItsOwnTakeTheHoldersStep) {
+  auto* Undo = new TrvActionUndo(&Owner);
+  auto* Redo = new TrvActionRedo(&Owner);
+  Undo->SetShortCut(ShortCut('Z', TShiftState{ssCtrl}));
+  Redo->SetShortCut(ShortCut('Y', TShiftState{ssCtrl}));
+  Undo->SetActionList(List);
+  Redo->SetActionList(List);
+  enum TPlace { Footnote, Endnote, Sidenote, TextBox, Header, Footer };
+  const struct {
+    const char* Name;
+    TPlace Place;
+  } places[] = {{"a footnote", Footnote}, {"an endnote", Endnote}, {"a sidenote", Sidenote},
+                {"a text box", TextBox},  {"the header", Header},  {"the footer", Footer}};
+  enum TWay { CtrlZ, MenuUndo, CtrlY, CtrlShiftZ, MenuRedo };
+  const struct {
+    const char* Name;
+    TWay Way;
+    bool Redo;
+  } ways[] = {{"Ctrl+Z", CtrlZ, false},
+              {"Edit, Undo", MenuUndo, false},
+              {"Ctrl+Y", CtrlY, true},
+              {"Ctrl+Shift+Z", CtrlShiftZ, true},
+              {"Edit, Redo", MenuRedo, true}};
+  for (const auto& place : places) {
+    for (const auto& way : ways) {
+      SCOPED_TRACE(std::string(place.Name) + ", " + way.Name);
+      TNotesDoc t;
+      t.Host.SetParent(Form.get());
+      TCustomRVNoteItemInfo* note = nullptr;
+      for (int i = 0; i < 22; ++i) {
+        t.Para(u"a line of the main text");
+        // Endnotes after it, moved on to another page when it grows (a note is never cut).
+        if (i == 20 && place.Place == Endnote)
+          for (int k = 0; k < 12; ++k) t.Note<TRVEndnoteItemInfo>(1, u"another endnote");
+        if (i != 2) continue;
+        switch (place.Place) {
+          case Footnote: note = t.Note<TRVFootnoteItemInfo>(1, u"one"); break;
+          case Endnote: note = t.Note<TRVEndnoteItemInfo>(1, u"one"); break;
+          case Sidenote: note = t.Note<TRVSidenoteItemInfo>(1, u"one"); break;
+          case TextBox: note = t.Note<TRVTextBoxItemInfo>(1, u"one"); break;
+          default: break;
+        }
+      }
+      t.Paginate();
+      const std::string pagesBefore = t.PagesMade();
+      const TSRVViroZereEditType band = place.Place == Header ? srvrveHeader : srvrveFooter;
+      const auto open = [&]() -> TCustomViroZereEdit* {
+        if (note) return t.SRV->StartEditNote(t.Doc(), t.Doc()->GetItemNo(note), /*ScrollToNote=*/false);
+        return t.SRV->StartEditing(band) ? t.SRV->GetActiveEditor() : nullptr;
+      };
+      const auto text = [&] {
+        if (note) return TextOf(note->GetDocument());
+        return TextOf(place.Place == Header ? t.SRV->GetCurHeader() : t.SRV->GetCurFooter());
+      };
+      const std::u16string textBefore = text();
+      TCustomViroZereEdit* e = open();
+      ASSERT_NE(e, nullptr);
+      const int last = e->GetItemCount() - 1;
+      e->SetSelectionBounds(last, e->GetOffsAfterItem(last), last, e->GetOffsAfterItem(last));
+      for (int i = 0; i < 12; ++i) e->InsertText(u"\r\nanother line");
+      ASSERT_TRUE(t.SRV->StartEditing(srvrveMain));
+      const std::u16string textTyped = text();
+      ASSERT_NE(textTyped, textBefore);
+      t.Paginate();
+      const std::string pagesTyped = t.PagesMade();
+      if (place.Place != Sidenote && place.Place != TextBox) ASSERT_NE(pagesTyped, pagesBefore) << "the pages stay";
+      if (way.Redo) {
+        t.Main->Undo();
+        ASSERT_EQ(text(), textBefore);
+      }
+      e = open();
+      ASSERT_NE(e, nullptr);
+      Show(t.SRV.get(), e);
+      if (HasFatalFailure()) return;
+      // The commands updated, as in the idle moment before a menu opens.
+      UpdateAllActionLists();
+      switch (way.Way) {
+        case CtrlZ: Key("ctrl+z"); break;
+        case CtrlY: Key("ctrl+y"); break;
+        case CtrlShiftZ: Key("ctrl+shift+z"); break;
+        case MenuUndo: Undo->Trigger(); break;
+        case MenuRedo: Redo->Trigger(); break;
+      }
+      const std::u16string expected = way.Redo ? textTyped : textBefore;
+      EXPECT_TRUE(WaitUntil([&] { return text() == expected; })) << UnicodeToUtf8(text());
+      EXPECT_EQ(t.SRV->GetActiveEditor(), t.Main);
+      EXPECT_EQ(t.PagesUnlikeANewLayout(), "");
+      EXPECT_EQ(t.PagesMade(), way.Redo ? pagesTyped : pagesBefore);
+      // The window goes before the document it showed.
+      t.Main->SetModified(/*Value=*/false);
+      t.Host.SetParent(nullptr);
+    }
+  }
 }
 
 }  // namespace actions_x11_test
