@@ -247,11 +247,11 @@ void TfPDF::btnSaveClick() {
     } catch (const Exception& e) {
       text = e.Message();
     } catch (const std::bad_alloc&) {
-      text = u"Out of memory";
+      text = GetRVAProgramMessage(rvpm_file_OutOfMemoryWriting);
     } catch (...) {
     }
     if (!pdfError) RVRethrowUnlessDataError();
-    Fail(text.empty() ? UnicodeString(u"The PDF file cannot be written") : text);
+    Fail(text.empty() ? GetRVAProgramMessage(rvpm_file_NotWritten) : text);
     SetModalResult(mrAbort);
     return;
   }

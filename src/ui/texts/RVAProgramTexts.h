@@ -78,10 +78,12 @@ enum TRVAProgramMessageID : std::uint16_t {
   rvpm_file_ForeignLink, rvpm_file_UnsafeProfile, rvpm_file_SetAside,
   // why a file was refused while it was read: documents nested beyond the depth laid out ("%d":
   // the depth), the memory running out
-  rvpm_file_TooDeep, rvpm_file_OutOfMemory
+  rvpm_file_TooDeep, rvpm_file_OutOfMemory,
+  // why a file could not be written: the memory running out
+  rvpm_file_OutOfMemoryWriting
 };
 // clang-format on
-constexpr int RVAProgramMessageCount = rvpm_file_OutOfMemory + 1;
+constexpr int RVAProgramMessageCount = rvpm_file_OutOfMemoryWriting + 1;
 
 // The text in the holder's language (nullptr: the default holder); English for a language that
 // has no table of these texts (one registered by the program at run time).
