@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/base/NLS.h"
+#include "platform/base/SysUtils.h"
 #include "ui/actions/RVAChoosers.h"
 #include "ui/actions/RVAStartUp.h"
 #include "ui/actions/RVAFuncs.h"
@@ -193,8 +194,9 @@ TEST_F(Choosers, VisualStyleThatCannotBeSetIsToldInTheDefaultPanelsLanguage) {
     d.PressOk();
   };
   for (int i = 0; i < GetRVALanguageCount(); ++i) {
-    const UnicodeString language = GetRVALanguageInfo(i).LanguageNameEnglish;
-    Panel.SetLanguage(language);
+    const UnicodeString name = GetRVALanguageInfo(i).LanguageNameEnglish;
+    const std::string language = UnicodeToUtf8(name);
+    Panel.SetLanguage(name);
     text.clear();
     EXPECT_TRUE(ChooseVisualStyle(nullptr)) << language;
     EXPECT_EQ(text, RVAFormat(GetRVAProgramMessage(rvpm_cfg_SkinFailed, &Panel), {UnicodeString(u"No such style")}))
