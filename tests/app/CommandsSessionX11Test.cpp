@@ -649,7 +649,7 @@ TEST_P(CommandsSessionX11, X11_BelowTheTableSpellingInTwoLanguagesAndPageWidth) 
       TRect line;
       if (SpellWordLineOnScreen(srv->GetActiveEditor(), line)) {
         const TRect d = DlgFormScreenRect(&F);
-        EXPECT_FALSE(d.Left < line.Right && line.Left < d.Right && d.Top < line.Bottom && line.Top < d.Bottom))
+        EXPECT_FALSE(d.Left < line.Right && line.Left < d.Right && d.Top < line.Bottom && line.Top < d.Bottom)
             << "the spelling dialog covers the word's line";
       } else {
         ADD_FAILURE() << "the word's line was not found on the screen";
