@@ -61,7 +61,6 @@
 #include "platform/ui/HeldInput.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/StdDialogs.h"
-#include "ui/spelling/RVSpellFormUtils.h"
 #include "support/CommandOutput.h"
 #include "support/DeepDocuments.h"
 #include "support/FileSums.h"
@@ -78,6 +77,7 @@
 #include "ui/companions/SRVPageScroll.h"
 #include "ui/companions/SRVTabSet.h"
 #include "ui/companions/SclRVRuler.h"
+#include "ui/spelling/RVSpellFormUtils.h"
 #include "ui/texts/RVALocalize.h"
 #include "ui/texts/RVAProgramTexts.h"
 

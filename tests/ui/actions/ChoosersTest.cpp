@@ -11,8 +11,8 @@
 #include "platform/base/NLS.h"
 #include "platform/base/SysUtils.h"
 #include "ui/actions/RVAChoosers.h"
-#include "ui/actions/RVAStartUp.h"
 #include "ui/actions/RVAFuncs.h"
+#include "ui/actions/RVAStartUp.h"
 #include "ui/actions/dialogs/RVListDlg.h"
 #include "ui/texts/RVAProgramTexts.h"
 
