@@ -2252,8 +2252,8 @@ TEST_F(MainFormFixture, TheSpellCheckSaysWhenItIsDone) {
   }
 }
 
-// The spelling dialog stands clear of the word it asks about, in the main text, in a table cell
-// and in a note: below the word's line, or above it where the screen has no room below, and again
+// The spelling dialog stands clear of the word it asks about, in the main text, in a table cell,
+// in a note and in a header: below the word's line, or above it where the screen has no room below, and again
 // for the next word. (Offscreen the dialog has no frame: its window is what would cover.)
 TEST_F(MainFormFixture, TheSpellingDialogLeavesTheWordInSight) {
   const fs::path dir = Fresh("spell_dialog_place");
@@ -2279,11 +2279,17 @@ TEST_F(MainFormFixture, TheSpellingDialogLeavesTheWordInSight) {
     for (int i = 0; i < 3; ++i) Data->AddNL(u"Hello", 0, 0);
     Data->AddNL(u"Hello zzqqv", 0, 0);
   };
+  // Each road arranges the document and answers the editor the check walks.
   const struct {
     const char* Road;
-    std::function<void()> Arrange;
+    std::function<TCustomViroZereEdit*()> Arrange;
   } roads[] = {
-      {"main text", [&] { fill(e->GetRVData()); }},
+      {"main text",
+       [&] {
+         fill(e->GetRVData());
+         e->Format();
+         return e;
+       }},
       {"cell",
        [&] {
          e->Clear();
@@ -2291,28 +2297,39 @@ TEST_F(MainFormFixture, TheSpellingDialogLeavesTheWordInSight) {
          auto table = TRVTableItemInfo::CreateEx(1, 1, e->GetRVData());
          fill(table->GetCells(0, 0)->GetRVData());
          e->GetRVData()->AddItem(u"", std::move(table));
+         e->Format();
+         return e;
        }},
       {"note",
        [&] {
          e->Clear();
          e->AddNL(u"Hello", 0, 0);
          auto note = std::make_unique<TRVFootnoteItemInfo>(e->GetRVData(), 0, 1, false);
-         TRVNoteData* body = note->GetDocument();
-         fill(body);
+         fill(note->GetDocument());
          e->GetRVData()->AddItem(u"", note.release());
+         e->Format();
+         return srv->StartEditNote(e->GetRVData(), 1, /*ScrollToNote=*/true);
+       }},
+      {"header",
+       [&]() -> TCustomViroZereEdit* {
+         e->Clear();
+         e->AddNL(u"Hello", 0, 0);
+         e->Format();
+         if (!srv->StartEditing(srvrveHeader)) return nullptr;
+         TCustomViroZereEdit* header = srv->GetRVHeader();
+         fill(header->GetRVData());
+         header->Format();
+         return header;
        }},
   };
   for (const bool roomBelow : {true, false}) {
     for (const auto& road : roads) {
       SCOPED_TRACE(std::string(road.Road) + (roomBelow ? ", room below" : ", room above only"));
       srv->StartEditing(srvrveMain);
-      road.Arrange();
-      e->Format();
-      if (std::string(road.Road) == "note") {
-        ASSERT_NE(srv->StartEditNote(e->GetRVData(), 1, /*ScrollToNote=*/true), nullptr);
-      }
+      TCustomViroZereEdit* checked = road.Arrange();
+      ASSERT_NE(checked, nullptr);
+      ASSERT_EQ(srv->GetActiveEditor(), checked);
       ProcessMessages(20);
-      TCustomViroZereEdit* checked = srv->GetActiveEditor();
       checked->SetSelectionBounds(0, 0, 0, 0);
       std::vector<std::pair<TRect, TRect>> shown;  // the word's line and the dialog, each showing
       TDlgForm::ShowModalHook = [&](TDlgForm& F) {
