@@ -555,6 +555,12 @@ TEST_F(MainCommands, EveryEntryOfEveryMenuHasAnAcceleratorOfItsOwnInEveryLanguag
     return shown;
   };
   TRVAPopupMenu* context = form.RVAPopupMenu1;
+  // The header's or the footer's editor, being edited.
+  auto pageEditor = [&](TSRVViroZereEditType Kind) -> TComponent* {
+    edit->SetSelectionBounds(0, 0, 0, 0);
+    EXPECT_TRUE(pages->StartEditing(Kind));
+    return Kind == srvrveHeader ? pages->GetRVHeader() : pages->GetRVFooter();
+  };
   const struct Place {
     const char* Name;
     std::function<TComponent*()> Arrange;
@@ -609,20 +615,8 @@ TEST_F(MainCommands, EveryEntryOfEveryMenuHasAnAcceleratorOfItsOwnInEveryLanguag
          return edit;
        },
        context},
-      {"a header",
-       [&]() -> TComponent* {
-         edit->SetSelectionBounds(0, 0, 0, 0);
-         EXPECT_TRUE(pages->StartEditing(srvrveHeader));
-         return pages->GetRVHeader();
-       },
-       context},
-      {"a footer",
-       [&]() -> TComponent* {
-         edit->SetSelectionBounds(0, 0, 0, 0);
-         EXPECT_TRUE(pages->StartEditing(srvrveFooter));
-         return pages->GetRVFooter();
-       },
-       context},
+      {"a header", [&] { return pageEditor(srvrveHeader); }, context},
+      {"a footer", [&] { return pageEditor(srvrveFooter); }, context},
       {"a note",
        [&]() -> TComponent* {
          edit->SetSelectionBounds(0, 0, 0, 0);
