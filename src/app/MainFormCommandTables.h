@@ -10,6 +10,7 @@
 
 #include "engine/document/RVDocParams.h"
 #include "platform/base/Types.h"
+#include "ui/texts/RVAProgramTexts.h"
 
 class TComponent;
 class TCustomAction;
@@ -55,7 +56,7 @@ struct TCmdEntry {
 struct TToolBarTable {
   const char16_t* Name;     // "ToolBar1"...
   int Tag;                  // its number in the saved layout
-  const char16_t* Caption;  // design caption
+  TRVAProgramMessageID Caption;  // its name, in the window's menu of bars
   std::vector<TCmdEntry> Items;
 };
 

@@ -228,7 +228,7 @@ void TMainForm::CreateToolBars() {
     *bars[i] = bar;
     bar->SetName(t.Name);
     bar->SetTag(t.Tag);
-    bar->SetCaption(t.Caption);
+    bar->SetCaption(GetRVAProgramMessage(t.Caption, RVAControlPanel1));
     for (const TCmdEntry& e : t.Items) {
       if (e.Kind == ckSeparator) {
         bar->AddSeparator();
@@ -562,6 +562,12 @@ void TMainForm::Localize() {
   if (srvtwSearch) LocalizeSRVToolWindow(srvtwSearch, RVAControlPanel1);
   if (MainMenu1) {
     for (int i = 0; i < MainMenu1->Items().Count(); ++i) LocalizeMenuEntry(MainMenu1->Items().Items(i));
+  }
+  // The bars' names, as the window's menu of bars lists them.
+  if (CoolBar1) {
+    for (const TToolBarTable& t : MainToolBarTables())
+      if (TToolBar* bar = CoolBar1->FindToolBar(t.Name))
+        bar->SetCaption(GetRVAProgramMessage(t.Caption, RVAControlPanel1));
   }
   if (btnPageFormat) {
     const UnicodeString caption = GetSRVAMessage(srvam_menu_PageSize, RVAControlPanel1);

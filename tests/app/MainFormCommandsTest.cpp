@@ -506,12 +506,35 @@ TEST_F(MainCommands, TheMenusOwnEntriesReadInEveryLanguage) {
   }
 }
 
+// The menu the window opens on a right click on a tool bar names each of the seven bars in the
+// language chosen, every language, and a bar hidden from it is still listed there to be shown again.
+TEST_F(MainCommands, TheBarsMenuNamesEveryBarInEveryLanguage) {
+  TMainForm form(nullptr);
+  ASSERT_EQ(MainToolBarTables().size(), 7u);
+  for (int i = 0; i < GetRVALanguageCount(); ++i) {
+    const UnicodeString language = GetRVALanguageInfo(i).LanguageNameEnglish;
+    ASSERT_TRUE(form.UseLanguage(language));
+    form.Localize();
+    std::vector<UnicodeString> want;
+    for (const TToolBarTable& t : MainToolBarTables())
+      want.push_back(GetRVAProgramMessage(t.Caption, form.RVAControlPanel1));
+    std::vector<UnicodeString> shown = form.CoolBar1->BarsMenuCaptions();
+    std::sort(want.begin(), want.end());
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, want) << UnicodeToUtf8(language);
+  }
+  // The bars keep the names a saved layout knows them by.
+  for (const TToolBarTable& t : MainToolBarTables()) EXPECT_NE(form.CoolBar1->FindToolBar(t.Name), nullptr);
+  form.CoolBar1->SetBandStyle(2, form.CoolBar1->BandStyle(2) | RBBS_HIDDEN);
+  EXPECT_EQ(form.CoolBar1->BarsMenuCaptions().size(), 7u);
+}
+
 // Every menu the window shows, in every interface language: the menu bar with its menus and
 // submenus, and each context menu as the window builds it where a person right-clicks (plain
 // text, a misspelled word, a link, a picture, a table cell, a misspelled word in a cell, cells
-// selected, a header, a footer, a note, the table icon, the page-size button's menu). The rulers'
-// tab menu is not among them: the window's rulers do not offer it (no advanced tabs), and the
-// tab strip has no menu. Within one menu every entry
+// selected, a header, a footer, a note, the table icon, the page-size button's menu, the tool
+// bars). The rulers' tab menu is not among them: the window's rulers do not offer it (no advanced
+// tabs), and the tab strip has no menu. Within one menu every entry
 // shown has an accelerator and no two share one: with a letter shared the key only moves the
 // highlight, and the next letters typed reach the menu. (The zoom menu's entries are numbers.)
 TEST_F(MainCommands, EveryEntryOfEveryMenuHasAnAcceleratorOfItsOwnInEveryLanguage) {
@@ -662,6 +685,9 @@ TEST_F(MainCommands, EveryEntryOfEveryMenuHasAnAcceleratorOfItsOwnInEveryLanguag
     ASSERT_TRUE(form.UseLanguage(GetRVALanguageInfo(i).LanguageNameEnglish));
     form.Localize();
     walk(form.MainMenu1->Items(), "");
+    const std::vector<UnicodeString> bars = form.CoolBar1->BarsMenuCaptions();
+    EXPECT_FALSE(bars.empty()) << language << ": no menu on the tool bars";
+    check(bars, "the menu on the tool bars");
     for (const Place& p : places) {
       TComponent* at = p.Arrange();
       ASSERT_NE(at, nullptr) << p.Name;
