@@ -32,7 +32,9 @@
 #include "ui/actions/SRVActions.h"
 #include "ui/actions/dialogs/RVStyleTemplateCombo.h"
 #include "ui/companions/SRVImages.h"
+#include "ui/texts/RVALocalize.h"
 #include "ui/texts/RVAMessageIDs.h"
+#include "ui/texts/RVAProgramTexts.h"
 
 namespace {
 
@@ -69,10 +71,19 @@ TCmdEntry DropDownActionEntry() {
   return e;
 }
 TCmdEntry Sep() { return {ckSeparator}; }
-TCmdEntry Submenu(const char16_t* Name, const char16_t* Text, int Msg) { return {ckSubmenu, Name, Text, Msg}; }
+TCmdEntry Submenu(const char16_t* Name, TRVAMessageID Msg) { return {ckSubmenu, Name, Msg}; }
 TCmdEntry End() { return {ckEnd}; }
-TCmdEntry FixedEntry(const char16_t* Name, const char16_t* Text, const char16_t* ThemeIcon, const char* Drawing) {
-  TCmdEntry e{ckFixed, Name, Text};
+// An entry of the window's own with a catalogue text.
+TCmdEntry FixedEntry(const char16_t* Name, TRVAMessageID Msg, const char16_t* ThemeIcon, const char* Drawing) {
+  TCmdEntry e{ckFixed, Name, Msg};
+  e.ThemeIcon = ThemeIcon;
+  e.Drawing = Drawing;
+  return e;
+}
+// An entry of the window's own with a text of the program's own (its own forms).
+TCmdEntry OwnEntry(const char16_t* Name, TRVAProgramMessageID Msg, const char16_t* ThemeIcon, const char* Drawing) {
+  TCmdEntry e{ckFixed, Name};
+  e.ProgramMsg = Msg;
   e.ThemeIcon = ThemeIcon;
   e.Drawing = Drawing;
   return e;
@@ -234,7 +245,7 @@ const std::vector<TToolBarTable>& MainToolBarTables() {
   static const std::vector<TToolBarTable> bars = {
       {u"ToolBar1",
        0,
-       u"Main",
+       rvpm_bar_Main,
        {ActionEntry<TrvActionNew>(),
         ActionEntry<TrvActionOpen>(),
         ActionEntry<TrvActionSave>(),
@@ -259,7 +270,7 @@ const std::vector<TToolBarTable>& MainToolBarTables() {
         ActionEntry<TrvActionShowSpecialCharacters>()}},
       {u"ToolBar2",
        1,
-       u"Formatting",
+       rvpm_bar_Formatting,
        {ActionEntry<TrvActionFontBold>(),
         ActionEntry<TrvActionFontItalic>(),
         ActionEntry<TrvActionFontUnderline>(),
@@ -292,7 +303,7 @@ const std::vector<TToolBarTable>& MainToolBarTables() {
         ActionEntry<TrvActionParaColor>()}},
       {u"ToolBar3",
        2,
-       u"Table",
+       rvpm_bar_Table,
        {ActionEntry<TrvActionTableInsertColLeft>(), ActionEntry<TrvActionTableInsertColRight>(),
         ActionEntry<TrvActionTableInsertRowsAbove>(), ActionEntry<TrvActionTableInsertRowsBelow>(), Sep(),
         ActionEntry<TrvActionTableDeleteRows>(), ActionEntry<TrvActionTableDeleteCols>(),
@@ -301,23 +312,23 @@ const std::vector<TToolBarTable>& MainToolBarTables() {
         ActionEntry<TrvActionTableSplitCells>(), ActionEntry<TrvActionTableSort>()}},
       {u"ToolBar4",
        3,
-       u"Cell Borders",
+       rvpm_bar_CellBorders,
        {ActionEntry<TrvActionTableCellLeftBorder>(), ActionEntry<TrvActionTableCellRightBorder>(),
         ActionEntry<TrvActionTableCellTopBorder>(), ActionEntry<TrvActionTableCellBottomBorder>(),
         ActionEntry<TrvActionTableCellAllBorders>(), ActionEntry<TrvActionTableCellNoBorders>()}},
       {u"ToolBar5",
        4,
-       u"Font",
+       rvpm_bar_Font,
        {ControlEntry(u"cmbStyles"), ActionEntry<TrvActionStyleTemplates>(), ControlEntry(u"cmbFont"),
         ControlEntry(u"cmbFontSize")}},
       {u"ToolBar6",
        5,
-       u"ToolBar6",
+       rvpm_bar_PageLayout,
        {ActionEntry<TsrvActionOrientationPortrait>(), ActionEntry<TsrvActionOrientationLandscape>(), Sep(),
         ActionEntry<TsrvActionEditHeader>(), ActionEntry<TsrvActionEditFooter>(), ActionEntry<TsrvActionEditMain>()}},
       {u"ToolBar7",
        6,
-       u"ToolBar7",
+       rvpm_bar_View,
        {ActionEntry<TsrvActionThumbnails>(), ActionEntry<TsrvActionPreview>(),
         ControlEntry(u"btnPageFormat", u"", "page-size"), ControlEntry(u"cmbZoom"), ControlEntry(u"cmbUnits")}},
   };
@@ -326,7 +337,7 @@ const std::vector<TToolBarTable>& MainToolBarTables() {
 
 const std::vector<TCmdEntry>& MainMenuTable() {
   static const std::vector<TCmdEntry> menu = {
-      Submenu(u"mitFile", u"&File", rvam_menu_File),
+      Submenu(u"mitFile", rvam_menu_File),
       ActionEntry<TrvActionNew>(),
       ActionEntry<TrvActionOpen>(),
       ActionEntry<TrvActionSave>(),
@@ -336,9 +347,9 @@ const std::vector<TCmdEntry>& MainMenuTable() {
       ActionEntry<TsrvActionPageSetup>(),
       ActionEntry<TsrvActionPrint>(),
       Sep(),
-      FixedEntry(u"mitExit", u"Exit", u"application-exit", "application-exit"),
+      FixedEntry(u"mitExit", rvam_menu_Exit, u"application-exit", "application-exit"),
       End(),
-      Submenu(u"mitEdit", u"&Edit", rvam_menu_Edit),
+      Submenu(u"mitEdit", rvam_menu_Edit),
       ActionEntry<TrvActionUndo>(),
       ActionEntry<TrvActionRedo>(),
       Sep(),
@@ -359,10 +370,10 @@ const std::vector<TCmdEntry>& MainMenuTable() {
       Sep(),
       ActionEntry<TrvActionSelectAll>(),
       End(),
-      Submenu(u"mitFont", u"&Font", rvam_menu_Font),
+      Submenu(u"mitFont", rvam_menu_Font),
       ActionEntry<TrvActionFontEx>(),
       Sep(),
-      Submenu(u"mitFontStyle", u"&Style", rvam_menu_FontStyle),
+      Submenu(u"mitFontStyle", rvam_menu_FontStyle),
       ActionEntry<TrvActionFontBold>(),
       ActionEntry<TrvActionFontItalic>(),
       ActionEntry<TrvActionFontUnderline>(),
@@ -374,7 +385,7 @@ const std::vector<TCmdEntry>& MainMenuTable() {
       ActionEntry<TrvActionFontAllCaps>(),
       ActionEntry<TrvActionFontOverline>(),
       End(),
-      Submenu(u"mitFontSize", u"S&ize", rvam_menu_FontSize),
+      Submenu(u"mitFontSize", rvam_menu_FontSize),
       ActionEntry<TrvActionFontShrink>(),
       ActionEntry<TrvActionFontGrow>(),
       Sep(),
@@ -384,7 +395,7 @@ const std::vector<TCmdEntry>& MainMenuTable() {
       ActionEntry<TrvActionFontColor>(),
       ActionEntry<TrvActionFontBackColor>(),
       End(),
-      Submenu(u"mitPara", u"&Paragraph", rvam_menu_Para),
+      Submenu(u"mitPara", rvam_menu_Para),
       ActionEntry<TrvActionParagraph>(),
       ActionEntry<TrvActionParaBorder>(),
       Sep(),
@@ -407,7 +418,7 @@ const std::vector<TCmdEntry>& MainMenuTable() {
       ActionEntry<TrvActionLineSpacing150>(),
       ActionEntry<TrvActionLineSpacing200>(),
       Sep(),
-      Submenu(u"mitTextFlow", u"Text Flow", rvam_menu_TextFlow),
+      Submenu(u"mitTextFlow", rvam_menu_TextFlow),
       ActionEntry<TrvActionClearLeft>(),
       ActionEntry<TrvActionClearRight>(),
       ActionEntry<TrvActionClearBoth>(),
@@ -416,7 +427,7 @@ const std::vector<TCmdEntry>& MainMenuTable() {
       Sep(),
       ActionEntry<TrvActionParaColor>(),
       End(),
-      Submenu(u"mitFormat", u"F&ormat", rvam_menu_Format),
+      Submenu(u"mitFormat", rvam_menu_Format),
       ActionEntry<TrvActionStyleTemplates>(),
       ActionEntry<TrvActionAddStyleTemplate>(),
       ActionEntry<TrvActionClearTextFormat>(),
@@ -436,7 +447,7 @@ const std::vector<TCmdEntry>& MainMenuTable() {
       ActionEntry<TrvActionInsertCaption>(),
       ActionEntry<TrvActionItemProperties>(),
       End(),
-      Submenu(u"mitInsert", u"&Insert", rvam_menu_Insert),
+      Submenu(u"mitInsert", rvam_menu_Insert),
       ActionEntry<TrvActionInsertFile>(),
       ActionEntry<TrvActionInsertPicture>(),
       ActionEntry<TrvActionInsertHLine>(),
@@ -453,7 +464,7 @@ const std::vector<TCmdEntry>& MainMenuTable() {
       ActionEntry<TsrvActionEditNote>(),
       ActionEntry<TsrvActionReturnToNote>(),
       End(),
-      Submenu(u"mitTable", u"&Table", rvam_menu_Table),
+      Submenu(u"mitTable", rvam_menu_Table),
       ActionEntry<TrvActionInsertTable>(),
       Sep(),
       ActionEntry<TrvActionTableInsertColLeft>(),
@@ -467,19 +478,19 @@ const std::vector<TCmdEntry>& MainMenuTable() {
       ActionEntry<TrvActionTableDeleteTable>(),
       ActionEntry<TrvActionTableToText>(),
       Sep(),
-      Submenu(u"mitTableSelect", u"S&elect", rvam_menu_TableSelect),
+      Submenu(u"mitTableSelect", rvam_menu_TableSelect),
       ActionEntry<TrvActionTableSelectTable>(),
       ActionEntry<TrvActionTableSelectCols>(),
       ActionEntry<TrvActionTableSelectRows>(),
       ActionEntry<TrvActionTableSelectCell>(),
       End(),
-      Submenu(u"mitTableCellAlign", u"Align Cell Contents", rvam_menu_TableCellAlign),
+      Submenu(u"mitTableCellAlign", rvam_menu_TableCellAlign),
       ActionEntry<TrvActionTableCellVAlignTop>(),
       ActionEntry<TrvActionTableCellVAlignMiddle>(),
       ActionEntry<TrvActionTableCellVAlignBottom>(),
       ActionEntry<TrvActionTableCellVAlignDefault>(),
       End(),
-      Submenu(u"mitTableCellRotation", u"Cell Rotation", rvam_menu_TableCellRotation),
+      Submenu(u"mitTableCellRotation", rvam_menu_TableCellRotation),
       ActionEntry<TrvActionTableCellRotationNone>(),
       ActionEntry<TrvActionTableCellRotation90>(),
       ActionEntry<TrvActionTableCellRotation180>(),
@@ -488,7 +499,7 @@ const std::vector<TCmdEntry>& MainMenuTable() {
       ActionEntry<TrvActionTableCellVerticalFonts>(),
       ActionEntry<TrvActionTableCellReverseLineOrder>(),
       End(),
-      Submenu(u"mitTableCellBorders", u"Cell Borders", rvam_menu_TableCellBorders),
+      Submenu(u"mitTableCellBorders", rvam_menu_TableCellBorders),
       ActionEntry<TrvActionTableCellLeftBorder>(),
       ActionEntry<TrvActionTableCellTopBorder>(),
       ActionEntry<TrvActionTableCellRightBorder>(),
@@ -506,18 +517,30 @@ const std::vector<TCmdEntry>& MainMenuTable() {
       ActionEntry<TrvActionTableSort>(),
       ActionEntry<TrvActionTableProperties>(),
       End(),
-      Submenu(u"mitTools", u"Too&ls", rvam_menu_Tools),
-      FixedEntry(u"SpellCheck1", u"Проверка орфографии", u"tools-check-spelling", "tools-check-spelling"),
+      Submenu(u"mitTools", rvam_menu_Tools),
+      FixedEntry(u"SpellCheck1", rvam_act_Spell, u"tools-check-spelling", "tools-check-spelling"),
       Sep(),
-      FixedEntry(u"Config1", u"Настройки...", u"preferences-system", "preferences-system"),
+      OwnEntry(u"Config1", rvpm_menu_Options, u"preferences-system", "preferences-system"),
       End(),
-      Submenu(u"mitHelp", u"Справка", -1),
-      FixedEntry(u"mitHelpContents", u"Помощь", u"help-contents", "help-contents"),
-      FixedEntry(u"mitCheckUpdates", u"Проверка обновлений", u"system-software-update", "system-software-update"),
-      FixedEntry(u"mitAbout", u"О программе", u"help-about", "help-about"),
+      Submenu(u"mitHelp", rvam_menu_Help),
+      OwnEntry(u"mitHelpContents", rvpm_menu_HelpContents, u"help-contents", "help-contents"),
+      OwnEntry(u"mitCheckUpdates", rvpm_menu_CheckUpdates, u"system-software-update", "system-software-update"),
+      OwnEntry(u"mitAbout", rvpm_menu_About, u"help-about", "help-about"),
       End(),
   };
   return menu;
+}
+
+UnicodeString CmdEntryCaption(const TCmdEntry& Entry, const TRVALanguageHolder* Holder) {
+  if (Entry.Msg >= 0) return GetRVAMessage(static_cast<TRVAMessageID>(Entry.Msg), Holder);
+  if (Entry.ProgramMsg >= 0) return GetRVAProgramMessage(static_cast<TRVAProgramMessageID>(Entry.ProgramMsg), Holder);
+  return {};
+}
+
+const TCmdEntry* MainMenuEntryNamed(const UnicodeString& Name) {
+  for (const TCmdEntry& e : MainMenuTable())
+    if ((e.Kind == ckSubmenu || e.Kind == ckFixed) && Name == e.Name) return &e;
+  return nullptr;
 }
 
 std::vector<const TClassInfo*> TableActionClasses() {

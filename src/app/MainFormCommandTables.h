@@ -10,9 +10,11 @@
 
 #include "engine/document/RVDocParams.h"
 #include "platform/base/Types.h"
+#include "ui/texts/RVAProgramTexts.h"
 
 class TComponent;
 class TCustomAction;
+class TRVALanguageHolder;
 struct TClassInfo;
 
 struct TCommandRecord {
@@ -33,17 +35,18 @@ const TCommandRecord* CommandRecordOf(const TClassInfo& Class);
 enum TCmdKind {
   ckAction,     // Class: the command's class
   ckSeparator,  //
-  ckSubmenu,    // Name: the entry's name, Text: its design caption, Msg: its catalogue text (-1: fixed)
+  ckSubmenu,    // Name: the entry's name, Msg: its catalogue text
   ckEnd,        // ends the submenu
-  ckFixed,      // an entry of its own: Name, Text (fixed caption), its icon
+  ckFixed,      // an entry of its own: Name, its text (Msg or ProgramMsg), its icon
   ckControl,    // a box or button of the tool bar: Name (and an icon for a button)
 };
 
+// The entries' captions are texts of the catalogue or the program's own, never typed here.
 struct TCmdEntry {
   TCmdKind Kind;
   const char16_t* Name = nullptr;
-  const char16_t* Text = nullptr;
-  int Msg = -1;
+  int Msg = -1;                            // ckSubmenu, ckFixed: its catalogue text (RVAMessageIDs.h); -1: none
+  int ProgramMsg = -1;                     // ckFixed: its program text (RVAProgramTexts.h) where Msg is -1
   bool DropDown = false;                   // a tool button with a drop-down arrow
   const TClassInfo& (*Class)() = nullptr;  // ckAction: the command's class (its record's)
   const char16_t* ThemeIcon = nullptr;     // ckFixed, ckControl: the icon theme's name of its picture
@@ -53,7 +56,7 @@ struct TCmdEntry {
 struct TToolBarTable {
   const char16_t* Name;     // "ToolBar1"...
   int Tag;                  // its number in the saved layout
-  const char16_t* Caption;  // design caption
+  TRVAProgramMessageID Caption;  // its name, in the window's menu of bars
   std::vector<TCmdEntry> Items;
 };
 
@@ -61,6 +64,11 @@ struct TToolBarTable {
 const std::vector<TToolBarTable>& MainToolBarTables();
 // The main menu: top-level submenus with their entries.
 const std::vector<TCmdEntry>& MainMenuTable();
+// The caption of a submenu or an entry of the window's own in the holder's language (nullptr:
+// the default holder's).
+UnicodeString CmdEntryCaption(const TCmdEntry& Entry, const TRVALanguageHolder* Holder);
+// The submenu or entry of the window's own that the main menu names Name; null when none.
+const TCmdEntry* MainMenuEntryNamed(const UnicodeString& Name);
 // Every action class the tables name, once each, in order of first appearance.
 std::vector<const TClassInfo*> TableActionClasses();
 

@@ -228,7 +228,7 @@ void TMainForm::CreateToolBars() {
     *bars[i] = bar;
     bar->SetName(t.Name);
     bar->SetTag(t.Tag);
-    bar->SetCaption(t.Caption);
+    bar->SetCaption(GetRVAProgramMessage(t.Caption, RVAControlPanel1));
     for (const TCmdEntry& e : t.Items) {
       if (e.Kind == ckSeparator) {
         bar->AddSeparator();
@@ -272,7 +272,7 @@ void TMainForm::CreateMainMenu() {
     TMenuEntry& top = *stack.back();
     switch (e.Kind) {
       case ckSubmenu: {
-        TMenuEntry& sub = top.Add(e.Text);
+        TMenuEntry& sub = top.Add(CmdEntryCaption(e, RVAControlPanel1));
         sub.Name = e.Name;
         sub.Tag = e.Msg;
         stack.push_back(&sub);
@@ -287,7 +287,7 @@ void TMainForm::CreateMainMenu() {
         const UnicodeString name = e.Name;
         const auto handler = fixed.find(name);
         const auto run = handler == fixed.end() ? nullptr : handler->second;
-        TMenuEntry& item = top.Add(e.Text, [this, name, run](TObject* Sender) {
+        TMenuEntry& item = top.Add(CmdEntryCaption(e, RVAControlPanel1), [this, name, run](TObject* Sender) {
           if (name == u"mitExit")
             Close();
           else if (run)
@@ -563,6 +563,12 @@ void TMainForm::Localize() {
   if (MainMenu1) {
     for (int i = 0; i < MainMenu1->Items().Count(); ++i) LocalizeMenuEntry(MainMenu1->Items().Items(i));
   }
+  // The bars' names, as the window's menu of bars lists them.
+  if (CoolBar1) {
+    for (const TToolBarTable& t : MainToolBarTables())
+      if (TToolBar* bar = CoolBar1->FindToolBar(t.Name))
+        bar->SetCaption(GetRVAProgramMessage(t.Caption, RVAControlPanel1));
+  }
   if (btnPageFormat) {
     const UnicodeString caption = GetSRVAMessage(srvam_menu_PageSize, RVAControlPanel1);
     btnPageFormat->SetCaption(caption);
@@ -603,21 +609,10 @@ void TMainForm::Localize() {
 }
 
 void TMainForm::LocalizeMenuEntry(TMenuEntry& Entry) {
-  if (Entry.IsSubmenu() && Entry.Tag >= 0 && Entry.Tag < RVAMessageCount)
-    Entry.SetCaption(GetRVAMessage(static_cast<TRVAMessageID>(Entry.Tag), RVAControlPanel1));
-  if (Entry.Name == u"mitExit") Entry.SetCaption(GetRVAMessage(rvam_menu_Exit, RVAControlPanel1));
-  if (Entry.Name == u"mitHelp") Entry.SetCaption(GetRVAMessage(rvam_menu_Help, RVAControlPanel1));
-  if (Entry.Name == u"SpellCheck1") Entry.SetCaption(GetRVAMessage(rvam_act_Spell, RVAControlPanel1));
-  // The entries of the program's own forms.
-  static constexpr struct {
-    const char16_t* Name;
-    TRVAProgramMessageID Text;
-  } own[] = {{u"Config1", rvpm_menu_Options},
-             {u"mitHelpContents", rvpm_menu_HelpContents},
-             {u"mitCheckUpdates", rvpm_menu_CheckUpdates},
-             {u"mitAbout", rvpm_menu_About}};
-  for (const auto& o : own)
-    if (Entry.Name == o.Name) Entry.SetCaption(GetRVAProgramMessage(o.Text, RVAControlPanel1));
+  // The submenus and the entries of the window's own take their text from the table; the
+  // commands' entries follow their commands.
+  if (!Entry.Name.empty())
+    if (const TCmdEntry* e = MainMenuEntryNamed(Entry.Name)) Entry.SetCaption(CmdEntryCaption(*e, RVAControlPanel1));
   for (int i = 0; i < Entry.Count(); ++i) LocalizeMenuEntry(Entry.Items(i));
 }
 

@@ -245,7 +245,7 @@ void TfPDF::btnSaveClick() {
     } catch (const EPDFException& e) {
       text = e.Message();
     } catch (const std::bad_alloc&) {
-      text = u"Out of memory";
+      text = GetRVAProgramMessage(rvpm_file_OutOfMemoryWriting);
     } catch (const Exception& e) {
       // The document's data errors are told as the writer's are; any other fault goes on.
       RVRethrowUnlessDataError();
@@ -253,7 +253,7 @@ void TfPDF::btnSaveClick() {
     }
   }
   if (!written) {
-    Fail(text.empty() ? UnicodeString(u"The PDF file cannot be written") : text);
+    Fail(text.empty() ? GetRVAProgramMessage(rvpm_file_NotWritten) : text);
     SetModalResult(mrAbort);
     return;
   }

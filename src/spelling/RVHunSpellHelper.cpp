@@ -201,6 +201,7 @@ bool TRVHunSpellHelper::ProcessWord() {
         FRVHunSpell->Suggest(FWord, *list, RVSpellContextAt(FRVData->GetRVData(), FItemNo, FStartOffs)));
   frm->Fill(FWord, FText, FStartOffs, FEndOffs, FFontStyle);
   FDialogShown = true;
+  frm->StandClearOf(FEditor);
   const int answer = frm->ShowModal();
   const TRVUnicodeString corrected = frm->GetCorrectedText();
 

@@ -19,6 +19,7 @@ class TStrings;
 class TFontInfo;
 class TCustomViroZere;
 class TCustomRVData;
+class TCustomViroZereEdit;
 
 // What the interactive check asks of a spelling dialog. The answer of ShowModal is the modal
 // result of the button pressed: Ignore 7, Ignore All 13, Change 6, Change All 14, Add 1; anything
@@ -36,6 +37,9 @@ class IRVSpellDialog {
   // The word, its item's text, its first position S and the position E behind it (1-based) and
   // the item's text style.
   virtual void Fill(const TRVUnicodeString& Word, const TRVUnicodeString& Text, int S, int E, TFontInfo* Style) = 0;
+  // Before each showing, Editor's selection is the word shown: the dialog stands clear of it, so
+  // that the word stays in sight (nothing here).
+  virtual void StandClearOf(TCustomViroZereEdit* Editor) { (void)Editor; }
   virtual int ShowModal() = 0;
   virtual TRVUnicodeString GetCorrectedText() = 0;
   // Whether the corrected text replaces the item's whole text (the user edited the context).

@@ -57,6 +57,7 @@
 #include "ui/actions/dialogs/RVStyleTemplateCombo.h"
 #include "ui/actions/dialogs/SRVPageSetup.h"
 #include "ui/spelling/RVCustomSpellFrm.h"
+#include "ui/spelling/RVSpellFormUtils.h"
 
 namespace commands_session_x11_test {
 
@@ -646,6 +647,15 @@ TEST_P(CommandsSessionX11, X11_BelowTheTableSpellingInTwoLanguagesAndPageWidth) 
       bool focused = false;
       for (TDlgControl* c : F.Controls()) focused = focused || c->Focused();
       if (!focused) return false;
+      // The dialog leaves the word in sight: its window stands clear of the word's line.
+      TRect line;
+      if (SpellWordLineOnScreen(srv->GetActiveEditor(), line)) {
+        const TRect d = DlgFormScreenRect(&F);
+        EXPECT_FALSE(d.Left < line.Right && line.Left < d.Right && d.Top < line.Bottom && line.Top < d.Bottom)
+            << "the spelling dialog covers the word's line";
+      } else {
+        ADD_FAILURE() << "the word's line was not found on the screen";
+      }
       Screenshot("spelling-dialog");
       ++changes;
       return Keys("alt+" + AcceleratorKey(spell->btnChange->GetCaption()));

@@ -19,6 +19,7 @@
 #include "app/uSettings.h"
 #include "engine/document/RVGraphicItem.h"
 #include "engine/document/RVItem.h"
+#include "engine/document/RVNoteItems.h"
 #include "engine/editor/RVEdit.h"
 #include "engine/styles/RVStyle.h"
 #include "engine/tables/RVTable.h"
@@ -474,10 +475,76 @@ TEST_F(MainCommands, ToolsAndHelpRunWhatTheProgramGaveAndNothingWithout) {
   EXPECT_EQ(about, 1);
 }
 
+// The main menu's submenus and the window's own entries read in the language chosen, every
+// language: their captions come from the catalogue and the program's texts, none typed in the code.
+TEST_F(MainCommands, TheMenusOwnEntriesReadInEveryLanguage) {
+  TMainForm form(nullptr);
+  const struct {
+    const char16_t* Name;
+    int Msg;         // a catalogue text, or
+    int ProgramMsg;  // a program text
+  } entries[] = {
+      {u"mitFile", rvam_menu_File, -1},
+      {u"mitExit", rvam_menu_Exit, -1},
+      {u"mitTableCellRotation", rvam_menu_TableCellRotation, -1},
+      {u"mitTools", rvam_menu_Tools, -1},
+      {u"SpellCheck1", rvam_act_Spell, -1},
+      {u"Config1", -1, rvpm_menu_Options},
+      {u"mitHelp", rvam_menu_Help, -1},
+      {u"mitHelpContents", -1, rvpm_menu_HelpContents},
+      {u"mitCheckUpdates", -1, rvpm_menu_CheckUpdates},
+      {u"mitAbout", -1, rvpm_menu_About},
+  };
+  for (int i = 0; i < GetRVALanguageCount(); ++i) {
+    const UnicodeString language = GetRVALanguageInfo(i).LanguageNameEnglish;
+    ASSERT_TRUE(form.UseLanguage(language));
+    form.Localize();
+    for (const auto& e : entries) {
+      TMenuEntry* entry = Probe(form).MainMenu1()->Items().Find(e.Name);
+      ASSERT_NE(entry, nullptr) << UnicodeToUtf8(e.Name);
+      const UnicodeString want =
+          e.Msg >= 0 ? GetRVAMessage(static_cast<TRVAMessageID>(e.Msg), form.RVAControlPanel1)
+                     : GetRVAProgramMessage(static_cast<TRVAProgramMessageID>(e.ProgramMsg), form.RVAControlPanel1);
+      EXPECT_EQ(entry->GetCaption(), want) << UnicodeToUtf8(language) << ": " << UnicodeToUtf8(e.Name);
+    }
+  }
+  // The table names no caption of its own: every submenu and own entry has a text to fetch.
+  for (const TCmdEntry& e : MainMenuTable()) {
+    if (e.Kind == ckSubmenu || e.Kind == ckFixed) {
+      EXPECT_FALSE(CmdEntryCaption(e, form.RVAControlPanel1).empty()) << UnicodeToUtf8(e.Name);
+    }
+  }
+}
+
+// The menu the window opens on a right click on a tool bar names each of the seven bars in the
+// language chosen, every language, and a bar hidden from it is still listed there to be shown again.
+TEST_F(MainCommands, TheBarsMenuNamesEveryBarInEveryLanguage) {
+  TMainForm form(nullptr);
+  ASSERT_EQ(MainToolBarTables().size(), 7u);
+  for (int i = 0; i < GetRVALanguageCount(); ++i) {
+    const UnicodeString language = GetRVALanguageInfo(i).LanguageNameEnglish;
+    ASSERT_TRUE(form.UseLanguage(language));
+    form.Localize();
+    std::vector<UnicodeString> want;
+    for (const TToolBarTable& t : MainToolBarTables())
+      want.push_back(GetRVAProgramMessage(t.Caption, form.RVAControlPanel1));
+    std::vector<UnicodeString> shown = Probe(form).CoolBar1()->BarsMenuCaptions();
+    std::sort(want.begin(), want.end());
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, want) << UnicodeToUtf8(language);
+  }
+  // The bars keep the names a saved layout knows them by.
+  for (const TToolBarTable& t : MainToolBarTables()) EXPECT_NE(Probe(form).CoolBar1()->FindToolBar(t.Name), nullptr);
+  Probe(form).CoolBar1()->SetBandStyle(2, Probe(form).CoolBar1()->BandStyle(2) | RBBS_HIDDEN);
+  EXPECT_EQ(Probe(form).CoolBar1()->BarsMenuCaptions().size(), 7u);
+}
+
 // Every menu the window shows, in every interface language: the menu bar with its menus and
 // submenus, and each context menu as the window builds it where a person right-clicks (plain
 // text, a misspelled word, a link, a picture, a table cell, a misspelled word in a cell, cells
-// selected, a header, the table icon, the page-size button's menu). Within one menu every entry
+// selected, a header, a footer, a note, the table icon, the page-size button's menu, the tool
+// bars). The rulers' tab menu is not among them: the window's rulers do not offer it (no advanced
+// tabs), and the tab strip has no menu. Within one menu every entry
 // shown has an accelerator and no two share one: with a letter shared the key only moves the
 // highlight, and the next letters typed reach the menu. (The zoom menu's entries are numbers.)
 TEST_F(MainCommands, EveryEntryOfEveryMenuHasAnAcceleratorOfItsOwnInEveryLanguage) {
@@ -494,6 +561,9 @@ TEST_F(MainCommands, EveryEntryOfEveryMenuHasAnAcceleratorOfItsOwnInEveryLanguag
   edit->AddNL(u"link", linkStyle, -1);
   AddPicture(edit);
   edit->AddNL(u" after", 0, -1);
+  auto note = std::make_unique<TRVFootnoteItemInfo>(edit->GetRVData(), 0, 1, false);
+  note->GetDocument()->AddNL(u"A note", 0, 0);
+  edit->GetRVData()->AddItem(u"", note.release());
   auto owned = TRVTableItemInfo::CreateEx(2, 2, edit->GetRVData());
   TRVTableItemInfo* table = owned.get();
   edit->GetRVData()->AddItem(u"", std::move(owned));
@@ -501,6 +571,7 @@ TEST_F(MainCommands, EveryEntryOfEveryMenuHasAnAcceleratorOfItsOwnInEveryLanguag
   edit->Format();
   const int tableNo = edit->GetItemCount() - 2;
   ASSERT_EQ(edit->GetItem(tableNo), table);
+  const int noteNo = tableNo - 1;
 
   // The context menu's entries as the window shows them, through the menu's showing hook.
   std::vector<UnicodeString> shown;
@@ -517,6 +588,12 @@ TEST_F(MainCommands, EveryEntryOfEveryMenuHasAnAcceleratorOfItsOwnInEveryLanguag
     return shown;
   };
   TRVAPopupMenu* context = Probe(form).RVAPopupMenu1();
+  // The header's or the footer's editor, being edited.
+  auto pageEditor = [&](TSRVViroZereEditType Kind) -> TComponent* {
+    edit->SetSelectionBounds(0, 0, 0, 0);
+    EXPECT_TRUE(pages->StartEditing(Kind));
+    return Kind == srvrveHeader ? pages->GetRVHeader() : pages->GetRVFooter();
+  };
   const struct Place {
     const char* Name;
     std::function<TComponent*()> Arrange;
@@ -571,11 +648,14 @@ TEST_F(MainCommands, EveryEntryOfEveryMenuHasAnAcceleratorOfItsOwnInEveryLanguag
          return edit;
        },
        context},
-      {"a header",
+      {"a header", [&] { return pageEditor(srvrveHeader); }, context},
+      {"a footer", [&] { return pageEditor(srvrveFooter); }, context},
+      {"a note",
        [&]() -> TComponent* {
          edit->SetSelectionBounds(0, 0, 0, 0);
-         EXPECT_TRUE(pages->StartEditing(srvrveHeader));
-         return pages->GetRVHeader();
+         TCustomViroZereEdit* n = pages->StartEditNote(edit->GetRVData(), noteNo, /*ScrollToNote=*/false);
+         if (n) n->SetSelectionBounds(0, 1, 0, 1);
+         return n;
        },
        context},
       {"the table icon", [&]() -> TComponent* { return pages; }, Probe(form).HintTableMenu()},
@@ -615,6 +695,9 @@ TEST_F(MainCommands, EveryEntryOfEveryMenuHasAnAcceleratorOfItsOwnInEveryLanguag
     ASSERT_TRUE(Probe(form).UseLanguage(GetRVALanguageInfo(i).LanguageNameEnglish));
     form.Localize();
     walk(Probe(form).MainMenu1()->Items(), "");
+    const std::vector<UnicodeString> bars = Probe(form).CoolBar1()->BarsMenuCaptions();
+    EXPECT_FALSE(bars.empty()) << language << ": no menu on the tool bars";
+    check(bars, "the menu on the tool bars");
     for (const Place& p : places) {
       TComponent* at = p.Arrange();
       ASSERT_NE(at, nullptr) << p.Name;

@@ -48,6 +48,7 @@
 #include "engine/tables/RVTable.h"
 #include "engine/viewer/RVWordEnumThread.h"
 #include "formats/rtf/RVOfficeCnv.h"
+#include "pagelayout/SRVPageProperty.h"
 #include "pagelayout/SclRView.h"
 #include "platform/base/Classes.h"
 #include "platform/base/NLS.h"
@@ -56,6 +57,7 @@
 #include "platform/base/Threads.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/DlgForms.h"
 #include "platform/ui/HeldInput.h"
 #include "platform/ui/Input.h"
@@ -76,6 +78,7 @@
 #include "ui/companions/SRVPageScroll.h"
 #include "ui/companions/SRVTabSet.h"
 #include "ui/companions/SclRVRuler.h"
+#include "ui/spelling/RVSpellFormUtils.h"
 #include "ui/texts/RVALocalize.h"
 #include "ui/texts/RVAProgramTexts.h"
 #include "ui/texts/SRVALocalize.h"
@@ -2349,6 +2352,122 @@ TEST_F(MainFormFixture, TheSpellCheckSaysWhenItIsDone) {
     EXPECT_EQ(asked, std::u16string_view(c.Text).find(u"qwxzv") != std::u16string_view::npos ? 1 : 0);
     EXPECT_EQ(Boxes->Texts, c.Said);
   }
+}
+
+// The spelling dialog stands clear of the word it asks about, in the main text, in a table cell,
+// in a note and in a header: below the word's line, or above it where the screen has no room below, and again
+// for the next word. (Offscreen the dialog has no frame: its window is what would cover.)
+TEST_F(MainFormFixture, TheSpellingDialogLeavesTheWordInSight) {
+  const fs::path dir = Fresh("spell_dialog_place");
+  fs::create_directories(dir / "dict");
+  Write(dir / "dict" / "xx_XX.aff", "SET UTF-8\n");
+  Write(dir / "dict" / "xx_XX.dic", "1\nHello\n");
+  Form->Show();
+  Form->LoadDictionaries(U(dir / "dict"));
+  TSViroZereEdit* srv = Form->ActiveEditor;
+  TCustomViroZereEdit* e = Tab(0);
+  e->EndLiveSpellingThread();
+  // The whole page in view, the notes at its foot too.
+  srv->GetViewProperty()->SetZoomMode(rvzmFullPage);
+  // The pages' control on the screen.
+  TPoint origin(0, 0);
+  ClientToScreen(srv->GetHandle(), &origin);
+  const TRect window(origin.X, origin.Y, origin.X + srv->GetWidth(), origin.Y + srv->GetHeight());
+  const auto keepScreens = MonitorRectsHook;
+  // The two words' paragraphs: the first at the top of the text, the second a few lines down.
+  const auto fill = [](TCustomRVData* Data) {
+    Data->Clear();
+    Data->AddNL(u"Hello qwxzv", 0, 0);
+    for (int i = 0; i < 3; ++i) Data->AddNL(u"Hello", 0, 0);
+    Data->AddNL(u"Hello zzqqv", 0, 0);
+  };
+  // Each road arranges the document and answers the editor the check walks.
+  const struct {
+    const char* Road;
+    std::function<TCustomViroZereEdit*()> Arrange;
+  } roads[] = {
+      {"main text",
+       [&] {
+         fill(e->GetRVData());
+         e->Format();
+         return e;
+       }},
+      {"cell",
+       [&] {
+         e->Clear();
+         e->AddNL(u"Hello", 0, 0);
+         auto table = TRVTableItemInfo::CreateEx(1, 1, e->GetRVData());
+         fill(table->GetCells(0, 0)->GetRVData());
+         e->GetRVData()->AddItem(u"", std::move(table));
+         e->Format();
+         return e;
+       }},
+      {"note",
+       [&] {
+         e->Clear();
+         e->AddNL(u"Hello", 0, 0);
+         auto note = std::make_unique<TRVFootnoteItemInfo>(e->GetRVData(), 0, 1, false);
+         fill(note->GetDocument());
+         e->GetRVData()->AddItem(u"", note.release());
+         e->Format();
+         return srv->StartEditNote(e->GetRVData(), 1, /*ScrollToNote=*/true);
+       }},
+      {"header",
+       [&]() -> TCustomViroZereEdit* {
+         e->Clear();
+         e->AddNL(u"Hello", 0, 0);
+         e->Format();
+         if (!srv->StartEditing(srvrveHeader)) return nullptr;
+         TCustomViroZereEdit* header = srv->GetRVHeader();
+         fill(header->GetRVData());
+         header->Format();
+         return header;
+       }},
+  };
+  for (const bool roomBelow : {true, false}) {
+    for (const auto& road : roads) {
+      SCOPED_TRACE(std::string(road.Road) + (roomBelow ? ", room below" : ", room above only"));
+      srv->StartEditing(srvrveMain);
+      TCustomViroZereEdit* checked = road.Arrange();
+      ASSERT_NE(checked, nullptr);
+      ASSERT_EQ(srv->GetActiveEditor(), checked);
+      ProcessMessages(20);
+      checked->SetSelectionBounds(0, 0, 0, 0);
+      std::vector<std::pair<TRect, TRect>> shown;  // the word's line and the dialog, each showing
+      TDlgForm::ShowModalHook = [&](TDlgForm& F) {
+        TRect line;
+        EXPECT_TRUE(SpellWordLineOnScreen(checked, line));
+        shown.emplace_back(line, DlgFormScreenRect(&F));
+        F.SetModalResult(mrNo);
+      };
+      // The screen ends below the window, or just under the first word's line.
+      MonitorRectsHook = [&]() -> std::vector<TMonitorRects> {
+        TRect screen(window.Left - 2000, window.Top - 2000, window.Right + 2000, window.Bottom + 2000);
+        TRect line;
+        if (!roomBelow && SpellWordLineOnScreen(checked, line)) screen.Bottom = line.Bottom + 20;
+        return {{screen, screen}};
+      };
+      Form->SpellCheck1Click(Form.get());
+      MonitorRectsHook = keepScreens;
+      TDlgForm::ShowModalHook = nullptr;
+      ASSERT_EQ(shown.size(), 2u);
+      EXPECT_LT(shown[0].first.Bottom, shown[1].first.Top) << "the second word is not below the first";
+      for (const auto& [line, dialog] : shown) {
+        const bool covers = dialog.Left < line.Right && line.Left < dialog.Right && dialog.Top < line.Bottom &&
+                            line.Top < dialog.Bottom;
+        EXPECT_FALSE(covers) << "line " << line.Left << "," << line.Top << "-" << line.Right << "," << line.Bottom
+                             << " under the dialog " << dialog.Left << "," << dialog.Top << "-" << dialog.Right << ","
+                             << dialog.Bottom;
+        // The line is on the pages in view, and the dialog where the screen's room lies.
+        EXPECT_TRUE(line.Top >= window.Top && line.Bottom <= window.Bottom) << line.Top;
+        if (roomBelow)
+          EXPECT_GE(dialog.Top, line.Bottom);
+        else
+          EXPECT_LE(dialog.Bottom, line.Top);
+      }
+    }
+  }
+  Boxes->Texts.clear();
 }
 
 // A command run on a document laid out in parts does what it does on the whole layout.

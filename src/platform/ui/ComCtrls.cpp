@@ -614,6 +614,16 @@ TToolBar* TCoolBar::FindToolBar(const UnicodeString& BarName) const {
   return nullptr;
 }
 
+std::vector<UnicodeString> TCoolBar::BarsMenuCaptions() const {
+  std::vector<UnicodeString> captions;
+  if (!FData->Host) return captions;
+  const std::unique_ptr<QMenu> menu(FData->Host->createPopupMenu());
+  if (!menu) return captions;
+  for (const QAction* a : menu->actions())
+    if (!a->isSeparator()) captions.push_back(FromQ(a->text()));
+  return captions;
+}
+
 void TCoolBar::MoveBand(int From, int To, bool NewRow) {
   if (From < 0 || From >= BandCount()) IndexError(From);
   if (To < 0 || To >= BandCount()) IndexError(To);

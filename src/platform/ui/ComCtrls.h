@@ -231,6 +231,10 @@ class TCoolBar : public TComponent {
   void SetBandStyle(int Band, int Style);
   // The tool bar of this name among the bands; null when none.
   TToolBar* FindToolBar(const UnicodeString& BarName) const;
+  // The entries of the menu the window opens on a right click on a bar, as a person reads them:
+  // one per bar, each showing or hiding its bar, captioned with the bar's caption ("&" marks the
+  // entry's key). Empty before SetWindow.
+  std::vector<UnicodeString> BarsMenuCaptions() const;
 
   // Shows the bands at the top of Form's main window.
   void SetWindow(TWinControl* Form);

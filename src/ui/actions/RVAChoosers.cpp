@@ -10,6 +10,7 @@
 #include "ui/actions/RVAFuncs.h"
 #include "ui/actions/RVActions.h"
 #include "ui/actions/dialogs/RVListDlg.h"
+#include "ui/texts/RVAProgramTexts.h"
 
 const std::vector<TRVACodePageEntry> RVACodePages = {
     {874, rvam_ccp_Thai, u""},
@@ -222,7 +223,8 @@ bool ChooseVisualStyle(TRVAControlPanel* /*Panel*/) {
   d.SetItemIndex(chosen);
   if (d.ShowModal() != mrOk || d.GetItemIndex() < 0) return false;
   if (!SetToolkitStyle(d.ItemText(d.GetItemIndex())))
-    RVAMessageBoxProc(u"The style \"" + d.ItemText(d.GetItemIndex()) + u"\" cannot be set.", u"", MB_OK | MB_ICONERROR);
+    RVAMessageBoxProc(RVAFormat(GetRVAProgramMessage(rvpm_cfg_SkinFailed, Default), {d.ItemText(d.GetItemIndex())}),
+                      GetRVAMessage(rvam_err_Title, Default), MB_OK | MB_ICONERROR);
   return true;
 }
 

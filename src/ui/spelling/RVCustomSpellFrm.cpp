@@ -1,5 +1,6 @@
 #include "ui/spelling/RVCustomSpellFrm.h"
 
+#include "ui/actions/RVAFuncs.h"
 #include "ui/texts/RVAProgramTexts.h"
 
 TAVRELO_CLASS_INFO(TfrmRVCustomSpell, TfrmRVBase)
@@ -43,6 +44,18 @@ void TfrmRVCustomSpell::Localize() {
   btnChangeAll->SetCaption(GetRVAProgramMessage(rvpm_spell_ChangeAll, panel));
   btnAdd->SetCaption(GetRVAProgramMessage(rvpm_spell_Add, panel));
   btnCancel->SetCaption(GetRVAMessage(rvam_btn_Cancel, panel));
+}
+
+void TfrmRVCustomSpell::StandClearOf(const TRect& Line) {
+  EnsureLayout();
+  const TRect body = DlgFormScreenRect(this);
+  // The window system's frame is not known before the first showing: room is kept for a title
+  // bar and borders, so that the frame never reaches the line.
+  constexpr int Border = 8, TitleBar = 40;
+  const int width = body.Width() + 2 * Border, height = body.Height() + TitleBar + Border;
+  int x = 0, y = 0;
+  GetPopupPosBelowRect(x, y, Line, height, width);
+  MoveTo(x, y);
 }
 
 TRVUnicodeString TfrmRVCustomSpell::GetCorrectedText() { return {}; }

@@ -38,6 +38,10 @@ class TfrmRVCustomSpell : public TfrmRVBase {
   // The captions, labels and buttons in the control panel's language.
   void Localize() override;
 
+  // Moves the dialog below Line (the misspelled word's line, screen pixels), or above it where
+  // the screen has no room below, so that its frame leaves the word in sight.
+  void StandClearOf(const TRect& Line);
+
  protected:
   // The column of buttons, from the top: Rows gives each button's row in the form's grid (in the
   // order Ignore, Ignore All, Change, Change All, Add, Cancel); the dialog places its own controls

@@ -1,13 +1,17 @@
 #include "ui/spelling/RVSpellFormUtils.h"
 #include "ui/spelling/RVSpellDialogsStartUp.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "engine/editor/RVEdit.h"
 #include "engine/styles/FontInfo.h"
 #include "engine/viewer/RVViewerLinear.h"
+#include "pagelayout/SclRView.h"
 #include "platform/base/Classes.h"
+#include "platform/ui/Controls.h"
 #include "spelling/RVHunSpellHelper.h"
+#include "ui/actions/SRVActions.h"
 #include "ui/spelling/RVSpellFrm.h"
 #include "ui/spelling/RVSpellWordFrm.h"
 
@@ -48,6 +52,28 @@ void FillSpellForm(const TRVUnicodeString& AWord, const TRVUnicodeString& AText,
   }
 }
 
+bool SpellWordLineOnScreen(TCustomViroZereEdit* Editor, TRect& Line) {
+  TSViroZereEdit* pages = SRVOfControl(Editor);
+  if (!pages || !pages->HandleAllocated() || !pages->GetActiveEditor()) return false;
+  // The caret in the active document's coordinates (a cell's in its table's document).
+  int page = 0, side = 0;
+  TRect caret;
+  pages->GetRVCaretRect(page, caret, side);
+  if (caret.Left < 0 && caret.Top < 0) return false;
+  TCustomViroZereEdit* active = pages->GetActiveEditor();
+  if (active == pages->GetViroZereEdit()) {
+    // The main text's points are told as its client area shows them.
+    const int dx = active->GetHScrollPos(), dy = active->GetVScrollPos() * pages->GetVSmallStep();
+    caret = TRect(caret.Left - dx, caret.Top - dy, caret.Right - dx, caret.Bottom - dy);
+  }
+  const TRect r = pages->ConvertRVRectToSRVSpan(caret, active);
+  TPoint a = r.TopLeft(), b = r.BottomRight();
+  ClientToScreen(pages->GetHandle(), &a);
+  ClientToScreen(pages->GetHandle(), &b);
+  Line = TRect(a.X, a.Y, std::max(a.X + 1, b.X), std::max(a.Y + 1, b.Y));
+  return true;
+}
+
 TRVUnicodeString GetEditorPlainText(TCustomViroZereEdit* Editor) { return GetLinearText(Editor, 0, -1, 2); }
 
 namespace {
@@ -66,6 +92,10 @@ class TFormSpellDialog : public IRVSpellDialog {
   void Fill(const TRVUnicodeString& Word, const TRVUnicodeString& Text, int S, int E, TFontInfo* Style) override {
     FillSpellForm(Word, Text, S, E, Style, FForm.get(), FOwnLanguageSuggestions);
     FOwnLanguageSuggestions = -1;
+  }
+  void StandClearOf(TCustomViroZereEdit* Editor) override {
+    TRect line;
+    if (SpellWordLineOnScreen(Editor, line)) FForm->StandClearOf(line);
   }
   int ShowModal() override { return FForm->ShowModal(); }
   TRVUnicodeString GetCorrectedText() override { return FForm->GetCorrectedText(); }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/foundation/RVTypes.h"
+#include "platform/base/Types.h"
 #include "spelling/RVHunSpell.h"
 
 class TFontInfo;
@@ -21,6 +22,11 @@ void CreateSpellForm(TRVHunSpellFormStyle Style, TfrmRVCustomSpell*& Form);
 // line the classic dialog's correction is the word itself (empty without any suggestion).
 void FillSpellForm(const TRVUnicodeString& AWord, const TRVUnicodeString& AText, int S, int E, TFontInfo* Style,
                    TfrmRVCustomSpell* Form, int OwnLanguageSuggestions = -1);
+
+// The line of the caret of Editor (the end of the word the check selected) on the screen, where
+// Editor is a document of a page-layout editor: its main text or a cell in it, a header, a footer
+// or a note. False for an editor of no page-layout editor, or one whose caret is not laid out.
+bool SpellWordLineOnScreen(TCustomViroZereEdit* Editor, TRect& Line);
 
 // The plain text of an editor's whole document, paragraphs separated by CR LF.
 TRVUnicodeString GetEditorPlainText(TCustomViroZereEdit* Editor);

@@ -37,4 +37,7 @@ if(TAVRELO_TESTS)
   add_test(NAME ui_texts_generator_refuses_bad_translations
            COMMAND ${TAVRELO_PYTHON} ${CMAKE_SOURCE_DIR}/tests/ui/texts/gen_catalogue_test.py
                    ${_texts_dir}/gen_catalogue.py)
+  # No message box of the interface shows a text typed into the code instead of the catalogue's.
+  add_test(NAME ui_texts_no_message_box_shows_a_typed_text
+           COMMAND ${TAVRELO_PYTHON} ${CMAKE_SOURCE_DIR}/tests/ui/texts/check_literals.py ${CMAKE_SOURCE_DIR})
 endif()

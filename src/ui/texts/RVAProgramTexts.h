@@ -80,10 +80,15 @@ enum TRVAProgramMessageID : std::uint16_t {
   // the depth), the memory running out
   rvpm_file_TooDeep, rvpm_file_OutOfMemory,
   // why a conversion was not started: another document was being converted
-  rvpm_file_ConversionBusy
+  rvpm_file_ConversionBusy,
+  // why a file could not be written: the memory running out
+  rvpm_file_OutOfMemoryWriting,
+  // the tool bars' names, in the window's menu of bars (each with an accelerator of its own)
+  rvpm_bar_Main, rvpm_bar_Formatting, rvpm_bar_Table, rvpm_bar_CellBorders, rvpm_bar_Font, rvpm_bar_PageLayout,
+  rvpm_bar_View
 };
 // clang-format on
-constexpr int RVAProgramMessageCount = rvpm_file_ConversionBusy + 1;
+constexpr int RVAProgramMessageCount = rvpm_bar_View + 1;
 
 // The text in the holder's language (nullptr: the default holder); English for a language that
 // has no table of these texts (one registered by the program at run time).

@@ -199,6 +199,28 @@ TEST_F(Bars, BandsTakeBarsByExchangeSoNoBarIsLost) {
   EXPECT_EQ(strip.FindToolBar(u"ToolBar9"), nullptr);
 }
 
+// The window's menu on the bars lists each bar by its caption, "&" marking the entry's key; a new
+// caption (another language) shows there at once, and a hidden bar stays listed to be shown again.
+TEST_F(Bars, TheBarsMenuListsEachBarByItsCurrentCaption) {
+  TMainWindowForm form(&Owner);
+  TCoolBar strip(&Owner);
+  EXPECT_TRUE(strip.BarsMenuCaptions().empty());
+  TToolBar* bars[2];
+  for (int i = 0; i < 2; ++i) {
+    bars[i] = new TToolBar(&Owner);
+    bars[i]->SetName(u"ToolBar" + IntToStr(i + 1));
+    strip.AddBand(bars[i]);
+  }
+  bars[0]->SetCaption(u"&Main");
+  bars[1]->SetCaption(u"Cell &Borders");
+  strip.SetWindow(&form);
+  EXPECT_EQ(strip.BarsMenuCaptions(), (std::vector<UnicodeString>{u"&Main", u"Cell &Borders"}));
+  bars[1]->SetCaption(u"&Границы ячейки");
+  strip.SetBandStyle(0, strip.BandStyle(0) | RBBS_HIDDEN);
+  EXPECT_FALSE(bars[0]->GetVisible());
+  EXPECT_EQ(strip.BarsMenuCaptions(), (std::vector<UnicodeString>{u"&Main", u"&Границы ячейки"}));
+}
+
 // The caret's column changes with every key: a new text in a panel paints that panel alone and
 // does not lay the bar out again (nor paint the bar); the same text again paints nothing; a text
 // wider than the panel still widens it.

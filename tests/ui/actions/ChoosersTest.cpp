@@ -9,9 +9,12 @@
 #include <vector>
 
 #include "platform/base/NLS.h"
+#include "platform/base/SysUtils.h"
 #include "ui/actions/RVAChoosers.h"
+#include "ui/actions/RVAFuncs.h"
 #include "ui/actions/RVAStartUp.h"
 #include "ui/actions/dialogs/RVListDlg.h"
+#include "ui/texts/RVAProgramTexts.h"
 
 namespace {
 
@@ -171,6 +174,36 @@ TEST_F(Choosers, VisualStyleChooserOffersTheToolkitsStylesInTheDefaultPanelsLang
   // Choosing the active style again applies it (and changes nothing visible).
   Answer(active, /*Ok=*/true);
   EXPECT_TRUE(ChooseVisualStyle(nullptr));
+  EXPECT_EQ(ActiveToolkitStyleName(), active);
+}
+
+// A style the toolkit cannot set is told in the default panel's language, in every language.
+TEST_F(Choosers, VisualStyleThatCannotBeSetIsToldInTheDefaultPanelsLanguage) {
+  const UnicodeString active = ActiveToolkitStyleName();
+  TRVAControlPanel Panel{nullptr};  // the default panel
+  UnicodeString text, caption;
+  auto keep = RVAMessageBoxProc;
+  RVAMessageBoxProc = [&](const UnicodeString& Text, const UnicodeString& Caption, int) {
+    text = Text;
+    caption = Caption;
+    return IDOK;
+  };
+  TDlgForm::ShowModalHook = [](TDlgForm& f) {
+    auto& d = dynamic_cast<TfrmRVList&>(f);
+    d.SetItemIndex(d.AddItem(u"No such style"));
+    d.PressOk();
+  };
+  for (int i = 0; i < GetRVALanguageCount(); ++i) {
+    const UnicodeString name = GetRVALanguageInfo(i).LanguageNameEnglish;
+    const std::string language = UnicodeToUtf8(name);
+    Panel.SetLanguage(name);
+    text.clear();
+    EXPECT_TRUE(ChooseVisualStyle(nullptr)) << language;
+    EXPECT_EQ(text, RVAFormat(GetRVAProgramMessage(rvpm_cfg_SkinFailed, &Panel), {UnicodeString(u"No such style")}))
+        << language;
+    EXPECT_EQ(caption, GetRVAMessage(rvam_err_Title, &Panel)) << language;
+  }
+  RVAMessageBoxProc = keep;
   EXPECT_EQ(ActiveToolkitStyleName(), active);
 }
 

@@ -98,7 +98,6 @@ TfrmRVParaBrdr::TfrmRVParaBrdr(TComponent* AOwner, TRVAControlPanel* AControlPan
   rv->SetHScrollVisible(/*Value=*/false);
   rvHost = new TDlgWinControlHost(this, rv);
   rvHost->SetPreferredSize(200, 150);
-  rvHost->SetAccessibleName(u"Sample");
   gbSample->Place(rvHost, 1, 1);
   gbSample->SetRowStretch(1, 1);
   gbSample->SetColumnStretch(1, 1);
@@ -336,6 +335,7 @@ void TfrmRVParaBrdr::Localize() {
   gbFillColor->SetCaption(Padded(rvam_pbb_FillColor));
   btnPadding->SetCaption(M(rvam_pbb_Padding));
   gbSample->SetCaption(Padded(rvam_pbb_Sample));
+  rvHost->SetAccessibleName(M(rvam_pbb_Sample));
   const TRVAMessageID Sides[] = {rvam_LeftSide, rvam_TopSide, rvam_RightSide, rvam_BottomSide};
   const char16_t* Keys[] = {u" (Ctrl+L)|", u" (Ctrl+T)|", u" (Ctrl+R)|", u" (Ctrl+B)|"};
   const char16_t* Marks[] = {u"\u2502 ", u"\u2500", u" \u2502", u"\u2500"};

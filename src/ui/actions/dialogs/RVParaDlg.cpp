@@ -133,7 +133,6 @@ TfrmRVPara::TfrmRVPara(TComponent* AOwner, TRVAControlPanel* AControlPanel, bool
   rv->SetHScrollVisible(/*Value=*/false);
   rvHost = new TDlgWinControlHost(this, rv);
   rvHost->SetPreferredSize(320, 120);
-  rvHost->SetAccessibleName(u"Sample");
   gbSample->Place(rvHost, 0, 0);
   ts1->Place(gbSample, 3, 0, 1, 2);
   ts1->SetRowStretch(3, 1);
@@ -335,6 +334,7 @@ void TfrmRVPara::Localize() {
   pc->SetPageCaption(ts3, Padded(rvam_par_MiscTab));
   rgLeader->SetCaption(Padded(rvam_par_Leader));
   gbPagination->SetCaption(Padded(rvam_par_Pagination));
+  rvHost->SetAccessibleName(M(rvam_par_Sample));
   rgTabAlign->SetCaption(Padded(rvam_par_TabAlign));
   gbSpacing->SetCaption(GetRVAMessageWithUnits(rvam_par_Spacing, GetSmallLengthUnits(P), P));
   gbIndents->SetCaption(GetRVAMessageWithUnits(rvam_par_Indents, P->UnitsDisplay, P));
