@@ -51,7 +51,8 @@ int TSRVPages::PageRowCount() const {
 
 int TSRVPages::ColumnsThatFit(float Zoom) const {
   const int w = SRVRound(FPageWidth100Pix * static_cast<double>(Zoom) / 100);
-  const int cols = std::max(1, (ClientWidth() - 2 * FBorderWidth - FWidthBetweenPage) / std::max(1, w + FWidthBetweenPage));
+  const int cols =
+      std::max(1, (ClientWidth() - 2 * FBorderWidth - FWidthBetweenPage) / std::max(1, w + FWidthBetweenPage));
   return MaxPageColCount > 0 ? std::min(cols, MaxPageColCount) : cols;
 }
 

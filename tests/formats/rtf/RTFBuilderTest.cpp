@@ -441,8 +441,8 @@ std::vector<std::string> ReadShape(const std::string& Rtf, int* Seen = nullptr) 
   std::vector<std::string> shape;
   for (int i = 0; i < doc.ItemCount(); ++i) {
     TCustomRVItemInfo* item = doc.GetItem(i);
-    std::string s = std::to_string(item->StyleNo) + "/" + std::to_string(item->ParaNo) +
-                    (item->GetSameAsPrev() ? "+" : "|");
+    std::string s =
+        std::to_string(item->StyleNo) + "/" + std::to_string(item->ParaNo) + (item->GetSameAsPrev() ? "+" : "|");
     for (char16_t c : doc.GetItemText(i)) s += " " + std::to_string(static_cast<int>(c));
     shape.push_back(std::move(s));
   }
