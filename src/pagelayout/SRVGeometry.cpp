@@ -49,13 +49,18 @@ int TSRVPages::PageRowCount() const {
   return (FPageCount - 1) / std::max(1, FColPageCount) + 1;
 }
 
+int TSRVPages::ColumnsThatFit(float Zoom) const {
+  const int w = SRVRound(FPageWidth100Pix * static_cast<double>(Zoom) / 100);
+  const int cols =
+      std::max(1, (ClientWidth() - 2 * FBorderWidth - FWidthBetweenPage) / std::max(1, w + FWidthBetweenPage));
+  return MaxPageColCount > 0 ? std::min(cols, MaxPageColCount) : cols;
+}
+
 TPoint TSRVPages::CalcPagePosition(int PageNo, float Zoom) {
   const int w = SRVRound(FPageWidth100Pix * static_cast<double>(Zoom) / 100);
   const int h = SRVRound(FPageHeight100Pix * static_cast<double>(Zoom) / 100);
-  int cols = std::max(1, (ClientWidth() - 2 * FBorderWidth - FWidthBetweenPage) / (w + FWidthBetweenPage));
-  if (MaxPageColCount > 0) cols = std::min(cols, MaxPageColCount);
   // A document of fewer pages than a row holds is one short row in the middle of the view.
-  cols = std::min(cols, std::max({1, FPageCount, PageNo}));
+  const int cols = std::min(ColumnsThatFit(Zoom), std::max({1, FPageCount, PageNo}));
   FColPageCount = cols;
   const int f = std::max(BoundLeftRight, ClientWidth() - cols * (w + FWidthBetweenPage) - FBorderWidth);
   return {((PageNo - 1) % cols) * (w + FWidthBetweenPage) + f / 2 + FBorderWidth,

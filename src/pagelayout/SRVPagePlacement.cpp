@@ -49,6 +49,15 @@ bool TSRVPages::CalculatePagePosition(int PageNo, bool IgnorePageCount) {
 void TSRVPages::PlaceAllPages() {
   FMaxPosPage = {0, 0};
   for (int n = 1; n <= FPageCount; ++n) CalculatePagePosition(n, false);
+  // While the pages are made in slices, a grid's extent (its scroll range) stays the count the
+  // view is laid out for, as a column's does.
+  if (FPending && !FreePosPage && MaxPageColCount != 1 && ViewPageCount() > FPageCount) {
+    const int columns = FColPageCount;
+    const TPoint last = CalcPagePosition(ViewPageCount(), ZoomPercent);
+    FColPageCount = columns;
+    FMaxPosPage.Y = std::max<int>(
+        FMaxPosPage.Y, last.Y + SRVRound(FPageHeight100Pix * static_cast<double>(ZoomPercent) / 100) + FBorderHeight);
+  }
 }
 
 TRect TSRVPages::GetPageClientRect(int PageNo) const {

@@ -197,6 +197,14 @@ class TSRVPages {
   // The pages stand one below another: a column of one asked for, or as many columns as fit and
   // the view holds only one (the usual window at a reading zoom).
   bool OneColumn() const { return !FreePosPage && PageColCount() == 1; }
+  // The columns of pages the view's width holds at the zoom, whatever the page count (at most the
+  // columns asked for).
+  int ColumnsThatFit(float Zoom) const;
+  // Whether the pages stand one below another whatever their count: a column of one asked for, or
+  // as many as fit and the view holds one (OneColumn may count a grid of a single page).
+  bool OneColumnAtAnyCount() const {
+    return !FreePosPage && (MaxPageColCount == 1 || ColumnsThatFit(ZoomPercent) == 1);
+  }
   int PageRowCount() const;
   // The grid position of a page at a zoom (updates the column count).
   TPoint CalcPagePosition(int PageNo, float Zoom);

@@ -1073,12 +1073,12 @@ void TSViroZereEdit::CalculatePageCount() {
 }
 
 int TSViroZereEdit::PagesForTheView() const {
-  // The rest may wait where the place of a page does not depend on the pages before it, the
-  // first walk has been made, the view has its window (for the timer) and may paint, and the
-  // lines are all laid out.
+  // The rest may wait where the pages stand one below another whatever their count (no page's
+  // place then depends on the pages still to be made), the first walk has been made, the view has
+  // its window (for the timer) and may paint, and the lines are all laid out.
   if (!DeferPagination || !HandleAllocated() || !GetCanUpdate() ||
       (Pages.MadePageCount() <= 0 && !Pages.PaginationPending()) || !Pages.PageViewMode || Pages.ShowPageBreaks ||
-      Pages.FreePosPage || Pages.MaxPageColCount != 1 || IsLayoutPending())
+      !Pages.OneColumnAtAnyCount() || IsLayoutPending())
     return 0;
   // The pages down to the view's bottom, and one more.
   const double step = Pages.GetPageHeightPix() + static_cast<double>(TSRVPages::FHeightBetweenPageY);

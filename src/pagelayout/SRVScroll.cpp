@@ -257,6 +257,11 @@ void TSViroZereEdit::SetHScrollPos(int Value) {
 
 void TSViroZereEdit::SetVScrollPos(int Value) {
   FinishLayout();
+  // A place past the range of the pages made so far: the rest are made and the range is theirs.
+  if (ScrollBarV && Value > ScrollBarV->GetMax() && PaginationInSlices()) {
+    FinishPagination();
+    UpdateScrollRanges();
+  }
   if (Value == GetVScrollPos()) return;
   SetVScrollPosInternal(Value);
   CalculateCaretPos();

@@ -3,7 +3,8 @@
 // made from the control's timer in slices. What the view shows
 // must be what a fresh pagination and a whole repaint show, the pages at the end of the slices
 // those of a fresh pagination with their count reported, and whatever reads a later page while
-// the slices run must see the finished pages.
+// the slices run must see the finished pages. All of it holds for a column of pages asked for and
+// for as many columns as fit where the view holds one, as the program's view asks.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -36,7 +37,14 @@ struct TPageRecordOf {
   bool operator==(const TPageRecordOf&) const = default;
 };
 
-struct PagesInSlices : ::testing::Test {
+// The columns of pages asked for: one, or as many as fit (the program's view), which the view's
+// width makes one.
+struct TColumnsAsked {
+  const char* Name;
+  int MaxColumns;
+};
+
+struct PagesInSlices : ::testing::TestWithParam<TColumnsAsked> {
   std::unique_ptr<TForm> Form;
   TSViroZereEdit* SRV = nullptr;  // owned by the form
   TCustomViroZereEdit* Editor = nullptr;
@@ -44,6 +52,7 @@ struct PagesInSlices : ::testing::Test {
 
   void SetUp() override {
     SRV = MakePageViewForm(Form, 100);
+    SRV->GetViewProperty()->SetMaxPageColCount(GetParam().MaxColumns);
     Editor = SRV->GetViroZereEdit();
     SetGeneratedDocumentStyles(*SRV->GetInternalRVStyle());
     GenerateDocument(*Editor->GetRVData(), {.Seed = 21, .Pages = DocumentPages, .Pictures = false});
@@ -52,6 +61,7 @@ struct PagesInSlices : ::testing::Test {
     SRV->HandleNeeded();
     SRV->PSPageChange = [this](TObject*, int, int, int Count) { StripCount = Count; };
     ASSERT_GT(SRV->GetPageCount(), EditPage + 8);
+    ASSERT_TRUE(SRV->Pages.OneColumn());
   }
   void TearDown() override { Form.reset(); }
 
@@ -146,7 +156,7 @@ const std::vector<TLineMovingEdit>& LineMovingEdits() {
 // After each edit: the walk stopped below the view, the view shows what a fresh pagination and a
 // whole repaint show, and once the slices ran out the pages are a fresh pagination's, their count
 // reported to the page count's handlers and the page strip.
-TEST_F(PagesInSlices, ALineMovingEditMakesThePagesOfTheViewFirstAndTheRestInSlices) {
+TEST_P(PagesInSlices, ALineMovingEditMakesThePagesOfTheViewFirstAndTheRestInSlices) {
   for (const TLineMovingEdit& edit : LineMovingEdits()) {
     SCOPED_TRACE(edit.Name);
     CaretOnEditPage();
@@ -155,6 +165,7 @@ TEST_F(PagesInSlices, ALineMovingEditMakesThePagesOfTheViewFirstAndTheRestInSlic
     ProcessMessages(0);
     const int lines = Editor->GetEditRVData()->DrawItems->Count(), height = Editor->GetRVData()->DocumentHeight;
     const unsigned closed = SRV->Pages.PagesClosed, runs = SRV->PaginationRuns();
+    const int range = SRV->VMaxScrollPos();
     StripCount = -1;
     edit.Act(Editor);
     SRV->Update();
@@ -168,6 +179,9 @@ TEST_F(PagesInSlices, ALineMovingEditMakesThePagesOfTheViewFirstAndTheRestInSlic
     EXPECT_LE(SRV->Pages.PagesClosed - closed,
               (SRV->PaginationRuns() - runs) * static_cast<unsigned>(PagesTheViewNeeds() - (EditPage - 2)));
     EXPECT_LE(SRV->PaginationRuns() - runs, 2u);
+    // The scroll range stays the whole count's until the walk ends: it does not shrink to the
+    // pages made.
+    EXPECT_EQ(SRV->VMaxScrollPos(), range);
     // (b) What the pages made so far paint is what a fresh pagination's paint: the view painted
     // whole now and after the fresh pagination below.
     SRV->UpdateRect(SRV->Pages.ClientRect);
@@ -193,7 +207,7 @@ TEST_F(PagesInSlices, ALineMovingEditMakesThePagesOfTheViewFirstAndTheRestInSlic
 // the pages are made again: the walk starts no lower than the first change, and the pages are a
 // fresh pagination's. A path that changed the lines above without saying so would let the walk
 // start at the Enter's page.
-TEST_F(PagesInSlices, AChangeAboveTheViewMakesTheRightPages) {
+TEST_P(PagesInSlices, AChangeAboveTheViewMakesTheRightPages) {
   auto caretInParagraphOnPage = [this](int Page, int Nth) {
     TRVEditRVData* d = Editor->GetEditRVData();
     int found = 0;
@@ -299,7 +313,7 @@ TEST_F(PagesInSlices, AChangeAboveTheViewMakesTheRightPages) {
 
 // A key whose caret is below the view scrolls to it before the format's report: the scroll's
 // repaint makes the pages of the view it shows, not all of them.
-TEST_F(PagesInSlices, AKeyScrollingToTheCaretMakesOnlyThePagesOfTheView) {
+TEST_P(PagesInSlices, AKeyScrollingToTheCaretMakesOnlyThePagesOfTheView) {
   CaretOnEditPage();
   const int top = SRV->Pages.GetPageClientRect(EditPage - 6).Top + static_cast<int>(SRV->GetOffsetDocY());
   SRV->SetVScrollPos(top / SRV->GetVSmallStep());
@@ -320,7 +334,7 @@ TEST_F(PagesInSlices, AKeyScrollingToTheCaretMakesOnlyThePagesOfTheView) {
 
 // Whatever reads a page past those made, or their count, while the slices have not run sees the
 // pages of a fresh pagination.
-TEST_F(PagesInSlices, AReaderOfALaterPageSeesTheFinishedPages) {
+TEST_P(PagesInSlices, AReaderOfALaterPageSeesTheFinishedPages) {
   struct TReader {
     const char* Name;
     std::function<int(TSViroZereEdit&)> Read;  // a page number it found
@@ -366,7 +380,7 @@ TEST_F(PagesInSlices, AReaderOfALaterPageSeesTheFinishedPages) {
 // program opens a document) drops the walk; the pages are made again at the next paint. Asked to
 // make the waiting pages before that paint, the control makes them all: not the count the dropped
 // walk had reached.
-TEST_F(PagesInSlices, AFormatThatDroppedTheWalkLeavesItsPagesToBeFinished) {
+TEST_P(PagesInSlices, AFormatThatDroppedTheWalkLeavesItsPagesToBeFinished) {
   CaretOnEditPage();
   const int before = SRV->GetPageCount();
   Key(Editor, VK_RETURN);
@@ -386,5 +400,9 @@ TEST_F(PagesInSlices, AFormatThatDroppedTheWalkLeavesItsPagesToBeFinished) {
   while (Editor->UndoAction() != rvutNone) Editor->Undo();
   SRV->FinishPagination();
 }
+
+INSTANTIATE_TEST_SUITE_P(Columns, PagesInSlices,
+                         ::testing::Values(TColumnsAsked{"OneAskedFor", 1}, TColumnsAsked{"AsManyAsFit", 0}),
+                         [](const ::testing::TestParamInfo<TColumnsAsked>& I) { return std::string(I.param.Name); });
 
 }  // namespace

@@ -238,9 +238,12 @@ void TRVRTFReaderProperties::PrepareReading() {
     r.OnProgress = [this](TObject* s, TRVRTFProgressStage st, std::uint8_t pc) { DoProgressHandler(s, st, pc); };
   else
     r.OnProgress = nullptr;
-  r.OnTranslateKeyword = [this](TObject* s, const TRVAnsiString& k, int p, bool f, TRVAnsiString& t, bool& d) {
-    ExtraHook(s, k, p, f, t, d);
-  };
+  if (TranslatesKeywords())
+    r.OnTranslateKeyword = [this](TObject* s, const TRVAnsiString& k, int p, bool f, TRVAnsiString& t, bool& d) {
+      ExtraHook(s, k, p, f, t, d);
+    };
+  else
+    r.OnTranslateKeyword = nullptr;
   r.OnRequiredPageBreak = [this](TObject* s) { DoRequiredPageBreak(s); };
   r.OnEndParsing = [this](TObject* s) { DoEndParsing(s); };
   if (!FIgnoreTables)

@@ -172,10 +172,14 @@ class TRVRTFReaderProperties : public TCustomRVRTFReaderProperties {
   TRVCustomImageItemEvent OnCustomImageItem;
 
  protected:
-  // Installed as the parser's OnTranslateKeyword handler; empty: every keyword gets the parser's
-  // default treatment.
+  // Installed as the parser's OnTranslateKeyword handler where TranslatesKeywords() says so; empty:
+  // every keyword gets the parser's default treatment.
   virtual void ExtraHook(TObject* Sender, const TRVAnsiString& Keyword, int Param, bool fParam,
                          TRVAnsiString& Text, bool& DoDefault);
+  // Whether ExtraHook is to see the keywords: a class that overrides it answers true. Without a
+  // handler the parser takes runs of text, Unicode characters and escaped bytes at once instead
+  // of offering each keyword to a handler that leaves it as it is.
+  virtual bool TranslatesKeywords() const { return false; }
   virtual void OptionsChanged() {}
   // The parser class of a read.
   virtual std::unique_ptr<TRVRTFReader> CreateRVRTFReader();

@@ -7,11 +7,13 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "RTFDocTestUtil.h"
 #include "engine/document/RVDocParams.h"
 #include "engine/foundation/RVError.h"
+#include "support/RTFSample.h"
 
 namespace {
 
@@ -400,4 +402,83 @@ TEST(RTFBuilder, AFinishedReadLeavesItsPropertiesHoldingNothingOfIt) {
   const std::size_t withNew = std::max(HeapInUse(), without);
   EXPECT_LE(afterRead, withNew + (std::size_t{64} << 10))
       << "the read left " << (afterRead > withNew ? (afterRead - withNew) / 1024 : 0) << " KB";
+}
+
+namespace {
+
+// A reader class whose hook sees every keyword: it puts text in the place of one of its own and
+// leaves the rest to the parser, which then takes each text byte, Unicode character and escaped
+// byte one by one instead of in runs.
+struct TKeywordHookProps : TRVRTFReaderProperties {
+  using TRVRTFReaderProperties::TRVRTFReaderProperties;
+  int Seen = 0;
+  bool TranslatesKeywords() const override { return true; }
+  void ExtraHook(TObject*, const TRVAnsiString& Keyword, int, bool, TRVAnsiString& Text, bool& DoDefault) override {
+    ++Seen;
+    if (Keyword == "zzmark") {
+      Text = "[mark]";
+      DoDefault = false;
+    }
+  }
+};
+
+// Each item: its text (UTF-16 code units as numbers), text and paragraph style, and whether it
+// continues the paragraph; then the style sheet's counts.
+template <typename Props>
+std::vector<std::string> ReadShape(const std::string& Rtf, int* Seen = nullptr) {
+  TRVStyle sheet{nullptr};
+  TRVPlainRootData doc{&sheet};
+  TRVFlags f = doc.GetFlags();
+  f.Include(rvflRoot);
+  doc.SetFlags(f);
+  Props props{&doc};
+  props.SetTextStyleMode(rvrsAddIfNeeded);
+  props.SetParaStyleMode(rvrsAddIfNeeded);
+  TMemoryStream in;
+  in.WriteBuffer(Rtf.data(), static_cast<std::int64_t>(Rtf.size()));
+  in.SetPosition(0);
+  EXPECT_EQ(props.ReadFromStream(&in, &doc, false), rtf_ec_OK);
+  std::vector<std::string> shape;
+  for (int i = 0; i < doc.ItemCount(); ++i) {
+    TCustomRVItemInfo* item = doc.GetItem(i);
+    std::string s =
+        std::to_string(item->StyleNo) + "/" + std::to_string(item->ParaNo) + (item->GetSameAsPrev() ? "+" : "|");
+    for (char16_t c : doc.GetItemText(i)) s += " " + std::to_string(static_cast<int>(c));
+    shape.push_back(std::move(s));
+  }
+  shape.push_back(std::to_string(sheet.TextStyles()->Count()) + " text styles, " +
+                  std::to_string(sheet.ParaStyles()->Count()) + " paragraph styles");
+  if constexpr (requires { props.Seen; }) {
+    if (Seen) *Seen = props.Seen;
+  }
+  return shape;
+}
+
+}  // namespace
+
+// The plain reader has no keyword hook and takes text, Unicode characters with their fallbacks
+// and escaped bytes in runs; a class whose hook sees every keyword reads the same document.
+TEST(RTFBuilder, AKeywordHookSeesEveryKeywordAndReadsAsThePlainReader) {
+  const std::pair<const char*, std::string> cases[] = {
+      {"escapes, Unicode and hidden text",
+       "{\\rtf1\\ansi\\ansicpg1251\\uc1\\deff0{\\fonttbl{\\f0\\fcharset204 Arial;}{\\f1\\fcharset0 Arial;}}"
+       "\\f0 \\'cf\\'f0\\'e8\\'e2\\'e5\\'f2 \\u1084\\'ec\\u1080\\'e8\\u1088\\'f0 {\\f1 Caf\\'e9\\tab x}"
+       "\\uc2 \\u1052\\'cc?\\uc0 \\u1067 {\\v hidden \\u1055?} \\b bold\\b0\\line next\\par second\\par}"},
+      {"generated sample", GenerateRTFSample({.Seed = 7, .Pages = 3})},
+  };
+  for (const auto& [name, rtf] : cases) {
+    SCOPED_TRACE(name);
+    int seen = 0;
+    const std::vector<std::string> plain = ReadShape<TRVRTFReaderProperties>(rtf);
+    EXPECT_EQ(ReadShape<TKeywordHookProps>(rtf, &seen), plain);
+    EXPECT_GT(seen, 10);
+  }
+  // The hook's text stands where its keyword was.
+  const std::string marked = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 a\\zzmark b\\par}";
+  const std::vector<std::string> shape = ReadShape<TKeywordHookProps>(marked);
+  std::string text;
+  for (const std::string& s : shape) text += s;
+  std::string expected;
+  for (char c : std::string("a[mark]b")) expected += " " + std::to_string(static_cast<int>(c));
+  EXPECT_NE(text.find(expected), std::string::npos) << text;
 }
