@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QProxyStyle>
 #include <QStyleFactory>
+#include <QStyleOption>
 
 #include "platform/ui/WidgetsInternal.h"
 
