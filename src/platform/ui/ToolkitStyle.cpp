@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QIconEngine>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
@@ -93,7 +94,14 @@ class TProgramStyle : public QProxyStyle {
       return;
     }
     const int tile = std::max(8, static_cast<int>(64 / std::max(1.0, Painter->device()->devicePixelRatioF())));
-    const QRect r = Option->rect;
+    // Only the tiles of the part being painted: a button's repaint paints the bar under it alone.
+    QRect r = Option->rect;
+    if (const QPaintEngine* engine = Painter->paintEngine()) {
+      const QRegion painted = engine->systemClip();
+      bool ok = false;
+      const QTransform back = Painter->deviceTransform().inverted(&ok);
+      if (!painted.isEmpty() && ok) r &= back.mapRect(painted.boundingRect()).adjusted(-1, -1, 1, 1);
+    }
     for (int y = r.top(); y <= r.bottom(); y += tile)
       for (int x = r.left(); x <= r.right(); x += tile) {
         Painter->save();
