@@ -1,11 +1,15 @@
+#include <algorithm>
+
 #include <QApplication>
 #include <QIconEngine>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
 #include <QPixmap>
 #include <QProxyStyle>
 #include <QStyleFactory>
+#include <QStyleOption>
 
 #include "platform/ui/WidgetsInternal.h"
 
@@ -77,6 +81,34 @@ class TProgramStyle : public QProxyStyle {
     }
     if (Which == SP_ToolBarVerticalExtensionButton) return QIcon(new TExtensionArrows(2));
     return QProxyStyle::standardIcon(Which, Option, Widget);
+  }
+  // A tool bar's background in tiles. The toolkit's painter hands a fill of 96 runs of pixels or
+  // more to its thread pool, and draws a one-pixel line a run a pixel: the full-width lines of a
+  // tool bar's edges made the pool's threads at the first paint and woke them at every paint of a
+  // bar, all of it overhead on a single core (a tenth of an empty start's CPU). Each tile is
+  // narrower and lower than that, in the device's pixels; the picture is the same.
+  void drawControl(ControlElement Element, const QStyleOption* Option, QPainter* Painter,
+                   const QWidget* Widget) const override {
+    if (Element != CE_ToolBar || !Option || !Painter || !Painter->device()) {
+      QProxyStyle::drawControl(Element, Option, Painter, Widget);
+      return;
+    }
+    const int tile = std::max(8, static_cast<int>(64 / std::max(1.0, Painter->device()->devicePixelRatioF())));
+    // Only the tiles of the part being painted: a button's repaint paints the bar under it alone.
+    QRect r = Option->rect;
+    if (const QPaintEngine* engine = Painter->paintEngine()) {
+      const QRegion painted = engine->systemClip();
+      bool ok = false;
+      const QTransform back = Painter->deviceTransform().inverted(&ok);
+      if (!painted.isEmpty() && ok) r &= back.mapRect(painted.boundingRect()).adjusted(-1, -1, 1, 1);
+    }
+    for (int y = r.top(); y <= r.bottom(); y += tile)
+      for (int x = r.left(); x <= r.right(); x += tile) {
+        Painter->save();
+        Painter->setClipRect(QRect(x, y, tile, tile), Qt::IntersectClip);
+        QProxyStyle::drawControl(Element, Option, Painter, Widget);
+        Painter->restore();
+      }
   }
 };
 

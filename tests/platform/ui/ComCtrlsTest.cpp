@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -265,6 +267,49 @@ TEST_F(Bars, ANewPanelTextPaintsOnlyItsPanel) {
   // Assistive technology reads each field's text, as it reads a label's.
   EXPECT_EQ(bar.PanelAccessibleName(3), u"Angezeigte Seite 1234 von 5678");
   EXPECT_EQ(bar.PanelAccessibleName(0), u"Col 1");
+}
+
+namespace {
+
+// The threads the toolkit's painter runs its larger fills on ("Thread (pooled)"), by the names the
+// process's threads have now.
+int PaintingThreads() {
+  int n = 0;
+  std::error_code ec;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    if (name == "Thread (pooled)") ++n;
+  }
+  return n;
+}
+
+}  // namespace
+
+// The bars' full-width edges are drawn without the painter's threads: on a single core they were
+// a tenth of an empty start's CPU (made at the first paint, woken at every paint of a bar). The
+// bars stand in the window's strip, wide and in two rows, as the program's do.
+TEST_F(Bars, TheBarsPaintWithoutThePaintersThreads) {
+  if (!GuiSessionRunning()) GTEST_SKIP() << "needs a window-system session";
+  if (PaintingThreads() > 0) GTEST_SKIP() << "an earlier paint of this process started the painter's threads";
+  TMainWindowForm form(&Owner);
+  form.SetBounds(0, 0, 1200, 400);
+  TCoolBar strip(&Owner);
+  int runs = 0;
+  for (int i = 0; i < 3; ++i) {
+    auto* bar = new TToolBar(&Owner);
+    bar->SetName(u"ToolBar" + IntToStr(i + 1));
+    for (int b = 0; b < 4; ++b) bar->AddButton(Make(u"Command", &runs));
+    strip.AddBand(bar);
+  }
+  strip.MoveBand(2, 2, /*NewRow=*/true);
+  strip.SetWindow(&form);
+  form.Show();
+  ProcessMessages(0);
+  form.SetBounds(0, 0, 1000, 420);
+  ProcessMessages(0);
+  EXPECT_EQ(PaintingThreads(), 0);
 }
 
 TEST_F(Bars, StatusBarPanelsAndSimpleText) {
