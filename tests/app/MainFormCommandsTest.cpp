@@ -497,21 +497,21 @@ TEST_F(MainCommands, TheMenusOwnEntriesReadInEveryLanguage) {
   };
   for (int i = 0; i < GetRVALanguageCount(); ++i) {
     const UnicodeString language = GetRVALanguageInfo(i).LanguageNameEnglish;
-    ASSERT_TRUE(form.UseLanguage(language));
+    ASSERT_TRUE(Probe(form).UseLanguage(language));
     form.Localize();
     for (const auto& e : entries) {
       TMenuEntry* entry = Probe(form).MainMenu1()->Items().Find(e.Name);
       ASSERT_NE(entry, nullptr) << UnicodeToUtf8(e.Name);
       const UnicodeString want =
-          e.Msg >= 0 ? GetRVAMessage(static_cast<TRVAMessageID>(e.Msg), form.RVAControlPanel1)
-                     : GetRVAProgramMessage(static_cast<TRVAProgramMessageID>(e.ProgramMsg), form.RVAControlPanel1);
+          e.Msg >= 0 ? GetRVAMessage(static_cast<TRVAMessageID>(e.Msg), form.ControlPanel())
+                     : GetRVAProgramMessage(static_cast<TRVAProgramMessageID>(e.ProgramMsg), form.ControlPanel());
       EXPECT_EQ(entry->GetCaption(), want) << UnicodeToUtf8(language) << ": " << UnicodeToUtf8(e.Name);
     }
   }
   // The table names no caption of its own: every submenu and own entry has a text to fetch.
   for (const TCmdEntry& e : MainMenuTable()) {
     if (e.Kind == ckSubmenu || e.Kind == ckFixed) {
-      EXPECT_FALSE(CmdEntryCaption(e, form.RVAControlPanel1).empty()) << UnicodeToUtf8(e.Name);
+      EXPECT_FALSE(CmdEntryCaption(e, form.ControlPanel()).empty()) << UnicodeToUtf8(e.Name);
     }
   }
 }
@@ -523,11 +523,11 @@ TEST_F(MainCommands, TheBarsMenuNamesEveryBarInEveryLanguage) {
   ASSERT_EQ(MainToolBarTables().size(), 7u);
   for (int i = 0; i < GetRVALanguageCount(); ++i) {
     const UnicodeString language = GetRVALanguageInfo(i).LanguageNameEnglish;
-    ASSERT_TRUE(form.UseLanguage(language));
+    ASSERT_TRUE(Probe(form).UseLanguage(language));
     form.Localize();
     std::vector<UnicodeString> want;
     for (const TToolBarTable& t : MainToolBarTables())
-      want.push_back(GetRVAProgramMessage(t.Caption, form.RVAControlPanel1));
+      want.push_back(GetRVAProgramMessage(t.Caption, form.ControlPanel()));
     std::vector<UnicodeString> shown = Probe(form).CoolBar1()->BarsMenuCaptions();
     std::sort(want.begin(), want.end());
     std::sort(shown.begin(), shown.end());

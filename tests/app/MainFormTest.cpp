@@ -2364,7 +2364,7 @@ TEST_F(MainFormFixture, TheSpellingDialogLeavesTheWordInSight) {
   Write(dir / "dict" / "xx_XX.dic", "1\nHello\n");
   Form->Show();
   Form->LoadDictionaries(U(dir / "dict"));
-  TSViroZereEdit* srv = Form->ActiveEditor;
+  TSViroZereEdit* srv = Form->ActiveTabEditor();
   TCustomViroZereEdit* e = Tab(0);
   e->EndLiveSpellingThread();
   // The whole page in view, the notes at its foot too.
@@ -2447,7 +2447,7 @@ TEST_F(MainFormFixture, TheSpellingDialogLeavesTheWordInSight) {
         if (!roomBelow && SpellWordLineOnScreen(checked, line)) screen.Bottom = line.Bottom + 20;
         return {{screen, screen}};
       };
-      Form->SpellCheck1Click(Form.get());
+      Probe(Form).SpellCheck1Click(Form.get());
       MonitorRectsHook = keepScreens;
       TDlgForm::ShowModalHook = nullptr;
       ASSERT_EQ(shown.size(), 2u);
