@@ -284,14 +284,19 @@ void TClientArea::paintEvent(QPaintEvent* e) {
   const QRect r = e->rect().intersected(rect());
   if (r.isEmpty() || !FOwner->Control()) return;
   QPainter painter(this);
-  widgets_detail::PaintThroughDC(painter, r, devicePixelRatioF(), r.topLeft(), [&](HDC dc) {
-    IntersectClipRect(dc, r.x(), r.y(), r.right() + 1, r.bottom() + 1);
-    try {
-      FOwner->Control()->PaintNative(dc);
-    } catch (...) {
-      // An event handler must not let a failure into the event loop; what was drawn stays.
-    }
-  });
+  // A control that paints its whole area (csOpaque) needs no black under its paint.
+  const bool covers = FOwner->Control()->GetControlStyle().Contains(csOpaque);
+  widgets_detail::PaintThroughDC(
+      painter, r, devicePixelRatioF(), r.topLeft(),
+      [&](HDC dc) {
+        IntersectClipRect(dc, r.x(), r.y(), r.right() + 1, r.bottom() + 1);
+        try {
+          FOwner->Control()->PaintNative(dc);
+        } catch (...) {
+          // An event handler must not let a failure into the event loop; what was drawn stays.
+        }
+      },
+      covers);
 }
 
 void TClientArea::MouseButton(QMouseEvent* e, Cardinal down, bool dbl) {
