@@ -237,8 +237,10 @@ TEST_F(ControlPaint, AnOpaqueControlIsPaintedWithoutClearingUnderIt) {
   for (const bool opaque : {false, true}) {
     SCOPED_TRACE(opaque ? "opaque" : "plain");
     TControlStyle cs = w.Scene->GetControlStyle();
-    if (opaque) cs.Include(csOpaque);
-    else cs.Exclude(csOpaque);
+    if (opaque)
+      cs.Include(csOpaque);
+    else
+      cs.Exclude(csOpaque);
     w.Scene->SetControlStyle(cs);
     // What the window shows first: the full scene.
     w.Scene->OnPaint = PaintScene;
