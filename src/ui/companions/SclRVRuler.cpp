@@ -142,10 +142,11 @@ void TSclRVRuler::ScrolledWithEditorHeld() {
     Scrolled();
     UpdateTableEditor();
   } catch (...) {
-    if (could) FSViroZereEdit->SetCanUpdate(/*Value=*/true);
+    if (could) FSViroZereEdit->ResumeUpdateUnchanged();
     throw;
   }
-  if (could) FSViroZereEdit->SetCanUpdate(/*Value=*/true);
+  // Following the editor changed none of its pages.
+  if (could) FSViroZereEdit->ResumeUpdateUnchanged();
 }
 
 void TSclRVRuler::PageEditorTableResized() {
