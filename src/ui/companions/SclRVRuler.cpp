@@ -248,7 +248,8 @@ void TSclRVRuler::DoMarginChanged() {
     FSViroZereEdit->SetBusy(true);
     try {
       if (GetRulerType() == rtVertical) FRVRulerOptions.Include(rvroAutoAdjustMargins);
-      TRuler::DoMarginChanged();  // the event; the plain editor's margins are the page's here
+      // The event alone: the plain editor's margins are the page's here.
+      TRuler::DoMarginChanged();  // NOLINT(bugprone-parent-virtual-call)
       if (GetRulerType() == rtVertical) FRVRulerOptions.Exclude(rvroAutoAdjustMargins);
     } catch (...) {
       if (GetRulerType() == rtVertical) FRVRulerOptions.Exclude(rvroAutoAdjustMargins);

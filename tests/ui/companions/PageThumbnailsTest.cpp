@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <utility>
@@ -413,13 +414,18 @@ TEST_F(PageThumbnails, OnlyAnEditRendersAPageAgain) {
     bool WithRuler;
     std::function<void()> Go;
   };
+  const auto keys = [&](std::initializer_list<WORD> Keys, bool Shift = false) {
+    return [&key, Keys = std::vector<WORD>(Keys), Shift] {
+      for (WORD k : Keys) key(k, Shift);
+    };
+  };
   const std::vector<Road> roads = {
-      {"Page Down", false, [&] { for (int i = 0; i < 3; ++i) key(34); }},
-      {"Page Up", false, [&] { key(33); }},
-      {"Page Down with the ruler", true, [&] { for (int i = 0; i < 3; ++i) key(34); }},
-      {"caret moves", false, [&] { for (WORD k : {40, 40, 39, 38, 37, 35, 36}) key(k); }},
+      {"Page Down", false, keys({VK_NEXT, VK_NEXT, VK_NEXT})},
+      {"Page Up", false, keys({VK_PRIOR})},
+      {"Page Down with the ruler", true, keys({VK_NEXT, VK_NEXT, VK_NEXT})},
+      {"caret moves", false, keys({VK_DOWN, VK_DOWN, VK_RIGHT, VK_UP, VK_LEFT, VK_END, VK_HOME})},
       {"caret to another page with the ruler", true, [&] { SRV->SetCurPage(SRV->GetCurrentPage() + 2); }},
-      {"a selection", false, [&] { for (int i = 0; i < 3; ++i) key(40, /*Shift=*/true); }},
+      {"a selection", false, keys({VK_DOWN, VK_DOWN, VK_DOWN}, /*Shift=*/true)},
   };
   for (const Road& road : roads) {
     SCOPED_TRACE(road.Name);
@@ -437,7 +443,7 @@ TEST_F(PageThumbnails, OnlyAnEditRendersAPageAgain) {
     // A key typed where the caret now is renders that page's picture, and no other.
     ASSERT_GT(SRV->GetCurrentPage(), 0);
     const int page = SRV->GetCurrentPage();
-    key(39);
+    key(VK_RIGHT);
     ProcessMessages(0);
     Main->Perform(WM_CHAR, u'x', 0);
     ProcessMessages(0);
