@@ -118,9 +118,14 @@ void TSViroZereEdit::SetCanUpdate(bool Value) {
     FState.Exclude(srvs_CanUpdate);
     return;
   }
+  ResumeUpdateUnchanged();
+  // What was done while held is not known: all pages may have changed.
+  if (PSPageChange) PSPageChange(this, 1, GetPageCount(), GetPageCount());
+}
+
+void TSViroZereEdit::ResumeUpdateUnchanged() {
   FState.Include(srvs_CanUpdate);
   UpdateBuffer();
-  if (PSPageChange) PSPageChange(this, 1, GetPageCount(), GetPageCount());
 }
 
 void TSViroZereEdit::SetCanScroll(bool Value) { SetStateFlag(srvs_BusyScroll, !Value); }

@@ -428,7 +428,7 @@ void TSViroZereEdit::WMSRVCaretPage(WPARAM Key, LPARAM Shift) {
     if (auto* holder = dynamic_cast<TCustomRVFormattedData*>(GoToFound(cell, cellItemNo, /*Select=*/false))) {
       if (cellOffs >= 0 && cellItemNo < holder->ItemCount())
         holder->SetSelectionBounds(cellItemNo, cellOffs, cellItemNo, cellOffs);
-      FViroZereEdit->Invalidate();
+      InvalidateDeferred();
       CalculateCaretPos();
       UpdateBuffer();
       return;
@@ -437,7 +437,8 @@ void TSViroZereEdit::WMSRVCaretPage(WPARAM Key, LPARAM Shift) {
   if (offs < 0) offs = cell && down ? ItemEndOffs(main, itemNo) : ItemStartOffs(main, itemNo);
   FViroZereEdit->SetSelectionBounds(itemNo, offs, itemNo, offs);
   if (Shift & 1) ExtendSelectionFromAnchor();
-  FViroZereEdit->Invalidate();
+  // The view moved and the caret with it: the view is painted again, the pages are as they were.
+  InvalidateDeferred();
   CalculateCaretPos();
   UpdateBuffer();
 }

@@ -115,6 +115,14 @@ void TSViroZereEdit::AddRepaintRequest(TSRVRepaintType Kind, const TRect& R) {
         FRefreshRect = R;
       } else if (FRepaintType == Kind) {
         FRefreshRect = UnionOf(FRefreshRect, R);
+      } else if (FRepaintType == srvrtSRV) {
+        // An editor's rectangle joins the control's own in the control's coordinates (after a
+        // scroll the caret's place must not make a repaint of everything).
+        const TRect pending = FRefreshRect;
+        FRepaintType = Kind;
+        FRefreshRect = R;
+        ResolveRefreshRect();
+        FRefreshRect = UnionOf(pending, FRefreshRect);
       } else if (FRepaintType != srvrtTotalRepaint) {
         // Rectangles of two different editors: the whole area.
         FRepaintType = srvrtTotalRepaint;

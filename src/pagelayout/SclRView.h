@@ -540,6 +540,9 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   // Switches that suspend painting, scrolling, margin updates and pagination.
   bool GetCanUpdate() const { return FState.Contains(srvs_CanUpdate); }
   void SetCanUpdate(bool Value);
+  // Gives back the updates held while the editor was only looked at (a companion following its
+  // scroll): the view is painted again, and nothing is told of changed pages.
+  void ResumeUpdateUnchanged();
   bool GetCanScroll() const { return !FState.Contains(srvs_BusyScroll); }
   void SetCanScroll(bool Value);
   bool GetCanUpdatePosition() const { return FState.Contains(srvs_CanUpdatePosition); }

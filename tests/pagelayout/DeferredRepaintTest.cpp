@@ -80,7 +80,10 @@ TEST_F(DeferredRepaint, RequestsMergeByKind) {
       {{srvrtRVNote, srvrtRVNote}, srvrtRVNote},
       {{srvrtViroZereEdit, srvrtRVNote}, srvrtTotalRepaint},
       {{srvrtRVNote, srvrtViroZereEdit}, srvrtTotalRepaint},
-      {{srvrtSRV, srvrtViroZereEdit}, srvrtTotalRepaint},
+      // An editor's rectangle and the control's own join in the control's coordinates, either way.
+      {{srvrtSRV, srvrtViroZereEdit}, srvrtSRV},
+      {{srvrtViroZereEdit, srvrtSRV}, srvrtSRV},
+      {{srvrtSRV, srvrtRVNote}, srvrtSRV},
       {{srvrtSRV, srvrtSRV}, srvrtSRV},
       {{srvrtTotalRepaint, srvrtSRV, srvrtViroZereEdit}, srvrtTotalRepaint},
       {{srvrtNone}, srvrtNone},

@@ -284,14 +284,19 @@ void TClientArea::paintEvent(QPaintEvent* e) {
   const QRect r = e->rect().intersected(rect());
   if (r.isEmpty() || !FOwner->Control()) return;
   QPainter painter(this);
-  widgets_detail::PaintThroughDC(painter, r, devicePixelRatioF(), r.topLeft(), [&](HDC dc) {
-    IntersectClipRect(dc, r.x(), r.y(), r.right() + 1, r.bottom() + 1);
-    try {
-      FOwner->Control()->PaintNative(dc);
-    } catch (...) {
-      // An event handler must not let a failure into the event loop; what was drawn stays.
-    }
-  });
+  // A control that paints its whole area (csOpaque) needs no black under its paint.
+  const bool covers = FOwner->Control()->GetControlStyle().Contains(csOpaque);
+  widgets_detail::PaintThroughDC(
+      painter, r, devicePixelRatioF(), r.topLeft(),
+      [&](HDC dc) {
+        IntersectClipRect(dc, r.x(), r.y(), r.right() + 1, r.bottom() + 1);
+        try {
+          FOwner->Control()->PaintNative(dc);
+        } catch (...) {
+          // An event handler must not let a failure into the event loop; what was drawn stays.
+        }
+      },
+      covers);
 }
 
 void TClientArea::MouseButton(QMouseEvent* e, Cardinal down, bool dbl) {
@@ -319,9 +324,9 @@ void TClientArea::MouseButton(QMouseEvent* e, Cardinal down, bool dbl) {
   if (down == 1 && e->buttons() == Qt::NoButton && Capture().Window == FOwner) ReleaseCapture();
 }
 
-void TClientArea::mousePressEvent(QMouseEvent* e) { MouseButton(e, 0, false); }
-void TClientArea::mouseDoubleClickEvent(QMouseEvent* e) { MouseButton(e, 0, true); }
-void TClientArea::mouseReleaseEvent(QMouseEvent* e) { MouseButton(e, 1, false); }
+void TClientArea::mousePressEvent(QMouseEvent* e) { MouseButton(e, 0, /*dbl=*/false); }
+void TClientArea::mouseDoubleClickEvent(QMouseEvent* e) { MouseButton(e, 0, /*dbl=*/true); }
+void TClientArea::mouseReleaseEvent(QMouseEvent* e) { MouseButton(e, 1, /*dbl=*/false); }
 
 void TClientArea::mouseMoveEvent(QMouseEvent* e) {
   // While a button is held the moves come here wherever the pointer is.
@@ -352,7 +357,7 @@ void TClientArea::keyPressEvent(QKeyEvent* e) {
   const bool keypad = e->modifiers().testFlag(Qt::KeypadModifier);
   const int vk = VirtualKeyOf(e->key(), keypad);
   const bool alt = e->modifiers().testFlag(Qt::AltModifier) && vk != VK_MENU;
-  SetKeyboardStateOf(e, vk, true);
+  SetKeyboardStateOf(e, vk, /*press=*/true);
   const LPARAM data = alt ? AltMask : 0;
   // Keypad digits with Alt spell a character by its code: no character of their own.
   const bool altDigit = alt && vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9 && !e->modifiers().testFlag(Qt::ControlModifier);
@@ -387,7 +392,7 @@ void TClientArea::SendCharacter(char32_t Code, bool Alt) {
 void TClientArea::keyReleaseEvent(QKeyEvent* e) {
   NotePersonInput();
   const int vk = VirtualKeyOf(e->key(), e->modifiers().testFlag(Qt::KeypadModifier));
-  SetKeyboardStateOf(e, vk, false);
+  SetKeyboardStateOf(e, vk, /*press=*/false);
   QPointer<TClientArea> alive(this);
   if (vk) FOwner->Send(WM_KEYUP, static_cast<WPARAM>(vk), 0);
   // Releasing Alt ends a code typed on the keypad: its character comes now.

@@ -97,10 +97,27 @@ TStraightTarget StraightTarget(QPainter& Painter, const QRect& R, double Ratio) 
   return target;
 }
 
+// Sets the alpha byte of Count pixels: four at a time in two 64-bit words (the compiler leaves a
+// pixel-by-pixel loop of unknown length as it is at this optimisation level), the rest one by one.
+void SetOpaque(std::uint32_t* Pixels, int Count) {
+  constexpr std::uint64_t Alpha2 = 0xFF000000FF000000ull;
+  int i = 0;
+  for (; i + 4 <= Count; i += 4) {
+    std::uint64_t w[2];
+    std::memcpy(w, Pixels + i, sizeof w);
+    w[0] |= Alpha2;
+    w[1] |= Alpha2;
+    std::memcpy(Pixels + i, w, sizeof w);
+  }
+  for (; i < Count; ++i) Pixels[i] |= 0xFF000000u;
+}
+
 // Paints R straight into the pixels of Target: they are cleared to black, as the bitmap of a paint
-// is, and the device layer draws into them through a bitmap lent that memory; the kept
-// pixels are put back afterwards. False, with nothing changed, when no such bitmap could be made.
-bool PaintStraight(const TStraightTarget& Target, double Ratio, QPoint Origin, const std::function<void(HDC)>& Paint) {
+// is (unless the paint Covers them all), and the device layer draws into them through a bitmap
+// lent that memory; the kept pixels are put back afterwards. False, with nothing changed, when no
+// such bitmap could be made.
+bool PaintStraight(const TStraightTarget& Target, double Ratio, QPoint Origin, const std::function<void(HDC)>& Paint,
+                   bool Covers) {
   QImage& image = *Target.Image;
   const QRect& px = Target.Pixels;
   // The painter made the image's memory its own when it began (so no other image shares it).
@@ -119,9 +136,11 @@ bool PaintStraight(const TStraightTarget& Target, double Ratio, QPoint Origin, c
   std::vector<std::uint32_t> kept;
   for (const QRect& q : Target.Kept)
     for (int y = q.top(); y <= q.bottom(); ++y) kept.insert(kept.end(), at(q.left(), y), at(q.left(), y) + q.width());
-  // Cleared as a paint bitmap is: all four bytes, as fast as memory is written.
+  // Cleared as a paint bitmap is: all four bytes, as fast as memory is written. A paint that sets
+  // every pixel (a control's buffer copied over its whole area) would only write over the clearing.
   const auto rowBytes = static_cast<std::size_t>(px.width()) * 4;
-  for (int y = px.top(); y <= px.bottom(); ++y) std::memset(at(px.left(), y), 0, rowBytes);
+  if (!Covers)
+    for (int y = px.top(); y <= px.bottom(); ++y) std::memset(at(px.left(), y), 0, rowBytes);
   // Whatever way the paint ends, the bitmap leaves the memory and what lies under other controls
   // comes back.
   const TFinally done([&] {
@@ -131,8 +150,7 @@ bool PaintStraight(const TStraightTarget& Target, double Ratio, QPoint Origin, c
     // The device layer draws as on an opaque surface; a surface that keeps an alpha channel (a
     // window of 32 bits) is left opaque whatever was written into the top byte.
     if (image.format() == QImage::Format_ARGB32_Premultiplied)
-      for (int y = px.top(); y <= px.bottom(); ++y)
-        for (std::uint32_t *p = at(px.left(), y), *end = p + px.width(); p != end; ++p) *p |= 0xFF000000u;
+      for (int y = px.top(); y <= px.bottom(); ++y) SetOpaque(at(px.left(), y), px.width());
     const std::uint32_t* from = kept.data();
     for (const QRect& q : Target.Kept)
       for (int y = q.top(); y <= q.bottom(); ++y, from += q.width()) std::copy_n(from, q.width(), at(q.left(), y));
@@ -144,11 +162,11 @@ bool PaintStraight(const TStraightTarget& Target, double Ratio, QPoint Origin, c
 }  // namespace
 
 bool PaintThroughDC(QPainter& Painter, const QRect& R, double Ratio, QPoint Origin,
-                    const std::function<void(HDC)>& Paint) {
+                    const std::function<void(HDC)>& Paint, bool Covers) {
   if (R.isEmpty()) return false;
   const double ratio = std::clamp(Ratio, 1.0, 16.0);
   if (const TStraightTarget target = StraightTarget(Painter, R, ratio); target.Image)
-    if (PaintStraight(target, ratio, Origin, Paint)) return true;
+    if (PaintStraight(target, ratio, Origin, Paint, Covers)) return true;
   HDC dc = CreateCompatibleDC(nullptr);
   // Grown, the memory is asked for at the largest size kept: only what a paint clears is touched,
   // and the next, larger control's paint finds it large enough.

@@ -40,8 +40,10 @@ TObject* ObjectOfWidget(const QWidget* Widget);
 // Where Painter draws into an image in memory (a window's backing store) that takes the bitmap's
 // pixels as they are, at R's place and scale with nothing clipped, the bitmap is that image's own
 // pixels under R instead, and no copy is made: true then. Nothing outside R changes either way.
+// Covers: Paint sets every pixel of R (a control that paints its whole area, csOpaque), so the
+// window's own pixels need no clearing before it paints straight into them.
 bool PaintThroughDC(QPainter& Painter, const QRect& R, double Ratio, QPoint Origin,
-                    const std::function<void(HDC)>& Paint);
+                    const std::function<void(HDC)>& Paint, bool Covers = false);
 // The same through a canvas that starts with Font (SetCanvasFont).
 void PaintThroughCanvas(QPainter& Painter, const QRect& R, double Ratio, QPoint Origin, const QFont& Font,
                         const std::function<void(TCanvas&)>& Paint);

@@ -142,10 +142,11 @@ void TSclRVRuler::ScrolledWithEditorHeld() {
     Scrolled();
     UpdateTableEditor();
   } catch (...) {
-    if (could) FSViroZereEdit->SetCanUpdate(/*Value=*/true);
+    if (could) FSViroZereEdit->ResumeUpdateUnchanged();
     throw;
   }
-  if (could) FSViroZereEdit->SetCanUpdate(/*Value=*/true);
+  // Following the editor changed none of its pages.
+  if (could) FSViroZereEdit->ResumeUpdateUnchanged();
 }
 
 void TSclRVRuler::PageEditorTableResized() {
@@ -247,7 +248,8 @@ void TSclRVRuler::DoMarginChanged() {
     FSViroZereEdit->SetBusy(true);
     try {
       if (GetRulerType() == rtVertical) FRVRulerOptions.Include(rvroAutoAdjustMargins);
-      TRuler::DoMarginChanged();  // the event; the plain editor's margins are the page's here
+      // The event alone: the plain editor's margins are the page's here.
+      TRuler::DoMarginChanged();  // NOLINT(bugprone-parent-virtual-call)
       if (GetRulerType() == rtVertical) FRVRulerOptions.Exclude(rvroAutoAdjustMargins);
     } catch (...) {
       if (GetRulerType() == rtVertical) FRVRulerOptions.Exclude(rvroAutoAdjustMargins);

@@ -224,3 +224,46 @@ TEST_F(ControlPaint, ARepaintUnderAControlOnTopLeavesThatControlsPixels) {
         ASSERT_EQ(a, before[static_cast<std::size_t>(y) * width + x]) << "changed at " << x << "," << y;
     }
 }
+
+// A control that paints its whole area (csOpaque) is painted straight onto the window's pixels as
+// they are shown, with no clearing under it; any other control onto black. The scene's new paint
+// leaves its right half unpainted: black for the plain control, what was shown for the opaque one
+// (a control that claims its whole area and then leaves some shows what was there, as the window
+// system's own opaque windows do). Either way the window stays opaque and the control on top keeps
+// its pixels.
+TEST_F(ControlPaint, AnOpaqueControlIsPaintedWithoutClearingUnderIt) {
+  const int k = K, width = Width, height = Height;
+  TSceneWindow& w = W;
+  for (const bool opaque : {false, true}) {
+    SCOPED_TRACE(opaque ? "opaque" : "plain");
+    TControlStyle cs = w.Scene->GetControlStyle();
+    if (opaque)
+      cs.Include(csOpaque);
+    else
+      cs.Exclude(csOpaque);
+    w.Scene->SetControlStyle(cs);
+    // What the window shows first: the full scene.
+    w.Scene->OnPaint = PaintScene;
+    int paints = w.Scene->Paints;
+    InvalidateRect(w.Scene->GetHandle(), nullptr, FALSE);
+    ASSERT_TRUE(patience::Until([&] { return w.Scene->Paints > paints; }, [] { ProcessMessages(20); }));
+    ProcessMessages(0);
+    const std::vector<std::uint32_t> before = Shown();
+    w.Scene->OnPaint = [](HDC dc) { Fill(dc, RECT(-100, -100, 60, 300), RGB(0xF0, 0xC0, 0x00)); };
+    paints = w.Scene->Paints;
+    InvalidateRect(w.Scene->GetHandle(), nullptr, FALSE);
+    ASSERT_TRUE(patience::Until([&] { return w.Scene->Paints > paints; }, [] { ProcessMessages(20); }));
+    ProcessMessages(0);
+    EXPECT_GT(w.Scene->PaintedStride, 4 * w.Scene->PaintedWidth) << "painted into the window's rows";
+    const std::vector<std::uint32_t> after = Shown();
+    ASSERT_EQ(after.size(), before.size());
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const std::size_t i = static_cast<std::size_t>(y) * width + x;
+        if (InScene(x, y) && !Covered(x, y))
+          ASSERT_EQ(after[i], x < 80 * k ? 0xF0C000u : opaque ? before[i] : 0u) << "at " << x << "," << y;
+        else
+          ASSERT_EQ(after[i], before[i]) << "changed at " << x << "," << y;
+      }
+  }
+}

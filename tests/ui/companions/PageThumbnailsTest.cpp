@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <utility>
@@ -20,6 +22,7 @@
 #include "ui/actions/SRVActions.h"
 #include "ui/companions/SRVControl.h"
 #include "ui/companions/SRVPageScroll.h"
+#include "ui/companions/SclRVRuler.h"
 
 namespace {
 
@@ -383,6 +386,74 @@ TEST_F(PageThumbnails, TheThumbnailsCommandBindsAndUnbindsTheStrip) {
   a.Execute();
   EXPECT_EQ(Strip->GetSViroZereEdit(), SRV.get());
   a.SetControl(nullptr);
+}
+
+// Moving through the document changes no page: Page Down, caret moves, a selection and the ruler
+// following the caret to another page (which holds the editor's updates meanwhile) render no
+// thumbnail again, while a key typed then renders the picture of its own page alone.
+TEST_F(PageThumbnails, OnlyAnEditRendersAPageAgain) {
+  ASSERT_NO_FATAL_FAILURE(Load(30));
+  TSclRVRuler Ruler(nullptr);
+  Ruler.SetParent(&Host);
+  Ruler.SetBounds(220, 0, 860, 25);
+  TCustomViroZereEdit* Main = SRV->GetViroZereEdit();
+  const auto key = [&](WORD Key, bool Shift = false) {
+    WORD k = Key;
+    Main->OnKeyDown(Main, k, Shift ? TShiftState{ssShift} : TShiftState{});
+  };
+  const auto settle = [&] {
+    for (int round = 0; round < 3; ++round) {
+      ProcessMessages(0);
+      SRV->Update();
+      Tick();
+    }
+    for (int round = 0; round < 12 && Strip->QueuedRequests() > 0; ++round) ProcessMessages(0);
+  };
+  struct Road {
+    const char* Name;
+    bool WithRuler;
+    std::function<void()> Go;
+  };
+  const auto keys = [&](std::initializer_list<WORD> Keys, bool Shift = false) {
+    return [&key, Keys = std::vector<WORD>(Keys), Shift] {
+      for (WORD k : Keys) key(k, Shift);
+    };
+  };
+  const std::vector<Road> roads = {
+      {"Page Down", false, keys({VK_NEXT, VK_NEXT, VK_NEXT})},
+      {"Page Up", false, keys({VK_PRIOR})},
+      {"Page Down with the ruler", true, keys({VK_NEXT, VK_NEXT, VK_NEXT})},
+      {"caret moves", false, keys({VK_DOWN, VK_DOWN, VK_RIGHT, VK_UP, VK_LEFT, VK_END, VK_HOME})},
+      {"caret to another page with the ruler", true, [&] { SRV->SetCurPage(SRV->GetCurrentPage() + 2); }},
+      {"a selection", false, keys({VK_DOWN, VK_DOWN, VK_DOWN}, /*Shift=*/true)},
+  };
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.Name);
+    Strip->SetSViroZereEdit(nullptr);
+    Strip->SetSViroZereEdit(SRV.get());
+    Ruler.SetSViroZereEdit(road.WithRuler ? SRV.get() : nullptr);
+    Main->SetSelectionBounds(0, 1, 0, 1);
+    SRV->SetVScrollPos(0);
+    settle();
+    const int rendered = Strip->RenderCount();
+    road.Go();
+    settle();
+    EXPECT_EQ(Strip->RenderCount(), rendered);
+    EXPECT_EQ(Strip->QueuedRequests(), 0);
+    // A key typed where the caret now is renders that page's picture, and no other.
+    ASSERT_GT(SRV->GetCurrentPage(), 0);
+    const int page = SRV->GetCurrentPage();
+    key(VK_RIGHT);
+    ProcessMessages(0);
+    Main->Perform(WM_CHAR, u'x', 0);
+    ProcessMessages(0);
+    SRV->Update();
+    ASSERT_GE(Strip->QueuedRequests(), 1);
+    for (const TPSPaintPage& q : Strip->Queue()) EXPECT_EQ(q.PageNo, page);
+    settle();
+    EXPECT_EQ(Strip->RenderCount(), rendered + 1);
+    Ruler.SetSViroZereEdit(nullptr);
+  }
 }
 
 }  // namespace
