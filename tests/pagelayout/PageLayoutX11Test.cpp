@@ -82,7 +82,8 @@ TEST_F(PageLayoutX11, AClickOnPageThreePutsTheCaretWhereTheMappingSays) {
   Xdo("mousemove " + Screen(at) + " click 1");
   EXPECT_TRUE(WaitUntil([&] { return e->GetCurItemNo() == item && e->GetOffsetInCurItem() == offs; }))
       << e->GetCurItemNo() << ":" << e->GetOffsetInCurItem() << " instead of " << item << ":" << offs;
-  EXPECT_EQ(SRV->GetCurrentPage(), 3);
+  // The page in view follows once the caret's place is worked out again.
+  EXPECT_TRUE(WaitUntil([&] { return SRV->GetCurrentPage() == 3; })) << SRV->GetCurrentPage();
   EXPECT_TRUE(SRV->IsCaretVisibleOnPage(3, false, true));
   // The keyboard went on to the inner editor.
   EXPECT_TRUE(WaitUntil([&] { return e->Focused(); }));
