@@ -39,6 +39,19 @@ WPARAM MouseKeyFlags(Qt::MouseButtons b, Qt::KeyboardModifiers m) {
 
 namespace {
 
+// At the top of an event handler a failure must not reach the event loop (the toolkit ends the
+// program there); it is told on the error stream, so that a fault in a handler still shows in a
+// test's or a fuzzer's output instead of passing unseen. Called inside a catch block.
+void TellHandlerFailure(const char* Where) {
+  try {
+    throw;
+  } catch (const std::exception& e) {  // told, and the handler goes on
+    qWarning("%s failed: %s", Where, e.what());
+  } catch (...) {  // told as well, though nothing more can be said of it
+    qWarning("%s failed: an error of no known kind", Where);
+  }
+}
+
 LPARAM PointParam(QPointF p) { return MakeLParam(static_cast<int>(p.x()), static_cast<int>(p.y())); }
 
 // The window that holds the mouse capture (SetCapture): it gets the mouse messages that reach
@@ -294,6 +307,7 @@ void TClientArea::paintEvent(QPaintEvent* e) {
           FOwner->Control()->PaintNative(dc);
         } catch (...) {
           // An event handler must not let a failure into the event loop; what was drawn stays.
+          TellHandlerFailure("painting a window");
         }
       },
       covers);
@@ -504,6 +518,7 @@ LRESULT TNativeWindow::Send(Cardinal msg, WPARAM w, LPARAM l) {
     return FControl->Perform(msg, w, l);
   } catch (...) {
     // Input handlers must not let a failure into the event loop.
+    TellHandlerFailure("a window's message");
     return 0;
   }
 }
