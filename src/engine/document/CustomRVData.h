@@ -766,6 +766,9 @@ class TCustomRVData : public TPersistent,
   // The colours of the style sheet (with clWindowText first when AddDefColors) and one override
   // count per list style: the tables of the RTF and the DOCX writers before the items add theirs.
   void MakeRTFTables(TCustomRVRTFTables* RTFTables, TRVIntegerList* ListOverrideCountList, bool AddDefColors);
+  // The colours of St's text styles (text, back, hover, underline) and paragraph styles (border,
+  // background) added to RTFTables, in that order.
+  static void AddStyleSheetColors(TCustomRVRTFTables* RTFTables, TRVStyle* St);
   // What the document's non-text items need in the tables (and one override per restarting marker).
   // HasFootnote and HasEndnote, when given, are set when the document's own items (not its
   // cells') hold one; they are left as they are otherwise.

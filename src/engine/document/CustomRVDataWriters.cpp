@@ -71,6 +71,20 @@ void TCustomRVData::MakeFontTable(TCustomRVRTFTables* RTFTables, TRVIntegerList*
   }
 }
 
+void TCustomRVData::AddStyleSheetColors(TCustomRVRTFTables* RTFTables, TRVStyle* St) {
+  for (int i = 0; i < St->TextStyles()->Count(); ++i) {
+    TFontInfo* f = St->TextStyles()->Items(i);
+    for (TColor c :
+         {f->Color, f->BackColor, f->HoverColor, f->HoverBackColor, f->UnderlineColor, f->HoverUnderlineColor})
+      RTFTables->AddColor(c);
+  }
+  for (int i = 0; i < St->ParaStyles()->Count(); ++i) {
+    TParaInfo* p = St->ParaStyles()->Items(i);
+    if (p->Border()->Style != rvbNone) RTFTables->AddColor(p->Border()->Color);
+    RTFTables->AddColor(p->Background()->Color);
+  }
+}
+
 // The colours of the style sheet and one override count per list style: what the RTF and the DOCX
 // writers need of the tables before the items add theirs.
 void TCustomRVData::MakeRTFTables(TCustomRVRTFTables* RTFTables, TRVIntegerList* ListOverrideCountList,
@@ -80,17 +94,7 @@ void TCustomRVData::MakeRTFTables(TCustomRVRTFTables* RTFTables, TRVIntegerList*
   RTFTables->ClearColors();
   if (AddDefColors) RTFTables->AddColor(clWindowText);
   if (!st) return;
-  for (int i = 0; i < st->TextStyles()->Count(); ++i) {
-    TFontInfo* f = st->TextStyles()->Items(i);
-    for (TColor c :
-         {f->Color, f->BackColor, f->HoverColor, f->HoverBackColor, f->UnderlineColor, f->HoverUnderlineColor})
-      RTFTables->AddColor(c);
-  }
-  for (int i = 0; i < st->ParaStyles()->Count(); ++i) {
-    TParaInfo* p = st->ParaStyles()->Items(i);
-    if (p->Border()->Style != rvbNone) RTFTables->AddColor(p->Border()->Color);
-    RTFTables->AddColor(p->Background()->Color);
-  }
+  AddStyleSheetColors(RTFTables, st);
   TRVDataRootProperties* rp = GetRootProperties();
   if (rp && rp->UseStyleTemplates) {
     TRVStyleTemplateCollection* t = st->StyleTemplates();

@@ -534,18 +534,9 @@ TTablesWalk FillSaveTables(TWriter& w, TColor Color, const THeadersFooters& HF,
     TRVStyle* own = d ? d->GetRVStyle() : nullptr;
     if (!own || own == w.St || sd->OtherSheetFonts.count(own)) continue;
     std::vector<int>& fonts = sd->OtherSheetFonts[own];
-    for (int k = 0; k < own->TextStyles()->Count(); ++k) {
-      TFontInfo* f = own->TextStyles()->Items(k);
-      fonts.push_back(tables->AddFontFromStyle(f));
-      for (TColor c :
-           {f->Color, f->BackColor, f->HoverColor, f->HoverBackColor, f->UnderlineColor, f->HoverUnderlineColor})
-        tables->AddColor(c);
-    }
-    for (int k = 0; k < own->ParaStyles()->Count(); ++k) {
-      TParaInfo* p = own->ParaStyles()->Items(k);
-      if (p->Border()->Style != rvbNone) tables->AddColor(p->Border()->Color);
-      tables->AddColor(p->Background()->Color);
-    }
+    for (int k = 0; k < own->TextStyles()->Count(); ++k)
+      fonts.push_back(tables->AddFontFromStyle(own->TextStyles()->Items(k)));
+    TCustomRVData::AddStyleSheetColors(tables, own);
   }
   return walk;
 }
