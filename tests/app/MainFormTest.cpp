@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <climits>
 #include <csignal>
 #include <cstdio>
@@ -65,6 +64,7 @@
 #include "support/CommandOutput.h"
 #include "support/DeepDocuments.h"
 #include "support/FileSums.h"
+#include "support/Growth.h"
 #include "support/LiveSpellWait.h"
 #include "support/Patience.h"
 #include "support/RTFSample.h"
@@ -844,21 +844,15 @@ TEST_F(MainFormFixture, DocumentsNestedBeyondTheDepthLaidOutAreRefusedWithTheRea
 // levels take 4,000 times as long as 12).
 TEST_F(MainFormFixture, NestedTablesOpenInATimeThatGrowsWithTheLevels) {
   const fs::path dir = Fresh("deep_time");
-  const auto openTime = [&](int Levels) {
-    const fs::path file = dir / (std::to_string(Levels) + ".rtf");
-    Write(file, DeepRTF(Levels));
-    double best = 1e9;
-    for (int run = 0; run < 3; ++run) {
-      const auto start = std::chrono::steady_clock::now();
-      EXPECT_TRUE(Form->OpenPaths({U(file)}, /*FirstIntoCurrentTab=*/true));
-      Form->ActiveInnerEditor()->Format();
-      best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-      EXPECT_EQ(NestingOf(Form->ActiveInnerEditor()->GetRVData()), Levels);
-    }
-    return best;
+  const auto fileOf = [&](int Levels) { return dir / (std::to_string(Levels) + ".rtf"); };
+  for (const int levels : {12, 24}) Write(fileOf(levels), DeepRTF(levels));
+  const auto open = [&](int Levels) {
+    EXPECT_TRUE(Form->OpenPaths({U(fileOf(Levels))}, /*FirstIntoCurrentTab=*/true));
+    Form->ActiveInnerEditor()->Format();
+    EXPECT_EQ(NestingOf(Form->ActiveInnerEditor()->GetRVData()), Levels);
   };
-  const double small = openTime(12), large = openTime(24);
-  EXPECT_LT(large / small, 16.0) << small << " s for 12 levels, " << large << " s for 24";
+  const double ratio = growth::Ratio(open, 12, 24, 3, growth::Measure::Cpu);
+  EXPECT_LT(ratio, 16.0) << "24 levels took " << ratio << " times the time of 12";
 }
 
 // Memory running out in the middle of a read is said in words, and nothing of the file stays:

@@ -7,28 +7,44 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <functional>
 #include <limits>
 
 namespace growth {
 
+// What a timing counts: the wall clock, or the CPU time of the whole process, which does not
+// grow while the process waits for a core on a busy machine (for work done in the process
+// alone; work that waits on another process or a timer is timed by the wall).
+enum class Measure { Wall, Cpu };
+
+inline double Seconds(Measure What) {
+  if (What == Measure::Cpu) {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+  }
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 // The shortest of Runs timings of Work, in seconds.
-inline double BestSeconds(const std::function<void()>& Work, int Runs) {
+inline double BestSeconds(const std::function<void()>& Work, int Runs, Measure What = Measure::Wall) {
   double best = std::numeric_limits<double>::max();
   for (int i = 0; i < Runs; ++i) {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = Seconds(What);
     Work();
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    best = std::min(best, Seconds(What) - start);
   }
   return best;
 }
 
 // The time of Work(Large) over the time of Work(Small), each the best of Runs; the work runs
 // once at the smaller size first, so that what is made once (caches, fonts) counts in neither.
-inline double Ratio(const std::function<void(int)>& Work, int Small, int Large, int Runs = 3) {
+inline double Ratio(const std::function<void(int)>& Work, int Small, int Large, int Runs = 3,
+                    Measure What = Measure::Wall) {
   Work(Small);
-  const double small = BestSeconds([&] { Work(Small); }, Runs);
-  const double large = BestSeconds([&] { Work(Large); }, Runs);
+  const double small = BestSeconds([&] { Work(Small); }, Runs, What);
+  const double large = BestSeconds([&] { Work(Large); }, Runs, What);
   return large / std::max(small, 1e-6);
 }
 

@@ -85,7 +85,7 @@ TEST_F(RTFTableBounds, ACellMergedDownOverManyRowsReadsInLinearTime) {
   // Work growing with the square of the rows took minutes for 10,000 rows; read and laid out,
   // four times the rows cost about four times as much.
   constexpr int Rows = 10000;
-  const double ratio = growth::Ratio(open, Rows / 4, Rows);
+  const double ratio = growth::Ratio(open, Rows / 4, Rows, 3, growth::Measure::Cpu);
   EXPECT_LT(ratio, 8.0);
   TRVTableItemInfo* T = Table();
   ASSERT_NE(T, nullptr);
