@@ -290,8 +290,8 @@ void TMainForm::FormCreate(TObject*) {
   SViroZereEdit1->ConvertToTwips();
   // 9. The units shown.
   RVAControlPanel1->UnitsDisplay = rvuCentimeters;
-  // 10. The texts in the language chosen in the options form, else the desktop's.
-  UseLanguage(StartLanguage(params.fLanguage));
+  // 10. The texts in the language chosen in the options form, else the desktop's (chosen with the
+  // commands, CreateCommands).
   Localize();
   // 12. The first document.
   rvActionNew1->ExecuteTarget(SViroZereEdit1->GetViroZereEdit());

@@ -372,7 +372,9 @@ class TMainForm : public TMainWindowForm {
   void AssignCommandHandlers(TSViroZereEdit* Editor);
 
   // Every command of the bars and menus, and the window's own entries and buttons, shows its
-  // icon (MainFormIcons.h) in the look of the icon set (0: classic, 1: flat).
+  // icon (MainFormIcons.h) in the look of the icon set (0: classic, 1: flat). The commands are
+  // given their icons once for a set: the window's making gives them before the bars and menus
+  // are made, so that no button or entry is told of each icon again.
   void ApplyCommandIcons(int IconSet);
   void ChangeImages(TCustomImageList* ilNormal, TCustomImageList* ilDisabled, TCustomImageList* ilMenuH,
                     TCustomImageList* ilMenuV, TCustomImageList* ilSearchToolWin, int IconStyle,
@@ -470,6 +472,8 @@ class TMainForm : public TMainWindowForm {
   TToolButton* FDropDownButton = nullptr;
   TToolButton* FPickerButton = nullptr;
   TCustomImageList* FSmartPopupImages = nullptr;
+  // The icon set whose icons the commands hold (-1: none yet).
+  int FCommandIconSet = -1;
   // ==== end of the commands' part ====
   // ======================================================================================
 

@@ -95,6 +95,11 @@ TCustomAction* TMainForm::CommandOf(const TCommandRecord& Record) {
 
 void TMainForm::CreateCommands() {
   CreateActions();
+  // The commands take their texts in the interface's language and their icons before any button
+  // or menu entry shows them: each text or icon a command takes later is handed on to all of those.
+  UseLanguage(StartLanguage(ProgramSettings().fLanguage));
+  LocalizeFormActions(this);
+  ApplyCommandIcons(ProgramSettings().fIconStyle);
   CreateCommandBoxes();
   CreateCommandMenus();
   CreateToolBars();

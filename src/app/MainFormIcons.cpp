@@ -26,8 +26,10 @@ TCommandIcon CommandIconOf(const char16_t* ThemeName, const char* Drawing, TComm
 
 void TMainForm::ApplyCommandIcons(int IconSet) {
   const TCommandIconLook look = IconSet == 1 ? cilFlat : cilClassic;
-  for (const TCommandRecord& r : CommandRecords())
-    if (TCustomAction* a = FindCommand(r.Class())) a->SetCommandIcon(CommandIconOf(r.ThemeIcon, r.Drawing, look));
+  if (FCommandIconSet != IconSet)
+    for (const TCommandRecord& r : CommandRecords())
+      if (TCustomAction* a = FindCommand(r.Class())) a->SetCommandIcon(CommandIconOf(r.ThemeIcon, r.Drawing, look));
+  FCommandIconSet = IconSet;
   // The entries and buttons of the window's own.
   for (const TToolBarTable& t : MainToolBarTables())
     for (const TCmdEntry& e : t.Items)

@@ -60,10 +60,32 @@ struct TMenuEntryData {
   QPointer<QMenu> Menu;      // a submenu
   QPointer<QAction> Action;  // the entry in its parent (the action's own for a bound entry)
   bool OwnAction = false;
+  // A submenu's entries go into its menu when the menu is first about to show (by a click, its
+  // letter or the arrow keys): a window's start makes none of the entries of menus nobody opened.
+  std::vector<QPointer<QAction>> Waiting;
+  bool Filled = false;
   ~TMenuEntryData() {
     if (OwnAction) delete Action.data();
   }
-  // Where the entry's children go: its menu, or the bar for the top level.
+  void Fill() {
+    if (Filled) return;
+    Filled = true;
+    if (Menu)
+      for (const QPointer<QAction>& a : Waiting)
+        if (a) Menu->addAction(a);
+    Waiting.clear();
+  }
+  // Puts a child's entry into e: the bar's at once, a submenu's when its menu is filled.
+  static void Place(TMenuEntry& e, QAction* Child) {
+    if (!e.FParent) {
+      if (QMenuBar* bar = e.FMenu->FData->Bar) bar->addAction(Child);
+    } else if (e.FData->Filled) {
+      if (e.FData->Menu) e.FData->Menu->addAction(Child);
+    } else if (e.FData->Menu) {
+      e.FData->Waiting.emplace_back(Child);
+    }
+  }
+  // The widget a child's menu belongs to: the bar for the top level, else e's menu.
   static QWidget* ContainerOf(TMenuEntry& e) {
     if (!e.FParent) return e.FMenu->FData->Bar;
     return e.FData->Menu;
@@ -116,7 +138,6 @@ TMenuEntry& TMenuEntry::Items(int Index) const {
 
 TMenuEntry& TMenuEntry::Add(const UnicodeString& Caption, std::function<void(TObject*)> Click) {
   auto e = std::unique_ptr<TMenuEntry>(new TMenuEntry(FMenu, this));
-  QWidget* host = TMenuEntryData::ContainerOf(*this);
   TMenuEntry* self = e.get();
   if (Click) {
     e->OnClick = std::move(Click);
@@ -125,13 +146,13 @@ TMenuEntry& TMenuEntry::Add(const UnicodeString& Caption, std::function<void(TOb
     QObject::connect(a, &QAction::triggered, a, [self](bool) { self->Click(); });
     e->FData->Action = a;
     e->FData->OwnAction = true;
-    if (host) host->addAction(a);
   } else {
-    auto* m = new QMenu(ToQ(Caption), host);
+    auto* m = new QMenu(ToQ(Caption), TMenuEntryData::ContainerOf(*this));
     e->FData->Menu = m;
     e->FData->Action = m->menuAction();
-    if (host) host->addAction(m->menuAction());
+    QObject::connect(m, &QMenu::aboutToShow, m, [data = e->FData.get()] { data->Fill(); });
   }
+  TMenuEntryData::Place(*this, e->FData->Action);
   FItems.push_back(std::move(e));
   return *self;
 }
@@ -141,7 +162,7 @@ TMenuEntry& TMenuEntry::AddAction(TCustomAction* Action) {
   e->FAction = Action;
   QAction* a = actnlist_detail::NativeActionOf(*Action);
   e->FData->Action = a;
-  if (QWidget* host = TMenuEntryData::ContainerOf(*this)) host->addAction(a);
+  TMenuEntryData::Place(*this, a);
   FItems.push_back(std::move(e));
   return *FItems.back();
 }
@@ -153,7 +174,7 @@ TMenuEntry& TMenuEntry::AddSeparator() {
   a->setSeparator(true);
   e->FData->Action = a;
   e->FData->OwnAction = true;
-  if (QWidget* host = TMenuEntryData::ContainerOf(*this)) host->addAction(a);
+  TMenuEntryData::Place(*this, a);
   FItems.push_back(std::move(e));
   return *FItems.back();
 }

@@ -17,6 +17,7 @@
 #include "platform/ui/MainWindow.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/Widgets.h"
+#include "support/X11TestUtil.h"
 
 namespace {
 
@@ -310,6 +311,65 @@ TEST_F(Bars, TheBarsPaintWithoutThePaintersThreads) {
   form.SetBounds(0, 0, 1000, 420);
   ProcessMessages(0);
   EXPECT_EQ(PaintingThreads(), 0);
+}
+
+// A menu's entries go into it as it first opens: opened the first time by Alt and its letter or by
+// a click on its title, it shows every entry in its order, the disabled one passed over by its
+// letter, and a submenu opened by its letter or a click shows and runs its own.
+TEST_F(Bars, X11_AMenuFirstOpenedByItsLetterOrAClickShowsItsEntries) {
+  if (WindowSystemName() != "xcb") GTEST_SKIP() << "needs an X server (CTest entry test_platform_ui_x11)";
+  using x11_test_util::RunCommand;
+  using x11_test_util::WaitUntil;
+  ASSERT_TRUE(RunCommand("command -v xdotool")) << "xdotool is missing: scripts/setup.sh installs it";
+  const auto click = [](const TRect& R) {
+    return RunCommand("xdotool mousemove " + std::to_string((R.Left + R.Right) / 2) + " " +
+                      std::to_string((R.Top + R.Bottom) / 2) + " click 1");
+  };
+  for (const bool byKeys : {true, false}) {
+    SCOPED_TRACE(byKeys ? "Alt and the letters" : "clicks");
+    int alpha = 0, beta = 0, gamma = 0, epsilon = 0;
+    TMainWindowForm form(&Owner);
+    form.SetBounds(0, 0, 500, 300);
+    TMainMenu menu(&Owner);
+    TMenuEntry& file = menu.Items().Add(u"&File");
+    TMenuEntry& a = file.AddAction(Make(u"&Alpha", &alpha));
+    TAction* disabled = Make(u"&Beta", &beta);
+    disabled->SetEnabled(false);
+    TMenuEntry& b = file.AddAction(disabled);
+    file.AddSeparator();
+    TMenuEntry& d = file.Add(u"&Delta");
+    TMenuEntry& e = d.AddAction(Make(u"&Epsilon", &epsilon));
+    TMenuEntry& g = file.Add(u"&Gamma", [&](TObject*) { ++gamma; });
+    menu.SetWindow(&form);
+    form.Show();
+    ASSERT_TRUE(WaitUntil([&] { return !file.ScreenRect().IsEmpty(); })) << "the menu bar is not shown";
+    ProcessMessages(200);
+    ASSERT_TRUE(byKeys ? RunCommand("xdotool key alt+f") : click(file.ScreenRect()));
+    ASSERT_TRUE(WaitUntil([&] { return file.IsMenuOpen(); })) << "the menu did not open";
+    std::vector<TRect> rects;
+    for (TMenuEntry* entry : {&a, &b, &file.Items(2), &d, &g}) rects.push_back(entry->ScreenRect());
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+      EXPECT_FALSE(rects[i].IsEmpty()) << "entry " << i << " is not in the open menu";
+      if (i > 0) {
+        EXPECT_GE(rects[i].Top, rects[i - 1].Bottom) << "entry " << i << " out of order";
+      }
+    }
+    EXPECT_FALSE(b.GetEnabled());
+    if (byKeys) {
+      ASSERT_TRUE(RunCommand("xdotool key b"));
+      ProcessMessages(100);
+      ASSERT_TRUE(RunCommand("xdotool key d"));
+    } else {
+      ASSERT_TRUE(click(d.ScreenRect()));
+    }
+    ASSERT_TRUE(WaitUntil([&] { return d.IsMenuOpen(); })) << "the submenu did not open";
+    ASSERT_FALSE(e.ScreenRect().IsEmpty()) << "the submenu's entry is not in it";
+    ASSERT_TRUE(byKeys ? RunCommand("xdotool key e") : click(e.ScreenRect()));
+    EXPECT_TRUE(WaitUntil([&] { return epsilon == 1; })) << "the submenu's entry did not run";
+    EXPECT_EQ(beta, 0);
+    EXPECT_EQ(alpha + gamma, 0);
+    form.Hide();
+  }
 }
 
 TEST_F(Bars, StatusBarPanelsAndSimpleText) {
