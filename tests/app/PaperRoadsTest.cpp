@@ -20,6 +20,7 @@
 #include "engine/styles/FontInfo.h"
 #include "engine/styles/ParaInfo.h"
 #include "engine/styles/RVStyle.h"
+#include "engine/tables/RVTable.h"
 #include "pagelayout/SRVPrint.h"
 #include "pagelayout/SRVSubDocuments.h"
 #include "pagelayout/SclRView.h"
@@ -269,12 +270,11 @@ TEST_F(PaperRoads, TextAfterABoxItGoesAroundStandsBelowTheBoxOnEveryRoad) {
     const char* Name;
     TBoxIn Where;
     int Wrap;
-    bool Exported;  // the export form places no box that stands in a table cell
   } const cases[] = {
-      {"main text, around the bounds", TBoxIn::MainText, 2, true},
-      {"main text, above and below", TBoxIn::MainText, 1, true},
-      {"main text, around the outline", TBoxIn::MainText, 4, true},
-      {"table cell", TBoxIn::Cell, 2, false},
+      {"main text, around the bounds", TBoxIn::MainText, 2},
+      {"main text, above and below", TBoxIn::MainText, 1},
+      {"main text, around the outline", TBoxIn::MainText, 4},
+      {"table cell", TBoxIn::Cell, 2},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -297,8 +297,7 @@ TEST_F(PaperRoads, TextAfterABoxItGoesAroundStandsBelowTheBoxOnEveryRoad) {
       EXPECT_GT(boxRect.Height(), 0);
       EXPECT_GE(tableRect.Top, boxRect.Bottom);
     }
-    std::vector<std::pair<const char*, std::string>> roads = {{"printed to a file", Print()}};
-    if (c.Exported) roads.emplace_back("exported to PDF", Export());
+    const std::pair<const char*, std::string> roads[] = {{"printed to a file", Print()}, {"exported to PDF", Export()}};
     for (const auto& [road, file] : roads) {
       SCOPED_TRACE(road);
       const std::vector<TWord> words = PageWords(file, 1);
@@ -319,6 +318,119 @@ TEST_F(PaperRoads, TextAfterABoxItGoesAroundStandsBelowTheBoxOnEveryRoad) {
   const TWord* after = Find(words, "Afterword");
   ASSERT_TRUE(anchor && after);
   EXPECT_LT(after->YMin, anchor->YMin + 40);
+}
+
+
+// A box of one word, 120 pixels wide, LeftPx from the paper's left edge and 20 pixels below the top
+// of its line.
+void AddBox(TCustomRVData* Doc, const char* Word, bool Sidenote, int LeftPx) {
+  TRVStyle* st = Doc->GetRVStyle();
+  TCustomRVItemInfo* item = nullptr;
+  TRVBoxProperties* props = nullptr;
+  TRVBoxPosition* pos = nullptr;
+  if (Sidenote) {
+    auto* side = new TRVSidenoteItemInfo(Doc, 0, 1, /*AReset=*/false);
+    side->GetDocument()->AddNL(Utf8ToUnicode(Word), 0, 0);
+    item = side;
+    props = &side->BoxProperties;
+    pos = &side->BoxPosition;
+  } else {
+    auto* box = new TRVTextBoxItemInfo(Doc, 0, 1, /*AReset=*/false);
+    box->GetDocument()->AddNL(Utf8ToUnicode(Word), 0, 0);
+    item = box;
+    props = &box->BoxProperties;
+    pos = &box->BoxPosition;
+  }
+  props->WidthType = rvbwtAbsolute;
+  props->Width = st->PixelsToUnits(120);
+  pos->HorizontalAnchor = rvhanPage;
+  pos->HorizontalPositionKind = rvfpkAbsPosition;
+  pos->HorizontalOffset = st->PixelsToUnits(LeftPx);
+  pos->VerticalAnchor = rvvanLine;
+  pos->VerticalPositionKind = rvfpkAbsPosition;
+  pos->VerticalOffset = st->PixelsToUnits(20);
+  item->ParaNo = -1;
+  Doc->AddItem(u"", item);
+}
+
+// The boxes 20 pixels below the top of their anchor's line: on the laid-out page (edited and
+// previewed) and on both roads to paper each box's word is there once, as far below its anchor's
+// word on every road. Before, a box in a cell stood at the page's top on the page and in print and
+// was missing from the export.
+TEST_F(PaperRoads, BoxesInCellsStandBesideTheirAnchorsOnEveryRoad) {
+  TCustomViroZereEdit* E = SRV->GetViroZereEdit();
+  TFontInfo* f = E->GetStyle()->TextStyles()->Items(0);
+  f->FontName = u"DejaVu Sans";
+  f->SetSize(11);
+  E->Clear();
+  TCustomRVData* doc = E->GetRVData();
+  auto anchored = [](TCustomRVData* D, const char16_t* Anchor, const char* Box, bool Sidenote) {
+    D->Clear();
+    D->AddNL(Anchor, 0, 0);
+    AddBox(D, Box, Sidenote, 300);
+    for (int i = 0; i < 3; ++i) D->AddNL(u"Filler", 0, 0);
+  };
+  auto* table = new TRVTableItemInfo(3, 1, doc);
+  auto* nested = new TRVTableItemInfo(1, 1, table->Cells(2, 0));
+  anchored(doc, u"Mainanchor ", "Mainbox", false);
+  anchored(table->Cells(0, 0), u"Cellanchor ", "Cellbox", false);
+  anchored(table->Cells(1, 0), u"Sideanchor ", "Cellside", true);
+  anchored(nested->Cells(0, 0), u"Nestanchor ", "Nestbox", false);
+  table->Cells(2, 0)->Clear();
+  table->Cells(2, 0)->AddItem(u"", nested);
+  doc->AddItem(u"", table);
+  doc->AddNL(u"Closing", 0, 0);
+  SRV->Format();
+
+  struct TCase {
+    const char* Name;
+    TCustomRVData* Holder;
+    const char *Anchor, *Box;
+  } const cases[] = {
+      {"text box in the main text", doc, "Mainanchor", "Mainbox"},
+      {"text box in a cell", table->Cells(0, 0), "Cellanchor", "Cellbox"},
+      {"sidenote in a cell", table->Cells(1, 0), "Sideanchor", "Cellside"},
+      {"text box in a cell of a nested table", nested->Cells(0, 0), "Nestanchor", "Nestbox"},
+  };
+  // On the page, edited and previewed: the box's top 20 pixels below its anchor's.
+  for (const TSRVViewMode mode : {srvvmEditMode, srvvmPreviewMode}) {
+    SRV->GetViewProperty()->SetViewMode(mode);
+    SRV->Format();
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(std::string(mode == srvvmEditMode ? "page" : "preview") + ", " + c.Name);
+      TCustomRVItemInfo* box = c.Holder->GetItem(1);
+      TRect boxRect, markerRect, anchorRect;
+      SRV->GetRectNote(box, 1, boxRect, markerRect, /*IsTableHeader=*/false);
+      int first = 0, last = 0;
+      ASSERT_TRUE(SRV->GetItemBounds100(c.Holder, 0, anchorRect, first, last, -1, false));
+      EXPECT_NEAR(boxRect.Top - anchorRect.Top, 20, 2);
+    }
+  }
+  SRV->GetViewProperty()->SetViewMode(srvvmEditMode);
+  SRV->Format();
+  // On paper: once each, as far below the anchor's word on both roads.
+  std::vector<std::vector<TWord>> pages;
+  for (const std::string& file : {Print(), Export()}) pages.push_back(PageWords(file, 1));
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::vector<double> below;
+    for (std::size_t road = 0; road < pages.size(); ++road) {
+      SCOPED_TRACE(road == 0 ? "printed to a file" : "exported to PDF");
+      const std::vector<TWord>& words = pages[road];
+      EXPECT_EQ(std::count_if(words.begin(), words.end(), [&](const TWord& w) { return w.Text == c.Box; }), 1);
+      const TWord* anchor = Find(words, c.Anchor);
+      const TWord* box = Find(words, c.Box);
+      ASSERT_TRUE(anchor && box);
+      below.push_back(box->YMin - anchor->YMin);
+      // 300 pixels from the paper's left edge (225 points), and the box's padding.
+      EXPECT_GE(box->XMin, 225);
+      EXPECT_LE(box->XMin, 225 + 12);
+      // 20 pixels (15 points) below the line's top, and the padding.
+      EXPECT_GE(below.back(), 13);
+      EXPECT_LE(below.back(), 25);
+    }
+    EXPECT_NEAR(below[1], below[0], 1);
+  }
 }
 
 }  // namespace paper_roads_test
