@@ -145,10 +145,9 @@ bool TSViroZereEdit::GetItemsCoords(TCustomRVItemInfo* SideNote, TRect& vRefCoor
   TRect marker{0, 0, 0, 0};
   TRect line{0, 0, 0, 0}, para{0, 0, 0, 0};
   auto* main = FViroZereEdit ? static_cast<TCustomRVFormattedData*>(FViroZereEdit->GetRVData()) : nullptr;
-  TCustomRVFormattedData* holder =
-      main && n->GetParentRVData() && n->GetParentRVData()->GetAbsoluteRootData() == main
-          ? n->GetParentRVData()->AsFormattedData()
-          : nullptr;
+  TCustomRVFormattedData* holder = main && n->GetParentRVData() && n->GetParentRVData()->GetAbsoluteRootData() == main
+                                       ? n->GetParentRVData()->AsFormattedData()
+                                       : nullptr;
   if (holder && holder->DrawItems && n->DrawItemNo >= 0 && n->DrawItemNo < holder->DrawItems->Count()) {
     const TRVDrawLines& D = *holder->DrawItems;
     int ox = 0, oy = 0;

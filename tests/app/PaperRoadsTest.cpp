@@ -320,7 +320,6 @@ TEST_F(PaperRoads, TextAfterABoxItGoesAroundStandsBelowTheBoxOnEveryRoad) {
   EXPECT_LT(after->YMin, anchor->YMin + 40);
 }
 
-
 // A box of one word, 120 pixels wide, LeftPx from the paper's left edge and 20 pixels below the top
 // of its line.
 void AddBox(TCustomRVData* Doc, const char* Word, bool Sidenote, int LeftPx) {

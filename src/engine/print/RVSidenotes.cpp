@@ -133,8 +133,8 @@ void PageRange(TCustomMultiPagePtblRVData* Self, int LocalPageNo, int& First, in
 
 // The anchor's rectangle among Self's own draw items on its page LocalPageNo, in that page's
 // coordinates (Self's text's left edge at 0).
-bool AnchorAmongDrawItems(TCustomMultiPagePtblRVData* Self, int ItemNo, int VerticalAnchor, int LocalPageNo,
-                          int PageNo, TRect& RectV) {
+bool AnchorAmongDrawItems(TCustomMultiPagePtblRVData* Self, int ItemNo, int VerticalAnchor, int LocalPageNo, int PageNo,
+                          TRect& RectV) {
   const int pages = Self->PagesCount();
   if ((pages == 0 && LocalPageNo != 1) || (pages > 0 && pages < LocalPageNo)) return false;
   int first = -1;
@@ -185,8 +185,8 @@ bool AnchorAmongDrawItems(TCustomMultiPagePtblRVData* Self, int ItemNo, int Vert
 // The anchor in Target, which is Data itself or the printed copy of a sub-document (a table's
 // cell, at any depth) of a split item on Data's page LocalPageNo: its rectangle in that page's
 // coordinates. The copy's own page there is the one its item's part shows.
-bool AnchorThrough(TCustomMultiPagePtblRVData* Data, TCustomMultiPagePtblRVData* Target, int ItemNo,
-                   int VerticalAnchor, int LocalPageNo, int PageNo, TRect& RectV, int Depth) {
+bool AnchorThrough(TCustomMultiPagePtblRVData* Data, TCustomMultiPagePtblRVData* Target, int ItemNo, int VerticalAnchor,
+                   int LocalPageNo, int PageNo, TRect& RectV, int Depth) {
   if (!Data->DrawItems) return false;
   if (Data == Target) return AnchorAmongDrawItems(Data, ItemNo, VerticalAnchor, LocalPageNo, PageNo, RectV);
   if (Depth > RVMaxNestingDepth) return false;
@@ -203,12 +203,10 @@ bool AnchorThrough(TCustomMultiPagePtblRVData* Data, TCustomMultiPagePtblRVData*
       TPoint origin;
       if (!copy || !m->GetSubDocCoords(loc, partNo, inner, outer, origin)) continue;
       TRect r;
-      if (!AnchorThrough(copy, Target, ItemNo, VerticalAnchor, m->GetLocalPageNoFor(loc, partNo), PageNo, r,
-                         Depth + 1))
+      if (!AnchorThrough(copy, Target, ItemNo, VerticalAnchor, m->GetLocalPageNoFor(loc, partNo), PageNo, r, Depth + 1))
         continue;
-      const int top =
-          Data->GetTransformedDItemTop(j) - PageStartOf(Data, LocalPageNo, PageNo, Data->PagesCount() > 0 && j != s &&
-                                                                                         part >= 0);
+      const int top = Data->GetTransformedDItemTop(j) -
+                      PageStartOf(Data, LocalPageNo, PageNo, Data->PagesCount() > 0 && j != s && part >= 0);
       RectV = TRect(r.Left + m->Left + origin.X, r.Top + top + origin.Y, r.Right + m->Left + origin.X,
                     r.Bottom + top + origin.Y);
       return true;
@@ -220,8 +218,8 @@ bool AnchorThrough(TCustomMultiPagePtblRVData* Data, TCustomMultiPagePtblRVData*
 }  // namespace
 
 bool GetAnchorObjectCoords(TCustomMultiPagePtblRVData* Self, TCustomMultiPagePtblRVData* PtRVData, int ItemNo,
-                           bool& IsInnermost, TRect& RectV, TRect& RectH, bool /*RelativeToCell*/,
-                           int VerticalAnchor, int /*HorizontalAnchor*/, int LocalPageNo, int PageNo) {
+                           bool& IsInnermost, TRect& RectV, TRect& RectH, bool /*RelativeToCell*/, int VerticalAnchor,
+                           int /*HorizontalAnchor*/, int LocalPageNo, int PageNo) {
   // A box in a table's cell is found through the table's part on the page, down to the cell's
   // printed copy that holds it.
   if (!AnchorThrough(Self, PtRVData, ItemNo, VerticalAnchor, LocalPageNo, PageNo, RectV, 0)) return false;
