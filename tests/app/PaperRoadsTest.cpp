@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <regex>
 #include <string>
@@ -429,6 +430,92 @@ TEST_F(PaperRoads, BoxesInCellsStandBesideTheirAnchorsOnEveryRoad) {
       EXPECT_LE(below.back(), 25);
     }
     EXPECT_NEAR(below[1], below[0], 1);
+  }
+}
+
+// Page 1 of a PDF file at 96 pixels per inch, grey: its width, height and one byte a pixel.
+struct TGreyPage {
+  int Width = 0, Height = 0;
+  std::string Pixels;
+  int Ink(const TRect& R) const {
+    int n = 0;
+    for (int y = std::max(R.Top, 0); y < std::min(R.Bottom, Height); ++y)
+      for (int x = std::max(R.Left, 0); x < std::min(R.Right, Width); ++x)
+        n += static_cast<unsigned char>(Pixels[static_cast<std::size_t>(y) * Width + x]) < 128;
+    return n;
+  }
+};
+
+TGreyPage RenderedPage(const std::string& Pdf) {
+  const std::string stem = Pdf + "-page";
+  RunForOutput("pdftoppm -r 96 -gray -singlefile -f 1 -l 1 '" + Pdf + "' '" + stem + "' 2>&1");
+  std::ifstream in(stem + ".pgm", std::ios::binary);
+  TGreyPage page;
+  std::string magic;
+  int depth = 0;
+  in >> magic >> page.Width >> page.Height >> depth;
+  in.get();
+  if (magic != "P5" || depth != 255 || page.Width <= 0 || page.Height <= 0) return {};
+  page.Pixels.resize(static_cast<std::size_t>(page.Width) * page.Height);
+  in.read(page.Pixels.data(), static_cast<std::streamsize>(page.Pixels.size()));
+  return page;
+}
+
+// A box 30 pixels high holding three lines: the lines below its height run on below it and are
+// drawn whole on the page (edited and previewed), printed and exported. Before, the box cut them.
+TEST_F(PaperRoads, TheTextOfABoxLowerThanItShowsWholeOnEveryRoad) {
+  if (!HaveTool("pdftoppm")) GTEST_SKIP() << "pdftoppm is not installed";
+  TCustomViroZereEdit* E = SRV->GetViroZereEdit();
+  TRVStyle* st = E->GetStyle();
+  TFontInfo* f = st->TextStyles()->Items(0);
+  f->FontName = u"DejaVu Sans";
+  f->SetSize(11);
+  E->Clear();
+  TCustomRVData* doc = E->GetRVData();
+  doc->AddNL(u"Anchorline ", 0, 0);
+  AddBox(doc, "Topline", false, 400);
+  auto* box = static_cast<TRVTextBoxItemInfo*>(doc->GetItem(doc->ItemCount() - 1));
+  box->GetDocument()->AddNL(u"Midline", 0, 0);
+  box->GetDocument()->AddNL(u"Lastline", 0, 0);
+  box->BoxProperties.HeightType = rvbhtAbsolute;
+  box->BoxProperties.Height = st->PixelsToUnits(30);
+  for (int i = 0; i < 6; ++i) doc->AddNL(u"Filler", 0, 0);
+  SRV->Format();
+  // The page: ink in the box's columns below its bottom, where only its last lines can be.
+  for (const TSRVViewMode mode : {srvvmEditMode, srvvmPreviewMode}) {
+    SCOPED_TRACE(mode == srvvmEditMode ? "page" : "preview");
+    SRV->GetViewProperty()->SetViewMode(mode);
+    SRV->Format();
+    TRect boxRect, markerRect;
+    SRV->GetRectNote(box, 1, boxRect, markerRect, /*IsTableHeader=*/false);
+    ASSERT_EQ(boxRect.Height(), 30);
+    const int w = SRV->GetPageWidth100Pix(), h = SRV->GetPageHeight100Pix();
+    TBitmap page(w, h);
+    page.GetCanvas()->Brush().SetColor(clWhite);
+    page.GetCanvas()->FillRect(TRect(0, 0, w, h));
+    SRV->DrawPageEx(1, w, h, 0, 0, page.GetCanvas(), TRect(0, 0, w, h), false, false, /*Printing=*/false, true, false,
+                    0);
+    page.Flush();
+    int ink = 0;
+    for (int y = boxRect.Bottom + 2; y < boxRect.Bottom + 40; ++y)
+      for (int x = boxRect.Left; x < boxRect.Right; ++x) ink += page.GetPixel(x, y) != clWhite;
+    EXPECT_GT(ink, 20);
+  }
+  SRV->GetViewProperty()->SetViewMode(srvvmEditMode);
+  SRV->Format();
+  // Paper: the last line's word is inked where pdftotext finds it.
+  for (const auto& [road, file] : {std::pair<const char*, std::string>{"printed to a file", Print()},
+                                   {"exported to PDF", Export()}}) {
+    SCOPED_TRACE(road);
+    const std::vector<TWord> words = PageWords(file, 1);
+    const TWord* last = Find(words, "Lastline");
+    ASSERT_NE(last, nullptr);
+    const TGreyPage page = RenderedPage(file);
+    ASSERT_GT(page.Width, 0);
+    const double px = 96.0 / 72;
+    EXPECT_GT(page.Ink(TRect(static_cast<int>(last->XMin * px), static_cast<int>(last->YMin * px),
+                             static_cast<int>(last->XMax * px) + 1, static_cast<int>(last->YMax * px) + 1)),
+              20);
   }
 }
 

@@ -395,7 +395,9 @@ void RVDrawSidenotes(TCustomMultiPagePtblRVData* Self, TCanvas* Canvas, int Page
     }
     HRGN rgn = nullptr;
     bool rgnValid = false;
-    gi->IntersectClipRectEx(Canvas, R.Left, R.Top, R.Right, R.Bottom, rgn, rgnValid);
+    // A box of a fixed height lower than its text lets the text run on below it: none of it is cut.
+    const int bottom = std::max(R.Bottom, note->Top + note->DocumentHeight);
+    gi->IntersectClipRectEx(Canvas, R.Left, R.Top, R.Right, bottom, rgn, rgnValid);
     try {
       if (PostFormat) note->PostFormat(GlobalPageNo);
       note->DrawPage(1, GlobalPageNo, Canvas, Printing, Preview, Correction);
