@@ -433,6 +433,44 @@ TEST_F(PaperRoads, BoxesInCellsStandBesideTheirAnchorsOnEveryRoad) {
   }
 }
 
+// A table of 80 rows runs onto a second page; a box in a cell there stands beside its anchor on
+// that page, on the laid-out page and on both roads to paper.
+TEST_F(PaperRoads, ABoxInACellOnATablesSecondPageStandsBesideItsAnchorOnEveryRoad) {
+  TCustomViroZereEdit* E = SRV->GetViroZereEdit();
+  TFontInfo* f = E->GetStyle()->TextStyles()->Items(0);
+  f->FontName = u"DejaVu Sans";
+  f->SetSize(11);
+  E->Clear();
+  TCustomRVData* doc = E->GetRVData();
+  doc->AddNL(u"Opening", 0, 0);
+  auto* table = new TRVTableItemInfo(80, 1, doc);
+  for (int r = 0; r < 80; ++r) {
+    table->Cells(r, 0)->Clear();
+    table->Cells(r, 0)->AddNL(r == 70 ? u"Lateanchor " : u"Row", 0, 0);
+  }
+  TRVTableCellData* cell = table->Cells(70, 0);
+  AddBox(cell, "Latebox", false, 300);
+  doc->AddItem(u"", table);
+  SRV->Format();
+  TRect boxRect, markerRect, anchorRect;
+  int first = 0, last = 0;
+  ASSERT_TRUE(SRV->GetItemBounds100(cell, 0, anchorRect, first, last, -1, false));
+  ASSERT_EQ(first, 2);
+  SRV->GetRectNote(cell->GetItem(1), 2, boxRect, markerRect, /*IsTableHeader=*/false);
+  EXPECT_NEAR(boxRect.Top - anchorRect.Top, 20, 2);
+  std::vector<double> below;
+  for (const std::string& file : {Print(), Export()}) {
+    const std::vector<TWord> words = PageWords(file, 2);
+    const TWord* anchor = Find(words, "Lateanchor");
+    const TWord* box = Find(words, "Latebox");
+    ASSERT_TRUE(anchor && box) << file;
+    below.push_back(box->YMin - anchor->YMin);
+    EXPECT_GE(below.back(), 13);
+    EXPECT_LE(below.back(), 25);
+  }
+  EXPECT_NEAR(below[1], below[0], 1);
+}
+
 // Page 1 of a PDF file at 96 pixels per inch, grey: its width, height and one byte a pixel.
 struct TGreyPage {
   int Width = 0, Height = 0;
