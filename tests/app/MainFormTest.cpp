@@ -1499,10 +1499,10 @@ TEST_F(MainFormFixture, RoomIsMadeForABoxTheTextGoesAroundOnEveryRoad) {
       "{\\field{\\*\\fldinst SHAPE }{\\fldrslt{\\shp{\\*\\shpinst\\shpleft3000\\shptop300\\shpright7000"
       "\\shpbottom2300\\shpwr2\\shpbxignore\\shpbyignore{\\sp{\\sn posrelh}{\\sv 3}}{\\sp{\\sn fLine}{\\sv 0}}"
       "{\\shptxt\\pard\\plain Boxword\\par}}}}}";
-  Write(dir / "boxes.rtf", "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\pard\\plain Lead\\par\\pard\\plain Anchorword" +
-                               box +
-                               "\\par\\trowd\\cellx4500\\pard\\intbl\\plain Cellword" + box +
-                               "\\par Aftercell\\cell\\row\\pard\\plain Afterword\\par Closing\\par}");
+  Write(dir / "boxes.rtf",
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\pard\\plain Lead\\par\\pard\\plain Anchorword" + box +
+            "\\par\\trowd\\cellx4500\\pard\\intbl\\plain Cellword" + box +
+            "\\par Aftercell\\cell\\row\\pard\\plain Afterword\\par Closing\\par}");
   const UnicodeString file = U(dir / "boxes.rtf");
   auto* insert = Form->Command<TrvActionInsertFile>();
   ASSERT_NE(insert, nullptr);
@@ -1522,7 +1522,11 @@ TEST_F(MainFormFixture, RoomIsMadeForABoxTheTextGoesAroundOnEveryRoad) {
          Form->ParseCMD(&a);
        },
        false},
-      {"hand-over", [&] { Form->WMCopyData({u"prog", file}); }, false},
+      {"hand-over",
+       [&] {
+         Form->WMCopyData({u"prog", file});
+       },
+       false},
       {"Insert File into a new document",
        [&] { ASSERT_TRUE(insert->InsertFile(fresh(), file, /*Silent=*/false, nullptr, 0, ffiRTF)); }, false},
       {"Insert File after text",

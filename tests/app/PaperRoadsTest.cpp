@@ -542,8 +542,8 @@ TEST_F(PaperRoads, TheTextOfABoxLowerThanItShowsWholeOnEveryRoad) {
   SRV->GetViewProperty()->SetViewMode(srvvmEditMode);
   SRV->Format();
   // Paper: the last line's word is inked where pdftotext finds it.
-  for (const auto& [road, file] : {std::pair<const char*, std::string>{"printed to a file", Print()},
-                                   {"exported to PDF", Export()}}) {
+  for (const auto& [road, file] :
+       {std::pair<const char*, std::string>{"printed to a file", Print()}, {"exported to PDF", Export()}}) {
     SCOPED_TRACE(road);
     const std::vector<TWord> words = PageWords(file, 1);
     const TWord* last = Find(words, "Lastline");

@@ -347,7 +347,8 @@ void TRVRTFReaderProperties::MakeRoomForBoxes() {
   const bool amid = (EditFlag || InsertFlag) && Index >= 0 && RVData->ItemCount() > InsertPoint - Index;
   auto wholeRead = [&](TCustomRVData* Data, int First, int Last) {
     if (!amid || Data != RVData) return true;
-    return First >= Index && (First > Index || Index == 0) && (Last + 1 < InsertPoint || InsertPoint >= Data->ItemCount());
+    return First >= Index && (First > Index || Index == 0) &&
+           (Last + 1 < InsertPoint || InsertPoint >= Data->ItemCount());
   };
   auto grow = [&](TCustomRVData* Data, int At, int Below) {
     auto* box = dynamic_cast<TRVTextBoxItemInfo*>(Data->GetItem(At));
