@@ -3,7 +3,9 @@
 // sidenote, a footnote, a header and a picture; both files are read back with pdftotext and
 // pdfimages: the box and the sidenote stand on the first page beside the lines they belong to, the
 // note below the text, the picture as one picture. A box of another program's document that the
-// text goes around stands above the text after its paragraph on the page and on both roads.
+// text goes around stands above the text after its paragraph on the page and on both roads. Boxes
+// in table cells stand beside their anchors, and a box lower than its text shows all of it, on the
+// page, in the preview and on both roads.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
