@@ -142,6 +142,8 @@ void TSViroZereEdit::DrawSideNotesAtRV(TCustomRVData* RVData, TRVStyle*, bool Dr
     TRect X = rect;
     SRVShiftRect(X, -OffX, -OffY + HeaderOffY);
     TRect D(X.Left, X.Top, X.Right + 1, X.Bottom + 1);
+    // A box of a fixed height lower than its text lets the text run on below it: none of it is cut.
+    D.Bottom = std::max(D.Bottom, X.Top + r->VOffs + E->GetDocumentHeight() + 1);
     bool clip;
     switch (FClipFloatingObjects) {
       case srvcfoAlways: clip = true; break;

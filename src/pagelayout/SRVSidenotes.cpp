@@ -140,16 +140,21 @@ bool TSViroZereEdit::GetItemsCoords(TCustomRVItemInfo* SideNote, TRect& vRefCoor
   const int pw = Pages.FPageWidth100Pix, ph = Pages.FPageHeight100Pix;
   const int lm = Pages.GetLeftMargin100Pix(P), rm = Pages.GetRightMargin100Pix(P);
 
-  // The marker: its draw item in page coordinates (for a note of the main document).
+  // The marker: its draw item in page coordinates (for a note of the main document or of a table's
+  // cell in it, at any depth: the cell's draw items stand at the cell's origin in the document).
   TRect marker{0, 0, 0, 0};
   TRect line{0, 0, 0, 0}, para{0, 0, 0, 0};
   auto* main = FViroZereEdit ? static_cast<TCustomRVFormattedData*>(FViroZereEdit->GetRVData()) : nullptr;
-  if (main && n->GetParentRVData() == main && main->DrawItems && n->DrawItemNo >= 0 &&
-      n->DrawItemNo < main->DrawItems->Count()) {
-    const TRVDrawLines& D = *main->DrawItems;
+  TCustomRVFormattedData* holder = main && n->GetParentRVData() && n->GetParentRVData()->GetAbsoluteRootData() == main
+                                       ? n->GetParentRVData()->AsFormattedData()
+                                       : nullptr;
+  if (holder && holder->DrawItems && n->DrawItemNo >= 0 && n->DrawItemNo < holder->DrawItems->Count()) {
+    const TRVDrawLines& D = *holder->DrawItems;
+    int ox = 0, oy = 0;
+    if (holder != main) holder->GetOriginEx(ox, oy);
     const int band = RP <= Pages.MadePageCount() ? Pages.Records[static_cast<std::size_t>(RP - 1)].Band.Top : 0;
-    const int dx = Pages.GetLeftMargin100Pix(RP) - FViroZereEdit->GetLeftMargin();
-    const int dy = Pages.GetHeaderOffs(RP) - band;
+    const int dx = Pages.GetLeftMargin100Pix(RP) - FViroZereEdit->GetLeftMargin() + ox;
+    const int dy = Pages.GetHeaderOffs(RP) - band + oy;
     auto toPage = [&](int i) {
       const TRVDrawLineInfo* d = D[i];
       return TRect(d->Left + dx, d->Top + dy, d->Left + d->Width + dx, d->Top + d->Height + dy);
@@ -164,8 +169,8 @@ bool TSViroZereEdit::GetItemsCoords(TCustomRVItemInfo* SideNote, TRect& vRefCoor
     auto lineOf = [&](int From, int To) {
       TRect r = toPage(From);
       for (int i = From; i <= To; ++i) UnionRect(r, toPage(i));
-      TRVStyle* st = main->GetRVStyle();
-      const TParaInfo* p = st->ParaStyles()->Items(main->GetDisplayedParaNo(D[From]->ItemNo));
+      TRVStyle* st = holder->GetRVStyle();
+      const TParaInfo* p = st->ParaStyles()->Items(holder->GetDisplayedParaNo(D[From]->ItemNo));
       if (p->LineSpacingType == rvlsLineHeightAtLeast) {
         const int h = static_cast<int>(st->GetAsPixels(p->LineSpacing));
         const int above = SRVRound(h * 0.8), base = D[From]->BaseLine + dy;
@@ -176,10 +181,10 @@ bool TSViroZereEdit::GetItemsCoords(TCustomRVItemInfo* SideNote, TRect& vRefCoor
     };
     line = lineOf(a, b);
     int pa = a, pb = b;
-    while (pa > 0 && !(D[pa]->FromNewLine && main->IsParaStart(D[pa]->ItemNo) && D[pa - 1]->ItemNo != D[pa]->ItemNo))
+    while (pa > 0 && !(D[pa]->FromNewLine && holder->IsParaStart(D[pa]->ItemNo) && D[pa - 1]->ItemNo != D[pa]->ItemNo))
       --pa;
     while (pb + 1 < D.Count() &&
-           !(D[pb + 1]->FromNewLine && main->IsParaStart(D[pb + 1]->ItemNo) && D[pb]->ItemNo != D[pb + 1]->ItemNo))
+           !(D[pb + 1]->FromNewLine && holder->IsParaStart(D[pb + 1]->ItemNo) && D[pb]->ItemNo != D[pb + 1]->ItemNo))
       ++pb;
     para = toPage(pa);
     for (int i = pa; i <= pb; ++i) UnionRect(para, toPage(i));

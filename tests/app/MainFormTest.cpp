@@ -1483,6 +1483,97 @@ TEST_F(MainFormFixture, AFileDroppedOnAPageIsToldByWhatItHolds) {
   EXPECT_TRUE(Boxes->Texts.empty());
 }
 
+// A document of another program with a box the text goes around (100 points high, 15 below its
+// paragraph's top), once in the main text and once in a table's cell, whichever road brings it
+// in: the box's paragraph ends below the box, so the text after it stands below the box. Text
+// typed before an inserted file keeps its paragraph as it was, and Undo takes the file back.
+TEST_F(MainFormFixture, RoomIsMadeForABoxTheTextGoesAroundOnEveryRoad) {
+  const fs::path dir = Fresh("box_room");
+  const std::string box =
+      "{\\field{\\*\\fldinst SHAPE }{\\fldrslt{\\shp{\\*\\shpinst\\shpleft3000\\shptop300\\shpright7000"
+      "\\shpbottom2300\\shpwr2\\shpbxignore\\shpbyignore{\\sp{\\sn posrelh}{\\sv 3}}{\\sp{\\sn fLine}{\\sv 0}}"
+      "{\\shptxt\\pard\\plain Boxword\\par}}}}}";
+  Write(dir / "boxes.rtf",
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\pard\\plain Lead\\par\\pard\\plain Anchorword" + box +
+            "\\par\\trowd\\cellx4500\\pard\\intbl\\plain Cellword" + box +
+            "\\par Aftercell\\cell\\row\\pard\\plain Afterword\\par Closing\\par}");
+  const UnicodeString file = U(dir / "boxes.rtf");
+  auto* insert = Form->Command<TrvActionInsertFile>();
+  ASSERT_NE(insert, nullptr);
+  auto fresh = [&] {
+    Tab(Current())->SetModified(/*Value=*/false);
+    Probe(Form).rvActionNew1()->ExecuteTarget(Tab(Current()));
+    return Tab(Current());
+  };
+  struct TRoad {
+    const char* Name;
+    std::function<void()> Go;
+    bool TextBefore;
+  } const roads[] = {
+      {"command line",
+       [&] {
+         std::vector<UnicodeString> a{u"prog", file};
+         Form->ParseCMD(&a);
+       },
+       false},
+      {"hand-over",
+       [&] {
+         Form->WMCopyData({u"prog", file});
+       },
+       false},
+      {"Insert File into a new document",
+       [&] { ASSERT_TRUE(insert->InsertFile(fresh(), file, /*Silent=*/false, nullptr, 0, ffiRTF)); }, false},
+      {"Insert File after text",
+       [&] {
+         TCustomViroZereEdit* e = fresh();
+         e->InsertText(u"Typed", /*CaretBefore=*/false);
+         ASSERT_TRUE(insert->InsertFile(e, file, /*Silent=*/false, nullptr, 0, ffiRTF));
+       },
+       true},
+      {"drop",
+       [&] {
+         TCustomViroZereEdit* e = fresh();
+         TStringList files;
+         files.Add(file);
+         TRVDropFileAction action = rvdfNone;
+         bool doDefault = true;
+         e->OnDropFiles(e, &files, action, doDefault);
+       },
+       false},
+  };
+  for (const TRoad& road : roads) {
+    SCOPED_TRACE(road.Name);
+    road.Go();
+    TCustomViroZereEdit* e = Tab(Current());
+    TRVStyle* st = e->GetStyle();
+    // The space after each box's paragraph, found in the text and in the cell.
+    std::vector<int> after;
+    std::function<void(TCustomRVData*)> walk = [&](TCustomRVData* d) {
+      for (int i = 0; i < d->ItemCount(); ++i) {
+        if (auto* b = dynamic_cast<TRVTextBoxItemInfo*>(d->GetItem(i))) {
+          after.push_back(st->ParaStyles()->Items(d->GetItemPara(i))->GetSpaceAfter());
+          EXPECT_EQ(b->BoxProperties.Height, st->TwipsToUnits(2000));
+        }
+        if (auto* t = dynamic_cast<TRVTableItemInfo*>(d->GetItem(i)))
+          for (int r = 0; r < t->RowCount(); ++r)
+            for (int c = 0; c < t->ColCount(); ++c)
+              if (t->GetCells(r, c)) walk(t->GetCells(r, c));
+      }
+    };
+    walk(e->GetRVData());
+    ASSERT_EQ(after.size(), 2u) << DocText(e);
+    for (int a : after) EXPECT_GE(a, st->TwipsToUnits(2300));
+    if (road.TextBefore) {
+      EXPECT_EQ(DocText(e).rfind("TypedLead", 0), 0u) << DocText(e);
+      EXPECT_EQ(st->ParaStyles()->Items(e->GetRVData()->GetItemPara(0))->GetSpaceAfter(), 0);
+      // One undo step takes the file back whole.
+      e->Undo();
+      EXPECT_EQ(DocText(e), "Typed");
+    }
+  }
+  EXPECT_TRUE(Boxes->Texts.empty()) << Boxes->Texts[0];
+}
+
 TEST_F(MainFormFixture, Utf16AndUtf8TextOpenWithTheRightCharactersAndAreSavedBackAsTheyCame) {
   if (std::system("command -v iconv > /dev/null") != 0) GTEST_SKIP() << "iconv is not installed";
   const fs::path dir = Fresh("encodings");

@@ -3,13 +3,16 @@
 // sidenote, a footnote, a header and a picture; both files are read back with pdftotext and
 // pdfimages: the box and the sidenote stand on the first page beside the lines they belong to, the
 // note below the text, the picture as one picture. A box of another program's document that the
-// text goes around stands above the text after its paragraph on the page and on both roads.
+// text goes around stands above the text after its paragraph on the page and on both roads. Boxes
+// in table cells stand beside their anchors, and a box lower than its text shows all of it, on the
+// page, in the preview and on both roads.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <regex>
 #include <string>
@@ -20,6 +23,7 @@
 #include "engine/styles/FontInfo.h"
 #include "engine/styles/ParaInfo.h"
 #include "engine/styles/RVStyle.h"
+#include "engine/tables/RVTable.h"
 #include "pagelayout/SRVPrint.h"
 #include "pagelayout/SRVSubDocuments.h"
 #include "pagelayout/SclRView.h"
@@ -269,12 +273,11 @@ TEST_F(PaperRoads, TextAfterABoxItGoesAroundStandsBelowTheBoxOnEveryRoad) {
     const char* Name;
     TBoxIn Where;
     int Wrap;
-    bool Exported;  // the export form places no box that stands in a table cell
   } const cases[] = {
-      {"main text, around the bounds", TBoxIn::MainText, 2, true},
-      {"main text, above and below", TBoxIn::MainText, 1, true},
-      {"main text, around the outline", TBoxIn::MainText, 4, true},
-      {"table cell", TBoxIn::Cell, 2, false},
+      {"main text, around the bounds", TBoxIn::MainText, 2},
+      {"main text, above and below", TBoxIn::MainText, 1},
+      {"main text, around the outline", TBoxIn::MainText, 4},
+      {"table cell", TBoxIn::Cell, 2},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -297,8 +300,7 @@ TEST_F(PaperRoads, TextAfterABoxItGoesAroundStandsBelowTheBoxOnEveryRoad) {
       EXPECT_GT(boxRect.Height(), 0);
       EXPECT_GE(tableRect.Top, boxRect.Bottom);
     }
-    std::vector<std::pair<const char*, std::string>> roads = {{"printed to a file", Print()}};
-    if (c.Exported) roads.emplace_back("exported to PDF", Export());
+    const std::pair<const char*, std::string> roads[] = {{"printed to a file", Print()}, {"exported to PDF", Export()}};
     for (const auto& [road, file] : roads) {
       SCOPED_TRACE(road);
       const std::vector<TWord> words = PageWords(file, 1);
@@ -319,6 +321,242 @@ TEST_F(PaperRoads, TextAfterABoxItGoesAroundStandsBelowTheBoxOnEveryRoad) {
   const TWord* after = Find(words, "Afterword");
   ASSERT_TRUE(anchor && after);
   EXPECT_LT(after->YMin, anchor->YMin + 40);
+}
+
+// A box of one word, 120 pixels wide, LeftPx from the paper's left edge and 20 pixels below the top
+// of its line.
+void AddBox(TCustomRVData* Doc, const char* Word, bool Sidenote, int LeftPx) {
+  TRVStyle* st = Doc->GetRVStyle();
+  TCustomRVItemInfo* item = nullptr;
+  TRVBoxProperties* props = nullptr;
+  TRVBoxPosition* pos = nullptr;
+  if (Sidenote) {
+    auto* side = new TRVSidenoteItemInfo(Doc, 0, 1, /*AReset=*/false);
+    side->GetDocument()->AddNL(Utf8ToUnicode(Word), 0, 0);
+    item = side;
+    props = &side->BoxProperties;
+    pos = &side->BoxPosition;
+  } else {
+    auto* box = new TRVTextBoxItemInfo(Doc, 0, 1, /*AReset=*/false);
+    box->GetDocument()->AddNL(Utf8ToUnicode(Word), 0, 0);
+    item = box;
+    props = &box->BoxProperties;
+    pos = &box->BoxPosition;
+  }
+  props->WidthType = rvbwtAbsolute;
+  props->Width = st->PixelsToUnits(120);
+  pos->HorizontalAnchor = rvhanPage;
+  pos->HorizontalPositionKind = rvfpkAbsPosition;
+  pos->HorizontalOffset = st->PixelsToUnits(LeftPx);
+  pos->VerticalAnchor = rvvanLine;
+  pos->VerticalPositionKind = rvfpkAbsPosition;
+  pos->VerticalOffset = st->PixelsToUnits(20);
+  item->ParaNo = -1;
+  Doc->AddItem(u"", item);
+}
+
+// The boxes 20 pixels below the top of their anchor's line: on the laid-out page (edited and
+// previewed) and on both roads to paper each box's word is there once, as far below its anchor's
+// word on every road. Before, a box in a cell stood at the page's top on the page and in print and
+// was missing from the export.
+TEST_F(PaperRoads, BoxesInCellsStandBesideTheirAnchorsOnEveryRoad) {
+  TCustomViroZereEdit* E = SRV->GetViroZereEdit();
+  TFontInfo* f = E->GetStyle()->TextStyles()->Items(0);
+  f->FontName = u"DejaVu Sans";
+  f->SetSize(11);
+  E->Clear();
+  TCustomRVData* doc = E->GetRVData();
+  auto anchored = [](TCustomRVData* D, const char16_t* Anchor, const char* Box, bool Sidenote) {
+    D->Clear();
+    D->AddNL(Anchor, 0, 0);
+    AddBox(D, Box, Sidenote, 300);
+    for (int i = 0; i < 3; ++i) D->AddNL(u"Filler", 0, 0);
+  };
+  auto* table = new TRVTableItemInfo(3, 1, doc);
+  auto* nested = new TRVTableItemInfo(1, 1, table->Cells(2, 0));
+  anchored(doc, u"Mainanchor ", "Mainbox", false);
+  anchored(table->Cells(0, 0), u"Cellanchor ", "Cellbox", false);
+  anchored(table->Cells(1, 0), u"Sideanchor ", "Cellside", true);
+  anchored(nested->Cells(0, 0), u"Nestanchor ", "Nestbox", false);
+  table->Cells(2, 0)->Clear();
+  table->Cells(2, 0)->AddItem(u"", nested);
+  doc->AddItem(u"", table);
+  doc->AddNL(u"Closing", 0, 0);
+  SRV->Format();
+
+  struct TCase {
+    const char* Name;
+    TCustomRVData* Holder;
+    const char *Anchor, *Box;
+  } const cases[] = {
+      {"text box in the main text", doc, "Mainanchor", "Mainbox"},
+      {"text box in a cell", table->Cells(0, 0), "Cellanchor", "Cellbox"},
+      {"sidenote in a cell", table->Cells(1, 0), "Sideanchor", "Cellside"},
+      {"text box in a cell of a nested table", nested->Cells(0, 0), "Nestanchor", "Nestbox"},
+  };
+  // On the page, edited and previewed: the box's top 20 pixels below its anchor's.
+  for (const TSRVViewMode mode : {srvvmEditMode, srvvmPreviewMode}) {
+    SRV->GetViewProperty()->SetViewMode(mode);
+    SRV->Format();
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(std::string(mode == srvvmEditMode ? "page" : "preview") + ", " + c.Name);
+      TCustomRVItemInfo* box = c.Holder->GetItem(1);
+      TRect boxRect, markerRect, anchorRect;
+      SRV->GetRectNote(box, 1, boxRect, markerRect, /*IsTableHeader=*/false);
+      int first = 0, last = 0;
+      ASSERT_TRUE(SRV->GetItemBounds100(c.Holder, 0, anchorRect, first, last, -1, false));
+      EXPECT_NEAR(boxRect.Top - anchorRect.Top, 20, 2);
+    }
+  }
+  SRV->GetViewProperty()->SetViewMode(srvvmEditMode);
+  SRV->Format();
+  // On paper: once each, as far below the anchor's word on both roads.
+  std::vector<std::vector<TWord>> pages;
+  for (const std::string& file : {Print(), Export()}) pages.push_back(PageWords(file, 1));
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::vector<double> below;
+    for (std::size_t road = 0; road < pages.size(); ++road) {
+      SCOPED_TRACE(road == 0 ? "printed to a file" : "exported to PDF");
+      const std::vector<TWord>& words = pages[road];
+      EXPECT_EQ(std::count_if(words.begin(), words.end(), [&](const TWord& w) { return w.Text == c.Box; }), 1);
+      const TWord* anchor = Find(words, c.Anchor);
+      const TWord* box = Find(words, c.Box);
+      ASSERT_TRUE(anchor && box);
+      below.push_back(box->YMin - anchor->YMin);
+      // 300 pixels from the paper's left edge (225 points), and the box's padding.
+      EXPECT_GE(box->XMin, 225);
+      EXPECT_LE(box->XMin, 225 + 12);
+      // 20 pixels (15 points) below the line's top, and the padding.
+      EXPECT_GE(below.back(), 13);
+      EXPECT_LE(below.back(), 25);
+    }
+    EXPECT_NEAR(below[1], below[0], 1);
+  }
+}
+
+// A table of 80 rows runs onto a second page; a box in a cell there stands beside its anchor on
+// that page, on the laid-out page and on both roads to paper.
+TEST_F(PaperRoads, ABoxInACellOnATablesSecondPageStandsBesideItsAnchorOnEveryRoad) {
+  TCustomViroZereEdit* E = SRV->GetViroZereEdit();
+  TFontInfo* f = E->GetStyle()->TextStyles()->Items(0);
+  f->FontName = u"DejaVu Sans";
+  f->SetSize(11);
+  E->Clear();
+  TCustomRVData* doc = E->GetRVData();
+  doc->AddNL(u"Opening", 0, 0);
+  auto* table = new TRVTableItemInfo(80, 1, doc);
+  for (int r = 0; r < 80; ++r) {
+    table->Cells(r, 0)->Clear();
+    table->Cells(r, 0)->AddNL(r == 70 ? u"Lateanchor " : u"Row", 0, 0);
+  }
+  TRVTableCellData* cell = table->Cells(70, 0);
+  AddBox(cell, "Latebox", false, 300);
+  doc->AddItem(u"", table);
+  SRV->Format();
+  TRect boxRect, markerRect, anchorRect;
+  int first = 0, last = 0;
+  ASSERT_TRUE(SRV->GetItemBounds100(cell, 0, anchorRect, first, last, -1, false));
+  ASSERT_EQ(first, 2);
+  SRV->GetRectNote(cell->GetItem(1), 2, boxRect, markerRect, /*IsTableHeader=*/false);
+  EXPECT_NEAR(boxRect.Top - anchorRect.Top, 20, 2);
+  std::vector<double> below;
+  for (const std::string& file : {Print(), Export()}) {
+    const std::vector<TWord> words = PageWords(file, 2);
+    const TWord* anchor = Find(words, "Lateanchor");
+    const TWord* box = Find(words, "Latebox");
+    ASSERT_TRUE(anchor && box) << file;
+    below.push_back(box->YMin - anchor->YMin);
+    EXPECT_GE(below.back(), 13);
+    EXPECT_LE(below.back(), 25);
+  }
+  EXPECT_NEAR(below[1], below[0], 1);
+}
+
+// Page 1 of a PDF file at 96 pixels per inch, grey: its width, height and one byte a pixel.
+struct TGreyPage {
+  int Width = 0, Height = 0;
+  std::string Pixels;
+  int Ink(const TRect& R) const {
+    int n = 0;
+    for (int y = std::max(R.Top, 0); y < std::min(R.Bottom, Height); ++y)
+      for (int x = std::max(R.Left, 0); x < std::min(R.Right, Width); ++x)
+        n += static_cast<unsigned char>(Pixels[static_cast<std::size_t>(y) * Width + x]) < 128;
+    return n;
+  }
+};
+
+TGreyPage RenderedPage(const std::string& Pdf) {
+  const std::string stem = Pdf + "-page";
+  RunForOutput("pdftoppm -r 96 -gray -singlefile -f 1 -l 1 '" + Pdf + "' '" + stem + "' 2>&1");
+  std::ifstream in(stem + ".pgm", std::ios::binary);
+  TGreyPage page;
+  std::string magic;
+  int depth = 0;
+  in >> magic >> page.Width >> page.Height >> depth;
+  in.get();
+  if (magic != "P5" || depth != 255 || page.Width <= 0 || page.Height <= 0) return {};
+  page.Pixels.resize(static_cast<std::size_t>(page.Width) * page.Height);
+  in.read(page.Pixels.data(), static_cast<std::streamsize>(page.Pixels.size()));
+  return page;
+}
+
+// A box 30 pixels high holding three lines: the lines below its height run on below it and are
+// drawn whole on the page (edited and previewed), printed and exported. Before, the box cut them.
+TEST_F(PaperRoads, TheTextOfABoxLowerThanItShowsWholeOnEveryRoad) {
+  if (!HaveTool("pdftoppm")) GTEST_SKIP() << "pdftoppm is not installed";
+  TCustomViroZereEdit* E = SRV->GetViroZereEdit();
+  TRVStyle* st = E->GetStyle();
+  TFontInfo* f = st->TextStyles()->Items(0);
+  f->FontName = u"DejaVu Sans";
+  f->SetSize(11);
+  E->Clear();
+  TCustomRVData* doc = E->GetRVData();
+  doc->AddNL(u"Anchorline ", 0, 0);
+  AddBox(doc, "Topline", false, 400);
+  auto* box = static_cast<TRVTextBoxItemInfo*>(doc->GetItem(doc->ItemCount() - 1));
+  box->GetDocument()->AddNL(u"Midline", 0, 0);
+  box->GetDocument()->AddNL(u"Lastline", 0, 0);
+  box->BoxProperties.HeightType = rvbhtAbsolute;
+  box->BoxProperties.Height = st->PixelsToUnits(30);
+  for (int i = 0; i < 6; ++i) doc->AddNL(u"Filler", 0, 0);
+  SRV->Format();
+  // The page: ink in the box's columns below its bottom, where only its last lines can be.
+  for (const TSRVViewMode mode : {srvvmEditMode, srvvmPreviewMode}) {
+    SCOPED_TRACE(mode == srvvmEditMode ? "page" : "preview");
+    SRV->GetViewProperty()->SetViewMode(mode);
+    SRV->Format();
+    TRect boxRect, markerRect;
+    SRV->GetRectNote(box, 1, boxRect, markerRect, /*IsTableHeader=*/false);
+    ASSERT_EQ(boxRect.Height(), 30);
+    const int w = SRV->GetPageWidth100Pix(), h = SRV->GetPageHeight100Pix();
+    TBitmap page(w, h);
+    page.GetCanvas()->Brush().SetColor(clWhite);
+    page.GetCanvas()->FillRect(TRect(0, 0, w, h));
+    SRV->DrawPageEx(1, w, h, 0, 0, page.GetCanvas(), TRect(0, 0, w, h), false, false, /*Printing=*/false, true, false,
+                    0);
+    page.Flush();
+    int ink = 0;
+    for (int y = boxRect.Bottom + 2; y < boxRect.Bottom + 40; ++y)
+      for (int x = boxRect.Left; x < boxRect.Right; ++x) ink += page.GetPixel(x, y) != clWhite;
+    EXPECT_GT(ink, 20);
+  }
+  SRV->GetViewProperty()->SetViewMode(srvvmEditMode);
+  SRV->Format();
+  // Paper: the last line's word is inked where pdftotext finds it.
+  for (const auto& [road, file] :
+       {std::pair<const char*, std::string>{"printed to a file", Print()}, {"exported to PDF", Export()}}) {
+    SCOPED_TRACE(road);
+    const std::vector<TWord> words = PageWords(file, 1);
+    const TWord* last = Find(words, "Lastline");
+    ASSERT_NE(last, nullptr);
+    const TGreyPage page = RenderedPage(file);
+    ASSERT_GT(page.Width, 0);
+    const double px = 96.0 / 72;
+    EXPECT_GT(page.Ink(TRect(static_cast<int>(last->XMin * px), static_cast<int>(last->YMin * px),
+                             static_cast<int>(last->XMax * px) + 1, static_cast<int>(last->YMax * px) + 1)),
+              20);
+  }
 }
 
 }  // namespace paper_roads_test

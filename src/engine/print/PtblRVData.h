@@ -201,6 +201,14 @@ class TRVMultiDrawItemInfo : public TRVComplexLineHeightDrawLineInfo {
   }
   virtual int GetLocalPageNoFor(int /*Location*/, int /*Part*/) { return 1; }
   virtual TCustomMultiPagePtblRVData* GetPrintableRVDataFor(int /*Location*/) { return nullptr; }
+  // The number of locations (printed sub-documents) the item has; 0 for an item without any.
+  virtual int GetSubDocLocationCount() { return 0; }
+  // Where the sub-document at Location lies on part Part (the item's top-left at 0, 0): its inner
+  // and outer rectangles and where its text begins; false when that part does not show it.
+  virtual bool GetSubDocCoords(int /*Location*/, int /*Part*/, TRect& /*InnerCoords*/, TRect& /*OuterCoords*/,
+                               TPoint& /*Origin*/) {
+    return false;
+  }
 };
 
 // The draw item of a footnote reference in a printed document: pagination links it to the

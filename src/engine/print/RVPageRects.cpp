@@ -21,7 +21,8 @@ TRectPtblRVData::TRectPtblRVData(TCustomPrintableRV* ViroZere, TCustomPrintableR
 // classes clear (which would no longer see that the list is shared).
 TRectPtblRVData::~TRectPtblRVData() {
   try {
-    TCustomRVFormattedData::Clear();  // the draw items; the shared list stays whole
+    // The draw items alone, passing over the viewer data's clearing: the shared list stays whole.
+    TCustomRVFormattedData::Clear();  // NOLINT(bugprone-parent-virtual-call)
   } catch (...) {
   }
   FItems = nullptr;
@@ -182,7 +183,7 @@ TRVEndnotePtblRVData::TRVEndnotePtblRVData(TCustomPrintableRV* ViroZere)
 
 TRVEndnotePtblRVData::~TRVEndnotePtblRVData() {
   try {
-    TCustomRVFormattedData::Clear();
+    TCustomRVFormattedData::Clear();  // NOLINT(bugprone-parent-virtual-call): the shared list stays whole
   } catch (...) {
   }
   FItems = nullptr;

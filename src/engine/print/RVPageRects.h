@@ -114,6 +114,9 @@ class TRVSidenotePtblRVData : public TRectPtblRVData {
   TRVSidenoteItemInfo* Sidenote = nullptr;
   TCustomRVFormattedData* SidenoteItemRVData = nullptr;
   int SidenoteItemNo = -1;
+  // The item of the printed document that holds the box: the box itself, or the table whose cell
+  // (at any depth) holds it.
+  int SidenoteRootItemNo = -1;
 };
 
 // An endnote: paginated, continuing below the main text on the main document's pages.

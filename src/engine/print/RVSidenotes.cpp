@@ -6,6 +6,7 @@
 
 #include "engine/document/RVFloatingBox.h"
 #include "engine/document/RVNoteItems.h"
+#include "engine/document/RVReadLimits.h"
 #include "engine/foundation/RVGrIn.h"
 #include "engine/layout/DrawLines.h"
 #include "engine/print/RVPageRects.h"
@@ -86,25 +87,56 @@ int PlaceAlong(int A, int B, TRVFloatPositionKind kind, int offsetDevice, int of
   return x + padBefore;
 }
 
-// The document that holds a sidenote item, and the item's index there; nil when it is not an item
-// of formatted data reachable from Source.
-TCustomRVFormattedData* HolderOf(TCustomRVData* Source, TCustomRVItemInfo* Item, int& ItemNo) {
-  ItemNo = Source->GetItemNo(Item);
+// The document that holds a sidenote item (Source, or a table's cell in it at any depth), the
+// item's index there and the index in Source of the item that holds it (the item itself, or the
+// outermost table); nil when it is not an item of formatted data reachable from Source.
+TCustomRVFormattedData* HolderOf(TCustomRVData* Source, TRVSidenoteItemInfo* Item, int& ItemNo, int& RootItemNo) {
+  TCustomRVData* holder = Item->GetParentRVData();
+  if (!holder) return nullptr;
+  ItemNo = holder->GetItemNo(Item);
   if (ItemNo < 0) return nullptr;
-  return Source->AsFormattedData();
+  RootItemNo = ItemNo;
+  TCustomRVData* d = holder;
+  for (int depth = 0; d != Source && d->GetSourceRVData() != Source; ++depth) {
+    TCustomRVData* parent = d->GetParentData();
+    if (!parent || depth > RVMaxNestingDepth) return nullptr;
+    TRVStoreSubRVData* location = nullptr;
+    d->GetParentInfo(RootItemNo, location);
+    d = parent;
+  }
+  if (RootItemNo < 0) return nullptr;
+  return holder->AsFormattedData();
 }
 
 }  // namespace
 
-bool GetAnchorObjectCoords(TCustomMultiPagePtblRVData* Self, TCustomMultiPagePtblRVData* PtRVData, int ItemNo,
-                           bool& IsInnermost, TRect& RectV, TRect& RectH, bool /*RelativeToCell*/,
-                           int VerticalAnchor, int /*HorizontalAnchor*/, int LocalPageNo, int PageNo) {
-  // Boxes inside split items (table cells) are found through the items' parts, which only tables
-  // have; their search comes with them.
-  if (PtRVData != Self) return false;
+namespace {
+
+// Where page LocalPageNo of Self begins in Self's layout: the second start when the draw item
+// follows the split item that opens the page.
+int PageStartOf(TCustomMultiPagePtblRVData* Self, int LocalPageNo, int PageNo, bool Second) {
+  if (dynamic_cast<TCustomMainPtblRVData*>(Self) || dynamic_cast<TRVHeaderFooterRVData*>(Self))
+    return Second ? Self->GetPageStartY2(LocalPageNo, PageNo) : Self->GetPageStartY(LocalPageNo, PageNo);
+  if (Self->PagesCount() == 0) return 0;
+  const TRVPageInfo* page = Self->Pages->GetItem(LocalPageNo - 1);
+  return Second ? page->StartY2 : page->StartY;
+}
+
+// The draw items of Self's page LocalPageNo (all when Self has no pages) and the part of the split
+// item that opens it (-1: none).
+void PageRange(TCustomMultiPagePtblRVData* Self, int LocalPageNo, int& First, int& Last, int& Part) {
+  First = 0;
+  Last = Self->DrawItems->Count() - 1;
+  Part = -1;
+  if (Self->PagesCount() > 0) Self->GetDrawItemsRange(LocalPageNo, First, Last, Part);
+}
+
+// The anchor's rectangle among Self's own draw items on its page LocalPageNo, in that page's
+// coordinates (Self's text's left edge at 0).
+bool AnchorAmongDrawItems(TCustomMultiPagePtblRVData* Self, int ItemNo, int VerticalAnchor, int LocalPageNo, int PageNo,
+                          TRect& RectV) {
   const int pages = Self->PagesCount();
   if ((pages == 0 && LocalPageNo != 1) || (pages > 0 && pages < LocalPageNo)) return false;
-  if (!Self->DrawItems) return false;
   int first = -1;
   for (int k = 0; k < Self->DrawItems->Count(); ++k)
     if (Self->DrawItems->Get(k)->ItemNo == ItemNo) {
@@ -142,19 +174,57 @@ bool GetAnchorObjectCoords(TCustomMultiPagePtblRVData* Self, TCustomMultiPagePtb
     bottom += Self->GetRVStyle()->GetAsDevicePixelsY(para->GetSpaceAfter(), &sad);
   }
   RectV = TRect(di->Left, top, di->Left + di->Width, bottom);
-  // Page coordinates.
   int s = 0, e = 0, part = -1;
-  if (pages > 0) Self->GetDrawItemsRange(LocalPageNo, s, e, part);
-  const bool second = pages > 0 && first != s && part >= 0;
-  const int dy = dynamic_cast<TCustomMainPtblRVData*>(Self) || dynamic_cast<TRVHeaderFooterRVData*>(Self)
-                     ? (second ? Self->GetPageStartY2(LocalPageNo, PageNo) : Self->GetPageStartY(LocalPageNo, PageNo))
-                     : (pages > 0 ? (second ? Self->Pages->GetItem(LocalPageNo - 1)->StartY2
-                                            : Self->Pages->GetItem(LocalPageNo - 1)->StartY)
-                                  : 0);
-  RectV.Left += Self->GetPrintableAreaLeft(PageNo);
-  RectV.Right += Self->GetPrintableAreaLeft(PageNo);
+  if (pages > 0) PageRange(Self, LocalPageNo, s, e, part);
+  const int dy = PageStartOf(Self, LocalPageNo, PageNo, pages > 0 && first != s && part >= 0);
   RectV.Top -= dy;
   RectV.Bottom -= dy;
+  return true;
+}
+
+// The anchor in Target, which is Data itself or the printed copy of a sub-document (a table's
+// cell, at any depth) of a split item on Data's page LocalPageNo: its rectangle in that page's
+// coordinates. The copy's own page there is the one its item's part shows.
+bool AnchorThrough(TCustomMultiPagePtblRVData* Data, TCustomMultiPagePtblRVData* Target, int ItemNo, int VerticalAnchor,
+                   int LocalPageNo, int PageNo, TRect& RectV, int Depth) {
+  if (!Data->DrawItems) return false;
+  if (Data == Target) return AnchorAmongDrawItems(Data, ItemNo, VerticalAnchor, LocalPageNo, PageNo, RectV);
+  if (Depth > RVMaxNestingDepth) return false;
+  if (Data->PagesCount() > 0 && Data->PagesCount() < LocalPageNo) return false;
+  int s = 0, e = 0, part = -1;
+  PageRange(Data, LocalPageNo, s, e, part);
+  for (int j = s; j <= e; ++j) {
+    auto* m = dynamic_cast<TRVMultiDrawItemInfo*>(Data->DrawItems->Get(j));
+    if (!m) continue;
+    const int partNo = j == s && part >= 0 ? part : (m->PartsList.empty() ? -1 : 0);
+    for (int loc = 0; loc < m->GetSubDocLocationCount(); ++loc) {
+      TCustomMultiPagePtblRVData* copy = m->GetPrintableRVDataFor(loc);
+      TRect inner, outer;
+      TPoint origin;
+      if (!copy || !m->GetSubDocCoords(loc, partNo, inner, outer, origin)) continue;
+      TRect r;
+      if (!AnchorThrough(copy, Target, ItemNo, VerticalAnchor, m->GetLocalPageNoFor(loc, partNo), PageNo, r, Depth + 1))
+        continue;
+      const int top = Data->GetTransformedDItemTop(j) -
+                      PageStartOf(Data, LocalPageNo, PageNo, Data->PagesCount() > 0 && j != s && part >= 0);
+      RectV = TRect(r.Left + m->Left + origin.X, r.Top + top + origin.Y, r.Right + m->Left + origin.X,
+                    r.Bottom + top + origin.Y);
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool GetAnchorObjectCoords(TCustomMultiPagePtblRVData* Self, TCustomMultiPagePtblRVData* PtRVData, int ItemNo,
+                           bool& IsInnermost, TRect& RectV, TRect& RectH, bool /*RelativeToCell*/, int VerticalAnchor,
+                           int /*HorizontalAnchor*/, int LocalPageNo, int PageNo) {
+  // A box in a table's cell is found through the table's part on the page, down to the cell's
+  // printed copy that holds it.
+  if (!AnchorThrough(Self, PtRVData, ItemNo, VerticalAnchor, LocalPageNo, PageNo, RectV, 0)) return false;
+  RectV.Left += Self->GetPrintableAreaLeft(PageNo);
+  RectV.Right += Self->GetPrintableAreaLeft(PageNo);
   if (Self->GetRotation() != rvrotNone) RectV = TRect(0, 0, 0, 0);
   RectH = RectV;
   IsInnermost = true;
@@ -171,8 +241,8 @@ void RVPrepareSidenotes(TCustomMultiPagePtblRVData* Self, TCustomMainPtblRVData*
   const TRVScreenAndDevice sad = PrintData->PrnSad;
   for (TRVSidenoteItemInfo* s = FindNoteOfClass<TRVSidenoteItemInfo>(src, nullptr, hidden); s;
        s = FindNoteOfClass<TRVSidenoteItemInfo>(src, s, hidden)) {
-    int itemNo = -1;
-    TCustomRVFormattedData* holder = HolderOf(src, s, itemNo);
+    int itemNo = -1, rootItemNo = -1;
+    TCustomRVFormattedData* holder = HolderOf(src, s, itemNo, rootItemNo);
     if (!holder) continue;
     int page = 1, localPage = 1, localCount = 1;
     TCustomMultiPagePtblRVData* pt = Self;
@@ -180,6 +250,11 @@ void RVPrepareSidenotes(TCustomMultiPagePtblRVData* Self, TCustomMainPtblRVData*
       if (!isHF) continue;
       page = localPage = localCount = 1;
       pt = Self;
+    }
+    if (pt != Self) {
+      // A box in a cell stands on the page that shows its anchor; the page is Self's own there.
+      localCount = 1;
+      localPage = isHF ? 1 : page;
     }
     if (isHF) page = HFType == rvhftNormal ? 3 : HFType == rvhftFirstPage ? 1 : 2;
     const TRVBoxProperties& box = s->BoxProperties;
@@ -200,6 +275,7 @@ void RVPrepareSidenotes(TCustomMultiPagePtblRVData* Self, TCustomMainPtblRVData*
       note->Sidenote = s;
       note->SidenoteItemRVData = pt;
       note->SidenoteItemNo = itemNo;
+      note->SidenoteRootItemNo = rootItemNo;
       note->Width = std::max(BoxWidth(box, f, odd, style, sad) - padL - padR, 0);
       note->Height = 1;
       note->Format(false);
@@ -295,8 +371,8 @@ void RVDrawSidenotes(TCustomMultiPagePtblRVData* Self, TCanvas* Canvas, int Page
     auto* note = dynamic_cast<TRVSidenotePtblRVData*>(list->Get(k));
     if (!note || !note->Sidenote) continue;
     if ((note->Sidenote->BoxPosition.PositionInText == rvpitAboveText) != PositionInText) continue;
-    // Boxes are placed for items of the printed document itself (boxes in cells come with tables).
-    const int rootItem = note->SidenoteItemNo;
+    // The boxes of the printed range: of its items and of the cells of its tables.
+    const int rootItem = note->SidenoteRootItemNo;
     if (rootItem < minItem || rootItem > maxItem) continue;
     TRect R = note->FullRect;
     owner->FTextBoxItem = note->Sidenote;
@@ -319,7 +395,9 @@ void RVDrawSidenotes(TCustomMultiPagePtblRVData* Self, TCanvas* Canvas, int Page
     }
     HRGN rgn = nullptr;
     bool rgnValid = false;
-    gi->IntersectClipRectEx(Canvas, R.Left, R.Top, R.Right, R.Bottom, rgn, rgnValid);
+    // A box of a fixed height lower than its text lets the text run on below it: none of it is cut.
+    const int bottom = std::max(R.Bottom, note->Top + note->DocumentHeight);
+    gi->IntersectClipRectEx(Canvas, R.Left, R.Top, R.Right, bottom, rgn, rgnValid);
     try {
       if (PostFormat) note->PostFormat(GlobalPageNo);
       note->DrawPage(1, GlobalPageNo, Canvas, Printing, Preview, Correction);

@@ -870,6 +870,8 @@ bool TRVTablePrintInfo::GetPartNo(TCustomRVData* RVData, int AItemNo, int OffsIn
   return false;
 }
 
+int TRVTablePrintInfo::GetSubDocLocationCount() { return FTable->RowCount() * FTable->ColCount(); }
+
 bool TRVTablePrintInfo::GetSubDocCoords(int Location, int Part, TRect& InnerCoords, TRect& OuterCoords,
                                         TPoint& Origin) {
   const int cols = FTable->ColCount();

@@ -154,8 +154,9 @@ class TRVTablePrintInfo : public TRVMultiDrawItemInfo {
   int GetLocalPageNoFor(int Location, int Part) override;
   TCustomMultiPagePtblRVData* GetPrintableRVDataFor(int Location) override;
   // Where the copy at Location lies on part Part (the part's coordinates, the table's top-left at
-  // 0, 0); false when its row is not printed there.
-  bool GetSubDocCoords(int Location, int Part, TRect& InnerCoords, TRect& OuterCoords, TPoint& Origin);
+  // 0, 0); false when its row is not printed there. Locations run over the grid, row by row.
+  bool GetSubDocCoords(int Location, int Part, TRect& InnerCoords, TRect& OuterCoords, TPoint& Origin) override;
+  int GetSubDocLocationCount() override;
 
   // The copy of the cell at (Row, Col); nil for a covered position.
   TCellPtblRVData* GetCellCopy(int Row, int Col) const;

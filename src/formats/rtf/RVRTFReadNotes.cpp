@@ -339,7 +339,17 @@ void TRVRTFReaderProperties::MakeRoomForBoxes() {
   std::unordered_map<const void*, int> wanted;
   for (const TRoomForBox& b : FRoomForBoxes) wanted.emplace(b.Box, b.Below);
   FRoomForBoxes.clear();
-  if (wanted.empty() || FParaStyleMode != rvrsAddIfNeeded || EditFlag || InsertFlag) return;
+  if (wanted.empty() || FParaStyleMode != rvrsAddIfNeeded) return;
+  // Read into a document that holds items of its own (Insert File, a drop): the items read are
+  // Index .. InsertPoint - 1 of RVData. Only a paragraph wholly read is given room: the first read
+  // one may join the text before the insertion point and the last the text after it, and those
+  // paragraphs keep their styles.
+  const bool amid = (EditFlag || InsertFlag) && Index >= 0 && RVData->ItemCount() > InsertPoint - Index;
+  auto wholeRead = [&](TCustomRVData* Data, int First, int Last) {
+    if (!amid || Data != RVData) return true;
+    return First >= Index && (First > Index || Index == 0) &&
+           (Last + 1 < InsertPoint || InsertPoint >= Data->ItemCount());
+  };
   auto grow = [&](TCustomRVData* Data, int At, int Below) {
     auto* box = dynamic_cast<TRVTextBoxItemInfo*>(Data->GetItem(At));
     if (!box) return;
@@ -347,6 +357,7 @@ void TRVRTFReaderProperties::MakeRoomForBoxes() {
     int first = At, last = At;
     while (first > 0 && !Data->IsParaStart(first)) --first;
     while (last + 1 < Data->ItemCount() && !Data->IsParaStart(last + 1)) ++last;
+    if (!wholeRead(Data, first, last)) return;
     TParaInfos* styles = Data->GetRVStyle()->ParaStyles();
     TParaInfo tmp(nullptr);
     tmp.Assign(styles->Items(Data->GetItem(first)->ParaNo));
