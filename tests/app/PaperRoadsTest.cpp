@@ -3,7 +3,8 @@
 // sidenote, a footnote, a header and a picture; both files are read back with pdftotext and
 // pdfimages: the box and the sidenote stand on the first page beside the lines they belong to, the
 // note below the text, the picture as one picture. A box of another program's document that the
-// text goes around stands above the text after its paragraph on the page and on both roads.
+// text goes around stands above the text after its paragraph on the page and on both roads. Endnotes
+// longer than a page go on over the next pages with each of their lines on paper once.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -18,10 +19,10 @@
 
 #include "app/frmPDF.h"
 #include "engine/document/RVNoteItems.h"
-#include "engine/tables/RVTable.h"
 #include "engine/styles/FontInfo.h"
 #include "engine/styles/ParaInfo.h"
 #include "engine/styles/RVStyle.h"
+#include "engine/tables/RVTable.h"
 #include "pagelayout/SRVPrint.h"
 #include "pagelayout/SRVSubDocuments.h"
 #include "pagelayout/SclRView.h"

@@ -357,7 +357,10 @@ TEST(Navigation, CtrlHomeAndCtrlEndShowTheEdgeOfTheText) {
         ASSERT_NE(e, nullptr);
         caretAway(e);
         // The endnote's start is in view at the view's top, its end only at the bottom.
-        c.Place == Endnote && c.Key == VK_END ? t.SRV->SetVScrollPos(0) : toEnd();
+        if (c.Place == Endnote && c.Key == VK_END)
+          t.SRV->SetVScrollPos(0);
+        else
+          toEnd();
         break;
       case Header:
       case Footer:

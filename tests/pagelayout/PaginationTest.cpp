@@ -383,8 +383,7 @@ TEST(Pagination, AnEndnoteLongerThanTheRoomGoesOnOverTheNextPagesBetweenItsLines
     TPagedDoc t;
     t.AddPara(1);
     t.Pages.EndnoteHeights = [&] { return c.Heights; };
-    if (!c.Breaks.empty())
-      t.Pages.EndnoteBreaks = [&](int Index) { return c.Breaks[static_cast<std::size_t>(Index)]; };
+    if (!c.Breaks.empty()) t.Pages.EndnoteBreaks = [&](int Index) { return c.Breaks[static_cast<std::size_t>(Index)]; };
     const int pages = t.Paginate();
     EXPECT_EQ(EndnoteParts(t.Pages, c.Heights), c.Parts);
     EXPECT_EQ(pages, t.Pages.EndnotePageCount());
