@@ -5,6 +5,7 @@
 #include <chrono>
 #include <utility>
 
+#include "engine/document/RVNoteItems.h"
 #include "engine/editor/RVEditRVData.h"
 #include "engine/foundation/RVFuncs.h"
 #include "engine/layout/DrawLines.h"
@@ -195,7 +196,7 @@ void TSViroZereEdit::InnerEditorCaretMove(TObject* Sender) {
   KeepCaretBlinking();
   // A header, footer or note has no caret of the pages here: its move is only told on.
   if (FActiveEditor != FViroZereEdit) {
-    if (edgeKey == HomeKey) ShowEdgeOfText(/*Start=*/true);
+    if (edgeKey) ShowEdgeOfText(/*Start=*/edgeKey == HomeKey);
     forward();
     return;
   }
@@ -304,14 +305,33 @@ void TSViroZereEdit::ShowEdgeOfText(bool Start) {
   const int x = static_cast<int>(Pages.OffsetDocX), y = SRVRound(Pages.OffsetDocY);
   const TRect c = GetSRVClientRect();
   if (FActiveEditor == FRVHeader || FActiveEditor == FRVFooter) {
-    if (Start) ShowBand(FPageNoEditor, /*Header=*/FActiveEditor == FRVHeader);
+    // The band in view, its start and its end with it.
+    ShowBand(FPageNoEditor, /*Header=*/FActiveEditor == FRVHeader);
     return;
   }
   if (FActiveEditor != FViroZereEdit) {
     int page = -1;
     TRect note;
-    if (!Start || !FCurrentNote || !GetNoteCoords(FCurrentNote, page, -1, note)) return;
-    if (note.Top < c.Top || note.Top >= c.Bottom) SetViewScrollPos(x, note.Top - c.Top + y);
+    if (!FCurrentNote) return;
+    if (Start) {
+      if (!GetNoteCoords(FCurrentNote, page, -1, note)) return;
+      if (note.Top < c.Top || note.Top >= c.Bottom) SetViewScrollPos(x, note.Top - c.Top + y);
+      return;
+    }
+    // The note's end (of an endnote going on over several pages, on the page of its last line),
+    // at the view's foot; the view scrolls by whole steps, enough of them to show it.
+    const int h = GetNoteHeight(FCurrentNote);
+    if (dynamic_cast<TRVEndnoteItemInfo*>(FCurrentNote)) {
+      if (!EndnotePlace(FCurrentNote, std::max(0, h - 1), page, note)) return;
+      note = TSRVPages::ZoomRectIn(note, FViewProperty->GetZoomPercent() / 100);
+      const TRect pageRect = Pages.GetPageClientRect(page);
+      SRVShiftRect(note, pageRect.Left, pageRect.Top);
+    } else if (!GetNoteCoords(FCurrentNote, page, -1, note)) {
+      return;
+    }
+    if (note.Bottom > c.Top && note.Bottom <= c.Bottom) return;
+    const int step = std::max(1, GetVSmallStep());
+    SetViewScrollPos(x, std::max(0, (note.Bottom - c.Bottom + y + step - 1) / step * step));
     return;
   }
   CalculateCaretPos();

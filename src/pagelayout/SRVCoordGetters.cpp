@@ -26,7 +26,13 @@ TPoint TSViroZereEdit::ConvertRVToSRVOnPage(TPoint P, TCustomViroZereEdit* Edito
   } else if (Editor == FRVNote && FCurrentNote) {
     TRect n;
     int notePage = PageNo;
-    if (!GetCoordsNoteAtPage100Pix(FCurrentNote, notePage, n)) return P;
+    if (dynamic_cast<TRVEndnoteItemInfo*>(FCurrentNote)) {
+      // The page that shows this line of an endnote that goes on over several.
+      if (!EndnotePlace(FCurrentNote, P.Y - Editor->GetTopMargin(), notePage, n)) return P;
+      PageNo = notePage;
+    } else if (!GetCoordsNoteAtPage100Pix(FCurrentNote, notePage, n)) {
+      return P;
+    }
     x100 = P.X + n.Left;
     y100 = P.Y + n.Top;
     if (!dynamic_cast<TRVSidenoteItemInfo*>(FCurrentNote)) {

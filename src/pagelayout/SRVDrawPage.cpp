@@ -15,18 +15,6 @@
 
 namespace srvdrawpage_detail {
 
-// The canvas's clip region as it is, given back however the drawing ends.
-struct TClipKeeper {
-  HDC DC;
-  int Saved;
-  explicit TClipKeeper(TCanvas* Canvas) : DC(Canvas->GetHandle()), Saved(SaveDC(DC)) {}
-  ~TClipKeeper() {
-    if (Saved) RestoreDC(DC, Saved);
-  }
-  TClipKeeper(const TClipKeeper&) = delete;
-  TClipKeeper& operator=(const TClipKeeper&) = delete;
-};
-
 // The next tile start at or after From on a grid of Step from Origin (Origin may be negative).
 int FirstTile(int Origin, int Step) { return Origin < 0 ? Origin % Step : Origin; }
 
@@ -72,7 +60,7 @@ void TSViroZereEdit::DrawPageEx(int PageNo, int PageWd, int PageHt, int OffX, in
   const int w100 = std::max(1, GetPageWidth100Pix()), h100 = std::max(1, GetPageHeight100Pix());
   const float ratioX = static_cast<float>(PageWd) / static_cast<float>(w100);
   const float ratioY = static_cast<float>(PageHt) / static_cast<float>(h100);
-  srvdrawpage_detail::TClipKeeper keep(CanvasPage);
+  TSRVCanvasKeeper keep(CanvasPage);
   // The part asked for, from the page's 100 % pixels to the picture's.
   const TRect pr = TSRVPages::ScaleRect(PaintRect, ratioX, ratioY);
   IntersectClipRect(CanvasPage->GetHandle(), OffX + pr.Left, OffY + pr.Top, OffX + pr.Right, OffY + pr.Bottom);
@@ -136,7 +124,7 @@ bool TSViroZereEdit::DrawPageBackground(TCanvas* ACanvas, const TRect& PageRect,
   if (!bg) return false;
   if (bg->GetWidth() == 0 || bg->GetHeight() == 0) return true;
 
-  srvdrawpage_detail::TClipKeeper keep(ACanvas);
+  TSRVCanvasKeeper keep(ACanvas);
   IntersectClipRect(ACanvas->GetHandle(), pr.Left, pr.Top, pr.Right, pr.Bottom);
   const int pw = PageRect.Width(), ph = PageRect.Height();
   const int bw = bg->GetWidth(), bh = bg->GetHeight();

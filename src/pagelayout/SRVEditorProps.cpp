@@ -190,8 +190,12 @@ bool TSViroZereEdit::SubDocumentMovedPages(TCustomRVData* Root) {
   const int kind = FRVNote && Root == FRVNote->GetRVData() ? SRVNoteKindOfItem(FCurrentNote) : 0;
   if (kind == 1 || kind == 2) {
     const int before = GetNoteHeight(FCurrentNote);
+    const TSRVNoteInfo* r = GetNoteRecord(FCurrentNote, false);
+    const std::vector<int> breaksBefore = r ? r->LineBreaks : std::vector<int>{};
     UpdateNoteEx2(FCurrentNote, /*NoRVNoteFormat=*/true);
-    endnoteResized = kind == 2 && GetNoteHeight(FCurrentNote) != before;
+    // An endnote going on over several pages passes to the next after another line now.
+    r = GetNoteRecord(FCurrentNote, false);
+    endnoteResized = kind == 2 && (GetNoteHeight(FCurrentNote) != before || !r || r->LineBreaks != breaksBefore);
   }
   return endnoteResized || !Pages.MadePagesHold();
 }

@@ -10,6 +10,7 @@
 #include "engine/layout/RVFormattedData.h"
 #include "engine/tables/RVTable.h"
 #include "engine/tables/RVTableCellData.h"
+#include "pagelayout/SRVPaintRects.h"
 #include "pagelayout/SRVUndo.h"
 #include "pagelayout/SclRView.h"
 #include "platform/ui/Focus.h"
@@ -93,6 +94,8 @@ void TSRVNoteInfo::Assign(const TSRVNoteInfo* Source) {
   SRVHeight = Source->SRVHeight;
   Changed = Source->Changed;
   PageNo = Source->PageNo;
+  LineBreaks = Source->LineBreaks;
+  LineBreaksMeasured = Source->LineBreaksMeasured;
   FormattingStream.reset();
   if (Source->FormattingStream) {
     FormattingStream = std::make_unique<TRVMemoryStream>();
@@ -544,6 +547,26 @@ void TSViroZereEdit::ReturnToNote() {
 
 // ---- measuring ----------------------------------------------------------------------------------------
 
+namespace srvnotes_detail {
+
+// Where a formatted body may pass to a new page: the top of each line below the first that no
+// line above reaches below (a picture or a table stays whole with its line).
+std::vector<int> LineBreaksOf(const TCustomRVFormattedData* D) {
+  std::vector<int> r;
+  if (!D || !D->DrawItems) return r;
+  const TRVDrawLines& d = *D->DrawItems;
+  int bottom = 0;
+  for (int i = 0; i < d.Count(); ++i) {
+    const TRVDrawLineInfo* l = d[i];
+    const int top = std::min(l->Top, l->GetObjectTop());
+    if (i > 0 && l->FromNewLine && top >= bottom && top > 0 && (r.empty() || r.back() < top)) r.push_back(top);
+    bottom = std::max({bottom, l->Top + l->Height, l->GetObjectTop() + l->GetObjectHeight()});
+  }
+  return r;
+}
+
+}  // namespace srvnotes_detail
+
 bool TSViroZereEdit::UpdateNoteEx2(TCustomRVItemInfo* Note, bool NoRVNoteFormat) {
   using namespace srvnotes_detail;
   auto* note = dynamic_cast<TCustomRVNoteItemInfo*>(Note);
@@ -572,6 +595,11 @@ bool TSViroZereEdit::UpdateNoteEx2(TCustomRVItemInfo* Note, bool NoRVNoteFormat)
   const bool fixed = IsSide(Note) && static_cast<TRVSidenoteItemInfo*>(Note)->BoxProperties.HeightType != rvbhtAuto;
   SetNoteHeight(Note, fixed ? GetNoteFixedHeight(Note) : content, content);
   if (TSRVNoteInfo* r = GetNoteRecord(Note, false)) {
+    // An endnote longer than the room left on a page goes on over the next between its lines.
+    if (IsEndnote(Note)) {
+      r->LineBreaks = LineBreaksOf(e->GetRVData());
+      r->LineBreaksMeasured = true;
+    }
     if (r->Changed || !IsSide(Note)) FState.Include(srvs_NoteChange);
     r->Changed = false;
   }
@@ -609,7 +637,7 @@ void TSViroZereEdit::MarkNoteStale(TCustomRVData* RVData, int ItemNo) {
 void TSViroZereEdit::InstallNoteHeights() {
   auto height = [this](TCustomRVItemInfo* Note) {
     TSRVNoteInfo* r = GetNoteRecord(Note, false);
-    if (!r || r->Changed) {
+    if (!r || r->Changed || (srvnotes_detail::IsEndnote(Note) && !r->LineBreaksMeasured)) {
       UpdateNoteEx2(Note, false);
       r = GetNoteRecord(Note, false);
     }
@@ -623,6 +651,11 @@ void TSViroZereEdit::InstallNoteHeights() {
     for (TCustomRVItemInfo* n : MainDocumentNotes())
       if (srvnotes_detail::IsEndnote(n)) out.push_back(height(n));
     return out;
+  };
+  // Read right after the heights: each endnote's record is measured.
+  Pages.EndnoteBreaks = [this](int Index) {
+    const TSRVNoteInfo* r = GetNoteRecord(GetEndnote(Index), false);
+    return r ? r->LineBreaks : std::vector<int>{};
   };
 }
 
@@ -720,14 +753,35 @@ bool TSViroZereEdit::NoteItemInPrintRange(TCustomRVItemInfo* Note) {
 // ---- painting and hit tests ---------------------------------------------------------------------------
 
 void TSViroZereEdit::PaintNoteBody(TCustomViroZereEdit* Editor, TCanvas* ACanvas, int X, int Y, bool ForMetafile,
-                                   bool UseWordPainters, bool Printing) {
+                                   bool UseWordPainters, bool Printing, int FromY, int ToY) {
   TCustomRVFormattedData* data = Editor ? Editor->GetRVData() : nullptr;
   if (!data || !ACanvas) return;
   // A body is drawn over what the page shows already: whatever was drawn before it (the text of
   // the page, another box) leaves no opaque text background behind for it.
   SetBkMode(ACanvas->GetHandle(), TRANSPARENT);
+  if (ToY < 0) {
+    data->PaintTo(ACanvas, TRect(0, 0, 0, 0), false, false, false, Printing, UseWordPainters, -X - data->GetHOffs(),
+                  -Y - data->GetVOffs(), 0, -1, nullptr, nullptr, ForMetafile);
+    return;
+  }
+  // A part of the body: only the lines it meets are drawn (a line of another page's part is not
+  // written to paper under the clip), shifted up by FromY and clipped to the part.
+  int first = -1, last = -1;
+  if (data->DrawItems)
+    for (int i = 0; i < data->DrawItems->Count(); ++i) {
+      const TRVDrawLineInfo* l = (*data->DrawItems)[i];
+      const int top = std::min(l->Top, l->GetObjectTop());
+      const int bottom = std::max(l->Top + l->Height, l->GetObjectTop() + l->GetObjectHeight());
+      if (bottom <= FromY || top >= ToY) continue;
+      if (first < 0) first = i;
+      last = i;
+    }
+  if (first < 0) return;
+  TSRVCanvasKeeper keep(ACanvas);
+  constexpr int wide = 100000;
+  IntersectClipRect(ACanvas->GetHandle(), X - wide, Y, X + wide, Y + ToY - FromY);
   data->PaintTo(ACanvas, TRect(0, 0, 0, 0), false, false, false, Printing, UseWordPainters, -X - data->GetHOffs(),
-                -Y - data->GetVOffs(), 0, -1, nullptr, nullptr, ForMetafile);
+                FromY - Y - data->GetVOffs(), first, last, nullptr, nullptr, ForMetafile);
 }
 
 namespace srvnotes_detail {
@@ -752,11 +806,11 @@ std::vector<TCustomRVItemInfo*> Range(const std::vector<TCustomRVItemInfo*>& All
 }  // namespace srvnotes_detail
 
 void TSViroZereEdit::PaintNoteAt(TCustomRVItemInfo* Note, TCanvas* ACanvas, int X, int Y, bool ForMetafile,
-                                 bool UseWordPainters, bool Printing) {
+                                 bool UseWordPainters, bool Printing, int FromY, int ToY) {
   // The note being edited shows the note editor's text; any other is loaded into the paint editor
   // for the time of its drawing.
   if (Note == FCurrentNote && FRVNote) {
-    PaintNoteBody(FRVNote, ACanvas, X, Y, ForMetafile, UseWordPainters, Printing);
+    PaintNoteBody(FRVNote, ACanvas, X, Y, ForMetafile, UseWordPainters, Printing, FromY, ToY);
     return;
   }
   LoadNoteIntoEditor(RVNPaint, Note, /*Drain=*/true, /*CanUseStoredFormatting=*/true);
@@ -765,7 +819,7 @@ void TSViroZereEdit::PaintNoteAt(TCustomRVItemInfo* Note, TCanvas* ACanvas, int 
     TCustomRVItemInfo* N;
     ~TGiveBack() { S->GiveBackNoteItems(S->RVNPaint, N); }
   } giveBack{this, Note};
-  PaintNoteBody(RVNPaint, ACanvas, X, Y, ForMetafile, UseWordPainters, Printing);
+  PaintNoteBody(RVNPaint, ACanvas, X, Y, ForMetafile, UseWordPainters, Printing, FromY, ToY);
 }
 
 void TSViroZereEdit::DrawFootnotes(TCanvas* ACanvas, int PageNo, bool ForMetafile, int OffY, int OffX, double,
@@ -817,6 +871,17 @@ namespace srvnotes_detail {
 // The endnotes of the main document in order.
 std::vector<TCustomRVItemInfo*> Endnotes(const std::vector<TCustomRVItemInfo*>& All) { return OfKind(All, 2); }
 
+// The part of endnote k, Height high, that endnote page ei (0-based) shows: from its Y From down
+// to its Y To.
+struct TNotePart {
+  int From, To;
+};
+TNotePart EndnotePart(const TSRVPages& P, std::size_t ei, int k, int Height) {
+  const int from = k == P.PageEndnoteStart[ei] ? std::clamp(P.PageEndnoteFrom[ei], 0, Height) : 0;
+  const int to = k == P.PageEndnoteEnd[ei] && P.PageEndnoteTo[ei] >= 0 ? std::min(Height, P.PageEndnoteTo[ei]) : Height;
+  return {from, std::max(from, to)};
+}
+
 }  // namespace srvnotes_detail
 
 void TSViroZereEdit::DrawEndnotes(TCanvas* ACanvas, int PageNo, bool ForMetafile, int OffY, int OffX, double, double,
@@ -857,8 +922,14 @@ void TSViroZereEdit::DrawEndnotes(TCanvas* ACanvas, int PageNo, bool ForMetafile
   int Y = T0 + 10;
   for (int k = first; k <= last && k < static_cast<int>(notes.size()); ++k) {
     TCustomRVItemInfo* n = notes[static_cast<std::size_t>(k)];
-    PaintNoteAt(n, ACanvas, -OffX + M, Y, ForMetafile, UseWordPainters, Printing);
-    Y += GetNoteHeight(n);
+    const int h = GetNoteHeight(n);
+    const TNotePart part = EndnotePart(Pages, ei, k, h);
+    // A note that goes on over other pages shows the part of this one alone.
+    if (part.From > 0 || part.To < h)
+      PaintNoteAt(n, ACanvas, -OffX + M, Y, ForMetafile, UseWordPainters, Printing, part.From, part.To);
+    else
+      PaintNoteAt(n, ACanvas, -OffX + M, Y, ForMetafile, UseWordPainters, Printing);
+    Y += part.To - part.From;
   }
 }
 
@@ -914,21 +985,40 @@ bool TSViroZereEdit::GetCoordsNoteAtPage100Pix(TCustomRVItemInfo* Note, int& Pag
     }
     return false;
   }
-  if (IsEndnote(Note) && Pages.EndnotePageCount() > 0) {
-    const std::vector<TCustomRVItemInfo*> ends = Endnotes(all);
-    const int index = IndexIn(ends, Note);
-    for (int e = 1; e <= Pages.EndnotePageCount(); ++e) {
-      const std::size_t ei = static_cast<std::size_t>(e - 1);
-      if (index < Pages.PageEndnoteStart[ei] || index > Pages.PageEndnoteEnd[ei]) continue;
-      PageNo = Pages.PageCount() + e - Pages.EndnotePageCount();
-      int y = EndnoteTop(Pages, PageNo);
-      for (int k = Pages.PageEndnoteStart[ei]; k < index; ++k) y += GetNoteHeight(ends[static_cast<std::size_t>(k)]);
-      const int left = Pages.GetLeftMargin100Pix(PageNo);
-      RectNote = TRect(left, y, left + FViroZereEdit->GetMinTextWidth(), y + GetNoteHeight(Note));
-      return true;
-    }
-  }
+  if (IsEndnote(Note)) return EndnotePlace(Note, 0, PageNo, RectNote);
   return false;
+}
+
+bool TSViroZereEdit::EndnotePlace(TCustomRVItemInfo* Note, int NoteY, int& PageNo, TRect& RectNote) {
+  using namespace srvnotes_detail;
+  PageNo = -1;
+  if (!IsEndnote(Note) || !FViroZereEdit || Pages.EndnotePageCount() <= 0) return false;
+  const std::vector<TCustomRVItemInfo*> ends = Endnotes(MainDocumentNotes());
+  const int index = IndexIn(ends, Note);
+  const int h = GetNoteHeight(Note);
+  int lastPage = -1;
+  TRect lastRect;
+  for (int e = 1; e <= Pages.EndnotePageCount(); ++e) {
+    const std::size_t ei = static_cast<std::size_t>(e - 1);
+    if (index < Pages.PageEndnoteStart[ei] || index > Pages.PageEndnoteEnd[ei]) continue;
+    const int page = Pages.PageCount() + e - Pages.EndnotePageCount();
+    int y = EndnoteTop(Pages, page);
+    for (int k = Pages.PageEndnoteStart[ei]; k < index; ++k) {
+      const int kh = GetNoteHeight(ends[static_cast<std::size_t>(k)]);
+      const TNotePart part = EndnotePart(Pages, ei, k, kh);
+      y += part.To - part.From;
+    }
+    // The note as a whole, placed so that this page's part stands where the page shows it.
+    const TNotePart part = EndnotePart(Pages, ei, index, h);
+    const int left = Pages.GetLeftMargin100Pix(page);
+    lastPage = page;
+    lastRect = TRect(left, y - part.From, left + FViroZereEdit->GetMinTextWidth(), y - part.From + h);
+    if (NoteY < part.To || part.To >= h) break;
+  }
+  if (lastPage < 0) return false;
+  PageNo = lastPage;
+  RectNote = lastRect;
+  return true;
 }
 
 bool TSViroZereEdit::GetNoteCoords(TCustomRVItemInfo* Note, int& PageNo, int ForPageNo, TRect& RectNote) {
@@ -976,7 +1066,8 @@ TCustomRVItemInfo* TSViroZereEdit::GetEndnoteAt(int X, int Y) {
   for (int k = Pages.PageEndnoteStart[ei]; k >= 0 && k <= Pages.PageEndnoteEnd[ei] && k < static_cast<int>(ends.size());
        ++k) {
     TCustomRVItemInfo* n = ends[static_cast<std::size_t>(k)];
-    const int h = GetNoteHeight(n);
+    const TNotePart part = EndnotePart(Pages, ei, k, GetNoteHeight(n));
+    const int h = part.To - part.From;
     const int top = pageTop + SRVRound(y0 * z / 100);
     if (Y >= top && Y < top + SRVRound(h * z / 100)) return n;
     y0 += h;

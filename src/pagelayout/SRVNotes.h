@@ -9,6 +9,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "engine/foundation/RVClasses.h"
 #include "platform/base/Types.h"
@@ -29,13 +30,17 @@ class TSRVNoteInfo : public TObject {
   // Reads what follows the kind (which whoever chose the class has read). A cached formatting
   // longer than the rest of the stream raises EReadError.
   void LoadFromStream(TStream* Stream);
-  // Copies height, page, staleness and the cached formatting from another record.
+  // Copies height, page, staleness, line breaks and the cached formatting from another record.
   virtual void Assign(const TSRVNoteInfo* Source);
 
   int SRVHeight = 0;
   int PageNo = 0;
   bool Changed = false;
   std::unique_ptr<TRVMemoryStream> FormattingStream;
+  // Where the body may pass to a new page (the tops of its lines below the first, every line
+  // above them ending there), ascending; known once the body was measured (not kept in streams).
+  std::vector<int> LineBreaks;
+  bool LineBreaksMeasured = false;
 
  protected:
   virtual void SaveExtra(TStream*) const {}

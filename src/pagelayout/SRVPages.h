@@ -72,6 +72,9 @@ class TSRVPages {
   std::function<int(TCustomRVItemInfo* Note)> FootnoteHeight;
   // The heights of the main document's endnotes, in order.
   std::function<std::vector<int>()> EndnoteHeights;
+  // Where endnote Index (in that order) may pass to the next page: the tops of its lines, ascending.
+  // Without them an endnote longer than a page is cut where the page ends.
+  std::function<std::vector<int>(int Index)> EndnoteBreaks;
 
   // View.
   float ZoomPercent = 100;
@@ -157,6 +160,11 @@ class TSRVPages {
   // First and last endnote (in the order of EndnoteHeights) of endnote page e (0-based among the
   // endnote pages); they grow with the page records.
   std::vector<int> PageEndnoteStart, PageEndnoteEnd;
+  // The part of those endnotes on endnote page e: it shows the first from Y PageEndnoteFrom of its
+  // text on (0: from its top) and the last down to Y PageEndnoteTo (its height: to its end); an
+  // endnote longer than the room goes on over the next pages. A page whose first endnote begins on
+  // the next page shows none (start and end -1).
+  std::vector<int> PageEndnoteFrom, PageEndnoteTo;
   // Pages whose band changed in the last run (FromPage > ToPage: none).
   int ChangedFromPage = 1, ChangedToPage = 0;
 

@@ -169,6 +169,8 @@ void TSRVPages::GrowPageRecords(int Needed) {
   Records.resize(n);
   PageEndnoteStart.resize(n, -1);
   PageEndnoteEnd.resize(n, -1);
+  PageEndnoteFrom.resize(n, -1);
+  PageEndnoteTo.resize(n, -1);
   PagePos.resize(n, TPoint{0, 0});
   PageZoomPercent.resize(n, ZoomPercent);
   FPageOpenReach.resize(n, INT_MAX);
@@ -734,38 +736,78 @@ void TSRVPages::TPaginator::CloseLastPage() {
   ++p;
 }
 
-// Endnotes follow the text on pages of their own.
+// Endnotes follow the text, below it on its last page and then on pages of their own. An endnote
+// that does not fit in the room left goes on over the next page, split after the last of its lines
+// that fits (a line taller than a whole page is cut where the page ends); one of which no line
+// fits below what a page holds begins on the next page.
 void TSRVPages::TPaginator::AddEndnotePages() {
   const int textPages = p;
   const std::vector<int> endnotes = P.EndnoteHeights ? P.EndnoteHeights() : std::vector<int>{};
   if (endnotes.empty()) return;
   const TSRVPageRecord& lastText = P.Records[static_cast<std::size_t>(textPages - 1)];
-  int running = lastText.Band.Height() + lastText.TableHeaderHeight + std::max(0, lastText.FootNoteHeight) + 10;
+  // The notes stand 10 pixels below the text, or below the top of a page's text area.
+  constexpr int gap = 10;
+  int running = lastText.Band.Height() + lastText.TableHeaderHeight + std::max(0, lastText.FootNoteHeight) + gap;
   int e = 0;
   int budget = P.GetPageBudget(textPages);
-  P.PageEndnoteStart[0] = 0;
+  bool pageEmpty = false;  // the last text page holds its text
+  auto at = [](std::vector<int>& V, int I) -> int& { return V[static_cast<std::size_t>(I)]; };
+  at(P.PageEndnoteStart, 0) = 0;
+  at(P.PageEndnoteFrom, 0) = 0;
+  // Endnote page e ends with note Last down to its Y To; the next begins with note First from Y From.
+  auto nextPage = [&](int Last, int To, int First, int From) {
+    if (Last < at(P.PageEndnoteStart, e)) {
+      at(P.PageEndnoteStart, e) = at(P.PageEndnoteEnd, e) = -1;
+      at(P.PageEndnoteFrom, e) = at(P.PageEndnoteTo, e) = -1;
+    } else {
+      at(P.PageEndnoteEnd, e) = Last;
+      at(P.PageEndnoteTo, e) = To;
+    }
+    ++e;
+    ++p;
+    P.GrowPageRecords(std::max(p, e + 1) + 1);
+    TSRVPageRecord& page = P.Records[static_cast<std::size_t>(p - 1)];
+    page.Band = TRect{P.FLeftMargin100Pix, 0, P.FLeftMargin100Pix + P.MainTextWidth, 0};
+    page.StartItemNo = page.EndItemNo = page.StartDrawItemNo = -1;
+    page.StartTableItem = page.StartTableRow = page.EndTableItem = page.EndTableRow = -1;
+    page.TableHeaderHeight = 0;
+    page.FootNoteHeight = -1;
+    NoteChanged(p - 1);
+    at(P.PageEndnoteStart, e) = First;
+    at(P.PageEndnoteFrom, e) = From;
+    // The budget already leaves out the header and footer.
+    running = gap;
+    budget = P.GetPageBudget(p);
+    pageEmpty = true;
+  };
   for (int n = 0; n < static_cast<int>(endnotes.size()); ++n) {
     const int height = endnotes[static_cast<std::size_t>(n)];
-    if (P.PageViewMode && n > P.PageEndnoteStart[static_cast<std::size_t>(e)] && running + height > budget) {
-      P.PageEndnoteEnd[static_cast<std::size_t>(e)] = n - 1;
-      ++e;
-      ++p;
-      P.GrowPageRecords(std::max(p, e + 1) + 1);
-      TSRVPageRecord& page = P.Records[static_cast<std::size_t>(p - 1)];
-      page.Band = TRect{P.FLeftMargin100Pix, 0, P.FLeftMargin100Pix + P.MainTextWidth, 0};
-      page.StartItemNo = page.EndItemNo = page.StartDrawItemNo = -1;
-      page.StartTableItem = page.StartTableRow = page.EndTableItem = page.EndTableRow = -1;
-      page.TableHeaderHeight = 0;
-      page.FootNoteHeight = -1;
-      NoteChanged(p - 1);
-      P.PageEndnoteStart[static_cast<std::size_t>(e)] = n;
-      // The budget already leaves out the header and footer: a new page starts empty.
-      running = 0;
-      budget = P.GetPageBudget(p);
+    int pos = 0;  // the part of the note above pos is on earlier pages
+    std::vector<int> breaks;
+    bool breaksRead = false;
+    while (P.PageViewMode && pos < height && running + height - pos > budget) {
+      if (!breaksRead) {
+        if (P.EndnoteBreaks) breaks = P.EndnoteBreaks(n);
+        breaksRead = true;
+      }
+      const int room = budget - running;
+      // The lowest line top that the room reaches.
+      int cut = -1;
+      for (int b : breaks)
+        if (b > pos && b <= pos + room) cut = b;
+      if (cut < 0 && !pageEmpty) {
+        nextPage(n - 1, n > 0 ? endnotes[static_cast<std::size_t>(n - 1)] : 0, n, pos);
+        continue;
+      }
+      if (cut < 0) cut = std::min(height, pos + std::max(1, room));
+      nextPage(n, cut, n, cut);
+      pos = cut;
     }
-    running += height;
+    running += height - pos;
+    pageEmpty = false;
   }
-  P.PageEndnoteEnd[static_cast<std::size_t>(e)] = static_cast<int>(endnotes.size()) - 1;
+  at(P.PageEndnoteEnd, e) = static_cast<int>(endnotes.size()) - 1;
+  at(P.PageEndnoteTo, e) = endnotes.back();
   P.FEndnotePageCount = e + 1;
 }
 
@@ -950,7 +992,8 @@ bool TSRVPages::HeightsHold(int Pages, int Notes) const {
 void TSRVPages::CheckResumedWalk() {
   const int count = FPageCount, endnotePages = FEndnotePageCount, textPages = FValidPages;
   const std::vector<TSRVPageRecord> resumed(Records.begin(), Records.begin() + count);
-  const std::vector<int> endStart = PageEndnoteStart, endEnd = PageEndnoteEnd;
+  const std::vector<int> endStart = PageEndnoteStart, endEnd = PageEndnoteEnd, endFrom = PageEndnoteFrom,
+                         endTo = PageEndnoteTo;
   const std::vector<int> reachKept = FPageOpenReach, budgetsKept = FPageBudgets;
   const unsigned closed = PagesClosed;
   TPaginator whole(*this, {});
@@ -980,7 +1023,9 @@ void TSRVPages::CheckResumedWalk() {
   }
   for (int e = 0; e < endnotePages; ++e)
     if (PageEndnoteStart[static_cast<std::size_t>(e)] != endStart[static_cast<std::size_t>(e)] ||
-        PageEndnoteEnd[static_cast<std::size_t>(e)] != endEnd[static_cast<std::size_t>(e)])
+        PageEndnoteEnd[static_cast<std::size_t>(e)] != endEnd[static_cast<std::size_t>(e)] ||
+        PageEndnoteFrom[static_cast<std::size_t>(e)] != endFrom[static_cast<std::size_t>(e)] ||
+        PageEndnoteTo[static_cast<std::size_t>(e)] != endTo[static_cast<std::size_t>(e)])
       fail("endnotes of a page", e + 1);
   for (int i = 0; i < textPages; ++i)
     if (FPageOpenReach[static_cast<std::size_t>(i)] != reachKept[static_cast<std::size_t>(i)] ||

@@ -60,17 +60,7 @@ void InvalidateShown(TSViroZereEdit& Control, const TRect& Client, const TRect& 
   InvalidateRect(Control.GetHandle(), &r, FALSE);
 }
 
-// The canvas's state (clip, objects, mapping) as it was, however the drawing ends.
-struct TDCKeeper {
-  HDC DC;
-  int Saved;
-  explicit TDCKeeper(TCanvas* Canvas) : DC(Canvas->GetHandle()), Saved(SaveDC(DC)) {}
-  ~TDCKeeper() {
-    if (Saved) RestoreDC(DC, Saved);
-  }
-  TDCKeeper(const TDCKeeper&) = delete;
-  TDCKeeper& operator=(const TDCKeeper&) = delete;
-};
+using TDCKeeper = TSRVCanvasKeeper;
 
 // Inverts the pixel columns of R (the caret's mark, drawn and taken away the same way).
 void InvertColumns(TCanvas* C, const TRect& R, TColor PenColor) {
@@ -418,7 +408,10 @@ void TSViroZereEdit::PaintPage(int PageNo, TCanvas* Canvas, bool ForMetafile, bo
   if (PageNo < 1 || PageNo > Pages.MadePageCount() || !data || !data->DrawItems || AnyEditorFormatting()) return;
   const std::size_t i = static_cast<std::size_t>(PageNo - 1);
   if (Printing && (PageNo < GetFirstPageNo() || PageNo > GetLastPageNo())) return;
-  const bool inRange = !Printing || Pages.Records[i].StartItemNo >= FMinPrintedItemNo;
+  // A page of endnotes alone (no item of its own) is printed when the printed range reaches the
+  // document's end.
+  const int startItem = Pages.Records[i].StartItemNo;
+  const bool inRange = !Printing || (startItem < 0 ? IsItemInPrintRange(-1) : startItem >= FMinPrintedItemNo);
 
   // Drawing state, put back on every path.
   struct TRestore {

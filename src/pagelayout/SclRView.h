@@ -1012,6 +1012,10 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   int GetNoteIndex(TCustomRVItemInfo* Note);
   // Geometry: the page and rectangle of a note body at 100 % and in control coordinates.
   bool GetCoordsNoteAtPage100Pix(TCustomRVItemInfo* Note, int& PageNo, TRect& RectNote);
+  // The page of an endnote that shows the line at its Y NoteY (an endnote may go on over several
+  // pages), and the rectangle the whole note would take there so that that page's part stands
+  // where the page shows it; false when the note is on no page.
+  bool EndnotePlace(TCustomRVItemInfo* Note, int NoteY, int& PageNo, TRect& RectNote);
   bool GetNoteCoords(TCustomRVItemInfo* Note, int& PageNo, int ForPageNo, TRect& RectNote);
   // The footnote area and the endnotes of a page on any canvas (page coordinates minus OffX, OffY).
   // The footnotes are left out when PaintRect (page coordinates) ends above their area: a key
@@ -1527,13 +1531,14 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   void PagePropertyApplied();
 
   // ==== footnotes and endnotes on pages (SRVNotes.cpp) ====
-  // Draws a note's text at (X, Y) of the canvas (100 % page pixels).
+  // Draws a note's text at (X, Y) of the canvas (100 % page pixels); with ToY >= 0 only its part
+  // from its Y FromY down to ToY, standing at Y (the lines it meets, clipped to it).
   void PaintNoteAt(TCustomRVItemInfo* Note, TCanvas* ACanvas, int X, int Y, bool ForMetafile, bool UseWordPainters,
-                   bool Printing);
+                   bool Printing, int FromY = 0, int ToY = -1);
   TCustomRVItemInfo* FDrawnNote = nullptr;
-  // Paints the body of a note from Editor at the page point (X, Y) of the canvas.
+  // Paints the body of a note from Editor at the page point (X, Y) of the canvas (a part as above).
   void PaintNoteBody(TCustomViroZereEdit* Editor, TCanvas* ACanvas, int X, int Y, bool ForMetafile,
-                     bool UseWordPainters, bool Printing);
+                     bool UseWordPainters, bool Printing, int FromY = 0, int ToY = -1);
 
   // ==== sidenotes (SRVSidenotes.cpp) ====
 

@@ -5,12 +5,14 @@
 // note below the text, the picture as one picture. A box of another program's document that the
 // text goes around stands above the text after its paragraph on the page and on both roads. Boxes
 // in table cells stand beside their anchors, and a box lower than its text shows all of it, on the
-// page, in the preview and on both roads.
+// page, in the preview and on both roads. Endnotes longer than a page go on over the next pages
+// with each of their lines on paper once.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -556,6 +558,173 @@ TEST_F(PaperRoads, TheTextOfABoxLowerThanItShowsWholeOnEveryRoad) {
     EXPECT_GT(page.Ink(TRect(static_cast<int>(last->XMin * px), static_cast<int>(last->YMin * px),
                              static_cast<int>(last->XMax * px) + 1, static_cast<int>(last->YMax * px) + 1)),
               20);
+  }
+}
+
+}  // namespace paper_roads_test
+
+namespace paper_roads_test {
+
+// Documents whose endnotes need more than a page: every line of a note's text is a word of its own
+// ("Endline007"), so that each can be counted on paper.
+enum class TLongNote { OneOfThreePages, SeveralTheLastLong, WithTableAndPicture };
+
+struct LongEndnotes : PaperRoads {
+  std::vector<std::string> Words;
+
+  void Make(TLongNote Kind) {
+    Words.clear();
+    TCustomViroZereEdit* E = SRV->GetViroZereEdit();
+    TRVStyle* st = E->GetStyle();
+    TFontInfo* f = st->TextStyles()->Items(0);
+    f->FontName = u"DejaVu Sans";
+    f->SetSize(11);
+    E->Clear();
+    TCustomRVData* doc = E->GetRVData();
+    int line = 0;
+    auto body = [&](TCustomRVData& D, int Lines) {
+      for (int i = 0; i < Lines; ++i) {
+        char w[16];
+        std::snprintf(w, sizeof w, "Endline%03d", ++line);
+        Words.push_back(w);
+        D.AddNL(Utf8ToUnicode(w), 0, 0);
+      }
+    };
+    auto note = [&](int Lines) {
+      auto* n = new TRVEndnoteItemInfo(doc, 0, 1, /*AReset=*/false);
+      n->ParaNo = -1;
+      doc->AddItem(u"", n);
+      body(*n->GetDocument(), Lines);
+      return n;
+    };
+    doc->AddNL(u"Maintext line", 0, 0);
+    switch (Kind) {
+      case TLongNote::OneOfThreePages: note(150); break;
+      case TLongNote::SeveralTheLastLong:
+        for (int i = 0; i < 4; ++i) note(3);
+        note(110);
+        break;
+      case TLongNote::WithTableAndPicture: {
+        TRVEndnoteItemInfo* n = note(50);
+        TRVNoteData* text = n->GetDocument();
+        auto table = TRVTableItemInfo::CreateEx(4, 2, text);
+        for (int r = 0; r < 4; ++r)
+          for (int c = 0; c < 2; ++c) {
+            const std::string w = "Cellword" + std::to_string(r * 2 + c + 1);
+            Words.push_back(w);
+            table->GetCells(r, c)->Clear();
+            table->GetCells(r, c)->AddNL(Utf8ToUnicode(w), 0, 0);
+          }
+        text->AddItem(u"", std::move(table));
+        AddRedPicture(*text, 200, 300);
+        body(*text, 60);
+        break;
+      }
+    }
+    SRV->Format();
+  }
+};
+
+// The parts of the endnotes that the screen pages show: for each endnote, every part in page order
+// (from and to in the note's own Y), and whether each part ends within its page's text area.
+struct TShownPart {
+  int Note, From, To;
+  bool WithinPage;
+};
+
+std::vector<TShownPart> ShownEndnoteParts(TSViroZereEdit& SRV) {
+  std::vector<TShownPart> r;
+  const TSRVPages& P = SRV.Pages;
+  const int pages = P.PageCount(), endPages = P.EndnotePageCount();
+  for (int e = 0; e < endPages; ++e) {
+    const std::size_t ei = static_cast<std::size_t>(e);
+    const int page = pages - endPages + e + 1;
+    int pageY = -1;
+    TRect first;
+    for (int k = P.PageEndnoteStart[ei]; k >= 0 && k <= P.PageEndnoteEnd[ei]; ++k) {
+      TCustomRVItemInfo* note = SRV.GetEndnote(k);
+      const int h = SRV.GetNoteHeight(note);
+      const int from = k == P.PageEndnoteStart[ei] ? P.PageEndnoteFrom[ei] : 0;
+      const int to = k == P.PageEndnoteEnd[ei] ? P.PageEndnoteTo[ei] : h;
+      int at = -1;
+      TRect place;
+      if (pageY < 0) {
+        // Where the page puts its first endnote's part.
+        EXPECT_TRUE(SRV.EndnotePlace(note, from, at, place));
+        EXPECT_EQ(at, page);
+        pageY = place.Top + from;
+      }
+      pageY += to - from;
+      r.push_back({k, from, to, pageY <= P.FPageHeight100Pix - P.GetFooterOffs(page)});
+    }
+  }
+  return r;
+}
+
+// A long endnote flows onto as many pages as it needs, split between its lines: each line of its
+// text is on paper once, on the screen pages, printed and exported, and no page draws a note below
+// its text area.
+TEST_F(LongEndnotes, EveryLineOfALongEndnoteIsOnPaperOnceOnEveryRoad) {
+  struct TCase {
+    const char* Name;
+    TLongNote Kind;
+    int Notes;
+  } const cases[] = {
+      {"one endnote of three pages", TLongNote::OneOfThreePages, 1},
+      {"several endnotes, the last long", TLongNote::SeveralTheLastLong, 5},
+      {"a long endnote with a table and a picture", TLongNote::WithTableAndPicture, 1},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Make(c.Kind);
+    const int pages = SRV->GetPageCount();
+    EXPECT_GE(SRV->GetEndnotePageCount(), 3);
+    {
+      SCOPED_TRACE("screen pages");
+      // Every note shown in parts that follow one another from its top to its end, each within its page.
+      const std::vector<TShownPart> parts = ShownEndnoteParts(*SRV);
+      int note = -1, y = 0;
+      for (const TShownPart& part : parts) {
+        if (part.Note != note) {
+          EXPECT_EQ(y, note < 0 ? 0 : SRV->GetNoteHeight(SRV->GetEndnote(note)));
+          EXPECT_EQ(part.Note, note + 1);
+          note = part.Note, y = 0;
+        }
+        EXPECT_EQ(part.From, y);
+        EXPECT_GT(part.To, part.From);
+        EXPECT_TRUE(part.WithinPage) << "note " << part.Note << " to " << part.To;
+        y = part.To;
+      }
+      EXPECT_EQ(note, c.Notes - 1);
+      if (note >= 0) {
+        EXPECT_EQ(y, SRV->GetNoteHeight(SRV->GetEndnote(note)));
+      }
+    }
+    struct TRoad {
+      const char* Name;
+      std::string File;
+      bool ScreenPages;  // the export form lays out the text with its own margins
+    } const roads[] = {{"printed to a file", Print(), true}, {"exported to PDF", Export(), false}};
+    for (const TRoad& road : roads) {
+      SCOPED_TRACE(road.Name);
+      const std::string text = RunForOutput("pdftotext '" + road.File + "' - 2>/dev/null");
+      for (const std::string& w : Words) {
+        std::size_t n = 0;
+        for (std::size_t at = text.find(w); at != std::string::npos; at = text.find(w, at + 1)) ++n;
+        EXPECT_EQ(n, 1u) << w;
+      }
+      const std::string info = RunForOutput("pdfinfo '" + road.File + "' 2>/dev/null");
+      std::smatch m;
+      ASSERT_TRUE(std::regex_search(info, m, std::regex(R"(Pages:\s+([0-9]+))")));
+      const int printed = std::stoi(m[1]);
+      if (road.ScreenPages) {
+        EXPECT_EQ(printed, pages);
+      }
+      EXPECT_GE(printed, 3);
+      // No word stands below the page's text area (A4: 842 points high, margins of 20 mm or less).
+      for (int p = 1; p <= printed; ++p)
+        for (const TWord& w : PageWords(road.File, p)) EXPECT_LE(w.YMax, 842 - 20) << w.Text << " on page " << p;
+    }
   }
 }
 

@@ -300,18 +300,23 @@ TEST(Navigation, AnEndnotePageOpensItsFirstEndnote) {
 }
 
 // Ctrl+Home shows the first page from its top (the view at its top), Ctrl+End the end of the text
-// with the foot of the last page; in a note or a band, Ctrl+Home brings the start of its text into
-// view, from wherever the view was.
+// with the foot of the last page; in a note, a box or a band, Ctrl+Home brings the start of its text
+// into view and Ctrl+End its end (of an endnote going on over several pages: on the last of them),
+// from wherever the view was.
 TEST(Navigation, CtrlHomeAndCtrlEndShowTheEdgeOfTheText) {
-  enum TPlace { MainText, Footnote, Header, Footer };
+  enum TPlace { MainText, Footnote, Endnote, Sidenote, TextBox, Header, Footer };
   const struct {
     const char* Name;
     TPlace Place;
     WORD Key;
   } cases[] = {
       {"the main text, Ctrl+Home", MainText, VK_HOME}, {"the main text, Ctrl+End", MainText, VK_END},
-      {"a footnote, Ctrl+Home", Footnote, VK_HOME},    {"the header, Ctrl+Home", Header, VK_HOME},
-      {"the footer, Ctrl+Home", Footer, VK_HOME},
+      {"a footnote, Ctrl+Home", Footnote, VK_HOME},    {"a footnote, Ctrl+End", Footnote, VK_END},
+      {"an endnote, Ctrl+Home", Endnote, VK_HOME},     {"an endnote, Ctrl+End", Endnote, VK_END},
+      {"a sidenote, Ctrl+Home", Sidenote, VK_HOME},    {"a sidenote, Ctrl+End", Sidenote, VK_END},
+      {"a text box, Ctrl+Home", TextBox, VK_HOME},     {"a text box, Ctrl+End", TextBox, VK_END},
+      {"the header, Ctrl+Home", Header, VK_HOME},      {"the header, Ctrl+End", Header, VK_END},
+      {"the footer, Ctrl+Home", Footer, VK_HOME},      {"the footer, Ctrl+End", Footer, VK_END},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -319,8 +324,13 @@ TEST(Navigation, CtrlHomeAndCtrlEndShowTheEdgeOfTheText) {
     TCustomRVNoteItemInfo* note = nullptr;
     for (int i = 0; i < 70; ++i) {
       t.Para(u"a line of the main text");
-      if (i == 1) note = t.Note<TRVFootnoteItemInfo>(6, u"a line of the note");
+      if (i != 1) continue;
+      if (c.Place == Footnote) note = t.Note<TRVFootnoteItemInfo>(6, u"a line of the note");
+      if (c.Place == Sidenote) note = t.Note<TRVSidenoteItemInfo>(6, u"a line of the note");
+      if (c.Place == TextBox) note = t.Note<TRVTextBoxItemInfo>(6, u"a line of the note");
     }
+    // An endnote of more lines than a page holds, after the text.
+    if (c.Place == Endnote) note = t.Note<TRVEndnoteItemInfo>(40, u"a line of the note");
     t.Paginate();
     t.Host.HandleNeeded();
     const int height = t.SRV->GetSRVClientHeight();
@@ -329,21 +339,28 @@ TEST(Navigation, CtrlHomeAndCtrlEndShowTheEdgeOfTheText) {
       const int last = E->GetItemCount() - 1;
       E->SetSelectionBounds(last, E->GetOffsAfterItem(last), last, E->GetOffsAfterItem(last));
     };
+    // The caret at the other edge of the text from the key's, the view away from the key's edge.
+    const auto caretAway = [&](TCustomViroZereEdit* E) {
+      c.Key == VK_HOME ? caretAtEnd(E) : E->SetSelectionBounds(0, 0, 0, 0);
+    };
     TCustomViroZereEdit* e = t.Main;
     switch (c.Place) {
       case MainText:
-        if (c.Key == VK_HOME) {
-          caretAtEnd(t.Main);
-          toEnd();
-        } else {
-          t.Main->SetSelectionBounds(0, 0, 0, 0);
-        }
+        caretAway(t.Main);
+        if (c.Key == VK_HOME) toEnd();
         break;
       case Footnote:
+      case Endnote:
+      case Sidenote:
+      case TextBox:
         e = t.SRV->StartEditNote(t.Doc(), t.Doc()->GetItemNo(note), /*ScrollToNote=*/false);
         ASSERT_NE(e, nullptr);
-        caretAtEnd(e);
-        toEnd();
+        caretAway(e);
+        // The endnote's start is in view at the view's top, its end only at the bottom.
+        if (c.Place == Endnote && c.Key == VK_END)
+          t.SRV->SetVScrollPos(0);
+        else
+          toEnd();
         break;
       case Header:
       case Footer:
@@ -351,7 +368,7 @@ TEST(Navigation, CtrlHomeAndCtrlEndShowTheEdgeOfTheText) {
         ASSERT_TRUE(t.SRV->StartEditing(c.Place == Header ? srvrveHeader : srvrveFooter));
         e = t.SRV->GetActiveEditor();
         e->InsertText(u"one\r\ntwo\r\nthree");
-        caretAtEnd(e);
+        caretAway(e);
         t.SRV->FPageNoEditor <= 1 ? toEnd() : t.SRV->SetVScrollPos(0);
         break;
     }
@@ -361,8 +378,26 @@ TEST(Navigation, CtrlHomeAndCtrlEndShowTheEdgeOfTheText) {
       const TRect page = t.SRV->Pages.GetPageClientRect(pageNo);
       return c.Place == Header ? page.Top + t.SRV->GetHeaderY100Pix() : page.Bottom - t.SRV->GetFooterOffs(pageNo);
     };
+    const auto bandBottom = [&] {
+      const int pageNo = t.SRV->FPageNoEditor;
+      const TRect page = t.SRV->Pages.GetPageClientRect(pageNo);
+      return c.Place == Header ? page.Top + t.SRV->GetHeaderOffs(pageNo) : page.Bottom - t.SRV->GetFooterY100Pix();
+    };
+    // The edge of the note the key goes to, in the control.
+    const auto noteEdge = [&] {
+      int page = -1;
+      TRect r;
+      if (c.Key == VK_HOME || c.Place != Endnote) {
+        EXPECT_TRUE(t.SRV->GetNoteCoords(note, page, -1, r));
+        return c.Key == VK_HOME ? r.Top : r.Bottom;
+      }
+      EXPECT_TRUE(t.SRV->EndnotePlace(note, t.SRV->GetNoteHeight(note) - 1, page, r));
+      return t.SRV->Pages.GetPageClientRect(page).Top + r.Bottom;
+    };
     if (c.Place == Header || c.Place == Footer) {
       ASSERT_TRUE(bandTop() < 0 || bandTop() >= height) << "in view before";
+    } else if (c.Place != MainText) {
+      ASSERT_TRUE(noteEdge() <= 0 || noteEdge() > height) << "in view before";
     }
     PressWithCtrl(e, c.Key);
     switch (c.Place) {
@@ -377,18 +412,18 @@ TEST(Navigation, CtrlHomeAndCtrlEndShowTheEdgeOfTheText) {
         }
         break;
       }
-      case Footnote: {
-        int page = -1;
-        TRect r;
-        ASSERT_TRUE(t.SRV->GetNoteCoords(note, page, -1, r));
-        EXPECT_GE(r.Top, 0);
-        EXPECT_LT(r.Top, height);
+      case Footnote:
+      case Endnote:
+      case Sidenote:
+      case TextBox:
+        EXPECT_EQ(e->GetCurItemNo(), c.Key == VK_HOME ? 0 : e->GetItemCount() - 1);
+        EXPECT_GE(noteEdge(), 0);
+        EXPECT_LE(noteEdge(), height);
         break;
-      }
       case Header:
       case Footer:
         EXPECT_GE(bandTop(), 0);
-        EXPECT_LT(bandTop(), height);
+        EXPECT_LE(bandBottom(), height);
         break;
     }
   }

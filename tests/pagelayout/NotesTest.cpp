@@ -346,14 +346,16 @@ TEST(NotesOnPages, EndnotePagesOfTheirOwnDrawTheSeparatorOverTheWholeWidth) {
   const int pages = t.Paginate();
   ASSERT_GT(pages, 1);
   ASSERT_GT(t.SRV->Pages.EndnotePageCount(), 1);
-  // The last page holds only endnotes: its first one starts below the header room.
-  const int e = t.SRV->Pages.EndnotePageCount() - 1;
-  TCustomRVItemInfo* first = t.SRV->GetEndnote(t.SRV->Pages.PageEndnoteStart[static_cast<std::size_t>(e)]);
+  // The last page holds only endnotes: its first one (or the part of it that goes on there)
+  // starts below the header room.
+  const std::size_t e = static_cast<std::size_t>(t.SRV->Pages.EndnotePageCount() - 1);
+  TCustomRVItemInfo* first = t.SRV->GetEndnote(t.SRV->Pages.PageEndnoteStart[e]);
+  const int from = t.SRV->Pages.PageEndnoteFrom[e];
   int page = 0;
   TRect r;
-  ASSERT_TRUE(t.SRV->GetCoordsNoteAtPage100Pix(first, page, r));
+  ASSERT_TRUE(t.SRV->EndnotePlace(first, from, page, r));
   EXPECT_EQ(page, pages);
-  EXPECT_EQ(r.Top, 20 + 10);
+  EXPECT_EQ(r.Top + from, 20 + 10);
   TBitmap bmp(400, 300);
   TCanvas* c = bmp.GetCanvas();
   c->Brush().SetColor(clWhite);

@@ -69,8 +69,8 @@ struct TNotesDoc {
     return SRV->GetPageCount();
   }
   // The pages as they stand (what waits for the layout's timer made first): the endnotes' pages
-  // counted, and for each page of the main text, the items on it, the rows of a table cut at its
-  // ends and its footnote area's height.
+  // counted, for each page of the main text, the items on it, the rows of a table cut at its ends
+  // and its footnote area's height, and for each endnote page the parts of the notes it shows.
   std::string PagesMade() {
     SRV->FinishLayout();
     SRV->FinishPagination();
@@ -81,6 +81,12 @@ struct TNotesDoc {
       r += " [" + std::to_string(page.StartItemNo) + "." + std::to_string(page.StartTableRow) + "-" +
            std::to_string(page.EndItemNo) + "." + std::to_string(page.EndTableRow) + " notes " +
            std::to_string(page.FootNoteHeight) + "]";
+    }
+    const TSRVPages& P = SRV->Pages;
+    for (int e = 0; e < P.EndnotePageCount(); ++e) {
+      const std::size_t i = static_cast<std::size_t>(e);
+      r += " {" + std::to_string(P.PageEndnoteStart[i]) + ":" + std::to_string(P.PageEndnoteFrom[i]) + "-" +
+           std::to_string(P.PageEndnoteEnd[i]) + ":" + std::to_string(P.PageEndnoteTo[i]) + "}";
     }
     return r;
   }

@@ -1,5 +1,6 @@
 // The main text's pages follow what is done in a header, a footer or a note while it is being
-// edited: after every step the pages are those a new layout of the document makes.
+// edited: after every step, and after each step undone, the pages (those of the endnotes with their
+// parts) are those a new layout of the document makes.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -13,7 +14,7 @@
 namespace {
 
 TEST(PagesWhileNoteOrBandEdited, ThePagesAreThoseOfANewLayoutAfterEveryStep) {
-  enum TPlace { Header, Footer, Footnote, FootnoteInCell, Endnote };
+  enum TPlace { Header, Footer, Footnote, FootnoteInCell, Endnote, LongEndnote };
   enum TAction { EnterPressed, TableInserted, TextWithLineEnds };
   struct TCase {
     const char* Name;
@@ -28,6 +29,8 @@ TEST(PagesWhileNoteOrBandEdited, ThePagesAreThoseOfANewLayoutAfterEveryStep) {
       {"a new footnote, a table inserted", Footnote, TableInserted},
       {"a footnote in a cell, Enter pressed", FootnoteInCell, EnterPressed},
       {"a new endnote, text with line ends inserted", Endnote, TextWithLineEnds},
+      {"an endnote over several pages, Enter pressed", LongEndnote, EnterPressed},
+      {"an endnote over several pages, text with line ends inserted", LongEndnote, TextWithLineEnds},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -71,6 +74,13 @@ TEST(PagesWhileNoteOrBandEdited, ThePagesAreThoseOfANewLayoutAfterEveryStep) {
         e = t.SRV->StartEditNote(t.Doc(), t.Doc()->GetItemNo(inserted), /*ScrollToNote=*/false);
         break;
       }
+      case LongEndnote: {
+        TCustomRVNoteItemInfo* note = t.Note<TRVEndnoteItemInfo>(30, u"a line of the note");
+        t.Paginate();
+        ASSERT_GE(t.SRV->GetEndnotePageCount(), 3);
+        e = t.SRV->StartEditNote(t.Doc(), t.Doc()->GetItemNo(note), /*ScrollToNote=*/false);
+        break;
+      }
       case FootnoteInCell: {
         auto* table = dynamic_cast<TRVTableItemInfo*>(t.Doc()->GetItem(7));
         ASSERT_NE(table, nullptr);
@@ -95,6 +105,12 @@ TEST(PagesWhileNoteOrBandEdited, ThePagesAreThoseOfANewLayoutAfterEveryStep) {
           break;
         case TextWithLineEnds: e->InsertText(u"one\r\ntwo\r\nthree"); break;
       }
+      EXPECT_EQ(t.PagesUnlikeANewLayout(), "");
+    }
+    if (c.Place != LongEndnote) continue;
+    for (int step = 0; step < 3; ++step) {
+      SCOPED_TRACE("step " + std::to_string(step + 1) + " undone");
+      e->Undo();
       EXPECT_EQ(t.PagesUnlikeANewLayout(), "");
     }
   }

@@ -296,7 +296,7 @@ TEST(Pagination, PagesOfKnownDocumentsStayTheSame) {
          t.AddPara(7);
          t.Pages.EndnoteHeights = [] { return std::vector<int>{30, 50, 70, 20, 90, 10, 40}; };
        },
-       105, "f931bfc76924a640"},
+       105, "ee2bcfa071c712b4"},
       {"continuous view",
        [&](TPagedDoc& t) {
          headedTable(t);
@@ -331,6 +331,63 @@ TEST(Pagination, EndnotePagesGrowBeyondAHundred) {
     EXPECT_EQ(t.Pages.PageEndnoteStart[static_cast<std::size_t>(i)],
               t.Pages.PageEndnoteEnd[static_cast<std::size_t>(i - 1)] + 1);
   EXPECT_EQ(t.Pages.Records[static_cast<std::size_t>(pages - 1)].FootNoteHeight, -1);
+}
+
+// The endnotes of each endnote page as "note:from-to" parts, a page apart from the next by " | ",
+// "none" for a page that shows no endnote.
+std::string EndnoteParts(const TSRVPages& P, const std::vector<int>& Heights) {
+  std::string s;
+  for (int e = 0; e < P.EndnotePageCount(); ++e) {
+    const std::size_t ei = static_cast<std::size_t>(e);
+    if (e) s += " | ";
+    if (P.PageEndnoteStart[ei] < 0) {
+      s += "none";
+      continue;
+    }
+    for (int k = P.PageEndnoteStart[ei]; k <= P.PageEndnoteEnd[ei]; ++k) {
+      const int from = k == P.PageEndnoteStart[ei] ? P.PageEndnoteFrom[ei] : 0;
+      const int to = k == P.PageEndnoteEnd[ei] ? P.PageEndnoteTo[ei] : Heights[static_cast<std::size_t>(k)];
+      s += (k == P.PageEndnoteStart[ei] ? "" : " ") + std::to_string(k) + ":" + std::to_string(from) + "-" +
+           std::to_string(to);
+    }
+  }
+  return s;
+}
+
+// An endnote that the room left on a page does not hold goes on over the next pages, passing to
+// each after the last of its lines that fits; one that has no line fitting below the text begins
+// on the next page, and a line taller than a whole page is cut where the page ends. Nothing of a
+// note stands below a page's text area (the notes begin 10 pixels below the text, or below the top
+// of the text area: the last text page holds 95 - 11 pixels of notes, the others 95).
+TEST(Pagination, AnEndnoteLongerThanTheRoomGoesOnOverTheNextPagesBetweenItsLines) {
+  auto every = [](int Step, int Height) {
+    std::vector<int> r;
+    for (int y = Step; y < Height; y += Step) r.push_back(y);
+    return r;
+  };
+  const struct {
+    const char* Name;
+    std::vector<int> Heights;
+    std::vector<std::vector<int>> Breaks;
+    const char* Parts;
+  } cases[] = {
+      {"notes that fit", {20, 30}, {{10}, {}}, "0:0-20 1:0-30"},
+      {"a note of four pages", {300}, {every(20, 300)}, "0:0-80 | 0:80-160 | 0:160-240 | 0:240-300"},
+      {"notes, the last long", {30, 20, 100}, {{}, {}, every(10, 100)}, "0:0-30 1:0-20 2:0-30 | 2:30-100"},
+      {"no line of it fits below the text", {100}, {{90}}, "none | 0:0-90 | 0:90-100"},
+      {"a line taller than a page", {30, 200}, {{}, {}}, "0:0-30 | 1:0-95 | 1:95-190 | 1:190-200"},
+      {"no lines known", {300}, {}, "none | 0:0-95 | 0:95-190 | 0:190-285 | 0:285-300"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TPagedDoc t;
+    t.AddPara(1);
+    t.Pages.EndnoteHeights = [&] { return c.Heights; };
+    if (!c.Breaks.empty()) t.Pages.EndnoteBreaks = [&](int Index) { return c.Breaks[static_cast<std::size_t>(Index)]; };
+    const int pages = t.Paginate();
+    EXPECT_EQ(EndnoteParts(t.Pages, c.Heights), c.Parts);
+    EXPECT_EQ(pages, t.Pages.EndnotePageCount());
+  }
 }
 
 }  // namespace
