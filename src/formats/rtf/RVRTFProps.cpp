@@ -1,6 +1,7 @@
 #include "formats/rtf/RVRTFProps.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/document/CustomRVData.h"
 #include "engine/document/RVDocParams.h"
@@ -55,6 +56,7 @@ void TRVRTFReaderProperties::Assign(TPersistent* Source) {
   FLineBreaksAsParagraphs = src->FLineBreaksAsParagraphs;
   FExtractMetafileBitmaps = src->FExtractMetafileBitmaps;
   FConvertHighlight = src->FConvertHighlight;
+  JoinRunsAsRead = src->JoinRunsAsRead;
 }
 
 void TRVRTFReaderProperties::SetTextStyleNo(int Value) {
@@ -255,6 +257,8 @@ void TRVRTFReaderProperties::PrepareReading() {
   PageBreakRVData = nullptr;
   NonFirstItemsAdded = 0;
   FirstTime = true;
+  FJoinRuns = ItemsJoinedAfterRead && JoinRunsAsRead && !EditFlag;
+  FLastRun = {};
   FailedBecauseOfProtect = false;
   FullReformat = false;
   SubDataList.clear();
@@ -410,8 +414,38 @@ int TRVRTFReaderProperties::GetItemParaNo(TRVRTFPosition Position) {
   return 0;
 }
 
+// A run the join after the load would take into the text item before it goes there now. That join
+// takes each item the read placed into the one before it, from the last one back, when
+// CanConcateItems allows; an item that takes the next one's text keeps its own properties, and the
+// rule asks of the first item only those properties and whether its text is empty, so a run and
+// the text before it, both not empty, may be joined in either order. The item before must be the
+// text this read placed last in that document, and the style both hold the one their paragraph
+// shows: finding the style a paragraph's template asks for may add one, which the read's own
+// choice of styles would not know of.
+bool TRVRTFReaderProperties::JoinRunToTextBefore(const TRVUnicodeString& Text, TCustomRVItemInfo* Item) {
+  TCustomRVData* D = CurrentRVData;
+  const int at = PrevItemIndex();
+  if (!FJoinRuns || Text.empty() || Item->StyleNo < 0 || D != FLastRun.Data || at != FLastRun.Index ||
+      at >= D->ItemCount())
+    return false;
+  TCustomRVItemInfo* before = D->GetItem(at);
+  if (before != FLastRun.Item || before->StyleNo != Item->StyleNo || before->ParaNo != Item->ParaNo ||
+      before->ItemText.empty() || !D->StyleStandsInParagraph(Item->StyleNo, Item->ParaNo))
+    return false;
+  if (!D->CanConcateItems(before, Item, /*IgnoreTags=*/false, /*AllowNonText=*/true, /*ForceSameLine=*/false, Text,
+                          before->ItemText))
+    return false;
+  before->ItemText += Text;
+  if (D == RVData)
+    LastNoteRefIndex = -1;
+  else
+    SubDataItemAdded(D, at);
+  return true;
+}
+
 void TRVRTFReaderProperties::InsertItem(TRVUnicodeString& Text, TCustomRVItemInfo* Item, TRVRTFPosition Position) {
   std::unique_ptr<TCustomRVItemInfo> owned(Item);
+  const TLastRun lastRun = std::exchange(FLastRun, {});
   // 1. Paragraph flags.
   if (Position == rtf_ts_ContinuePara) {
     Item->SetSameAsPrev(true);
@@ -455,6 +489,12 @@ void TRVRTFReaderProperties::InsertItem(TRVUnicodeString& Text, TCustomRVItemInf
   auto noContinuationAt = [&](TCustomRVData* D, int At) {
     if (At <= 0 || D->GetItem(At - 1)->GetBoolValue(rvbpFullWidth)) Item->SetSameAsPrev(false);
   };
+
+  if (lastRun.Item && Item->GetSameAsPrev()) {
+    FLastRun = lastRun;
+    if (JoinRunToTextBefore(Text, Item)) return;
+    FLastRun = {};
+  }
 
   if (CurrentRVData != RVData) {
     // 5. A cell, note, header or footer: appended.

@@ -904,5 +904,12 @@ void TRVRTFReaderProperties::AddTextItem(TRVUnicodeString Text, TRVRTFPosition P
   item->ParaNo = ParaNo;
   item->Tag = tag;
   item->BeforeLoading(rvlfRTF);
+  TCustomRVItemInfo* placed = item.get();
   InsertItem(Text, item.release(), Position);
+  // What InsertItem placed at the end of the document receiving it may take the runs after it.
+  if (FJoinRuns && !FLastRun.Item) {
+    const int at = PrevItemIndex();
+    if (at >= 0 && at < CurrentRVData->ItemCount() && CurrentRVData->GetItem(at) == placed)
+      FLastRun = {placed, CurrentRVData, at};
+  }
 }
