@@ -421,18 +421,25 @@ int TRVRTFReaderProperties::GetItemParaNo(TRVRTFPosition Position) {
 // the text before it, both not empty, may be joined in either order. The item before must be the
 // text this read placed last in that document, and the style both hold the one their paragraph
 // shows: finding the style a paragraph's template asks for may add one, which the read's own
-// choice of styles would not know of.
-bool TRVRTFReaderProperties::JoinRunToTextBefore(const TRVUnicodeString& Text, TCustomRVItemInfo* Item) {
+// choice of styles would not know of. The rule is asked of the item the run would be as InsertItem
+// would place it (continuing the paragraph, no tag, hint or checkpoint); a run that would take a
+// pending page break starts a paragraph, and is placed.
+bool TRVRTFReaderProperties::JoinRunToTextBefore(const TRVUnicodeString& Text, int StyleNo, int ParaNo) {
   TCustomRVData* D = CurrentRVData;
   const int at = PrevItemIndex();
-  if (!FJoinRuns || Text.empty() || Item->StyleNo < 0 || D != FLastRun.Data || at != FLastRun.Index ||
-      at >= D->ItemCount())
+  if (!FJoinRuns || Text.empty() || StyleNo < 0 || !FBookmarkName.empty() || (PageBreak && PageBreakRVData == D) ||
+      D != FLastRun.Data || at != FLastRun.Index || at >= D->ItemCount())
     return false;
   TCustomRVItemInfo* before = D->GetItem(at);
-  if (before != FLastRun.Item || before->StyleNo != Item->StyleNo || before->ParaNo != Item->ParaNo ||
-      before->ItemText.empty() || !D->StyleStandsInParagraph(Item->StyleNo, Item->ParaNo))
+  if (before != FLastRun.Item || before->StyleNo != StyleNo || before->ParaNo != ParaNo || before->ItemText.empty() ||
+      !D->StyleStandsInParagraph(StyleNo, ParaNo))
     return false;
-  if (!D->CanConcateItems(before, Item, /*IgnoreTags=*/false, /*AllowNonText=*/true, /*ForceSameLine=*/false, Text,
+  if (!FJoinProbe) FJoinProbe = TextItemClass->Create(D);
+  TCustomRVItemInfo* run = FJoinProbe.get();
+  run->StyleNo = StyleNo;
+  run->ParaNo = ParaNo;
+  run->SetSameAsPrev(true);
+  if (!D->CanConcateItems(before, run, /*IgnoreTags=*/false, /*AllowNonText=*/true, /*ForceSameLine=*/false, Text,
                           before->ItemText))
     return false;
   before->ItemText += Text;
@@ -445,7 +452,7 @@ bool TRVRTFReaderProperties::JoinRunToTextBefore(const TRVUnicodeString& Text, T
 
 void TRVRTFReaderProperties::InsertItem(TRVUnicodeString& Text, TCustomRVItemInfo* Item, TRVRTFPosition Position) {
   std::unique_ptr<TCustomRVItemInfo> owned(Item);
-  const TLastRun lastRun = std::exchange(FLastRun, {});
+  FLastRun = {};
   // 1. Paragraph flags.
   if (Position == rtf_ts_ContinuePara) {
     Item->SetSameAsPrev(true);
@@ -489,12 +496,6 @@ void TRVRTFReaderProperties::InsertItem(TRVUnicodeString& Text, TCustomRVItemInf
   auto noContinuationAt = [&](TCustomRVData* D, int At) {
     if (At <= 0 || D->GetItem(At - 1)->GetBoolValue(rvbpFullWidth)) Item->SetSameAsPrev(false);
   };
-
-  if (lastRun.Item && Item->GetSameAsPrev()) {
-    FLastRun = lastRun;
-    if (JoinRunToTextBefore(Text, Item)) return;
-    FLastRun = {};
-  }
 
   if (CurrentRVData != RVData) {
     // 5. A cell, note, header or footer: appended.
