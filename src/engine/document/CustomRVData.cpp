@@ -807,7 +807,6 @@ int TCustomRVData::GetStyleFromStyleTemplate(int StyleNo, int ParaNo) {
   return st->FindTextStyle(copy.get());
 }
 
-
 // ---- a root document without a control ---------------------------------------------------------------------
 
 TRVPlainRootData::TRVPlainRootData(TRVStyle* AStyle)

@@ -62,8 +62,9 @@ struct TLoadedDoc {
     Props.SetParaStyleMode(rvrsAddIfNeeded);
     Props.SetReadDocParameters(true);
     Props.JoinRunsAsRead = JoinRuns;
-    Doc.GetRootEvents()->OnItemAction = [this](TRVItemAction A, TCustomRVItemInfo*, TRVUnicodeString&,
-                                               TCustomRVData*) { Inserted += A == rviaInserted; };
+    Doc.GetRootEvents()->OnItemAction = [this](TRVItemAction A, TCustomRVItemInfo*, TRVUnicodeString&, TCustomRVData*) {
+      Inserted += A == rviaInserted;
+    };
   }
   ~TLoadedDoc() {
     Doc.GetRootProperties()->SetHeader(nullptr, rvhftNormal);
@@ -81,10 +82,12 @@ void DescribeItems(TCustomRVData& D, const std::string& Indent, std::ostringstre
   for (int i = 0; i < D.ItemCount(); ++i) {
     TCustomRVItemInfo* it = D.GetItem(i);
     O << Indent << typeid(*it).name() << " s" << it->StyleNo << " p" << it->ParaNo << ' '
-      << (it->GetSameAsPrev() ? '~' : it->GetBR() ? '|' : '^') << (it->GetPageBreakBefore() ? "!" : "")
-      << " tag:" << UnicodeToUtf8(it->Tag) << " hint:" << UnicodeToUtf8(it->Hint)
-      << " cp:" << (it->Checkpoint ? UnicodeToUtf8(it->Checkpoint->Name) : "-") << " \"" << UnicodeToUtf8(it->ItemText)
-      << "\"\n";
+      << (it->GetSameAsPrev() ? '~'
+          : it->GetBR()       ? '|'
+                              : '^')
+      << (it->GetPageBreakBefore() ? "!" : "") << " tag:" << UnicodeToUtf8(it->Tag)
+      << " hint:" << UnicodeToUtf8(it->Hint) << " cp:" << (it->Checkpoint ? UnicodeToUtf8(it->Checkpoint->Name) : "-")
+      << " \"" << UnicodeToUtf8(it->ItemText) << "\"\n";
     std::unique_ptr<TRVStoreSubRVData> store;
     for (TCustomRVData* sub = it->GetSubRVData(store, rvdFirst); sub; sub = it->GetSubRVData(store, rvdNext, sub))
       DescribeItems(*sub->GetRVData(), Indent + "  ", O);
@@ -94,7 +97,8 @@ void DescribeItems(TCustomRVData& D, const std::string& Indent, std::ostringstre
 std::string SavedRTF(TCustomRVData& D) {
   TMemoryStream s;
   TRVRTFSavingData data;
-  D.SaveRTFToStream(&s, false, 0, clWindow, nullptr, &data, rvrtfdtMain, true, false);
+  D.SaveRTFToStream(&s, /*SelectionOnly=*/false, 0, clWindow, nullptr, &data, rvrtfdtMain, /*CompleteDocument=*/true,
+                    /*HiddenParent=*/false);
   return std::string(static_cast<const char*>(s.Memory()), static_cast<std::size_t>(s.GetSize()));
 }
 
@@ -132,15 +136,15 @@ std::vector<std::pair<std::string, std::string>> Inputs() {
   // a typed note mark and a note's own runs, hidden text skipped between runs, a tab, protected
   // text, a page break, a field's result, a cell's and a header's runs, a list's paragraph.
   for (const char* body :
-       {"a{\\*\\bkmkstart m}b{\\*\\bkmkend m}c\\par",
-        "a{\\field{\\*\\fldinst HYPERLINK \"http://x/\"}{\\fldrslt b}}{\\field{\\*\\fldinst HYPERLINK "
-        "\"http://x/\" \\\\o \"t\"}{\\fldrslt c}}{\\field{\\*\\fldinst HYPERLINK \"http://y/\"}{\\fldrslt d}}e\\par",
-        "ab{\\footnote\\pard x{y}z\\par}c{\\super\\chftn}{\\footnote\\pard\\chftn u{v}\\par}w\\par",
-        "a{\\v b}c{\\v}d\\tab e{\\protect f}{\\protect g}h\\page i{j}\\par",
-        "a{\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}{\\field{\\*\\fldinst REF m}{\\fldrslt b}}c\\par",
-        "\\trowd\\cellx1000\\cellx2000\\intbl a{b}\\cell c{d}\\cell\\row e{f}\\par",
-        "{\\header h{i}\\par}{\\footer f{g}\\par}a{b}\\par",
-        "{\\*\\pn\\pnlvlbody\\pndec}\\fi-360\\li360 a{b}\\par{\\pntext 2.\\tab}c{d}\\par"})
+       {R"(a{\*\bkmkstart m}b{\*\bkmkend m}c\par)",
+        R"(a{\field{\*\fldinst HYPERLINK "x"}{\fldrslt b}}{\field{\*\fldinst HYPERLINK "x" \\o "t"}{\fldrslt c}}e\par)",
+        R"({\field{\*\fldinst HYPERLINK "x"}{\fldrslt a}}{\field{\*\fldinst HYPERLINK "y"}{\fldrslt b}}c\par)",
+        R"(ab{\footnote\pard x{y}z\par}c{\super\chftn}{\footnote\pard\chftn u{v}\par}w\par)",
+        R"(a{\v b}c{\v}d\tab e{\protect f}{\protect g}h\page i{j}\par)",
+        R"(a{\field{\*\fldinst PAGE}{\fldrslt 1}}{\field{\*\fldinst REF m}{\fldrslt b}}c\par)",
+        R"(\trowd\cellx1000\cellx2000\intbl a{b}\cell c{d}\cell\row e{f}\par)",
+        R"({\header h{i}\par}{\footer f{g}\par}a{b}\par)",
+        R"({\*\pn\pnlvlbody\pndec}\fi-360\li360 a{b}\par{\pntext 2.\tab}c{d}\par)"})
     r.emplace_back(std::string("case:") + body,
                    std::string("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\stylesheet{\\s0 Normal;}}") + body + "}");
   const std::string generated = GenerateRTFSample({.Seed = 5, .Pages = 8});
@@ -160,7 +164,7 @@ TEST(RTFRunJoin, ALoadJoiningRunsAsItReadsGivesTheDocumentItGaveBefore) {
   for (const bool templates : {true, false}) {
     for (const auto& [name, rtf] : inputs) {
       SCOPED_TRACE(name + (templates ? ", style templates" : ", no templates"));
-      rtf_run_join::TLoadedDoc early(true, templates), after(false, templates);
+      rtf_run_join::TLoadedDoc early(/*JoinRuns=*/true, templates), after(/*JoinRuns=*/false, templates);
       ASSERT_EQ(early.Load(rtf), after.Load(rtf));
       // Fewer items are made: the suite's document, a group per run, makes less than half.
       if (name == "generated") EXPECT_LT(early.Inserted, after.Inserted);
@@ -188,8 +192,10 @@ TEST(RTFRunJoin, ALoadJoiningRunsAsItReadsGivesTheDocumentItGaveBefore) {
         same.StyleTemplateId = ta->Items(i)->StyleTemplateId;
         same.ParaStyleTemplateId = ta->Items(i)->ParaStyleTemplateId;
         EXPECT_TRUE(ta->Items(i)->IsEqual(&same, {})) << "text style " << i;
-        EXPECT_EQ(templateName(early, ta->Items(i)->StyleTemplateId), templateName(after, tb->Items(i)->StyleTemplateId));
-        EXPECT_EQ(templateName(early, ta->Items(i)->ParaStyleTemplateId), templateName(after, tb->Items(i)->ParaStyleTemplateId));
+        EXPECT_EQ(templateName(early, ta->Items(i)->StyleTemplateId),
+                  templateName(after, tb->Items(i)->StyleTemplateId));
+        EXPECT_EQ(templateName(early, ta->Items(i)->ParaStyleTemplateId),
+                  templateName(after, tb->Items(i)->ParaStyleTemplateId));
       }
       TParaInfos* pa = early.Sheet.ParaStyles();
       TParaInfos* pb = after.Sheet.ParaStyles();
@@ -199,7 +205,8 @@ TEST(RTFRunJoin, ALoadJoiningRunsAsItReadsGivesTheDocumentItGaveBefore) {
         same.Assign(pb->Items(i));
         same.StyleTemplateId = pa->Items(i)->StyleTemplateId;
         EXPECT_TRUE(pa->Items(i)->IsEqual(&same, {})) << "para style " << i;
-        EXPECT_EQ(templateName(early, pa->Items(i)->StyleTemplateId), templateName(after, pb->Items(i)->StyleTemplateId));
+        EXPECT_EQ(templateName(early, pa->Items(i)->StyleTemplateId),
+                  templateName(after, pb->Items(i)->StyleTemplateId));
       }
       EXPECT_EQ(early.Sheet.ListStyles()->Count(), after.Sheet.ListStyles()->Count());
       ASSERT_EQ(early.Sheet.StyleTemplates()->Count(), after.Sheet.StyleTemplates()->Count());
