@@ -1,7 +1,6 @@
 #include "formats/rtf/RVRTFProps.h"
 
 #include <algorithm>
-#include <utility>
 
 #include "engine/document/CustomRVData.h"
 #include "engine/document/RVDocParams.h"
@@ -322,6 +321,8 @@ void TRVRTFReaderProperties::DoneReading() {
   std::unordered_map<std::uint64_t, std::vector<int>>().swap(FTextStyleDigests);
   FTextStyleDigestSheet = nullptr;
   FTextStylesDigested = 0;
+  FJoinProbe.reset();
+  FLastRun = {};
   CurrentRVData = RVData;
   RVStyle = RVData ? RVData->GetRVStyle() : nullptr;
 }
