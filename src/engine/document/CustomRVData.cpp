@@ -777,17 +777,23 @@ int TCustomRVData::GetActualTextStyle(TCustomRVItemInfo* Item) {
   return r;
 }
 
-int TCustomRVData::GetStyleFromStyleTemplate(int StyleNo, int ParaNo) {
+bool TCustomRVData::StyleStandsInParagraph(int StyleNo, int ParaNo) {
   TRVDataRootProperties* rp = GetRootProperties();
   TRVStyle* st = GetRVStyle();
-  if (!rp || !rp->UseStyleTemplates || ParaNo < 0 || !st) return StyleNo;
-  if (GetAbsoluteRootData()->State.Contains(rvstNoStyleTemplateAdustment)) return StyleNo;
-  if (StyleNo < 0 || StyleNo >= st->TextStyles()->Count() || ParaNo >= st->ParaStyles()->Count()) return StyleNo;
+  if (!rp || !rp->UseStyleTemplates || ParaNo < 0 || !st) return true;
+  if (GetAbsoluteRootData()->State.Contains(rvstNoStyleTemplateAdustment)) return true;
+  if (StyleNo < 0 || StyleNo >= st->TextStyles()->Count() || ParaNo >= st->ParaStyles()->Count()) return true;
+  const TFontInfo* T = st->TextStyles()->Items(StyleNo);
+  const TParaInfo* P = st->ParaStyles()->Items(ParaNo);
+  return T->ParaStyleTemplateId == P->StyleTemplateId &&
+         !(T->StyleTemplateId >= 1 && T->StyleTemplateId == T->ParaStyleTemplateId);
+}
+
+int TCustomRVData::GetStyleFromStyleTemplate(int StyleNo, int ParaNo) {
+  if (StyleStandsInParagraph(StyleNo, ParaNo)) return StyleNo;
+  TRVStyle* st = GetRVStyle();
   TFontInfo* T = st->TextStyles()->Items(StyleNo);
   TParaInfo* P = st->ParaStyles()->Items(ParaNo);
-  if (T->ParaStyleTemplateId == P->StyleTemplateId &&
-      !(T->StyleTemplateId >= 1 && T->StyleTemplateId == T->ParaStyleTemplateId))
-    return StyleNo;
   TRVStyleTemplateCollection* templates = st->StyleTemplates();
   std::unique_ptr<TFontInfo> copy(static_cast<TFontInfo*>(st->GetTextStyleClass()(nullptr)));
   copy->Assign(T);
@@ -800,7 +806,6 @@ int TCustomRVData::GetStyleFromStyleTemplate(int StyleNo, int ParaNo) {
   TRVStyleTemplate::ApplyToTextStyle(textTemplate, copy.get(), templates->FindItemById(P->StyleTemplateId));
   return st->FindTextStyle(copy.get());
 }
-
 
 // ---- a root document without a control ---------------------------------------------------------------------
 

@@ -710,6 +710,9 @@ class TCustomRVData : public TPersistent,
   int GetActualStyleEx(int StyleNo, int ParaNo);
   int GetItemStyle(int ItemNo) { return GetActualStyle(GetItem(ItemNo)); }
   virtual int GetStyleFromStyleTemplate(int StyleNo, int ParaNo);
+  // Whether text style StyleNo is the one a paragraph of style ParaNo shows as it is, so that
+  // GetStyleFromStyleTemplate looks for no other (which may add one).
+  bool StyleStandsInParagraph(int StyleNo, int ParaNo);
   bool IsWideEmptyTextItem(int ItemNo);
   // Sequence, marker and print-field lists: an added or deleted item enters or leaves them.
   virtual void DoOnAddSpecialItem(int ItemNo);

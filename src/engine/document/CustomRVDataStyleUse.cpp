@@ -422,14 +422,15 @@ int TCustomRVData::LoadRTF(const TRVUnicodeString& FileName) {
       reader->BasePath = folder.back() == u'/' ? folder : folder + u'/';
   }
   int r;
-  try {
+  {
+    const TFinally done([reader] {
+      reader->BasePath.clear();
+      reader->ItemsJoinedAfterRead = false;
+    });
     TRVMarkerRenumbering renumbering(this);  // the markers read are numbered once, after the read
+    reader->ItemsJoinedAfterRead = true;
     r = reader->ReadFromFile(FileName, this, false);
-  } catch (...) {
-    reader->BasePath.clear();
-    throw;
   }
-  reader->BasePath.clear();
   ConcateItemsInRange(before - 1, ItemCount() - 1);
   return r;
 }
@@ -441,6 +442,8 @@ int TCustomRVData::LoadRTFFromStream(TStream* Stream) {
   int r;
   {
     TRVMarkerRenumbering renumbering(this);  // the markers read are numbered once, after the read
+    reader->ItemsJoinedAfterRead = true;
+    const TFinally joinedAfter([reader] { reader->ItemsJoinedAfterRead = false; });
     r = reader->ReadFromStream(Stream, this, false);
   }
   ConcateItemsInRange(before - 1, ItemCount() - 1);

@@ -64,4 +64,11 @@ class TCustomRVRTFReaderProperties : public TPersistent {
   virtual void AddStylesAsDefined() {}
   // The folder of the file being read, for the pictures it links to.
   TRVUnicodeString BasePath;
+  // Set by LoadRTF and LoadRTFFromStream for their read, after which they join the items it
+  // added: a text run that join would take into the text item before it is then appended to that
+  // item as it is read, made into no item of its own (the same document; the item actions hear
+  // of no item for it, as they hear of no text the join adds). JoinRunsAsRead off
+  // leaves every run an item until the join.
+  bool ItemsJoinedAfterRead = false;
+  bool JoinRunsAsRead = true;
 };

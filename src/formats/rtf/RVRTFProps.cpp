@@ -55,6 +55,7 @@ void TRVRTFReaderProperties::Assign(TPersistent* Source) {
   FLineBreaksAsParagraphs = src->FLineBreaksAsParagraphs;
   FExtractMetafileBitmaps = src->FExtractMetafileBitmaps;
   FConvertHighlight = src->FConvertHighlight;
+  JoinRunsAsRead = src->JoinRunsAsRead;
 }
 
 void TRVRTFReaderProperties::SetTextStyleNo(int Value) {
@@ -255,6 +256,8 @@ void TRVRTFReaderProperties::PrepareReading() {
   PageBreakRVData = nullptr;
   NonFirstItemsAdded = 0;
   FirstTime = true;
+  FJoinRuns = ItemsJoinedAfterRead && JoinRunsAsRead && !EditFlag;
+  FLastRun = {};
   FailedBecauseOfProtect = false;
   FullReformat = false;
   SubDataList.clear();
@@ -318,6 +321,8 @@ void TRVRTFReaderProperties::DoneReading() {
   std::unordered_map<std::uint64_t, std::vector<int>>().swap(FTextStyleDigests);
   FTextStyleDigestSheet = nullptr;
   FTextStylesDigested = 0;
+  FJoinProbe.reset();
+  FLastRun = {};
   CurrentRVData = RVData;
   RVStyle = RVData ? RVData->GetRVStyle() : nullptr;
 }
@@ -410,8 +415,45 @@ int TRVRTFReaderProperties::GetItemParaNo(TRVRTFPosition Position) {
   return 0;
 }
 
+// A run the join after the load would take into the text item before it goes there now. That join
+// takes each item the read placed into the one before it, from the last one back, when
+// CanConcateItems allows; an item that takes the next one's text keeps its own properties, and the
+// rule asks of the first item only those properties and whether its text is empty, so a run and
+// the text before it, both not empty, may be joined in either order. The item before must be the
+// text this read placed last in that document, and the style both hold the one their paragraph
+// shows: finding the style a paragraph's template asks for may add one, which the read's own
+// choice of styles would not know of. The rule is asked of the item the run would be as InsertItem
+// would place it (continuing the paragraph, no tag, hint or checkpoint); a run that would take a
+// pending page break starts a paragraph, and is placed.
+bool TRVRTFReaderProperties::JoinRunToTextBefore(const TRVUnicodeString& Text, int StyleNo, int ParaNo) {
+  TCustomRVData* D = CurrentRVData;
+  const int at = PrevItemIndex();
+  if (!FJoinRuns || Text.empty() || StyleNo < 0 || !FBookmarkName.empty() || (PageBreak && PageBreakRVData == D) ||
+      D != FLastRun.Data || at != FLastRun.Index || at >= D->ItemCount())
+    return false;
+  TCustomRVItemInfo* before = D->GetItem(at);
+  if (before != FLastRun.Item || before->StyleNo != StyleNo || before->ParaNo != ParaNo || before->ItemText.empty() ||
+      !D->StyleStandsInParagraph(StyleNo, ParaNo))
+    return false;
+  if (!FJoinProbe) FJoinProbe = TextItemClass->Create(D);
+  TCustomRVItemInfo* run = FJoinProbe.get();
+  run->StyleNo = StyleNo;
+  run->ParaNo = ParaNo;
+  run->SetSameAsPrev(true);
+  if (!D->CanConcateItems(before, run, /*IgnoreTags=*/false, /*AllowNonText=*/true, /*ForceSameLine=*/false, Text,
+                          before->ItemText))
+    return false;
+  before->ItemText += Text;
+  if (D == RVData)
+    LastNoteRefIndex = -1;
+  else
+    SubDataItemAdded(D, at);
+  return true;
+}
+
 void TRVRTFReaderProperties::InsertItem(TRVUnicodeString& Text, TCustomRVItemInfo* Item, TRVRTFPosition Position) {
   std::unique_ptr<TCustomRVItemInfo> owned(Item);
+  FLastRun = {};
   // 1. Paragraph flags.
   if (Position == rtf_ts_ContinuePara) {
     Item->SetSameAsPrev(true);

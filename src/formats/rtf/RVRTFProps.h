@@ -203,6 +203,19 @@ class TRVRTFReaderProperties : public TCustomRVRTFReaderProperties {
   TRVStyle* StyleOf(TCustomRVData* Data) const;
   // Item index in CurrentRVData after which a continuation would follow (-1 when none).
   int PrevItemIndex() const;
+  // Appends a text run of style StyleNo that continues a paragraph of style ParaNo, outside links
+  // and bookmarks, to the text item before it when the join after a load would join the two
+  // (ItemsJoinedAfterRead); true when it did.
+  bool JoinRunToTextBefore(const TRVUnicodeString& Text, int StyleNo, int ParaNo);
+  bool FJoinRuns = false;
+  // The item such a run would be, put to the joining rule in its place.
+  std::unique_ptr<TCustomRVItemInfo> FJoinProbe;
+  // The text item AddTextItem placed last, where it was placed, while nothing was placed after it.
+  struct TLastRun {
+    const TCustomRVItemInfo* Item = nullptr;
+    const TCustomRVData* Data = nullptr;
+    int Index = -1;
+  } FLastRun;
   // The handlers this object installs on the parser.
   void DoProgressHandler(TObject* Sender, TRVRTFProgressStage Stage, std::uint8_t PercentDone);
   void DoRequiredPageBreak(TObject* Sender);

@@ -881,28 +881,36 @@ void TRVRTFReaderProperties::AddTextItem(TRVUnicodeString Text, TRVRTFPosition P
   }
   // Most runs hold no tab: they keep their text as read, without a copy.
   if (Text.find(u'\t') != TRVUnicodeString::npos) Text = CurrentRVData->ReplaceTabs(Text);
-  std::unique_ptr<TCustomRVItemInfo> item = TextItemClass->Create(CurrentRVData);
   TRVUnicodeString tag, hint;
   TRVUnicodeString target, extras;
-  if (GetHyperlinkTarget(target, hint, extras)) {
+  const bool link = GetHyperlinkTarget(target, hint, extras);
+  TRVUnicodeString field;
+  // Most runs are in no field: that is asked first, the handler (a look through the viewer) then.
+  const bool mergeField = !link && GetMergeFieldName(field) && RVData->GetRootEvents()->IsOnReadMergeFieldAssigned();
+  if (!link && !mergeField && Position == rtf_ts_ContinuePara && JoinRunToTextBefore(Text, StyleNo, ParaNo)) return;
+  std::unique_ptr<TCustomRVItemInfo> item = TextItemClass->Create(CurrentRVData);
+  if (link) {
     TRVUnicodeString name = Text;
     int sn = StyleNo;
     RVData->GetRootEvents()->ReadHyperlink(CurrentRVData, target, extras, rvlfRTF, name, sn, tag);
     if (sn >= 0) StyleNo = sn;
     item->Hint = hint;
-  } else {
-    TRVUnicodeString field;
-    // Most runs are in no field: that is asked first, the handler (a look through the viewer) then.
-    if (GetMergeFieldName(field) && RVData->GetRootEvents()->IsOnReadMergeFieldAssigned()) {
-      TRVUnicodeString name = Text;
-      int sn = StyleNo;
-      RVData->GetRootEvents()->ReadMergeField(CurrentRVData, field, {}, rvlfRTF, sn, tag, name);
-      if (sn >= 0) StyleNo = sn;
-    }
+  } else if (mergeField) {
+    TRVUnicodeString name = Text;
+    int sn = StyleNo;
+    RVData->GetRootEvents()->ReadMergeField(CurrentRVData, field, {}, rvlfRTF, sn, tag, name);
+    if (sn >= 0) StyleNo = sn;
   }
   item->StyleNo = StyleNo;
   item->ParaNo = ParaNo;
   item->Tag = tag;
   item->BeforeLoading(rvlfRTF);
+  TCustomRVItemInfo* placed = item.get();
   InsertItem(Text, item.release(), Position);
+  // What InsertItem placed at the end of the document receiving it may take the runs after it.
+  if (FJoinRuns) {
+    const int at = PrevItemIndex();
+    if (at >= 0 && at < CurrentRVData->ItemCount() && CurrentRVData->GetItem(at) == placed)
+      FLastRun = {placed, CurrentRVData, at};
+  }
 }

@@ -60,3 +60,24 @@ struct TRTFDoc {
   }
   TParaInfo* ParaStyleOf(int ItemNo) { return Sheet.ParaStyles()->Items(Doc.GetItem(ItemNo)->ParaNo); }
 };
+
+// Runs the way an office suite writes them: a group per run with its script switches, styles with
+// many properties, a paragraph reset per paragraph; one font twice, in other letter cases.
+inline std::string SuiteShapedRtf() {
+  std::string body;
+  const char* runs[] = {"{\\loch\\fs22\\loch ", "{\\hich\\af2\\loch\\i\\f2\\loch ", "{\\hich\\af3\\loch\\b\\f3\\loch ",
+                        "{\\loch\\cf1\\fs26\\loch ", "{\\rtlch\\af2 \\ltrch\\loch\\ul\\ulc0\\loch "};
+  for (int p = 0; p < 40; ++p) {
+    body += p % 3 ? "\\par \\pard\\plain \\s0\\rtlch\\af1\\afs24 \\ltrch\\hich\\af0\\loch\\ql\\sa80\\f0\\fs20"
+                  : "\\par \\pard\\plain \\s1\\rtlch\\af1\\afs28 \\ltrch\\hich\\af0\\loch\\sb240\\keepn\\f0\\fs28\\b";
+    if (p % 4 == 1) body += "\\qj\\fi360";
+    for (int r = 0; r < 6; ++r) body += std::string(runs[(p * 7 + r * 3) % 5]) + "w" + std::to_string(r) + " }";
+    body += "plain \\u233\\'e9 tail";
+  }
+  return "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}{\\f1\\froman Times New Roman;}"
+         "{\\f2\\froman Georgia;}{\\f3\\fswiss ARIAL;}}{\\colortbl;\\red0\\green0\\blue255;}"
+         "{\\stylesheet{\\s0\\snext0\\rtlch\\af1\\afs24 \\ltrch\\hich\\af0\\loch\\ql\\sa80\\f0\\fs20 Normal;}"
+         "{\\s1\\sbasedon0\\snext0\\rtlch\\af1\\afs28 \\ltrch\\hich\\af0\\loch\\sb240\\keepn\\f0\\fs28\\b "
+         "Heading 1;}}" +
+         body + "\\par}";
+}
