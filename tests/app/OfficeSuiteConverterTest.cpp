@@ -566,7 +566,10 @@ TEST_F(OfficeSuiteFixture, AnOfficeDocumentReadWhileTheWindowFormatsHoldsItsOwnT
          const std::vector<UnicodeString> args{u"prog", name};
          F.ParseCMD(&args);
        }},
-      {"handed over", true, [&](TMainForm& F) { F.WMCopyData({u"prog", name}); }},
+      {"handed over", true,
+       [&](TMainForm& F) {
+         F.WMCopyData({u"prog", name});
+       }},
       {"the Open dialog", true,
        [&](TMainForm& F) {
          choose();

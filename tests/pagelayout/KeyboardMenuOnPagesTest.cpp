@@ -68,7 +68,7 @@ TEST_F(KeyboardMenuOnPages, TheMenuKeyOpensTheMenuBelowTheCaretOfTheEditorWorked
   TCustomViroZereEdit* main = SRV->GetViroZereEdit();
   TPoint mainPoint;
   const auto editorAt = [&](TCustomViroZereEdit* E) {
-    return [this, E](TPoint P) { return SRV->GetEditorAt(P.X, P.Y, /*Activate=*/false, false) == E; };
+    return [this, E](TPoint P) { return SRV->GetEditorAt(P.X, P.Y, /*Activate=*/false, /*ADblClick=*/false) == E; };
   };
   const struct {
     const char* Name;
