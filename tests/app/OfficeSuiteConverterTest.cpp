@@ -127,6 +127,19 @@ struct OfficeSuiteFixture : ::testing::Test {
       if (UnicodeToUtf8(List->Items(i)->ClsName) == Class) return i;
     return -1;
   }
+  // The waiting suite's files of a conversion before gone: it waits for the go again.
+  void NewWaitingRound() const {
+    fs::remove(Dir / "go");
+    fs::remove(Dir / "suite.pid");
+  }
+  // File dropped on the first tab's editor, as the window system hands a drop over.
+  static void DropOnFirstTab(TMainForm& F, const UnicodeString& File) {
+    TStringList files;
+    files.Add(File);
+    TRVDropFileAction action = rvdfNone;
+    bool doDefault = true;
+    Probe(F).Editors().at(0)->OnDropFiles(Probe(F).Editors().at(0)->GetViroZereEdit(), &files, action, doDefault);
+  }
   // Saves Rtf as FileName through the DOCX converter.
   static bool Export(TRVOfficeConverter& C, const fs::path& FileName, const std::string& Rtf) {
     C.Stream()->Clear();
@@ -484,15 +497,8 @@ TEST_F(OfficeSuiteFixture, WhatAsksForTheConverterDuringAConversionIsDoneAfterIt
          F.Command<TrvActionInsertFile>()->ExecuteTarget(Probe(F).Editors().at(0));
        },
        insertsSecond, [&](TMainForm& F) { return text(F, 0).find("second") != std::string::npos; }},
-      {"a drop",
-       [&](TMainForm& F) {
-         TStringList files;
-         files.Add(second);
-         TRVDropFileAction action = rvdfNone;
-         bool doDefault = true;
-         Probe(F).Editors().at(0)->OnDropFiles(Probe(F).Editors().at(0)->GetViroZereEdit(), &files, action, doDefault);
-       },
-       insertsSecond, [&](TMainForm& F) { return text(F, 0).find("second") != std::string::npos; }},
+      {"a drop", [&](TMainForm& F) { DropOnFirstTab(F, second); }, insertsSecond,
+       [&](TMainForm& F) { return text(F, 0).find("second") != std::string::npos; }},
       {"Save As",
        [&](TMainForm& F) {
          choose(Dir / "saved.odt");
@@ -508,8 +514,7 @@ TEST_F(OfficeSuiteFixture, WhatAsksForTheConverterDuringAConversionIsDoneAfterIt
   };
   for (const auto& road : roads) {
     SCOPED_TRACE(road.Name);
-    fs::remove(Dir / "go");
-    fs::remove(Dir / "suite.pid");
+    NewWaitingRound();
     TShownBoxes boxes;
     {
       auto form = std::make_unique<TMainForm>(nullptr);
@@ -580,19 +585,11 @@ TEST_F(OfficeSuiteFixture, AnOfficeDocumentReadWhileTheWindowFormatsHoldsItsOwnT
          choose();
          F.Command<TrvActionInsertFile>()->ExecuteTarget(Probe(F).Editors().at(0));
        }},
-      {"a drop", false,
-       [&](TMainForm& F) {
-         TStringList files;
-         files.Add(name);
-         TRVDropFileAction action = rvdfNone;
-         bool doDefault = true;
-         Probe(F).Editors().at(0)->OnDropFiles(Probe(F).Editors().at(0)->GetViroZereEdit(), &files, action, doDefault);
-       }},
+      {"a drop", false, [&](TMainForm& F) { DropOnFirstTab(F, name); }},
   };
   for (const auto& road : roads) {
     SCOPED_TRACE(road.Name);
-    fs::remove(Dir / "go");
-    fs::remove(Dir / "suite.pid");
+    NewWaitingRound();
     TShownBoxes boxes;
     {
       auto form = std::make_unique<TMainForm>(nullptr);

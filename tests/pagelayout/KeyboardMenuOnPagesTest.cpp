@@ -70,6 +70,14 @@ TEST_F(KeyboardMenuOnPages, TheMenuKeyOpensTheMenuBelowTheCaretOfTheEditorWorked
   const auto editorAt = [&](TCustomViroZereEdit* E) {
     return [this, E](TPoint P) { return SRV->GetEditorAt(P.X, P.Y, /*Activate=*/false, /*ADblClick=*/false) == E; };
   };
+  // A header or footer opened, some text typed into it.
+  const auto band = [this](TSRVViroZereEditType Which) {
+    return [this, Which]() -> TCustomViroZereEdit* {
+      if (!SRV->StartEditing(Which)) return nullptr;
+      SRV->GetActiveEditor()->InsertText(u"The band's text");
+      return SRV->GetActiveEditor();
+    };
+  };
   const struct {
     const char* Name;
     // Puts the caret at the end of some text; answers the editor holding the keyboard.
@@ -101,20 +109,8 @@ TEST_F(KeyboardMenuOnPages, TheMenuKeyOpensTheMenuBelowTheCaretOfTheEditorWorked
          return e;
        },
        [&](TPoint P) { return SRV->GetFootnoteAt(P.X, P.Y) == Footnote; }},
-      {"the header",
-       [&] {
-         if (!SRV->StartEditing(srvrveHeader)) return static_cast<TCustomViroZereEdit*>(nullptr);
-         SRV->GetActiveEditor()->InsertText(u"The header's text");
-         return SRV->GetActiveEditor();
-       },
-       [&](TPoint P) { return editorAt(SRV->GetRVHeader())(P); }},
-      {"the footer",
-       [&] {
-         if (!SRV->StartEditing(srvrveFooter)) return static_cast<TCustomViroZereEdit*>(nullptr);
-         SRV->GetActiveEditor()->InsertText(u"The footer's text");
-         return SRV->GetActiveEditor();
-       },
-       [&](TPoint P) { return editorAt(SRV->GetRVFooter())(P); }},
+      {"the header", band(srvrveHeader), [&](TPoint P) { return editorAt(SRV->GetRVHeader())(P); }},
+      {"the footer", band(srvrveFooter), [&](TPoint P) { return editorAt(SRV->GetRVFooter())(P); }},
   };
   for (const auto& road : roads) {
     SCOPED_TRACE(road.Name);
