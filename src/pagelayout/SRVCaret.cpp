@@ -73,6 +73,21 @@ void TSViroZereEdit::GetRVCaretRect(int& PageNo, TRect& RVCaretRect, int& CaretS
   RVCaretRect.Bottom = RVCaretRect.Top + height;
 }
 
+bool TSViroZereEdit::GetActiveCaretOnControl(TRect& R) {
+  if (!IsReady() || !FActiveEditor || Pages.ViewPageCount() <= 0) return false;
+  int page = 0, side = 0;
+  TRect rv;
+  GetRVCaretRect(page, rv, side);
+  if (NoCaret(rv)) return false;
+  // The main text's caret lies on the page found for it; another editor's on the page it is
+  // edited on.
+  const TPoint tl = ConvertRVToSRVActive(FActiveEditor->DocumentToClient(rv.TopLeft()), page);
+  const double k = Pages.GetZoomPercent(std::max(1, page > 0 ? page : FCurrentPage)) / 100.0;
+  R = TRect(tl.X, tl.Y, tl.X, tl.Y + SRVRound(rv.Height() * k));
+  SetRectSizeFromSide(R, static_cast<TRVSide>(side), SystemCaretWidth(), false);
+  return true;
+}
+
 bool TSViroZereEdit::CalculateCaretPos() {
   if (!IsReady() || !FActiveEditor || Pages.ViewPageCount() <= 0) return false;
   if (FViroZereEdit->GetRVData()->GetInplaceEditor()) return false;

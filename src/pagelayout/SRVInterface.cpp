@@ -98,6 +98,18 @@ void TRVSRVInterface::ConvertRVToSRV(TPoint& ClientPt) {
   ClientPt = FOwner->Pages.ConvertRVToSRVEx(ClientPt, 0, false, false, pageNo);
 }
 
+bool TRVSRVInterface::GetKeyboardMenuPoint(TPoint& Screen) {
+  TRect caret;
+  if (!FOwner || !FOwner->HandleAllocated() || !FOwner->GetActiveCaretOnControl(caret)) return false;
+  // A caret scrolled out of the view leaves the menu at the view's nearest edge.
+  const TRect view = FOwner->GetSRVClientRect();
+  TPoint p(std::clamp(caret.Left, view.Left, std::max(view.Left, view.Right - 1)),
+           std::clamp(caret.Bottom, view.Top, std::max(view.Top, view.Bottom - 1)));
+  if (!::ClientToScreen(FOwner->GetHandle(), &p)) return false;
+  Screen = p;
+  return true;
+}
+
 int TRVSRVInterface::GetCurrentPageZoomPercent() {
   if (!FOwner) return 100;
   const int page = std::max(FOwner->FCurrentPage, 1);

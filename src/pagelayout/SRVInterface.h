@@ -40,6 +40,7 @@ class TRVSRVInterface : public IRVScaleViroZereInterface {
   TObject* GetSmartPopupProperties() override;
   // A client point of the active editor becomes a point of the control.
   void ConvertRVToSRV(TPoint& ClientPt) override;
+  bool GetKeyboardMenuPoint(TPoint& Screen) override;
   int GetCurrentPageZoomPercent() override;
   double GetDrawnPageZoomPercent() override;
   bool IsOnReadHyperlinkAssigned() override;

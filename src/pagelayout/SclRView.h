@@ -876,6 +876,9 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   int GetCaretSide() const { return FCaretSide; }
   // The caret of the active editor in its root document's coordinates and its page (0: none).
   void GetRVCaretRect(int& PageNo, TRect& RVCaretRect, int& CaretSide);
+  // The caret of whichever editor is being worked in (the main text's, a cell's, a note's, a
+  // header's or footer's) on the control; false when there is none.
+  bool GetActiveCaretOnControl(TRect& R);
   // Redraws the caret's area.
   void InvalidateCaret();
   TNotifyEvent OnCaretMoving;

@@ -29,6 +29,7 @@
 #include "app/MainForm.h"
 #include "app/MainFormProbe.h"
 #include "app/OfficeConverterSetup.h"
+#include "engine/document/RVDocParams.h"
 #include "engine/editor/RVEdit.h"
 #include "formats/rtf/RVOfficeCnv.h"
 #include "formats/rtf/RVTextConverterAPI.h"
@@ -125,6 +126,19 @@ struct OfficeSuiteFixture : ::testing::Test {
     for (int i = 0; i < List->Count(); ++i)
       if (UnicodeToUtf8(List->Items(i)->ClsName) == Class) return i;
     return -1;
+  }
+  // The waiting suite's files of a conversion before gone: it waits for the go again.
+  void NewWaitingRound() const {
+    fs::remove(Dir / "go");
+    fs::remove(Dir / "suite.pid");
+  }
+  // File dropped on the first tab's editor, as the window system hands a drop over.
+  static void DropOnFirstTab(TMainForm& F, const UnicodeString& File) {
+    TStringList files;
+    files.Add(File);
+    TRVDropFileAction action = rvdfNone;
+    bool doDefault = true;
+    Probe(F).Editors().at(0)->OnDropFiles(Probe(F).Editors().at(0)->GetViroZereEdit(), &files, action, doDefault);
   }
   // Saves Rtf as FileName through the DOCX converter.
   static bool Export(TRVOfficeConverter& C, const fs::path& FileName, const std::string& Rtf) {
@@ -483,15 +497,8 @@ TEST_F(OfficeSuiteFixture, WhatAsksForTheConverterDuringAConversionIsDoneAfterIt
          F.Command<TrvActionInsertFile>()->ExecuteTarget(Probe(F).Editors().at(0));
        },
        insertsSecond, [&](TMainForm& F) { return text(F, 0).find("second") != std::string::npos; }},
-      {"a drop",
-       [&](TMainForm& F) {
-         TStringList files;
-         files.Add(second);
-         TRVDropFileAction action = rvdfNone;
-         bool doDefault = true;
-         Probe(F).Editors().at(0)->OnDropFiles(Probe(F).Editors().at(0)->GetViroZereEdit(), &files, action, doDefault);
-       },
-       insertsSecond, [&](TMainForm& F) { return text(F, 0).find("second") != std::string::npos; }},
+      {"a drop", [&](TMainForm& F) { DropOnFirstTab(F, second); }, insertsSecond,
+       [&](TMainForm& F) { return text(F, 0).find("second") != std::string::npos; }},
       {"Save As",
        [&](TMainForm& F) {
          choose(Dir / "saved.odt");
@@ -507,8 +514,7 @@ TEST_F(OfficeSuiteFixture, WhatAsksForTheConverterDuringAConversionIsDoneAfterIt
   };
   for (const auto& road : roads) {
     SCOPED_TRACE(road.Name);
-    fs::remove(Dir / "go");
-    fs::remove(Dir / "suite.pid");
+    NewWaitingRound();
     TShownBoxes boxes;
     {
       auto form = std::make_unique<TMainForm>(nullptr);
@@ -533,6 +539,84 @@ TEST_F(OfficeSuiteFixture, WhatAsksForTheConverterDuringAConversionIsDoneAfterIt
       EXPECT_NE(text(*form, 0).find("first|"), std::string::npos) << text(*form, 0);
       road.Check(*form);
       for (TSViroZereEdit* e : Probe(form).Editors()) e->GetViroZereEdit()->SetModified(/*Value=*/false);
+    }
+    EXPECT_TRUE(boxes.Texts.empty()) << boxes.Texts.front();
+  }
+}
+
+// The window formats the empty document it reads into while the suite converts (as a paint may),
+// which gives it the empty line every formatted document holds: an opened office document still
+// holds its own paragraphs alone and its own page margins, whatever road opened it (it began with
+// an empty line and had the program's margins, read as an insertion), and one brought into an
+// empty document makes its text.
+TEST_F(OfficeSuiteFixture, AnOfficeDocumentReadWhileTheWindowFormatsHoldsItsOwnTextAndMargins) {
+  SetMode("wait");
+  const fs::path file = Dir / "in.docx";
+  // Its left margin is two inches (the program's own is smaller).
+  Write(file, std::string("PK\x03\x04", 4) + "{\\rtf1\\margl2880 first\\par second}");
+  const UnicodeString name = Utf8ToUnicode(file.string());
+  const auto choose = [&] {
+    FileDialogHook = [&](TFileDialogRequest& r) {
+      r.FileName = name;
+      return true;
+    };
+  };
+  const struct {
+    const char* Name;
+    bool Opens;  // else brought in at the caret
+    std::function<void(TMainForm&)> Bring;
+  } roads[] = {
+      {"the command line", true,
+       [&](TMainForm& F) {
+         const std::vector<UnicodeString> args{u"prog", name};
+         F.ParseCMD(&args);
+       }},
+      {"handed over", true,
+       [&](TMainForm& F) {
+         F.WMCopyData({u"prog", name});
+       }},
+      {"the Open dialog", true,
+       [&](TMainForm& F) {
+         choose();
+         F.OpenDocument(&F);
+       }},
+      {"Insert File", false,
+       [&](TMainForm& F) {
+         choose();
+         F.Command<TrvActionInsertFile>()->ExecuteTarget(Probe(F).Editors().at(0));
+       }},
+      {"a drop", false, [&](TMainForm& F) { DropOnFirstTab(F, name); }},
+  };
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.Name);
+    NewWaitingRound();
+    TShownBoxes boxes;
+    {
+      auto form = std::make_unique<TMainForm>(nullptr);
+      form->Show();
+      ProcessMessages(20);
+      ActionTargetHook = [&form] { return static_cast<TObject*>(Probe(form).Editors().at(0)); };
+      std::thread helper([&] {
+        PidIn(Dir / "suite.pid");
+        TThread::Synchronize([&] { form->ActiveTabEditor()->GetViroZereEdit()->Format(); });
+        Write(Dir / "go", "");
+      });
+      road.Bring(*form);
+      helper.join();
+      EXPECT_TRUE(patience::Until([&] { return !TRVOfficeConverter::AnyConverting(); }, [] { ProcessMessages(20); }));
+      ProcessMessages(20);
+      ActionTargetHook = nullptr;
+      FileDialogHook = nullptr;
+      // The tab the file went into: the current one.
+      TCustomViroZereEdit* e = form->ActiveTabEditor()->GetViroZereEdit();
+      std::string all;
+      for (int i = 0; i < e->GetItemCount(); ++i) all += UnicodeToUtf8(e->GetItemText(i)) + "|";
+      EXPECT_EQ(all, "first|second|");
+      if (road.Opens) {
+        const TRVDocParameters* p = e->GetDocParameters();
+        EXPECT_NEAR(p->LeftMargin / TRVDocParameters::UnitsPerInch(p->Units), 2.0, 0.01) << "the margin read";
+      }
+      for (TSViroZereEdit* s : Probe(form).Editors()) s->GetViroZereEdit()->SetModified(/*Value=*/false);
     }
     EXPECT_TRUE(boxes.Texts.empty()) << boxes.Texts.front();
   }

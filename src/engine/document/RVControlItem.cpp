@@ -318,12 +318,9 @@ bool TRVControlItemInfo::ReadRVFLine(const TRVRawByteString& s, TCustomRVData* A
         if (auto* c = dynamic_cast<TControl*>(ev->OnRVFControlNeeded(Name, Tag)))
           SetControl(std::unique_ptr<TControl>(c), ARVData);
     }
-  } else if (ReadType == 1) {
-    TRVRectItemInfo::ReadRVFLine(s, ARVData, ReadType, LineNo, LineCount, Name, ReadMode, ReadState, UTF8Strings,
-                                 AssStyleNameUsed);
-  } else if (LineNo == 1) {
+  } else if (ReadType != 1 && LineNo == 1) {
     FClassName = s;
-  } else if (LineNo == LineCount - 1) {
+  } else if (ReadType != 1 && LineNo == LineCount - 1) {
     TCustomRVData* root = ARVData ? ARVData->GetAbsoluteRootData() : nullptr;
     const bool hadSkip = root && root->State.Contains(rvstSkipFormatting);
     if (root) root->State.Include(rvstSkipFormatting);

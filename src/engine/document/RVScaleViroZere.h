@@ -42,6 +42,10 @@ class IRVScaleViroZereInterface {
   virtual TObject* GetSmartPopupProperties() = 0;
   // A client point of the inner viewer as a client point of the page-layout control.
   virtual void ConvertRVToSRV(TPoint& Point) = 0;
+  // Where a menu opened from the keyboard shows, as a screen point: below the caret of the editor
+  // being worked in (a cell's, a note's, a header's too), where the pages show it. False: no caret
+  // shows, and the viewer's own place is used.
+  virtual bool GetKeyboardMenuPoint(TPoint& /*Screen*/) { return false; }
   virtual int GetCurrentPageZoomPercent() = 0;
   virtual double GetDrawnPageZoomPercent() = 0;
   virtual bool IsOnReadHyperlinkAssigned() = 0;

@@ -4,8 +4,11 @@
 // the keyboard (copy shortcut, Tab between embedded controls, Enter on a focused item), focus,
 // hints and gestures.
 #include <algorithm>
+#include <memory>
 
+#include "engine/document/RVScaleViroZere.h"
 #include "engine/layout/RVAnimate.h"
+#include "engine/viewer/RVRootData.h"
 #include "engine/viewer/RVViroZere.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Menus.h"
@@ -226,9 +229,13 @@ void TCustomViroZere::ContextMenuMessage(TMessage& Message) {
       if (OnContextPopup) OnContextPopup(this, TPoint(-1, -1), handled);
       TPopupMenu* menu = informer->ControlDestroyed || handled ? nullptr : FindPopupMenu(this);
       if (menu && menu->GetAutoPopup()) {
-        // From the keyboard the menu opens at the top left corner of the client area.
+        // From the keyboard the menu opens below the caret where a page-layout editor shows it,
+        // else at the top left corner of the client area.
         TPoint screen(0, 0);
         if (HandleAllocated()) ::ClientToScreen(GetHandle(), &screen);
+        if (RVData)
+          if (std::shared_ptr<IRVScaleViroZereInterface> pages = RVData->GetScaleViroZereInterface())
+            pages->GetKeyboardMenuPoint(screen);
         menu->SetPopupComponent(this);
         menu->Popup(screen.X, screen.Y);
       }

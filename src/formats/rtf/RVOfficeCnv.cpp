@@ -605,11 +605,17 @@ bool TRVOfficeConverter::ImportRV(const TRVUnicodeString& FileName, TCustomViroZ
   FErrorCode = 0;
   TRVOfficeCnvList* list = ImportConverters();
   list->FViroZere = rv;
+  // The window runs while the suite converts, and a format of the empty document meanwhile gives
+  // it the empty line every formatted document holds. A document empty when the import began is
+  // read whole, not after that line (which would open it with an empty line and read it as an
+  // insertion, without its document settings).
+  const bool wasEmpty = rv->GetItemCount() == 0;
   if (rv->OnProgress) rv->OnProgress(rv, rvloConvertImport, rvpstgStarting, 0);
   bool ok = ImportRTF(FileName, ConverterIndex);
   if (rv->OnProgress) rv->OnProgress(rv, rvloConvertImport, rvpstgEnding, 0);
   list->FViroZere = nullptr;
   if (ok) {
+    if (wasEmpty && rv->GetItemCount() > 0 && rv->GetRVData()->IsEmpty()) rv->Clear();
     FStream.SetPosition(0);
     ok = rv->LoadRTFFromStream(&FStream);
   }
