@@ -942,12 +942,17 @@ TEST_F(MainFormFixture, MemoryRunningOutBeforeAFileIsReadIsSaidOnEveryRoadAndLea
        }},
   };
   const std::string reason = UnicodeToUtf8(GetRVAProgramMessage(rvpm_file_OutOfMemory, Form->ControlPanel()));
-  // Two tabs, the first one shown: a tab made for the file comes after the shown one. The read
-  // starts where the commands raise OnLoading: the count stops there.
+  // A window with its page thumbnails, two tabs, the first one shown: a tab made for the file comes
+  // after the shown one. The read starts where the commands raise OnLoading: the count stops there.
   failing_allocations::TCountedAllocations* counted = nullptr;
   const auto fresh = [&] {
     TearDown();
     SetUp();
+    const bool thumbnails = ProgramSettings().fThumbnails;
+    ProgramSettings().SetThumbnails(true);
+    Form = std::make_unique<TMainForm>(nullptr);
+    ProgramSettings().SetThumbnails(thumbnails);
+    Form->HandleNeeded();
     Tab(0)->InsertText(u"kept", /*CaretBefore=*/false);
     Form->NewDocument(Form.get());
     Tab(1)->InsertText(u"second", /*CaretBefore=*/false);
