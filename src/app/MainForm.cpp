@@ -459,8 +459,8 @@ void TMainForm::NewEditorTab() {
   }
   // From here the editor is the list's last; a failure leaves it to the caller to take away with
   // the tab (DropTabsSince).
-  Editors.push_back(e);
-  made.release();
+  Editors.reserve(Editors.size() + 1);
+  Editors.push_back(made.release());
   if (ActiveEditor) {
     ActiveEditor->GetViroZereEdit()->HideSmartPopup();
     ActiveEditor->SetVisible(false);

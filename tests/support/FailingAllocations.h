@@ -6,6 +6,10 @@
 // make does not fail (the next one of the program's does instead): the toolkit is not made to go
 // on after one, and a failure inside it leaves its objects broken.
 //
+// What an operation stopped by a failed allocation leaves allocated (a drawing object of a paint
+// cut short) is no fault the test looks for: under the leak checker the counted allocations are
+// not reported.
+//
 // It defines the program's operator new: include it in one test file of a test program only.
 #pragma once
 
@@ -14,6 +18,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TAVRELO_LEAK_CHECKER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TAVRELO_LEAK_CHECKER 1
+#endif
+#endif
+#ifdef TAVRELO_LEAK_CHECKER
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace failing_allocations {
 
@@ -59,11 +74,22 @@ class TEveryAllocationFails {
 // FailAt (from 1) fails, the others do not.
 class TCountedAllocations {
  public:
-  explicit TCountedAllocations(long long FailAt = 0) { State = TState{0, true, 0, FailAt, false}; }
+  explicit TCountedAllocations(long long FailAt = 0) {
+#ifdef TAVRELO_LEAK_CHECKER
+    __lsan_disable();
+#endif
+    State = TState{0, true, 0, FailAt, false};
+  }
   ~TCountedAllocations() { Stop(); }
   TCountedAllocations(const TCountedAllocations&) = delete;
   TCountedAllocations& operator=(const TCountedAllocations&) = delete;
-  void Stop() { State.Counting = false; }
+  void Stop() {
+    if (!State.Counting) return;
+    State.Counting = false;
+#ifdef TAVRELO_LEAK_CHECKER
+    __lsan_enable();
+#endif
+  }
   long long Count() const { return State.Count; }
   // The allocation FailAt was reached (and failed).
   bool Failed() const { return State.Failed; }
