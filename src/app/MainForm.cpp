@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <mutex>
+#include <new>
 #include <utility>
 
 #include "app/uSettings.h"
@@ -431,7 +433,9 @@ TCustomViroZereEdit* TMainForm::ActiveInnerEditor() const {
 
 void TMainForm::NewEditorTab() {
   TSViroZereEdit* from = ActiveEditor ? ActiveEditor : SViroZereEdit1;
-  auto* e = new TSViroZereEdit(this);
+  // Made whole before the window takes it: memory running out meanwhile leaves nothing of it.
+  std::unique_ptr<TSViroZereEdit> made(new TSViroZereEdit(this));
+  TSViroZereEdit* e = made.get();
   e->SetVisible(false);
   e->SetParent(from->GetParent());
   e->SetBounds(from->GetLeft(), from->GetTop(), from->GetWidth(), from->GetHeight());
@@ -453,6 +457,10 @@ void TMainForm::NewEditorTab() {
     e->HandleNeeded();
     e->ShowingHandlesNeeded();
   }
+  // From here the editor is the list's last; a failure leaves it to the caller to take away with
+  // the tab (DropTabsSince).
+  Editors.reserve(Editors.size() + 1);
+  Editors.push_back(made.release());
   if (ActiveEditor) {
     ActiveEditor->GetViroZereEdit()->HideSmartPopup();
     ActiveEditor->SetVisible(false);
@@ -462,7 +470,6 @@ void TMainForm::NewEditorTab() {
   SclRVRuler1->SetSViroZereEdit(e);
   SclRVRuler2->SetSViroZereEdit(e);
   if (SRVPageScroll1->GetVisible()) SRVPageScroll1->SetSViroZereEdit(e);
-  Editors.push_back(e);
   TSRVTabItem* tab = SRVTabSet1->Tabs()->AddTab();
   tab->SetText(u"TabItem" + IntToStr(SRVTabSet1->Tabs()->Count()));
   SRVTabSet1->SetTabIndex(SRVTabSet1->Tabs()->Count() - 1);
@@ -644,20 +651,27 @@ void TMainForm::OpenDocument(TObject*) {
   UnicodeString path;
   TrvFileOpenFilter format = ffiCustom;
   int index = 0;
-  // A conversion runs with the window's events, into the current tab: the file chosen meanwhile
-  // waits for its end, as a file handed over does.
-  if (TRVOfficeConverter::AnyConverting()) {
-    if (rvActionOpen1->ChooseFile(ActiveInnerEditor(), path, format, index))
-      FAfterConversion.push_back([this, path] { OpenPaths({path}, /*FirstIntoCurrentTab=*/false); });
-    return;
+  const int tabs = TabCount(), shown = ActiveTabIndex();
+  // Memory running out before the read starts (the tab, the dialog's list of formats, the name
+  // chosen) is told as a read's is, and leaves the tabs as they were.
+  try {
+    // A conversion runs with the window's events, into the current tab: the file chosen
+    // meanwhile waits for its end, as a file handed over does.
+    if (TRVOfficeConverter::AnyConverting()) {
+      if (rvActionOpen1->ChooseFile(ActiveInnerEditor(), path, format, index))
+        FAfterConversion.push_back([this, path] { OpenPaths({path}, /*FirstIntoCurrentTab=*/false); });
+      return;
+    }
+    // The tab made for the file holds a new empty document meanwhile, as one made by New does:
+    // the status bar and the boxes show its page and style while the dialog is up.
+    NewDocument(this);
+    if (rvActionOpen1->ChooseFile(ActiveInnerEditor(), path, format, index) && OpenIntoActiveTab(path, format, index))
+      return;
+  } catch (const std::bad_alloc&) {
+    ReportMemoryRanOut(path);
   }
-  // The tab made for the file holds a new empty document meanwhile, as one made by New does: the
-  // status bar and the boxes show its page and style while the dialog is up.
-  NewDocument(this);
-  if (rvActionOpen1->ChooseFile(ActiveInnerEditor(), path, format, index) && OpenIntoActiveTab(path, format, index))
-    return;
   // Nothing was opened: the tab goes again.
-  DropFailedTab();
+  DropTabsSince(tabs, shown);
 }
 
 bool TMainForm::OpenIntoActiveTab(const UnicodeString& Path, TrvFileOpenFilter Format, int CustomFilterIndex) {
@@ -705,49 +719,75 @@ bool TMainForm::ActiveTabIsUntouched() const {
   return inner->GetItemCount() == 0 || (inner->GetItemCount() == 1 && inner->GetItemText(0).empty());
 }
 
-void TMainForm::DropFailedTab() {
-  const int index = SRVTabSet1->GetTabIndex();
-  if (Editors.size() < 2 || index < 0) return;
-  RemoveEditorTab(index);
-  SRVTabSet1->Tabs()->Delete(index);
-  ActivateEditorTab(std::max(index - 1, 0));
+void TMainForm::DropTabsSince(int Tabs, int Shown) {
+  // Tabs are made at the end of the strip, their editors at the end of the list.
+  if (TabCount() <= Tabs && static_cast<int>(Editors.size()) <= Tabs) return;
+  while (static_cast<int>(Editors.size()) > Tabs) RemoveEditorTab(static_cast<int>(Editors.size()) - 1);
+  while (TabCount() > Tabs) SRVTabSet1->Tabs()->Delete(TabCount() - 1);
+  ActivateEditorTab(Shown);
 }
 
 bool TMainForm::OpenPaths(const std::vector<UnicodeString>& Paths, bool FirstIntoCurrentTab) {
   bool opened = false;
   for (std::size_t i = 0; i < Paths.size(); ++i) {
-    const bool ownTab = !(i == 0 && (FirstIntoCurrentTab || ActiveTabIsUntouched()));
-    if (ownTab) NewDocument(this);
-    if (LoadPathIntoActiveTab(Paths[i])) {
-      opened = true;
-    } else if (ownTab) {
-      // A tab that only held the failed file goes again.
-      DropFailedTab();
+    const int tabs = TabCount(), shown = ActiveTabIndex();
+    // Memory running out before the read starts (the tab and its editor, the file's name) is
+    // told as a read's is; the next file is tried all the same.
+    try {
+      const bool ownTab = !(i == 0 && (FirstIntoCurrentTab || ActiveTabIsUntouched()));
+      if (ownTab) NewDocument(this);
+      if (LoadPathIntoActiveTab(Paths[i])) {
+        opened = true;
+        continue;
+      }
+    } catch (const std::bad_alloc&) {
+      ReportMemoryRanOut(Paths[i]);
     }
+    // A tab that only held the failed file goes again.
+    DropTabsSince(tabs, shown);
   }
   if (OnCommandLineHandled) OnCommandLineHandled(this);
   return opened;
 }
 
-bool TMainForm::ParseCMD(const std::vector<UnicodeString>* Args) {
-  const std::vector<UnicodeString>& args = Args ? *Args : FProgramArguments;
+namespace {
+
+// The paths of a command line: Args[0] (the program) skipped, blanks around each taken off, empty
+// ones left out.
+std::vector<UnicodeString> PathArguments(const std::vector<UnicodeString>& Args) {
   std::vector<UnicodeString> paths;
-  for (std::size_t i = 1; i < args.size(); ++i)
-    if (UnicodeString p = TrimArgument(args[i]); !p.empty()) paths.push_back(p);
+  for (std::size_t i = 1; i < Args.size(); ++i)
+    if (UnicodeString p = TrimArgument(Args[i]); !p.empty()) paths.push_back(p);
+  return paths;
+}
+
+}  // namespace
+
+bool TMainForm::ParseCMD(const std::vector<UnicodeString>* Args) {
+  std::vector<UnicodeString> paths;
+  try {
+    paths = PathArguments(Args ? *Args : FProgramArguments);
+  } catch (const std::bad_alloc&) {
+    ReportMemoryRanOut({});
+  }
   // At start-up the first path takes the place of the empty first document.
   return OpenPaths(paths, /*FirstIntoCurrentTab=*/true);
 }
 
 void TMainForm::WMCopyData(const std::vector<UnicodeString>& Args) {
-  BringToFront();
   std::vector<UnicodeString> paths;
-  for (std::size_t i = 1; i < Args.size(); ++i)
-    if (UnicodeString p = TrimArgument(Args[i]); !p.empty()) paths.push_back(p);
-  // A conversion runs with the window's events: the files wait for its end (one conversion runs
-  // at a time, and the tab being converted into stays the current one until then).
-  if (TRVOfficeConverter::AnyConverting()) {
-    FAfterConversion.push_back([this, paths] { OpenPaths(paths, /*FirstIntoCurrentTab=*/false); });
-    return;
+  try {
+    BringToFront();
+    paths = PathArguments(Args);
+    // A conversion runs with the window's events: the files wait for its end (one conversion
+    // runs at a time, and the tab being converted into stays the current one until then).
+    if (TRVOfficeConverter::AnyConverting()) {
+      FAfterConversion.push_back([this, paths] { OpenPaths(paths, /*FirstIntoCurrentTab=*/false); });
+      return;
+    }
+  } catch (const std::bad_alloc&) {
+    ReportMemoryRanOut({});
+    paths.clear();
   }
   // Files handed over open in tabs of their own: a document being worked on is never replaced.
   // Only an untouched empty document gives its tab to the first of them.
@@ -808,19 +848,16 @@ UnicodeString TMainForm::SystemErrorText(int Error) {
   }
 }
 
-namespace {
-
-// The first line of a file error of the catalogue ("Error saving file."): the generic reasons
-// that follow it are left out when the real one is known.
-UnicodeString FileErrorHeading(const UnicodeString& Text) { return Text.substr(0, Text.find_first_of(u"\r\n")); }
-
-}  // namespace
-
 void TMainForm::ReportFileError(const UnicodeString& FileName, const UnicodeString& Reason, bool Saving) {
-  const UnicodeString text =
-      FileErrorHeading(GetRVAMessage(Saving ? rvam_err_ErrorSavingFile : rvam_err_ErrorLoadingFile, RVAControlPanel1)) +
-      u"\n\n" + FileName + u"\n" + Reason;
+  const UnicodeString text = RVAFileErrorText(Saving ? rvam_err_ErrorSavingFile : rvam_err_ErrorLoadingFile, FileName,
+                                              Reason, RVAControlPanel1);
   RVAMessageBoxProc(text, GetRVAMessage(rvam_err_Title, RVAControlPanel1), static_cast<int>(MB_OK | MB_ICONERROR));
+}
+
+void TMainForm::ReportMemoryRanOut(const UnicodeString& FileName) {
+  // What the failed open was reading is over: a later box names no file of it.
+  FFileContext.clear();
+  ReportFileError(FileName, GetRVAProgramMessage(rvpm_file_OutOfMemory, RVAControlPanel1), /*Saving=*/false);
 }
 
 void TMainForm::ReportSetAsideFiles() {
@@ -862,7 +899,9 @@ void TMainForm::InstallFileErrorDetails() {
       reason = FInsertingFile && insert ? insert->LastLoadError() : rvActionOpen1->LastLoadError();
     }
     if (reason.empty()) reason = saving ? WhyUnwritable(FFileContext) : WhyUnreadable(FFileContext);
-    return show(FileErrorHeading(Text) + u"\n\n" + FFileContext + u"\n" + reason, Caption, Flags);
+    return show(RVAFileErrorText(loading ? rvam_err_ErrorLoadingFile : rvam_err_ErrorSavingFile, FFileContext, reason,
+                                 RVAControlPanel1),
+                Caption, Flags);
   };
   rvActionSave1->OnSaving = [this](TObject*, TCustomViroZereEdit*, const UnicodeString& FileName, TrvFileSaveFilter,
                                    int) {

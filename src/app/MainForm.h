@@ -102,7 +102,8 @@ class TMainForm : public TMainWindowForm {
   std::function<void(TObject* Sender)> OnCommandLineHandled;
   // Opens Paths in order, the first into the current tab when asked (or when that tab holds an
   // untouched empty document), each other in a tab of its own; a tab made for a file that did
-  // not open goes again. True when at least one opened.
+  // not open goes again (memory running out on the way too, told in words). True when at least
+  // one opened.
   bool OpenPaths(const std::vector<UnicodeString>& Paths, bool FirstIntoCurrentTab);
 
   // The New and Open commands: a new document in a tab of its own; the file chosen in the Open
@@ -218,8 +219,10 @@ class TMainForm : public TMainWindowForm {
   void LayoutClientArea();
   // Whether the current tab holds a new document nobody has typed into.
   bool ActiveTabIsUntouched() const;
-  // A message box naming the file and why it could not be opened or saved.
+  // A message box naming the file (when known) and why it could not be opened or saved.
   void ReportFileError(const UnicodeString& FileName, const UnicodeString& Reason, bool Saving);
+  // Memory ran out before a read started: said in words, with the file when known.
+  void ReportMemoryRanOut(const UnicodeString& FileName);
   // Tells of a settings file that could not be read whole and was kept aside: the one found at
   // start, then each one found later.
   void ReportKeptAsideSettings();
@@ -490,7 +493,9 @@ class TMainForm : public TMainWindowForm {
   // Inserts a text file read for Edit by Insert File, a large one in pieces (InsertTextInPieces).
   bool InsertTextFileInPieces(TCustomViroZereEdit* Edit, const UnicodeString& FileName, TRVATextFile& File);
   bool WriteThroughConverter(TCustomViroZereEdit* Edit, const UnicodeString& FileName, int CustomFilterIndex);
-  void DropFailedTab();
+  // Takes away the tabs made since the strip held Tabs (the last ones) with their editors, and
+  // shows the tab Shown again; nothing when none was made.
+  void DropTabsSince(int Tabs, int Shown);
   void PrepareEditor(TSViroZereEdit* Editor);
   void SetPrintTitle(const UnicodeString& FileName);
   // Loads a path into the active tab's editor, told by what the file holds; true when it loaded.

@@ -85,6 +85,22 @@ std::unique_ptr<TBitmap> MakeTableIcon() {
 using namespace sclrview_detail;
 
 TSViroZereEdit::TSViroZereEdit(TComponent* AOwner) : TCustomRVControl(AOwner) {
+  // A part that cannot be made (the memory ran out) takes the parts made before it away as the
+  // destructor does, before the bases go: the inner editors call into this control as they go.
+  try {
+    MakeParts();
+  } catch (...) {
+    ReleaseParts();
+    throw;
+  }
+}
+
+void TSViroZereEdit::MakeParts() {
+  // 0. The handler lists, which every part may call (also as it goes when a later one fails).
+  for (auto* l : {&FChangeActiveEditorHandlers, &FHScrollHandlers, &FVScrollHandlers, &FZoomChangedHandlers,
+                  &FCaretMoveHandlers, &FBiDiModeChangedHandlers, &FResizeCellHandlers, &FResizeTableHandlers,
+                  &FChangeHandlers, &FPageCountChangedHandlers})
+    *l = std::make_unique<TRVEventHandlerList>();
   // 1. The control, the bridge, cleared state and references.
   TControlStyle cs = GetControlStyle();
   // Pannable: a wheel-button press starts panning (scrolling through the bars).
@@ -164,10 +180,6 @@ TSViroZereEdit::TSViroZereEdit(TComponent* AOwner) : TCustomRVControl(AOwner) {
   // The settings hand the editor's buttons to their bars and keep the bars current with them.
   FMenuHorizontal->SetButtons(FMenuHButtons.get());
   FMenuVertical->SetButtons(FMenuVButtons.get());
-  for (auto* l : {&FChangeActiveEditorHandlers, &FHScrollHandlers, &FVScrollHandlers, &FZoomChangedHandlers,
-                  &FCaretMoveHandlers, &FBiDiModeChangedHandlers, &FResizeCellHandlers, &FResizeTableHandlers,
-                  &FChangeHandlers, &FPageCountChangedHandlers})
-    *l = std::make_unique<TRVEventHandlerList>();
   // 10. Colour and size.
   SetColor(static_cast<TColor>(0x99A8AC));
   SetBounds(GetLeft(), GetTop(), 300, 300);
@@ -212,7 +224,9 @@ TSViroZereEdit::TSViroZereEdit(TComponent* AOwner) : TCustomRVControl(AOwner) {
   RefreshData();
 }
 
-TSViroZereEdit::~TSViroZereEdit() {
+TSViroZereEdit::~TSViroZereEdit() { ReleaseParts(); }
+
+void TSViroZereEdit::ReleaseParts() {
   // 0. A layout in parts is left where it is.
   StopLayoutTimer();
   if (FViroZereEdit && FViroZereEdit->GetRVData()) {
@@ -634,7 +648,7 @@ void TSViroZereEdit::SetExternalRV(TCustomViroZereEdit* Value) {
 
 void TSViroZereEdit::DoChangeActiveEditor(bool Notify) {
   if (Notify && OnChangeActiveEditor) OnChangeActiveEditor(this, FActiveEditor);
-  FChangeActiveEditorHandlers->Execute(this);
+  if (FChangeActiveEditorHandlers) FChangeActiveEditorHandlers->Execute(this);
 }
 
 void TSViroZereEdit::ChangeActiveEditor(bool Notify, TCustomViroZereEdit* Editor) {

@@ -630,6 +630,10 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   virtual void UpdateRect(TRect PaintRect);
 
  private:
+  // The constructor's and the destructor's work: the parts made, and taken away again (also when
+  // making them stopped partway).
+  void MakeParts();
+  void ReleaseParts();
   // Area (buffer coordinates) widened upwards over what the buffer shows above it that no longer
   // holds: a page above it made again or moved, side notes, a page count shown; Whole: the view.
   TRect KeptPartOfView(TRect Area, const TRect& Whole);

@@ -63,6 +63,7 @@
 #include "platform/ui/StdDialogs.h"
 #include "support/CommandOutput.h"
 #include "support/DeepDocuments.h"
+#include "support/FailingAllocations.h"
 #include "support/FileSums.h"
 #include "support/Growth.h"
 #include "support/LiveSpellWait.h"
@@ -893,6 +894,114 @@ TEST_F(MainFormFixture, MemoryRunningOutWhileAFileIsReadIsSaidAndLeavesNoHalfDoc
     EXPECT_EQ(Tab(0)->GetItemCount(), 1);
     EXPECT_EQ(sheet->TextStyles()->Count(), textStyles);
     EXPECT_EQ(sheet->ParaStyles()->Count(), paraStyles);
+  }
+}
+
+// Memory running out before a file's read starts (the file's name, the tab made for it and its
+// editor, the dialog's list of formats) is said in words on every road that opens or inserts a
+// file, and leaves the tabs and their documents as they were. Each allocation up to the read (where
+// the commands raise OnLoading) fails in turn.
+TEST_F(MainFormFixture, MemoryRunningOutBeforeAFileIsReadIsSaidOnEveryRoadAndLeavesTheTabsAsTheyWere) {
+  const fs::path dir = Fresh("out_of_memory_before");
+  const fs::path file = dir / "doc.rtf";
+  Write(file, RtfDoc);
+  // What the person hands in is made before the count starts: the command line, the name the
+  // dialog answers, the files dropped.
+  const UnicodeString chosen = U(file);
+  const std::vector<UnicodeString> args{u"prog", chosen};
+  const auto chooseFile = [&](TFileDialogRequest& r) {
+    r.FileName = chosen;
+    return true;
+  };
+  TStringList dropped;
+  const struct {
+    const char* Name;
+    int TabsAfter;  // once the file is in (two before)
+    std::function<void()> Prepare, Go;
+  } roads[] = {
+      {"command line", 2, [] {}, [&] { Form->ParseCMD(&args); }},
+      {"hand-over", 3, [] {}, [&] { Form->WMCopyData(args); }},
+      {"Open dialog", 3, [&] { FileDialogHook = chooseFile; }, [&] { Form->OpenDocument(Form.get()); }},
+      {"Insert File", 2, [&] { FileDialogHook = chooseFile; },
+       [&] { Form->Command<TrvActionInsertFile>()->ExecuteTarget(Tab(0)); }},
+      {"drop", 2,
+       [&] {
+         dropped.Clear();
+         dropped.Add(chosen);
+       },
+       [&] {
+         TRVDropFileAction action = rvdfNone;
+         bool doDefault = true;
+         Tab(0)->OnDropFiles(Tab(0), &dropped, action, doDefault);
+       }},
+  };
+  const std::string reason = UnicodeToUtf8(GetRVAProgramMessage(rvpm_file_OutOfMemory, Form->ControlPanel()));
+  // A window with its page thumbnails, two tabs, the first one shown: a tab made for the file comes
+  // after the shown one. The read starts where the commands raise OnLoading: the count stops there.
+  failing_allocations::TCountedAllocations* counted = nullptr;
+  const auto fresh = [&] {
+    TearDown();
+    SetUp();
+    const bool thumbnails = ProgramSettings().fThumbnails;
+    ProgramSettings().SetThumbnails(true);
+    Form = std::make_unique<TMainForm>(nullptr);
+    ProgramSettings().SetThumbnails(thumbnails);
+    Form->HandleNeeded();
+    Tab(0)->InsertText(u"kept", /*CaretBefore=*/false);
+    Form->NewDocument(Form.get());
+    Tab(1)->InsertText(u"second", /*CaretBefore=*/false);
+    Form->ActivateEditorTab(0);
+    for (auto* loading : {&Probe(Form).rvActionOpen1()->OnLoading, &Form->Command<TrvActionInsertFile>()->OnLoading})
+      *loading = [&counted, kept = *loading](TObject* Sender, TCustomViroZereEdit* Editor, const UnicodeString& Name) {
+        if (counted) counted->Stop();
+        kept(Sender, Editor, Name);
+      };
+  };
+  // The file went in whole, as with all the memory it asks for.
+  const auto fileIsIn = [&](int Tabs) {
+    EXPECT_TRUE(Boxes->Texts.empty()) << Boxes->Texts[0];
+    EXPECT_NE(DocText(Form->ActiveInnerEditor()).find("Hello from RTF"), std::string::npos);
+    EXPECT_EQ(Form->TabCount(), Tabs);
+  };
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.Name);
+    fresh();
+    long long failAt = 1;
+    for (;; ++failAt) {
+      Boxes->Texts.clear();
+      road.Prepare();
+      {
+        failing_allocations::TCountedAllocations counting(failAt);
+        counted = &counting;
+        EXPECT_NO_THROW(road.Go()) << "allocation " << failAt;
+        counted = nullptr;
+        if (!counting.Failed()) break;
+      }
+      FileDialogHook = nullptr;
+      SCOPED_TRACE("allocation " + std::to_string(failAt));
+      if (Boxes->Texts.empty()) {
+        // A part that may do without what it asked for (a blank header's own reading) went on
+        // without it.
+        fileIsIn(road.TabsAfter);
+        if (HasFailure()) break;
+        fresh();
+        continue;
+      }
+      ASSERT_EQ(Boxes->Texts.size(), 1u);
+      EXPECT_NE(Boxes->Texts[0].find(reason), std::string::npos) << Boxes->Texts[0];
+      ASSERT_EQ(Form->TabCount(), 2);
+      ASSERT_EQ(Probe(Form).Editors().size(), 2u);
+      EXPECT_EQ(Current(), 0);
+      EXPECT_EQ(Form->ActiveInnerEditor(), Tab(0));
+      EXPECT_EQ(DocText(Tab(0)), "kept");
+      EXPECT_EQ(DocText(Tab(1)), "second");
+      EXPECT_FALSE(Info(0)->Defined);
+      if (HasFailure()) break;
+    }
+    FileDialogHook = nullptr;
+    // Past the last allocation before the read the file opens, or goes in, as always.
+    EXPECT_GT(failAt, 1);
+    fileIsIn(road.TabsAfter);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <new>
 
 #include "engine/document/RVDocParams.h"
 #include "engine/document/RVReadLimits.h"
@@ -302,6 +303,16 @@ UnicodeString CleanCaption(const UnicodeString& Title, TRVAMessageID Caption, TR
 
 void ShowError(TRVAMessageID Text, TRVAControlPanel* Panel, UINT Icon = MB_ICONERROR) {
   RVAMessageBoxProc(GetRVAMessage(Text, Panel), GetRVAMessage(rvam_err_Title, Panel), static_cast<int>(MB_OK | Icon));
+}
+
+// What a read refused for a reason said in words tells the person; empty for none.
+UnicodeString ReadRefusalText(TRVReadRefusal Refusal, TRVAControlPanel* Panel) {
+  switch (Refusal) {
+    case TRVReadRefusal::TooDeep: return RVAFormat(GetRVAProgramMessage(rvpm_file_TooDeep, Panel), {RVMaxNestingDepth});
+    case TRVReadRefusal::OutOfMemory: return GetRVAProgramMessage(rvpm_file_OutOfMemory, Panel);
+    case TRVReadRefusal::None: break;
+  }
+  return {};
 }
 
 // A device, a pipe or a socket is no document: reading one would wait, or never end.
@@ -770,9 +781,7 @@ bool TrvActionOpen::LoadFile(TCustomViroZereEdit* Editor, const UnicodeString& F
   // A file refused for a reason said in words (nested too deep, the memory ran out) leaves
   // nothing of itself: a new document takes its place and what it held is given back.
   if (const TRVReadRefusal refusal = RVTakeReadRefusal(); !ok && refusal != TRVReadRefusal::None) {
-    FLastLoadError = refusal == TRVReadRefusal::TooDeep
-                         ? RVAFormat(GetRVAProgramMessage(rvpm_file_TooDeep, Panel), {RVMaxNestingDepth})
-                         : GetRVAProgramMessage(rvpm_file_OutOfMemory, Panel);
+    FLastLoadError = ReadRefusalText(refusal, Panel);
     Editor->ClearAll();
     if (New)
       New->Reset(Editor);
@@ -809,6 +818,14 @@ bool TrvActionOpen::LoadFile(TCustomViroZereEdit* Editor, const UnicodeString& F
   return ok;
 }
 
+UnicodeString RVAFileErrorText(TRVAMessageID Heading, const UnicodeString& FileName, const UnicodeString& Reason,
+                               TRVAControlPanel* Panel) {
+  const UnicodeString text = GetRVAMessage(Heading, Panel);
+  UnicodeString r = text.substr(0, text.find_first_of(u"\r\n")) + u"\n\n";
+  if (!FileName.empty()) r += FileName + u"\n";
+  return r + Reason;
+}
+
 // ---- TrvActionInsertFile -----------------------------------------------------------------------------
 
 TAVRELO_CLASS_INFO(TrvActionCustomIO, TrvAction)
@@ -841,6 +858,16 @@ void TrvActionInsertFile::UpdateTarget(TObject* Target) {
 void TrvActionInsertFile::ExecuteTarget(TObject* Target) {
   TCustomViroZereEdit* Editor = GetControl(Target);
   if (!Editor) return;
+  // Memory running out before the file is chosen (its converters, the dialog's list of formats)
+  // is told as a read's is; the insertion says it itself.
+  try {
+    ChooseAndInsert(Editor);
+  } catch (const std::bad_alloc&) {
+    TellMemoryRanOut({}, /*Silent=*/false);
+  }
+}
+
+void TrvActionInsertFile::ChooseAndInsert(TCustomViroZereEdit* Editor) {
   TRVAControlPanel* Panel = GetControlPanel();
   const bool TextUI = Panel->UserInterface == rvauiText;
   TrvFileImportFilterSet Formats = Filter;
@@ -872,8 +899,29 @@ void TrvActionInsertFile::ExecuteTarget(TObject* Target) {
 bool TrvActionInsertFile::InsertFile(TCustomViroZereEdit* Editor, const UnicodeString& AFileName, bool Silent,
                                      TRVAOfficeConverter* Converter, int ConverterOrCustomIndex,
                                      TrvFileImportFilter FileFormat) {
-  TRVAControlPanel* Panel = GetControlPanel();
   FLastLoadError.clear();
+  // Memory running out before the read starts leaves the document as it was, and is told as a
+  // read's is (the read catches its own).
+  try {
+    return InsertFileAs(Editor, AFileName, Silent, Converter, ConverterOrCustomIndex, FileFormat);
+  } catch (const std::bad_alloc&) {
+    TellMemoryRanOut(AFileName, Silent);
+    return false;
+  }
+}
+
+void TrvActionInsertFile::TellMemoryRanOut(const UnicodeString& FileName, bool Silent) {
+  TRVAControlPanel* Panel = GetControlPanel();
+  FLastLoadError = ReadRefusalText(TRVReadRefusal::OutOfMemory, Panel);
+  if (!Silent)
+    RVAMessageBoxProc(RVAFileErrorText(rvam_err_ErrorLoadingFile, FileName, FLastLoadError, Panel),
+                      GetRVAMessage(rvam_err_Title, Panel), static_cast<int>(MB_OK | MB_ICONERROR));
+}
+
+bool TrvActionInsertFile::InsertFileAs(TCustomViroZereEdit* Editor, const UnicodeString& AFileName, bool Silent,
+                                       TRVAOfficeConverter* Converter, int ConverterOrCustomIndex,
+                                       TrvFileImportFilter FileFormat) {
+  TRVAControlPanel* Panel = GetControlPanel();
   if (OnLoading) OnLoading(this, Editor, AFileName);
   if (FileFormat != ffiCustom && IsNoRegularFile(AFileName)) {
     if (!Silent) ShowError(rvam_err_ErrorLoadingFile, Panel);
@@ -915,9 +963,13 @@ bool TrvActionInsertFile::InsertFile(TCustomViroZereEdit* Editor, const UnicodeS
   Job.Converter = Converter;
   Job.InsertText = OnInsertTextFile;
   const TRVADocumentFormat* Format = FormatOfOpenEntry(FileFormat);
+  RVTakeReadRefusal();
   const bool ok = Guarded([&] { return Format && InsertDocumentFile(*Format, Job); });
   const bool Cancelled = Job.Cancelled;
   FLastLoadError = Job.Error;
+  // Nested too deep, or the memory ran out: said in words.
+  if (const TRVReadRefusal refusal = RVTakeReadRefusal(); !ok && FLastLoadError.empty())
+    FLastLoadError = ReadRefusalText(refusal, Panel);
   if (!ok && !Cancelled && !Silent) {
     Editor->Reformat();
     TNormalCursor normal;
@@ -972,17 +1024,23 @@ bool TrvActionInsertFile::InsertDroppedFiles(TCustomViroZereEdit* Editor, TStrin
                                              TRVAOfficeConverter* Converter) {
   bool any = false;
   for (int i = 0; i < Files->Count();) {
-    const UnicodeString name = (*Files)[i];
-    std::string head;
-    const int type = DetectFileType(name, &head);
-    // A picture holds no signature of a document: the table takes it for text, and the editor
-    // inserts it as a picture itself.
-    if (type == dftText &&
-        TRVGraphicHandler::GetDataGraphicType(head.data(), static_cast<std::int64_t>(head.size())) != rvgtOther) {
-      ++i;
-      continue;
+    // Memory running out before a file's read starts is told as a read's is (the insertion tells
+    // its own); the next file is tried all the same.
+    try {
+      const UnicodeString name = (*Files)[i];
+      std::string head;
+      const int type = DetectFileType(name, &head);
+      // A picture holds no signature of a document: the table takes it for text, and the editor
+      // inserts it as a picture itself.
+      if (type == dftText &&
+          TRVGraphicHandler::GetDataGraphicType(head.data(), static_cast<std::int64_t>(head.size())) != rvgtOther) {
+        ++i;
+        continue;
+      }
+      if (InsertFileOfType(Editor, name, type, head, /*Silent=*/false, Converter)) any = true;
+    } catch (const std::bad_alloc&) {
+      TellMemoryRanOut((*Files)[i], /*Silent=*/false);
     }
-    if (InsertFileOfType(Editor, name, type, head, /*Silent=*/false, Converter)) any = true;
     Files->Delete(i);
   }
   return any;

@@ -86,6 +86,10 @@ int GetFilterIndexOfSaveFormat(const std::vector<int>& Mapping, TrvFileSaveFilte
 // keeps everything the program makes but controls and notes inside notes, headers and footers.
 // Another program's format (written through a converter) always may.
 bool DocumentLosesInFormat(TCustomViroZereEdit* Editor, TrvFileSaveFilter Format);
+// The text of a file's error box: the first line of the catalogue's message Heading (its generic
+// reasons left out), the file when known, and the reason.
+UnicodeString RVAFileErrorText(TRVAMessageID Heading, const UnicodeString& FileName, const UnicodeString& Reason,
+                               TRVAControlPanel* Panel);
 // Fills the table of document formats with the commands' own steps: RVF, RTF, text, the writing
 // of DOCX and HTML, the insertion of HTML and XML, the custom operation and the converters.
 // Called by RegisterActions().
@@ -285,11 +289,18 @@ class TrvActionInsertFile : public TrvActionCustomFileIO {
   // a time, with the window's events); the window calls it once that conversion has ended. The
   // insertion then counts as done. Without it, such an insertion fails and says why.
   std::function<void(std::function<void()> Later)> OnConverterBusy;
-  // Why the last InsertFile refused a text file (too large for the memory, no text); empty when
-  // it did not.
+  // Why the last InsertFile refused a file when it knows (a text file too large for the memory
+  // or no text, the memory ran out, nested too deep); empty when it did not.
   const UnicodeString& LastLoadError() const { return FLastLoadError; }
 
  private:
+  // The dialog's road: the file chosen, then inserted.
+  void ChooseAndInsert(TCustomViroZereEdit* Editor);
+  // InsertFile's work, which may run out of memory before the read starts.
+  bool InsertFileAs(TCustomViroZereEdit* Editor, const UnicodeString& FileName, bool Silent,
+                    TRVAOfficeConverter* Converter, int ConverterOrCustomIndex, TrvFileImportFilter FileFormat);
+  // Memory ran out before a read started: said in a box with the file when known (unless Silent).
+  void TellMemoryRanOut(const UnicodeString& FileName, bool Silent);
   // Inserts a file as what it holds, its type (a table's dft value) told already by its first
   // bytes, Head.
   bool InsertFileOfType(TCustomViroZereEdit* Editor, const UnicodeString& FileName, int Type, std::string_view Head,

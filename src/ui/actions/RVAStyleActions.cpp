@@ -122,12 +122,14 @@ void TrvActionStyleInspector::SetControl(TCustomRVControl* Value) {
     Old->UnregisterStyleTemplatesChangeHandler(this);
     RemoveFreeNotifyHandler(Old, &FViroZereEdit);
   }
+  // The old control's editor is let go first: nothing tells the command of its end any more.
+  AttachViroZereEdit(nullptr);
   if (FControl) {
+    // The control's editors go with it: they are not told anything afterwards.
+    AddFreeNotifyHandler(FControl, &FViroZereEdit, [this](TComponent*) { FViroZereEdit = nullptr; });
     FControl->RegisterSRVChangeActiveEditorHandler(this, [this](TObject*) { ActiveEditorChanged(); });
     // A template renamed or changed changes what the window says about the same styles.
     FControl->RegisterStyleTemplatesChangeHandler(this, [this](TObject*) { UpdateInfo(/*OnlyIfVisible=*/true); });
-    // The control's editors go with it: they are not told anything afterwards.
-    AddFreeNotifyHandler(FControl, &FViroZereEdit, [this](TComponent*) { FViroZereEdit = nullptr; });
   }
   AttachViroZereEdit(FControl ? GetControl(FControl) : nullptr);
 }

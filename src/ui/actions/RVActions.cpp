@@ -135,11 +135,13 @@ void TrvAction::SetControl(TCustomRVControl* Value) {
     throw EViroZereError(u"This control type is not supported by ViroZereActions");
   if (Value == FControl) return;
   if (FControl) RemoveFreeNotifyHandler(FControl, this);
+  FControl = nullptr;
+  if (!Value) return;
+  // Told of the control's end before the command holds it (the memory may run out on the way).
+  AddFreeNotifyHandler(Value, this, [this](TComponent* Gone) {
+    if (static_cast<TComponent*>(FControl) == Gone) FControl = nullptr;
+  });
   FControl = Value;
-  if (FControl)
-    AddFreeNotifyHandler(FControl, this, [this](TComponent* Gone) {
-      if (static_cast<TComponent*>(FControl) == Gone) FControl = nullptr;
-    });
 }
 
 namespace {

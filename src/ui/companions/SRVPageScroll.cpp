@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <new>
 
 #include "engine/editor/RVEdit.h"
 #include "engine/foundation/RVFuncs.h"
@@ -245,15 +246,22 @@ void TSRVPageScroll::RefreshCachedPage(int PageNo) {
   if (k < 0 || k >= FCachedPagesCount || PageNo > PageCount()) return;
   const TSize s = ThumbSize();
   auto& slot = FPageCache[static_cast<std::size_t>(k)];
-  if (!slot) {
-    slot = std::make_unique<TBitmap>();
-    FPageRepaint = TRect(-1, -1, -1, -1);  // a new picture is rendered whole
+  // The editor's page changes reach here from its layout's last steps, which cannot stop: a
+  // picture the memory does not suffice for is left out (the strip shows none for the page) and
+  // made at the next change.
+  try {
+    if (!slot) {
+      slot = std::make_unique<TBitmap>();
+      FPageRepaint = TRect(-1, -1, -1, -1);  // a new picture is rendered whole
+    }
+    if (slot->GetWidth() != s.cx || slot->GetHeight() != s.cy) {
+      slot->SetSize(s.cx, s.cy);
+      FPageRepaint = TRect(-1, -1, -1, -1);
+    }
+    RenderPage(PageNo, slot->GetCanvas(), TRect(0, 0, s.cx, s.cy));
+  } catch (const std::bad_alloc&) {
+    slot.reset();
   }
-  if (slot->GetWidth() != s.cx || slot->GetHeight() != s.cy) {
-    slot->SetSize(s.cx, s.cy);
-    FPageRepaint = TRect(-1, -1, -1, -1);
-  }
-  RenderPage(PageNo, slot->GetCanvas(), TRect(0, 0, s.cx, s.cy));
 }
 
 void TSRVPageScroll::UpdateCache() {

@@ -26,31 +26,7 @@
 #include "engine/tables/RVTableCellEditor.h"
 #include "platform/base/Classes.h"
 #include "platform/ui/Input.h"
-
-namespace {
-
-// Every allocation of this thread fails while it is set (the program's operator new below).
-thread_local bool AllocationsFail = false;
-
-}  // namespace
-
-// Every form but the aligned ones, so that what one form allocates another may free.
-void* operator new(std::size_t Size) {
-  if (AllocationsFail) throw std::bad_alloc();
-  if (void* p = std::malloc(Size ? Size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t Size) { return ::operator new(Size); }
-void* operator new(std::size_t Size, const std::nothrow_t&) noexcept {
-  return AllocationsFail ? nullptr : std::malloc(Size ? Size : 1);
-}
-void* operator new[](std::size_t Size, const std::nothrow_t& Tag) noexcept { return ::operator new(Size, Tag); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+#include "support/FailingAllocations.h"
 
 namespace {
 
@@ -259,9 +235,10 @@ TEST_F(TableNotesAndLists, ATableFreedWhileMemoryRunsOutStillLeavesTheLists) {
   Cell->AddItem(u"", std::move(Inner));
   ASSERT_EQ(D().GetSeqList(false)->Count(), 6);
   ASSERT_EQ(D().GetMarkers(false)->Count(), 3);
-  AllocationsFail = true;
-  Loose.reset();
-  AllocationsFail = false;
+  {
+    failing_allocations::TEveryAllocationFails fail;
+    Loose.reset();
+  }
   EXPECT_TRUE(ListsHoldOnlyLiveItems(&D()));
   EXPECT_EQ(D().GetSeqList(false)->Count(), 4);
   EXPECT_EQ(D().GetMarkers(false)->Count(), 2);

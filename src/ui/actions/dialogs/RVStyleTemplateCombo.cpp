@@ -171,15 +171,17 @@ void TRVStyleTemplateComboBox::SetEditor(TCustomRVControl* Value) {
     FEditor->UnregisterStyleTemplatesChangeHandler(this);
     FEditor->UnregisterSRVChangeActiveEditorHandler(this);
   }
-  FEditor = Value;
-  if (FEditor) {
-    AddFreeNotifyHandler(FEditor, this, [this](TComponent* Gone) {
+  FEditor = nullptr;
+  if (Value) {
+    // Told of the control's end before the box holds it (the memory may run out on the way).
+    AddFreeNotifyHandler(Value, this, [this](TComponent* Gone) {
       if (static_cast<TComponent*>(FEditor) != Gone) return;
       // The control's editors go with it: nothing of theirs may be touched any more.
       FEditor = nullptr;
       FViroZereEdit = nullptr;
       if (!FDestroying) ClearItems();
     });
+    FEditor = Value;
     FEditor->RegisterStyleTemplatesChangeHandler(this, [this](TObject*) { Fill(); });
     FEditor->RegisterSRVChangeActiveEditorHandler(this, [this](TObject*) { ActiveEditorChanged(); });
     AttachViroZereEdit(RVAGetActiveEditor(FEditor, false));
