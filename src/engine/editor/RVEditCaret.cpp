@@ -203,11 +203,11 @@ void TRVEditRVData::ChangeCaret(TRVCaretChangeOptions Options) {
     if (src->GetBoolValueEx(rvbpDisplayActiveState, st)) {
       if (FActiveItem != src) {
         FActiveItem = src;
-        InvalidateDrawItem(CaretDrawItemNo, 0);
+        InvalidateDrawItemLook(CaretDrawItemNo, 0);
       }
     } else if (FActiveItem) {
       FActiveItem = nullptr;
-      InvalidateDrawItem(CaretDrawItemNo, 0);
+      InvalidateDrawItemLook(CaretDrawItemNo, 0);
     }
     if (SelectionExists(false, false)) {
       int sNo, eNo, sOffs, eOffs;

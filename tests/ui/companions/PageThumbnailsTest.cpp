@@ -7,10 +7,12 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "engine/document/RVControlItem.h"
 #include "engine/editor/RVEdit.h"
 #include "pagelayout/SclRView.h"
 #include "platform/base/Classes.h"
@@ -19,6 +21,7 @@
 #include "platform/ui/GuiSession.h"
 #include "platform/ui/Messages.h"
 #include "support/Patience.h"
+#include "support/RTFSample.h"
 #include "ui/actions/SRVActions.h"
 #include "ui/companions/SRVControl.h"
 #include "ui/companions/SRVPageScroll.h"
@@ -37,14 +40,63 @@ std::string PagesRTF(int Pages) {
   return rtf + "}";
 }
 
+// Lines of a long document where every other one opens with a picture, a list's bullet or (added
+// after the read) a control: a caret moved a screen on lands on them and off them again.
+enum class TLineStart { Picture, Bullet, Control };
+
+std::string LinesRTF(TLineStart Start, int Lines) {
+  std::string picture;
+  if (Start == TLineStart::Picture) {
+    TGenRandom random(3);
+    picture = "{\\pict\\pngblip\\picw48\\pich24\\picwgoal720\\pichgoal360 ";
+    for (unsigned char c : rtf_sample_detail::Png(random, 48, 24)) {
+      picture += "0123456789abcdef"[c >> 4];
+      picture += "0123456789abcdef"[c & 15];
+    }
+    picture += "}";
+  }
+  std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f1 Symbol;}}\\f0\\fs28";
+  for (int line = 1; line <= Lines; ++line) {
+    const std::string text = "Line " + std::to_string(line) + " of the document.";
+    if (line % 2 == 0) rtf += "\\pard " + text + "\\par";
+    else if (Start == TLineStart::Bullet)
+      rtf += "\\pard{\\*\\pn\\pnlvlblt\\pnf1\\pnindent360{\\pntxtb\\'b7}}\\fi-360\\li720 " + text + "\\par";
+    else rtf += "\\pard " + picture + " " + text + "\\par";
+  }
+  return rtf + "}";
+}
+
 struct PageThumbnails : ::testing::Test {
   TPanel Host{nullptr};
   std::unique_ptr<TSViroZereEdit> SRV;
   std::unique_ptr<TSRVPageScroll> Strip;
   std::vector<std::pair<std::uintptr_t, unsigned>> Timers;
 
-  void Load(int Pages) {
-    const std::string rtf = PagesRTF(Pages);
+  void Load(int Pages) { LoadRTF(PagesRTF(Pages)); }
+  void LoadLines(TLineStart Start) {
+    SRV->GetViroZereEdit()->Clear();
+    LoadRTF(LinesRTF(Start, 900));
+    if (Start != TLineStart::Control) return;
+    // The same lines with a control in place of the picture (controls are not read from RTF).
+    TCustomViroZereEdit* e = SRV->GetViroZereEdit();
+    e->Clear();
+    for (int line = 1; line <= 900; ++line) {
+      const std::string number = std::to_string(line);
+      const std::u16string text = u"Line " + std::u16string(number.begin(), number.end()) + u" of the document.";
+      if (line % 2 == 0) {
+        e->AddNL(text, 0, 0);
+        continue;
+      }
+      auto* button = new TSRVWinControl(nullptr);
+      button->SetBounds(0, 0, 48, 24);
+      auto* control = new TRVControlItemInfo(e->GetRVData(), button, rvvaBaseline);
+      control->ParaNo = 0;
+      e->AddItem(u"control", control);
+      e->AddNL(u" " + text, 0, -1);
+    }
+    SRV->Format();
+  }
+  void LoadRTF(const std::string& rtf) {
     TMemoryStream s;
     s.WriteBuffer(rtf.data(), static_cast<std::int64_t>(rtf.size()));
     s.SetPosition(0);
@@ -388,9 +440,11 @@ TEST_F(PageThumbnails, TheThumbnailsCommandBindsAndUnbindsTheStrip) {
   a.SetControl(nullptr);
 }
 
-// Moving through the document changes no page: Page Down, caret moves, a selection and the ruler
-// following the caret to another page (which holds the editor's updates meanwhile) render no
-// thumbnail again, while a key typed then renders the picture of its own page alone.
+// Moving through the document changes no page: Page Down, caret moves, a selection, the ruler
+// following the caret to another page (which holds the editor's updates meanwhile) and the caret
+// landing on or leaving a picture, a control or a bullet (the item at the caret drawn as the
+// current one) render no thumbnail again, while a key typed then renders the picture of its own
+// page alone.
 TEST_F(PageThumbnails, OnlyAnEditRendersAPageAgain) {
   ASSERT_NO_FATAL_FAILURE(Load(30));
   TSclRVRuler Ruler(nullptr);
@@ -413,6 +467,11 @@ TEST_F(PageThumbnails, OnlyAnEditRendersAPageAgain) {
     const char* Name;
     bool WithRuler;
     std::function<void()> Go;
+    // The lines the road goes over (none: the pages of text loaded above).
+    std::optional<TLineStart> Lines = std::nullopt;
+    // The item the caret starts at (at its first character): the lines' bullets stand left of
+    // their text, which a caret at the start of a plain line is over.
+    int StartItem = 0;
   };
   const auto keys = [&](std::initializer_list<WORD> Keys, bool Shift = false) {
     return [&key, Keys = std::vector<WORD>(Keys), Shift] {
@@ -426,13 +485,24 @@ TEST_F(PageThumbnails, OnlyAnEditRendersAPageAgain) {
       {"caret moves", false, keys({VK_DOWN, VK_DOWN, VK_RIGHT, VK_UP, VK_LEFT, VK_END, VK_HOME})},
       {"caret to another page with the ruler", true, [&] { SRV->SetCurPage(SRV->GetCurrentPage() + 2); }},
       {"a selection", false, keys({VK_DOWN, VK_DOWN, VK_DOWN}, /*Shift=*/true)},
+      {"Page Down and Up on and off pictures", false, keys({VK_NEXT, VK_NEXT, VK_NEXT, VK_PRIOR}), TLineStart::Picture},
+      {"caret onto and off a picture", false, keys({VK_LEFT, VK_RIGHT, VK_DOWN, VK_UP}), TLineStart::Picture},
+      {"Page Down and Up on and off controls", false, keys({VK_NEXT, VK_NEXT, VK_NEXT, VK_PRIOR}), TLineStart::Control},
+      {"caret onto and off a control", false, keys({VK_LEFT, VK_RIGHT, VK_DOWN, VK_UP}), TLineStart::Control},
+      {"Page Down and Up on and off bullets", false, keys({VK_NEXT, VK_NEXT, VK_NEXT, VK_PRIOR}), TLineStart::Bullet, 2},
+      {"caret onto and off a bullet", false, keys({VK_DOWN, VK_DOWN, VK_UP, VK_HOME}), TLineStart::Bullet, 2},
   };
+  std::optional<TLineStart> loaded;
   for (const Road& road : roads) {
     SCOPED_TRACE(road.Name);
+    if (road.Lines && road.Lines != loaded) {
+      ASSERT_NO_FATAL_FAILURE(LoadLines(*road.Lines));
+      loaded = road.Lines;
+    }
     Strip->SetSViroZereEdit(nullptr);
     Strip->SetSViroZereEdit(SRV.get());
     Ruler.SetSViroZereEdit(road.WithRuler ? SRV.get() : nullptr);
-    Main->SetSelectionBounds(0, 1, 0, 1);
+    Main->SetSelectionBounds(road.StartItem, 1, road.StartItem, 1);
     SRV->SetVScrollPos(0);
     settle();
     const int rendered = Strip->RenderCount();
@@ -440,11 +510,16 @@ TEST_F(PageThumbnails, OnlyAnEditRendersAPageAgain) {
     settle();
     EXPECT_EQ(Strip->RenderCount(), rendered);
     EXPECT_EQ(Strip->QueuedRequests(), 0);
-    // A key typed where the caret now is renders that page's picture, and no other.
+    // A key typed at the end of the caret's text (the next text where the caret stands at a
+    // picture or a control) renders that page's picture, and no other.
+    int item = 0, offs = 0;
+    Main->GetSelectionBounds(item, offs, item, offs, true);
+    TCustomRVData* data = Main->GetRVData();
+    while (item + 1 < data->ItemCount() && data->GetItem(item)->StyleNo < 0) ++item;
+    Main->SetSelectionBounds(item, data->GetOffsAfterItem(item), item, data->GetOffsAfterItem(item));
+    ProcessMessages(0);
     ASSERT_GT(SRV->GetCurrentPage(), 0);
     const int page = SRV->GetCurrentPage();
-    key(VK_RIGHT);
-    ProcessMessages(0);
     Main->Perform(WM_CHAR, u'x', 0);
     ProcessMessages(0);
     SRV->Update();
