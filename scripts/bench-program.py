@@ -20,6 +20,8 @@ pinned to the same core, each start a process of its own with fresh settings and
 - key: a typed key to the end of its repaint, the caret on the page in the middle of the document
   (page 150 of 300), the median of several keys;
 - page down: the Page Down key, as many times from there, to the end of its repaint, the median;
+- page down (suite RTF): the same in the office suite's RTF of the document (the widget program
+  showing that file's HTML), opened with the caret on its middle page in a start of its own;
 - idle: the CPU used over a period while nothing happens, once the window has settled;
 - memory: the peak resident memory (VmHWM) at the end, and the resident memory then (VmRSS): a
   peak above it was passed on the way.
@@ -181,6 +183,35 @@ def open_only(name, argv_doc, env_doc, args, cache, results, prefix):
         run.end()
 
 
+def page_downs(name, run, args, results, row):
+    """The Page Down key args.keys times, each to the end of its repaint: the median in row."""
+    downs = []
+    for _ in range(args.keys):
+        subprocess.run(["xdotool", "key", "Next"], check=True)
+        line = run.wait_line("key painted after", timeout=10)
+        if line:
+            downs.append(float(STAMP.search(line).group(1)))
+        time.sleep(0.25)
+    if not downs:
+        sys.exit(f"{name}: no Page Down was painted ({row})")
+    results.setdefault(row, []).append(statistics.median(downs))
+
+
+def page_down_only(name, argv_doc, env_doc, args, cache, results, row):
+    """A document opened with the caret on its middle page, clicked into there, then Page Down."""
+    run = Run(argv_doc, args.core, env_doc, cache)
+    try:
+        if not run.wait_line("first page") or not run.wait_line("caret placed"):
+            sys.exit(f"{name}: the caret was not placed ({row})")
+        time.sleep(1.0)
+        if not click_into_text(run.proc.pid):
+            sys.exit(f"{name}: no window found for the keys ({row})")
+        time.sleep(1.0)
+        page_downs(name, run, args, results, row)
+    finally:
+        run.end()
+
+
 def one_program(name, argv_empty, argv_doc, env_doc, args, cache, results):
     empty_start(name, argv_empty, args, cache, results, "start")
     empty_start(name, argv_empty, args, None, results, "first start")
@@ -210,16 +241,7 @@ def one_program(name, argv_empty, argv_doc, env_doc, args, cache, results):
             sys.exit(f"{name}: no key was painted")
         results.setdefault("key", []).append(statistics.median(keys))
         # Page Down from there: the view a screen further on, to the end of its repaint.
-        downs = []
-        for _ in range(args.keys):
-            subprocess.run(["xdotool", "key", "Next"], check=True)
-            line = run.wait_line("key painted after", timeout=10)
-            if line:
-                downs.append(float(STAMP.search(line).group(1)))
-            time.sleep(0.25)
-        if not downs:
-            sys.exit(f"{name}: no Page Down was painted")
-        results.setdefault("page down", []).append(statistics.median(downs))
+        page_downs(name, run, args, results, "page down")
         # Idle: long enough after the last key for a caret to stop blinking, then the CPU over
         # the period.
         time.sleep(args.settle)
@@ -297,10 +319,14 @@ def main():
                                     caches[name], res)
                         if suite_rtf:
                             open_only(name, [program, suite_rtf], {}, args, caches[name], res, "open (suite RTF)")
+                            page_down_only(name, [program, suite_rtf], {"TAVRELOPAD_CARET_AT": "0.5"}, args,
+                                           caches[name], res, "page down (suite RTF)")
                     else:
                         one_program(name, [peer], [peer, html, "--caret-at", "0.5"], {}, args, caches[name], res)
                         if suite_rtf:
                             open_only(name, [peer, suite_html], {}, args, caches[name], res, "open (suite RTF)")
+                            page_down_only(name, [peer, suite_html, "--caret-at", "0.5"], {}, args, caches[name],
+                                           res, "page down (suite RTF)")
                 print(f"round {r + 1} of {args.rounds} done ({pages} pages), load {os.getloadavg()[0]:.1f}",
                       flush=True)
             print(f"\n{pages} pages, medians of {args.rounds} rounds ({args.keys} keys and Page Downs a round):\n")

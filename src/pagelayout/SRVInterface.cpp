@@ -67,8 +67,8 @@ void TRVSRVInterface::DoOnRepaintRect(TObject* ViroZere, const TRect& R) {
   if (FOwner) FOwner->DoRepaint(ViroZere, rvrrInvalidate, &R);
 }
 
-void TRVSRVInterface::DoOnRepaintLook(TObject* ViroZere, const TRect& R) {
-  if (FOwner) FOwner->DoRepaint(ViroZere, rvrrInvalidate, &R, /*PagesChanged=*/false);
+void TRVSRVInterface::DoOnRepaintLook(TObject* ViroZere, const TRect* R) {
+  if (FOwner) FOwner->DoRepaint(ViroZere, rvrrInvalidate, R, /*PagesChanged=*/false);
 }
 
 void TRVSRVInterface::DoBeforeFormat(TCustomRVData* RVData) {

@@ -376,6 +376,9 @@ class TCustomRVFormattedData : public TCustomRVData, public IRVAnimationView {
   std::unique_ptr<TRVSoftPageBreakList> FSoftPageBreaks;
   int FClickedDrawItemNo = -1;
   TCustomRVItemInfo* FActiveItem = nullptr;
+  // The draw item FActiveItem was shown on (its frame is painted again when it stops being the
+  // current item); stale once the document is formatted again, which repaints it anyway.
+  int FActiveDrawItemNo = -1;
   int DocumentWidth = -1, DocumentHeight = 0, TextWidth = -1;
   // What the carry of line heights (RVSubUnits of a pixel) held below the last line when the
   // document was laid out: the document's height takes its whole pixels, and a reformatting of

@@ -104,7 +104,7 @@ void TViroZereRVData::InvalidateLookRect(const TRect& R) {
     InvalidateRect(R, /*FromLiveSpelling=*/false);
     return;
   }
-  host->DoOnRepaintLook(GetScroller(), R);
+  host->DoOnRepaintLook(GetScroller(), &R);
 }
 
 void TViroZereRVData::InvalidateFormattedStrip(const TRect& R, bool ToEnd) {

@@ -12,16 +12,18 @@
 #include <utility>
 #include <vector>
 
+#include "engine/document/RVBulletItem.h"
 #include "engine/document/RVControlItem.h"
+#include "engine/document/RVGraphicItem.h"
 #include "engine/editor/RVEdit.h"
 #include "pagelayout/SclRView.h"
 #include "platform/base/Classes.h"
+#include "platform/graphics/ImageList.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/GuiSession.h"
 #include "platform/ui/Messages.h"
 #include "support/Patience.h"
-#include "support/RTFSample.h"
 #include "ui/actions/SRVActions.h"
 #include "ui/companions/SRVControl.h"
 #include "ui/companions/SRVPageScroll.h"
@@ -40,46 +42,26 @@ std::string PagesRTF(int Pages) {
   return rtf + "}";
 }
 
-// Lines of a long document where every other one opens with a picture, a list's bullet or (added
-// after the read) a control: a caret moved a screen on lands on them and off them again.
+// The non-text item that opens every other line of a long document: a caret moved a screen on
+// lands on such items and leaves them again.
 enum class TLineStart { Picture, Bullet, Control };
-
-std::string LinesRTF(TLineStart Start, int Lines) {
-  std::string picture;
-  if (Start == TLineStart::Picture) {
-    TGenRandom random(3);
-    picture = "{\\pict\\pngblip\\picw48\\pich24\\picwgoal720\\pichgoal360 ";
-    for (unsigned char c : rtf_sample_detail::Png(random, 48, 24)) {
-      picture += "0123456789abcdef"[c >> 4];
-      picture += "0123456789abcdef"[c & 15];
-    }
-    picture += "}";
-  }
-  std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f1 Symbol;}}\\f0\\fs28";
-  for (int line = 1; line <= Lines; ++line) {
-    const std::string text = "Line " + std::to_string(line) + " of the document.";
-    if (line % 2 == 0) rtf += "\\pard " + text + "\\par";
-    else if (Start == TLineStart::Bullet)
-      rtf += "\\pard{\\*\\pn\\pnlvlblt\\pnf1\\pnindent360{\\pntxtb\\'b7}}\\fi-360\\li720 " + text + "\\par";
-    else rtf += "\\pard " + picture + " " + text + "\\par";
-  }
-  return rtf + "}";
-}
 
 struct PageThumbnails : ::testing::Test {
   TPanel Host{nullptr};
+  TCustomImageList Bullets{16, 16};
   std::unique_ptr<TSViroZereEdit> SRV;
   std::unique_ptr<TSRVPageScroll> Strip;
   std::vector<std::pair<std::uintptr_t, unsigned>> Timers;
 
   void Load(int Pages) { LoadRTF(PagesRTF(Pages)); }
   void LoadLines(TLineStart Start) {
-    SRV->GetViroZereEdit()->Clear();
-    LoadRTF(LinesRTF(Start, 900));
-    if (Start != TLineStart::Control) return;
-    // The same lines with a control in place of the picture (controls are not read from RTF).
     TCustomViroZereEdit* e = SRV->GetViroZereEdit();
     e->Clear();
+    if (Bullets.Count() == 0) {
+      TBitmap image;
+      image.SetSize(16, 16);
+      Bullets.Add(&image, nullptr);
+    }
     for (int line = 1; line <= 900; ++line) {
       const std::string number = std::to_string(line);
       const std::u16string text = u"Line " + std::u16string(number.begin(), number.end()) + u" of the document.";
@@ -87,11 +69,24 @@ struct PageThumbnails : ::testing::Test {
         e->AddNL(text, 0, 0);
         continue;
       }
-      auto* button = new TSRVWinControl(nullptr);
-      button->SetBounds(0, 0, 48, 24);
-      auto* control = new TRVControlItemInfo(e->GetRVData(), button, rvvaBaseline);
-      control->ParaNo = 0;
-      e->AddItem(u"control", control);
+      TCustomRVItemInfo* item = nullptr;
+      switch (Start) {
+        case TLineStart::Picture: {
+          auto picture = std::make_unique<TBitmap>();
+          picture->SetSize(48, 24);
+          item = new TRVGraphicItemInfo(e->GetRVData(), std::move(picture), rvvaBaseline);
+          break;
+        }
+        case TLineStart::Bullet: item = new TRVBulletItemInfo(e->GetRVData(), 0, &Bullets, rvvaBaseline); break;
+        case TLineStart::Control: {
+          auto* control = new TSRVWinControl(nullptr);
+          control->SetBounds(0, 0, 48, 24);
+          item = new TRVControlItemInfo(e->GetRVData(), control, rvvaBaseline);
+          break;
+        }
+      }
+      item->ParaNo = 0;
+      e->AddItem(u"", item);
       e->AddNL(u" " + text, 0, -1);
     }
     SRV->Format();
@@ -442,8 +437,8 @@ TEST_F(PageThumbnails, TheThumbnailsCommandBindsAndUnbindsTheStrip) {
 
 // Moving through the document changes no page: Page Down, caret moves, a selection, the ruler
 // following the caret to another page (which holds the editor's updates meanwhile) and the caret
-// landing on or leaving a picture, a control or a bullet (the item at the caret drawn as the
-// current one) render no thumbnail again, while a key typed then renders the picture of its own
+// landing on or leaving a picture, a control or an image list's bullet (the item at the caret
+// drawn as the current one) render no thumbnail again, while a key typed then renders the picture of its own
 // page alone.
 TEST_F(PageThumbnails, OnlyAnEditRendersAPageAgain) {
   ASSERT_NO_FATAL_FAILURE(Load(30));
@@ -453,7 +448,7 @@ TEST_F(PageThumbnails, OnlyAnEditRendersAPageAgain) {
   TCustomViroZereEdit* Main = SRV->GetViroZereEdit();
   const auto key = [&](WORD Key, bool Shift = false) {
     WORD k = Key;
-    Main->OnKeyDown(Main, k, Shift ? TShiftState{ssShift} : TShiftState{});
+    Main->ProcessKeyDown(k, Shift ? TShiftState{ssShift} : TShiftState{});
   };
   const auto settle = [&] {
     for (int round = 0; round < 3; ++round) {
@@ -469,9 +464,6 @@ TEST_F(PageThumbnails, OnlyAnEditRendersAPageAgain) {
     std::function<void()> Go;
     // The lines the road goes over (none: the pages of text loaded above).
     std::optional<TLineStart> Lines = std::nullopt;
-    // The item the caret starts at (at its first character): the lines' bullets stand left of
-    // their text, which a caret at the start of a plain line is over.
-    int StartItem = 0;
   };
   const auto keys = [&](std::initializer_list<WORD> Keys, bool Shift = false) {
     return [&key, Keys = std::vector<WORD>(Keys), Shift] {
@@ -489,8 +481,8 @@ TEST_F(PageThumbnails, OnlyAnEditRendersAPageAgain) {
       {"caret onto and off a picture", false, keys({VK_LEFT, VK_RIGHT, VK_DOWN, VK_UP}), TLineStart::Picture},
       {"Page Down and Up on and off controls", false, keys({VK_NEXT, VK_NEXT, VK_NEXT, VK_PRIOR}), TLineStart::Control},
       {"caret onto and off a control", false, keys({VK_LEFT, VK_RIGHT, VK_DOWN, VK_UP}), TLineStart::Control},
-      {"Page Down and Up on and off bullets", false, keys({VK_NEXT, VK_NEXT, VK_NEXT, VK_PRIOR}), TLineStart::Bullet, 2},
-      {"caret onto and off a bullet", false, keys({VK_DOWN, VK_DOWN, VK_UP, VK_HOME}), TLineStart::Bullet, 2},
+      {"Page Down and Up on and off bullets", false, keys({VK_NEXT, VK_NEXT, VK_NEXT, VK_PRIOR}), TLineStart::Bullet},
+      {"caret onto and off a bullet", false, keys({VK_LEFT, VK_RIGHT, VK_DOWN, VK_UP}), TLineStart::Bullet},
   };
   std::optional<TLineStart> loaded;
   for (const Road& road : roads) {
@@ -502,7 +494,7 @@ TEST_F(PageThumbnails, OnlyAnEditRendersAPageAgain) {
     Strip->SetSViroZereEdit(nullptr);
     Strip->SetSViroZereEdit(SRV.get());
     Ruler.SetSViroZereEdit(road.WithRuler ? SRV.get() : nullptr);
-    Main->SetSelectionBounds(road.StartItem, 1, road.StartItem, 1);
+    Main->SetSelectionBounds(0, 1, 0, 1);
     SRV->SetVScrollPos(0);
     settle();
     const int rendered = Strip->RenderCount();
@@ -529,6 +521,53 @@ TEST_F(PageThumbnails, OnlyAnEditRendersAPageAgain) {
     EXPECT_EQ(Strip->RenderCount(), rendered + 1);
     Ruler.SetSViroZereEdit(nullptr);
   }
+}
+
+// The item at the caret is framed in the style's colour for the current item: the frame goes with
+// the caret from one picture to the next, leaving none around the one before, and a caret in the
+// text leaves none at all.
+TEST_F(PageThumbnails, TheCurrentItemsFrameLeavesWithTheCaret) {
+  ASSERT_NO_FATAL_FAILURE(LoadLines(TLineStart::Picture));
+  TCustomViroZereEdit* Main = SRV->GetViroZereEdit();
+  Main->GetStyle()->CurrentItemColor = static_cast<TColor>(0x0000FF);
+  // The rows of the view that show the frame's colour, first and last (none: -1).
+  const auto frameRows = [&] {
+    for (int round = 0; round < 3; ++round) {
+      ProcessMessages(0);
+      SRV->Update();
+    }
+    TBitmap& view = *SRV->bClientRect;
+    view.Flush();
+    std::pair<int, int> rows{-1, -1};
+    for (int y = 0; y < view.GetHeight(); ++y)
+      for (int x = 0; x < view.GetWidth(); ++x)
+        if ((view.GetPixel(x, y) & 0xFFFFFF) == 0x0000FF) {
+          if (rows.first < 0) rows.first = y;
+          rows.second = y;
+        }
+    return rows;
+  };
+  const auto key = [&](WORD Key) {
+    WORD k = Key;
+    Main->ProcessKeyDown(k, TShiftState{});
+  };
+  const std::pair<int, int> none{-1, -1};
+  const int end = Main->GetRVData()->GetOffsAfterItem(1);
+  Main->SetSelectionBounds(1, end, 1, end);
+  SRV->InvalidateDeferred();
+  EXPECT_EQ(frameRows(), none);
+  Main->SetSelectionBounds(0, 1, 0, 1);
+  const std::pair<int, int> first = frameRows();
+  ASSERT_GE(first.first, 0);
+  // Down to the plain line below: no frame; down again to the next picture: its frame alone.
+  key(VK_DOWN);
+  EXPECT_EQ(frameRows(), none);
+  key(VK_DOWN);
+  const std::pair<int, int> next = frameRows();
+  EXPECT_GT(next.first, first.second);
+  EXPECT_NEAR(next.second - next.first, first.second - first.first, 1);
+  key(VK_END);
+  EXPECT_EQ(frameRows(), none);
 }
 
 }  // namespace
