@@ -42,8 +42,10 @@ class IRVScaleViroZereInterface {
   // (the item at the caret shown as the current one, a link lit, the selection's colour; nil: all
   // of the viewer): no page's content changed.
   virtual void DoOnRepaintLook(TObject* Viewer, const TRect* R) {
-    if (R) DoOnRepaintRect(Viewer, *R);
-    else DoOnRepaint(Viewer, rvrrInvalidate, false);
+    if (R)
+      DoOnRepaintRect(Viewer, *R);
+    else
+      DoOnRepaint(Viewer, rvrrInvalidate, /*Flag=*/false);
   }
   virtual void DoOnClear(TCustomRVData* RVData) = 0;
   virtual TObject* GetSmartPopupProperties() = 0;

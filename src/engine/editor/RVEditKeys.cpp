@@ -231,8 +231,10 @@ void TCustomViroZereEdit::KeyToDocument(WORD Mapped, TShiftState Shift, bool Rep
   // the document; another key here (Tab) replaced the selection.
   if (Repaint) {
     Data->DoOnSelection(true);
-    if (edit_keys::IsMovementKey(Mapped)) InvalidateLook();
-    else Invalidate();
+    if (edit_keys::IsMovementKey(Mapped))
+      InvalidateLook();
+    else
+      Invalidate();
   }
   if (GetCustomCaretInterval() > 0) Data->DrawCustomCaret();
   // Raised last: a cell editor's handler may close the editor.

@@ -505,7 +505,7 @@ TEST_F(PageThumbnails, OnlyAnEditRendersAPageAgain) {
     // A key typed at the end of the caret's text (the next text where the caret stands at a
     // picture or a control) renders that page's picture, and no other.
     int item = 0, offs = 0;
-    Main->GetSelectionBounds(item, offs, item, offs, true);
+    Main->GetSelectionBounds(item, offs, item, offs, /*Normalize=*/true);
     TCustomRVData* data = Main->GetRVData();
     while (item + 1 < data->ItemCount() && data->GetItem(item)->StyleNo < 0) ++item;
     Main->SetSelectionBounds(item, data->GetOffsAfterItem(item), item, data->GetOffsAfterItem(item));
