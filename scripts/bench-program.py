@@ -183,31 +183,38 @@ def open_only(name, argv_doc, env_doc, args, cache, results, prefix):
         run.end()
 
 
-def page_downs(name, run, args, results, row):
-    """The Page Down key args.keys times, each to the end of its repaint: the median in row."""
-    downs = []
+def timed_keys(name, run, args, results, row, key):
+    """The key args.keys times, each to the end of its repaint: the median in row."""
+    times = []
     for _ in range(args.keys):
-        subprocess.run(["xdotool", "key", "Next"], check=True)
+        subprocess.run(["xdotool", "key", key], check=True)
         line = run.wait_line("key painted after", timeout=10)
         if line:
-            downs.append(float(STAMP.search(line).group(1)))
+            times.append(float(STAMP.search(line).group(1)))
         time.sleep(0.25)
-    if not downs:
-        sys.exit(f"{name}: no Page Down was painted ({row})")
-    results.setdefault(row, []).append(statistics.median(downs))
+    if not times:
+        sys.exit(f"{name}: no key was painted ({row})")
+    results.setdefault(row, []).append(statistics.median(times))
+
+
+def click_when_placed(name, run, row):
+    """Waits for the caret to be placed, then clicks into the text, which gives it the keys."""
+    if not run.wait_line("caret placed"):
+        sys.exit(f"{name}: the caret was not placed ({row})")
+    time.sleep(1.0)
+    if not click_into_text(run.proc.pid):
+        sys.exit(f"{name}: no window found for the keys ({row})")
+    time.sleep(1.0)
 
 
 def page_down_only(name, argv_doc, env_doc, args, cache, results, row):
     """A document opened with the caret on its middle page, clicked into there, then Page Down."""
     run = Run(argv_doc, args.core, env_doc, cache)
     try:
-        if not run.wait_line("first page") or not run.wait_line("caret placed"):
-            sys.exit(f"{name}: the caret was not placed ({row})")
-        time.sleep(1.0)
-        if not click_into_text(run.proc.pid):
-            sys.exit(f"{name}: no window found for the keys ({row})")
-        time.sleep(1.0)
-        page_downs(name, run, args, results, row)
+        if not run.wait_line("first page"):
+            sys.exit(f"{name}: no first page painted ({row})")
+        click_when_placed(name, run, row)
+        timed_keys(name, run, args, results, row, "Next")
     finally:
         run.end()
 
@@ -224,24 +231,10 @@ def one_program(name, argv_empty, argv_doc, env_doc, args, cache, results):
         m = STAMP.search(line)
         results.setdefault("open wall", []).append(float(m.group(2)) - run.started)
         results.setdefault("open CPU", []).append(float(m.group(3)))
-        if not run.wait_line("caret placed"):
-            sys.exit(f"{name}: the caret was not placed")
-        time.sleep(1.0)
-        if not click_into_text(run.proc.pid):
-            sys.exit(f"{name}: no window found for the keys")
-        time.sleep(1.0)
-        keys = []
-        for _ in range(args.keys):
-            subprocess.run(["xdotool", "key", "x"], check=True)
-            line = run.wait_line("key painted after", timeout=10)
-            if line:
-                keys.append(float(STAMP.search(line).group(1)))
-            time.sleep(0.25)
-        if not keys:
-            sys.exit(f"{name}: no key was painted")
-        results.setdefault("key", []).append(statistics.median(keys))
+        click_when_placed(name, run, "key")
+        timed_keys(name, run, args, results, "key", "x")
         # Page Down from there: the view a screen further on, to the end of its repaint.
-        page_downs(name, run, args, results, "page down")
+        timed_keys(name, run, args, results, "page down", "Next")
         # Idle: long enough after the last key for a caret to stop blinking, then the CPU over
         # the period.
         time.sleep(args.settle)
