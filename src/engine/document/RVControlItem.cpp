@@ -318,7 +318,7 @@ bool TRVControlItemInfo::ReadRVFLine(const TRVRawByteString& s, TCustomRVData* A
         if (auto* c = dynamic_cast<TControl*>(ev->OnRVFControlNeeded(Name, Tag)))
           SetControl(std::unique_ptr<TControl>(c), ARVData);
     }
-  } else if (ReadType == 1) {
+  } else if (ReadType == 1) {  // NOLINT(bugprone-branch-clone): all its lines go to the base, as the last do
     TRVRectItemInfo::ReadRVFLine(s, ARVData, ReadType, LineNo, LineCount, Name, ReadMode, ReadState, UTF8Strings,
                                  AssStyleNameUsed);
   } else if (LineNo == 1) {
