@@ -20,6 +20,8 @@ pinned to the same core, each start a process of its own with fresh settings and
 - key: a typed key to the end of its repaint, the caret on the page in the middle of the document
   (page 150 of 300), the median of several keys;
 - page down: the Page Down key, as many times from there, to the end of its repaint, the median;
+- page down (suite RTF): the same in the office suite's RTF of the document (the widget program
+  showing that file's HTML), opened with the caret on its middle page in a start of its own;
 - idle: the CPU used over a period while nothing happens, once the window has settled;
 - memory: the peak resident memory (VmHWM) at the end, and the resident memory then (VmRSS): a
   peak above it was passed on the way.
@@ -181,6 +183,42 @@ def open_only(name, argv_doc, env_doc, args, cache, results, prefix):
         run.end()
 
 
+def timed_keys(name, run, args, results, row, key):
+    """The key args.keys times, each to the end of its repaint: the median in row."""
+    times = []
+    for _ in range(args.keys):
+        subprocess.run(["xdotool", "key", key], check=True)
+        line = run.wait_line("key painted after", timeout=10)
+        if line:
+            times.append(float(STAMP.search(line).group(1)))
+        time.sleep(0.25)
+    if not times:
+        sys.exit(f"{name}: no key was painted ({row})")
+    results.setdefault(row, []).append(statistics.median(times))
+
+
+def click_when_placed(name, run, row):
+    """Waits for the caret to be placed, then clicks into the text, which gives it the keys."""
+    if not run.wait_line("caret placed"):
+        sys.exit(f"{name}: the caret was not placed ({row})")
+    time.sleep(1.0)
+    if not click_into_text(run.proc.pid):
+        sys.exit(f"{name}: no window found for the keys ({row})")
+    time.sleep(1.0)
+
+
+def page_down_only(name, argv_doc, env_doc, args, cache, results, row):
+    """A document opened with the caret on its middle page, clicked into there, then Page Down."""
+    run = Run(argv_doc, args.core, env_doc, cache)
+    try:
+        if not run.wait_line("first page"):
+            sys.exit(f"{name}: no first page painted ({row})")
+        click_when_placed(name, run, row)
+        timed_keys(name, run, args, results, row, "Next")
+    finally:
+        run.end()
+
+
 def one_program(name, argv_empty, argv_doc, env_doc, args, cache, results):
     empty_start(name, argv_empty, args, cache, results, "start")
     empty_start(name, argv_empty, args, None, results, "first start")
@@ -193,33 +231,10 @@ def one_program(name, argv_empty, argv_doc, env_doc, args, cache, results):
         m = STAMP.search(line)
         results.setdefault("open wall", []).append(float(m.group(2)) - run.started)
         results.setdefault("open CPU", []).append(float(m.group(3)))
-        if not run.wait_line("caret placed"):
-            sys.exit(f"{name}: the caret was not placed")
-        time.sleep(1.0)
-        if not click_into_text(run.proc.pid):
-            sys.exit(f"{name}: no window found for the keys")
-        time.sleep(1.0)
-        keys = []
-        for _ in range(args.keys):
-            subprocess.run(["xdotool", "key", "x"], check=True)
-            line = run.wait_line("key painted after", timeout=10)
-            if line:
-                keys.append(float(STAMP.search(line).group(1)))
-            time.sleep(0.25)
-        if not keys:
-            sys.exit(f"{name}: no key was painted")
-        results.setdefault("key", []).append(statistics.median(keys))
+        click_when_placed(name, run, "key")
+        timed_keys(name, run, args, results, "key", "x")
         # Page Down from there: the view a screen further on, to the end of its repaint.
-        downs = []
-        for _ in range(args.keys):
-            subprocess.run(["xdotool", "key", "Next"], check=True)
-            line = run.wait_line("key painted after", timeout=10)
-            if line:
-                downs.append(float(STAMP.search(line).group(1)))
-            time.sleep(0.25)
-        if not downs:
-            sys.exit(f"{name}: no Page Down was painted")
-        results.setdefault("page down", []).append(statistics.median(downs))
+        timed_keys(name, run, args, results, "page down", "Next")
         # Idle: long enough after the last key for a caret to stop blinking, then the CPU over
         # the period.
         time.sleep(args.settle)
@@ -297,10 +312,14 @@ def main():
                                     caches[name], res)
                         if suite_rtf:
                             open_only(name, [program, suite_rtf], {}, args, caches[name], res, "open (suite RTF)")
+                            page_down_only(name, [program, suite_rtf], {"TAVRELOPAD_CARET_AT": "0.5"}, args,
+                                           caches[name], res, "page down (suite RTF)")
                     else:
                         one_program(name, [peer], [peer, html, "--caret-at", "0.5"], {}, args, caches[name], res)
                         if suite_rtf:
                             open_only(name, [peer, suite_html], {}, args, caches[name], res, "open (suite RTF)")
+                            page_down_only(name, [peer, suite_html, "--caret-at", "0.5"], {}, args, caches[name],
+                                           res, "page down (suite RTF)")
                 print(f"round {r + 1} of {args.rounds} done ({pages} pages), load {os.getloadavg()[0]:.1f}",
                       flush=True)
             print(f"\n{pages} pages, medians of {args.rounds} rounds ({args.keys} keys and Page Downs a round):\n")

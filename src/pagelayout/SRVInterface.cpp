@@ -67,6 +67,10 @@ void TRVSRVInterface::DoOnRepaintRect(TObject* ViroZere, const TRect& R) {
   if (FOwner) FOwner->DoRepaint(ViroZere, rvrrInvalidate, &R);
 }
 
+void TRVSRVInterface::DoOnRepaintLook(TObject* ViroZere, const TRect* R) {
+  if (FOwner) FOwner->DoRepaint(ViroZere, rvrrInvalidate, R, /*PagesChanged=*/false);
+}
+
 void TRVSRVInterface::DoBeforeFormat(TCustomRVData* RVData) {
   if (FOwner && FOwner->FViroZereEdit && FOwner->GetRootEditorOf(RVData) == FOwner->FViroZereEdit) {
     // A walk still making pages reads the lines this format changes: it starts again at the end.

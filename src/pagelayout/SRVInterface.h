@@ -34,6 +34,8 @@ class TRVSRVInterface : public IRVScaleViroZereInterface {
   void DoOnRepaint(TObject* ViroZere, TRVRepaintOperation Operation, bool Flag) override;
   // Only that rectangle of the pages (where it shows) is painted again.
   void DoOnRepaintRect(TObject* ViroZere, const TRect& R) override;
+  // The same, and the companions hear of no changed page.
+  void DoOnRepaintLook(TObject* ViroZere, const TRect* R) override;
   void DoBeforeFormat(TCustomRVData* RVData) override;
   void DoOnFormat(TCustomRVData* RVData) override;
   void DoOnClear(TCustomRVData* RVData) override;

@@ -160,7 +160,7 @@ void TSViroZereEdit::PostRepaint() {
   FState.Exclude(srvs_NeedsPSPaintPage);
 }
 
-void TSViroZereEdit::DoRepaint(TObject* ViroZere, TRVRepaintOperation Operation, const TRect* Rect) {
+void TSViroZereEdit::DoRepaint(TObject* ViroZere, TRVRepaintOperation Operation, const TRect* Rect, bool PagesChanged) {
   auto* viewer = dynamic_cast<TCustomViroZereEdit*>(ViroZere);
   if (!viewer || !IsReady() || !FState.Contains(srvs_CanUpdate) || FState.Contains(srvs_IsBlockRepaint)) return;
   TCustomViroZereEdit* root = viewer->GetRootEditor() ? viewer->GetRootEditor() : viewer;
@@ -169,7 +169,7 @@ void TSViroZereEdit::DoRepaint(TObject* ViroZere, TRVRepaintOperation Operation,
     ProcessRepaint();
     return;
   }
-  FState.Include(srvs_NeedsPSPaintPage);
+  if (PagesChanged) FState.Include(srvs_NeedsPSPaintPage);
   // Headers, footers, their notes and the heading rows of tables repeat on many pages: all of the
   // area.
   const bool wholeArea = root == FRVHeader || root == FRVFooter ||
@@ -192,6 +192,8 @@ void TSViroZereEdit::DoRepaint(TObject* ViroZere, TRVRepaintOperation Operation,
     r = Moved(TRect(0, 0, viewer->GetWidth(), viewer->GetHeight()), offset.X, offset.Y);
     kind = rootKind;
   }
+  // A look repainted everywhere is no full redraw of the pages: the client area as a rectangle.
+  if (!PagesChanged && kind == srvrtTotalRepaint) kind = srvrtSRV;
   const bool idle = FRepaintType == srvrtNone;
   AddRepaintRequest(kind, r);
   if (idle) PostRepaint();

@@ -778,7 +778,9 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   // client area, UpdateBufferAt a part of it.
   void UpdateBufferAt(TRect PaintRect);
   // An inner editor asks for a repaint (Rect in its client coordinates; nil: all of it).
-  void DoRepaint(TObject* ViroZere, TRVRepaintOperation Operation, const TRect* Rect);
+  // PagesChanged false: only the look around the caret changed, and the page companions (the
+  // thumbnails) are not told of it.
+  void DoRepaint(TObject* ViroZere, TRVRepaintOperation Operation, const TRect* Rect, bool PagesChanged = true);
   void AddRepaintRequest(TSRVRepaintType Kind, const TRect& R);
   void AddRefreshRect(const TRect& R);
   // Turns a pending rectangle of the main or note editor into control coordinates.

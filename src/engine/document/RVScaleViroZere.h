@@ -38,6 +38,15 @@ class IRVScaleViroZereInterface {
   // A rectangle of a hosted viewer's client area is to be painted again (a word's spelling mark);
   // without a way to place it, the whole viewer is.
   virtual void DoOnRepaintRect(TObject* Viewer, const TRect& /*R*/) { DoOnRepaint(Viewer, rvrrInvalidate, false); }
+  // The same for a rectangle whose look alone changed with the caret, the selection or the pointer
+  // (the item at the caret shown as the current one, a link lit, the selection's colour; nil: all
+  // of the viewer): no page's content changed.
+  virtual void DoOnRepaintLook(TObject* Viewer, const TRect* R) {
+    if (R)
+      DoOnRepaintRect(Viewer, *R);
+    else
+      DoOnRepaint(Viewer, rvrrInvalidate, /*Flag=*/false);
+  }
   virtual void DoOnClear(TCustomRVData* RVData) = 0;
   virtual TObject* GetSmartPopupProperties() = 0;
   // A client point of the inner viewer as a client point of the page-layout control.

@@ -200,14 +200,23 @@ void TRVEditRVData::ChangeCaret(TRVCaretChangeOptions Options) {
     if (!DontChangeStyle) FCurParaStyleNo = GetItem(srcNo)->ParaNo;
     TRVStyle* st = GetRVStyle();
     TCustomRVItemInfo* src = GetItem(srcNo);
-    if (src->GetBoolValueEx(rvbpDisplayActiveState, st)) {
-      if (FActiveItem != src) {
-        FActiveItem = src;
-        InvalidateDrawItem(CaretDrawItemNo, 0);
+    // The item shown as the current one: the one it was loses its frame (drawn a pixel around
+    // the item), the new one gets it.
+    TCustomRVItemInfo* const active = src->GetBoolValueEx(rvbpDisplayActiveState, st) ? src : nullptr;
+    if (FActiveItem != active) {
+      if (FActiveItem && FActiveDrawItemNo >= 0 && FActiveDrawItemNo < D.Count() &&
+          GetItem(D[FActiveDrawItemNo]->ItemNo) == FActiveItem)
+        InvalidateDrawItemLook(FActiveDrawItemNo, 1);
+      FActiveItem = active;
+      FActiveDrawItemNo = -1;
+      if (active) {
+        int di = CaretDrawItemNo;
+        while (di > 0 && D[di]->ItemNo > srcNo) --di;
+        if (D[di]->ItemNo == srcNo) {
+          FActiveDrawItemNo = di;
+          InvalidateDrawItemLook(di, 1);
+        }
       }
-    } else if (FActiveItem) {
-      FActiveItem = nullptr;
-      InvalidateDrawItem(CaretDrawItemNo, 0);
     }
     if (SelectionExists(false, false)) {
       int sNo, eNo, sOffs, eOffs;

@@ -227,9 +227,14 @@ void TCustomViroZereEdit::KeyToDocument(WORD Mapped, TShiftState Shift, bool Rep
   }
 
   if (S) Data->EndShiftMoving();
+  // A movement key repaints for the selection it extended or dropped, which changed nothing of
+  // the document; another key here (Tab) replaced the selection.
   if (Repaint) {
     Data->DoOnSelection(true);
-    Invalidate();
+    if (edit_keys::IsMovementKey(Mapped))
+      InvalidateLook();
+    else
+      Invalidate();
   }
   if (GetCustomCaretInterval() > 0) Data->DrawCustomCaret();
   // Raised last: a cell editor's handler may close the editor.

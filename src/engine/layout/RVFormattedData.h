@@ -217,6 +217,8 @@ class TCustomRVFormattedData : public TCustomRVData, public IRVAnimationView {
   virtual void DoRVMouseMove(int /*id*/) {}
   // Repaints a rectangle of the control that shows the document (client coordinates).
   virtual void InvalidateRect(const TRect& /*R*/, bool /*FromLiveSpelling*/) {}
+  // The same for a rectangle whose look alone changed (see InvalidateDrawItemLook).
+  virtual void InvalidateLookRect(const TRect& R) { InvalidateRect(R, false); }
   // Repaints the strip a partial format changed (client coordinates); ToEnd: the lines below it
   // moved too, so everything from its top to the document's end changed.
   virtual void InvalidateFormattedStrip(const TRect& R, bool /*ToEnd*/) { InvalidateRect(R, false); }
@@ -374,6 +376,9 @@ class TCustomRVFormattedData : public TCustomRVData, public IRVAnimationView {
   std::unique_ptr<TRVSoftPageBreakList> FSoftPageBreaks;
   int FClickedDrawItemNo = -1;
   TCustomRVItemInfo* FActiveItem = nullptr;
+  // The draw item FActiveItem was shown on (its frame is painted again when it stops being the
+  // current item); stale once the document is formatted again, which repaints it anyway.
+  int FActiveDrawItemNo = -1;
   int DocumentWidth = -1, DocumentHeight = 0, TextWidth = -1;
   // What the carry of line heights (RVSubUnits of a pixel) held below the last line when the
   // document was laid out: the document's height takes its whole pixels, and a reformatting of
@@ -562,6 +567,9 @@ class TCustomRVFormattedData : public TCustomRVData, public IRVAnimationView {
                                 const TRVScreenAndDevice* PSaD);
   void AdjustAllItemsPrintingWidth(int PageNo, int PageCount, const TRVScreenAndDevice* PSaD);
   void InvalidateDrawItem(int DrawItemNo, int Spacing, bool FromLiveSpelling = false);
+  // The same when only the item's look changed with the caret or the pointer (the item at the
+  // caret shown as the current one, a link lit): the document is as it was.
+  void InvalidateDrawItemLook(int DrawItemNo, int Spacing);
   void InvalidateHighlightedJump();
 
   // ---- protection and insertion checks (RVProtection.cpp) ----
@@ -820,6 +828,8 @@ class TCustomRVFormattedData : public TCustomRVData, public IRVAnimationView {
   TRVSoftPageBreakInfo* GetSoftPageBreak(int Index);
 
  private:
+  // A draw item's box in client coordinates, Spacing pixels wider on every side.
+  TRect DrawItemClientRect(int DrawItemNo, int Spacing);
   // Sizes of list marker texts on the formatting canvas, by list level (its font) and text, as
   // markers of this document were measured since its last full formatting (which empties it: a
   // change of fonts, resolution or canvas reaches the layout through one): a renumbered marker

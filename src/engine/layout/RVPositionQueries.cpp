@@ -363,18 +363,26 @@ void TCustomRVFormattedData::AdjustAllItemsPrintingWidth(int PageNo, int PageCou
 
 // ---- repaint requests ----------------------------------------------------------------------------------------
 
-void TCustomRVFormattedData::InvalidateDrawItem(int DrawItemNo, int Spacing, bool FromLiveSpelling) {
-  if (DrawItemNo < 0 || DrawItemNo >= DrawItems->Count()) return;
+TRect TCustomRVFormattedData::DrawItemClientRect(int DrawItemNo, int Spacing) {
   ResetSubCoords();
   TRVDrawLineInfo* d = (*DrawItems)[DrawItemNo];
   const int top = GetTransformedDItemTop(DrawItemNo);
   const int dx = GetHOffs(), dy = GetVOffs();
-  InvalidateRect(TRect(d->Left - Spacing - dx, top - Spacing - dy, d->Left + d->Width + Spacing - dx,
-                       top + d->Height + Spacing - dy),
-                 FromLiveSpelling);
+  return TRect(d->Left - Spacing - dx, top - Spacing - dy, d->Left + d->Width + Spacing - dx,
+               top + d->Height + Spacing - dy);
+}
+
+void TCustomRVFormattedData::InvalidateDrawItem(int DrawItemNo, int Spacing, bool FromLiveSpelling) {
+  if (DrawItemNo < 0 || DrawItemNo >= DrawItems->Count()) return;
+  InvalidateRect(DrawItemClientRect(DrawItemNo, Spacing), FromLiveSpelling);
+}
+
+void TCustomRVFormattedData::InvalidateDrawItemLook(int DrawItemNo, int Spacing) {
+  if (DrawItemNo < 0 || DrawItemNo >= DrawItems->Count()) return;
+  InvalidateLookRect(DrawItemClientRect(DrawItemNo, Spacing));
 }
 
 void TCustomRVFormattedData::InvalidateHighlightedJump() {
   if (LastJumpDIMovedAboveFirst < 0) return;
-  for (int i = LastJumpDIMovedAboveFirst; i <= LastJumpDIMovedAboveLast; ++i) InvalidateDrawItem(i, 5);
+  for (int i = LastJumpDIMovedAboveFirst; i <= LastJumpDIMovedAboveLast; ++i) InvalidateDrawItemLook(i, 5);
 }

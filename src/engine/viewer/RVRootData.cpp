@@ -97,6 +97,16 @@ void TViroZereRVData::InvalidateRect(const TRect& R, bool FromLiveSpelling) {
   Scroller->Invalidate();
 }
 
+void TViroZereRVData::InvalidateLookRect(const TRect& R) {
+  // An owner that paints the pages repaints that rectangle, and knows no page changed.
+  std::shared_ptr<IRVScaleViroZereInterface> host = GetScaleViroZereInterface();
+  if (!host) {
+    InvalidateRect(R, /*FromLiveSpelling=*/false);
+    return;
+  }
+  host->DoOnRepaintLook(GetScroller(), &R);
+}
+
 void TViroZereRVData::InvalidateFormattedStrip(const TRect& R, bool ToEnd) {
   // Rectangles gathered for the typing path take their own way.
   std::shared_ptr<IRVScaleViroZereInterface> host =

@@ -148,6 +148,7 @@ class TViroZereRVData : public TRVControlData, public IRVAnimationHost {
   int GetMaxLength() override;
   bool GetWordWrap() override;
   void InvalidateRect(const TRect& R, bool FromLiveSpelling) override;
+  void InvalidateLookRect(const TRect& R) override;
   void InvalidateFormattedStrip(const TRect& R, bool ToEnd) override;
   void ShowRectangle(int Left, int Top, int Width, int Height) override;
 

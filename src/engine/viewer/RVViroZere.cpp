@@ -471,6 +471,12 @@ void TCustomViroZere::Invalidate() {
     if (auto sv = GetScaleViroZere()) sv->DoOnRepaint(this, rvrrInvalidate, false);
 }
 
+void TCustomViroZere::InvalidateLook() {
+  TRVScroller::Invalidate();
+  if (RVData && RVData->GetAbsoluteRootData())
+    if (auto sv = GetScaleViroZere()) sv->DoOnRepaintLook(this, nullptr);
+}
+
 void TCustomViroZere::Update() {
   // An owner that paints this editor (a page-layout view) draws what waits first, so that the
   // window's paint that follows shows it: a key's new text goes to the screen with the rest of

@@ -302,6 +302,9 @@ class TCustomViroZere : public TRVScroller, public TRVRootDataViewer {
   void SetName(const UnicodeString& Value) override;
   void Loaded() override;
   void Invalidate() override;
+  // The same when only the look of the selection or the caret's place changed: an owner that
+  // paints the pages repaints them without taking any page for changed.
+  void InvalidateLook();
   void Update() override;
   void SetBiDiMode(TRVBiDiMode Value) override;
   // Refused for Value <= 0, and while the vertical bar is visible for a step that would need

@@ -7,13 +7,18 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "engine/document/RVBulletItem.h"
+#include "engine/document/RVControlItem.h"
+#include "engine/document/RVGraphicItem.h"
 #include "engine/editor/RVEdit.h"
 #include "pagelayout/SclRView.h"
 #include "platform/base/Classes.h"
+#include "platform/graphics/ImageList.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/GuiSession.h"
@@ -37,14 +42,56 @@ std::string PagesRTF(int Pages) {
   return rtf + "}";
 }
 
+// The non-text item that opens every other line of a long document: a caret moved a screen on
+// lands on such items and leaves them again.
+enum class TLineStart { Picture, Bullet, Control };
+
 struct PageThumbnails : ::testing::Test {
   TPanel Host{nullptr};
+  TCustomImageList Bullets{16, 16};
   std::unique_ptr<TSViroZereEdit> SRV;
   std::unique_ptr<TSRVPageScroll> Strip;
   std::vector<std::pair<std::uintptr_t, unsigned>> Timers;
 
-  void Load(int Pages) {
-    const std::string rtf = PagesRTF(Pages);
+  void Load(int Pages) { LoadRTF(PagesRTF(Pages)); }
+  void LoadLines(TLineStart Start) {
+    TCustomViroZereEdit* e = SRV->GetViroZereEdit();
+    e->Clear();
+    if (Bullets.Count() == 0) {
+      TBitmap image;
+      image.SetSize(16, 16);
+      Bullets.Add(&image, nullptr);
+    }
+    for (int line = 1; line <= 900; ++line) {
+      const std::string number = std::to_string(line);
+      const std::u16string text = u"Line " + std::u16string(number.begin(), number.end()) + u" of the document.";
+      if (line % 2 == 0) {
+        e->AddNL(text, 0, 0);
+        continue;
+      }
+      TCustomRVItemInfo* item = nullptr;
+      switch (Start) {
+        case TLineStart::Picture: {
+          auto picture = std::make_unique<TBitmap>();
+          picture->SetSize(48, 24);
+          item = new TRVGraphicItemInfo(e->GetRVData(), std::move(picture), rvvaBaseline);
+          break;
+        }
+        case TLineStart::Bullet: item = new TRVBulletItemInfo(e->GetRVData(), 0, &Bullets, rvvaBaseline); break;
+        case TLineStart::Control: {
+          auto* control = new TSRVWinControl(nullptr);
+          control->SetBounds(0, 0, 48, 24);
+          item = new TRVControlItemInfo(e->GetRVData(), control, rvvaBaseline);
+          break;
+        }
+      }
+      item->ParaNo = 0;
+      e->AddItem(u"", item);
+      e->AddNL(u" " + text, 0, -1);
+    }
+    SRV->Format();
+  }
+  void LoadRTF(const std::string& rtf) {
     TMemoryStream s;
     s.WriteBuffer(rtf.data(), static_cast<std::int64_t>(rtf.size()));
     s.SetPosition(0);
@@ -388,9 +435,11 @@ TEST_F(PageThumbnails, TheThumbnailsCommandBindsAndUnbindsTheStrip) {
   a.SetControl(nullptr);
 }
 
-// Moving through the document changes no page: Page Down, caret moves, a selection and the ruler
-// following the caret to another page (which holds the editor's updates meanwhile) render no
-// thumbnail again, while a key typed then renders the picture of its own page alone.
+// Moving through the document changes no page: Page Down, caret moves, a selection, the ruler
+// following the caret to another page (which holds the editor's updates meanwhile) and the caret
+// landing on or leaving a picture, a control or an image list's bullet (the item at the caret
+// drawn as the current one) render no thumbnail again, while a key typed then renders the picture of its own
+// page alone.
 TEST_F(PageThumbnails, OnlyAnEditRendersAPageAgain) {
   ASSERT_NO_FATAL_FAILURE(Load(30));
   TSclRVRuler Ruler(nullptr);
@@ -399,7 +448,7 @@ TEST_F(PageThumbnails, OnlyAnEditRendersAPageAgain) {
   TCustomViroZereEdit* Main = SRV->GetViroZereEdit();
   const auto key = [&](WORD Key, bool Shift = false) {
     WORD k = Key;
-    Main->OnKeyDown(Main, k, Shift ? TShiftState{ssShift} : TShiftState{});
+    Main->ProcessKeyDown(k, Shift ? TShiftState{ssShift} : TShiftState{});
   };
   const auto settle = [&] {
     for (int round = 0; round < 3; ++round) {
@@ -413,6 +462,8 @@ TEST_F(PageThumbnails, OnlyAnEditRendersAPageAgain) {
     const char* Name;
     bool WithRuler;
     std::function<void()> Go;
+    // The lines the road goes over (none: the pages of text loaded above).
+    std::optional<TLineStart> Lines = std::nullopt;
   };
   const auto keys = [&](std::initializer_list<WORD> Keys, bool Shift = false) {
     return [&key, Keys = std::vector<WORD>(Keys), Shift] {
@@ -426,9 +477,20 @@ TEST_F(PageThumbnails, OnlyAnEditRendersAPageAgain) {
       {"caret moves", false, keys({VK_DOWN, VK_DOWN, VK_RIGHT, VK_UP, VK_LEFT, VK_END, VK_HOME})},
       {"caret to another page with the ruler", true, [&] { SRV->SetCurPage(SRV->GetCurrentPage() + 2); }},
       {"a selection", false, keys({VK_DOWN, VK_DOWN, VK_DOWN}, /*Shift=*/true)},
+      {"Page Down and Up on and off pictures", false, keys({VK_NEXT, VK_NEXT, VK_NEXT, VK_PRIOR}), TLineStart::Picture},
+      {"caret onto and off a picture", false, keys({VK_LEFT, VK_RIGHT, VK_DOWN, VK_UP}), TLineStart::Picture},
+      {"Page Down and Up on and off controls", false, keys({VK_NEXT, VK_NEXT, VK_NEXT, VK_PRIOR}), TLineStart::Control},
+      {"caret onto and off a control", false, keys({VK_LEFT, VK_RIGHT, VK_DOWN, VK_UP}), TLineStart::Control},
+      {"Page Down and Up on and off bullets", false, keys({VK_NEXT, VK_NEXT, VK_NEXT, VK_PRIOR}), TLineStart::Bullet},
+      {"caret onto and off a bullet", false, keys({VK_LEFT, VK_RIGHT, VK_DOWN, VK_UP}), TLineStart::Bullet},
   };
+  std::optional<TLineStart> loaded;
   for (const Road& road : roads) {
     SCOPED_TRACE(road.Name);
+    if (road.Lines && road.Lines != loaded) {
+      ASSERT_NO_FATAL_FAILURE(LoadLines(*road.Lines));
+      loaded = road.Lines;
+    }
     Strip->SetSViroZereEdit(nullptr);
     Strip->SetSViroZereEdit(SRV.get());
     Ruler.SetSViroZereEdit(road.WithRuler ? SRV.get() : nullptr);
@@ -440,11 +502,16 @@ TEST_F(PageThumbnails, OnlyAnEditRendersAPageAgain) {
     settle();
     EXPECT_EQ(Strip->RenderCount(), rendered);
     EXPECT_EQ(Strip->QueuedRequests(), 0);
-    // A key typed where the caret now is renders that page's picture, and no other.
+    // A key typed at the end of the caret's text (the next text where the caret stands at a
+    // picture or a control) renders that page's picture, and no other.
+    int item = 0, offs = 0;
+    Main->GetSelectionBounds(item, offs, item, offs, /*Normalize=*/true);
+    TCustomRVData* data = Main->GetRVData();
+    while (item + 1 < data->ItemCount() && data->GetItem(item)->StyleNo < 0) ++item;
+    Main->SetSelectionBounds(item, data->GetOffsAfterItem(item), item, data->GetOffsAfterItem(item));
+    ProcessMessages(0);
     ASSERT_GT(SRV->GetCurrentPage(), 0);
     const int page = SRV->GetCurrentPage();
-    key(VK_RIGHT);
-    ProcessMessages(0);
     Main->Perform(WM_CHAR, u'x', 0);
     ProcessMessages(0);
     SRV->Update();
@@ -454,6 +521,53 @@ TEST_F(PageThumbnails, OnlyAnEditRendersAPageAgain) {
     EXPECT_EQ(Strip->RenderCount(), rendered + 1);
     Ruler.SetSViroZereEdit(nullptr);
   }
+}
+
+// The item at the caret is framed in the style's colour for the current item: the frame goes with
+// the caret from one picture to the next, leaving none around the one before, and a caret in the
+// text leaves none at all.
+TEST_F(PageThumbnails, TheCurrentItemsFrameLeavesWithTheCaret) {
+  ASSERT_NO_FATAL_FAILURE(LoadLines(TLineStart::Picture));
+  TCustomViroZereEdit* Main = SRV->GetViroZereEdit();
+  Main->GetStyle()->CurrentItemColor = static_cast<TColor>(0x0000FF);
+  // The rows of the view that show the frame's colour, first and last (none: -1).
+  const auto frameRows = [&] {
+    for (int round = 0; round < 3; ++round) {
+      ProcessMessages(0);
+      SRV->Update();
+    }
+    TBitmap& view = *SRV->bClientRect;
+    view.Flush();
+    std::pair<int, int> rows{-1, -1};
+    for (int y = 0; y < view.GetHeight(); ++y)
+      for (int x = 0; x < view.GetWidth(); ++x)
+        if ((view.GetPixel(x, y) & 0xFFFFFF) == 0x0000FF) {
+          if (rows.first < 0) rows.first = y;
+          rows.second = y;
+        }
+    return rows;
+  };
+  const auto key = [&](WORD Key) {
+    WORD k = Key;
+    Main->ProcessKeyDown(k, TShiftState{});
+  };
+  const std::pair<int, int> none{-1, -1};
+  const int end = Main->GetRVData()->GetOffsAfterItem(1);
+  Main->SetSelectionBounds(1, end, 1, end);
+  SRV->InvalidateDeferred();
+  EXPECT_EQ(frameRows(), none);
+  Main->SetSelectionBounds(0, 1, 0, 1);
+  const std::pair<int, int> first = frameRows();
+  ASSERT_GE(first.first, 0);
+  // Down to the plain line below: no frame; down again to the next picture: its frame alone.
+  key(VK_DOWN);
+  EXPECT_EQ(frameRows(), none);
+  key(VK_DOWN);
+  const std::pair<int, int> next = frameRows();
+  EXPECT_GT(next.first, first.second);
+  EXPECT_NEAR(next.second - next.first, first.second - first.first, 1);
+  key(VK_END);
+  EXPECT_EQ(frameRows(), none);
 }
 
 }  // namespace
