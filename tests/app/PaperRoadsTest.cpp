@@ -454,7 +454,7 @@ TEST_F(PaperRoads, ABoxInACellOnATablesSecondPageStandsBesideItsAnchorOnEveryRoa
     table->Cells(r, 0)->AddNL(r == 70 ? u"Lateanchor " : u"Row", 0, 0);
   }
   TRVTableCellData* cell = table->Cells(70, 0);
-  AddBox(cell, "Latebox", false, 300);
+  AddBox(cell, "Latebox", /*Sidenote=*/false, 300);
   doc->AddItem(u"", table);
   SRV->Format();
   TRect boxRect, markerRect, anchorRect;
@@ -516,7 +516,7 @@ TEST_F(PaperRoads, TheTextOfABoxLowerThanItShowsWholeOnEveryRoad) {
   E->Clear();
   TCustomRVData* doc = E->GetRVData();
   doc->AddNL(u"Anchorline ", 0, 0);
-  AddBox(doc, "Topline", false, 400);
+  AddBox(doc, "Topline", /*Sidenote=*/false, 400);
   auto* box = static_cast<TRVTextBoxItemInfo*>(doc->GetItem(doc->ItemCount() - 1));
   box->GetDocument()->AddNL(u"Midline", 0, 0);
   box->GetDocument()->AddNL(u"Lastline", 0, 0);
@@ -536,8 +536,8 @@ TEST_F(PaperRoads, TheTextOfABoxLowerThanItShowsWholeOnEveryRoad) {
     TBitmap page(w, h);
     page.GetCanvas()->Brush().SetColor(clWhite);
     page.GetCanvas()->FillRect(TRect(0, 0, w, h));
-    SRV->DrawPageEx(1, w, h, 0, 0, page.GetCanvas(), TRect(0, 0, w, h), false, false, /*Printing=*/false, true, false,
-                    0);
+    SRV->DrawPageEx(1, w, h, 0, 0, page.GetCanvas(), TRect(0, 0, w, h), /*PageNoVisible=*/false,
+                    /*ClipMargins=*/false, /*Printing=*/false, /*UseWordPainters=*/true, /*ForMetafile=*/false, 0);
     page.Flush();
     int ink = 0;
     for (int y = boxRect.Bottom + 2; y < boxRect.Bottom + 40; ++y)
@@ -772,8 +772,8 @@ TEST_F(PaperRoads, ABoxTallerThanThePageShowsTheSameFirstLinesOnEveryRoad) {
       TBitmap page(w, h);
       page.GetCanvas()->Brush().SetColor(clWhite);
       page.GetCanvas()->FillRect(TRect(0, 0, w, h));
-      SRV->DrawPageEx(1, w, h, 0, 0, page.GetCanvas(), TRect(0, 0, w, h), false, false, /*Printing=*/false, true,
-                      false, 0);
+      SRV->DrawPageEx(1, w, h, 0, 0, page.GetCanvas(), TRect(0, 0, w, h), /*PageNoVisible=*/false,
+                      /*ClipMargins=*/false, /*Printing=*/false, /*UseWordPainters=*/true, /*ForMetafile=*/false, 0);
       page.Flush();
       auto ink = [&](int Top, int Bottom) {
         int n = 0;

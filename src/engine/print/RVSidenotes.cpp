@@ -286,7 +286,7 @@ void RVPrepareSidenotes(TCustomMultiPagePtblRVData* Self, TCustomMainPtblRVData*
       note->SidenoteRootItemNo = rootItemNo;
       note->Width = std::max(BoxWidth(box, f, odd, style, sad) - padL - padR, 0);
       note->Height = 1;
-      note->Format(false);
+      note->Format(/*NoCaching=*/false);
       note->Height = note->DocumentHeight;
       int H = note->DocumentHeight, S = 0;
       if (box.HeightType != rvbhtAuto) {
@@ -397,13 +397,14 @@ void RVDrawSidenotes(TCustomMultiPagePtblRVData* Self, TCanvas* Canvas, int Page
       bmp->SetPixelFormat(pf32bit);
       bmp->SetSize(std::max(screen.Width(), 1), std::max(screen.Height(), 1));
       owner->DrawBackToBitmapEx(DeviceToScreenX(R.Left - owner->GetPrintableAreaLeft(GlobalPageNo), sad),
-                                DeviceToScreenY(R.Top - owner->GetPrintableAreaTop(GlobalPageNo), sad), bmp.get(),
-                                sad, -1, false, true, true, GlobalPageNo);
-      box.Background.Draw(TRect(0, 0, bmp->GetWidth(), bmp->GetHeight()), bmp->GetCanvas(), false, colorMode, gi,
-                          true);
+                                DeviceToScreenY(R.Top - owner->GetPrintableAreaTop(GlobalPageNo), sad), bmp.get(), sad,
+                                -1, /*RelativeToItem=*/false, /*AllowBitmaps=*/true,
+                                /*ParentAllowBitmaps=*/true, GlobalPageNo);
+      box.Background.Draw(TRect(0, 0, bmp->GetWidth(), bmp->GetHeight()), bmp->GetCanvas(), /*Printing=*/false,
+                          colorMode, gi, /*UseOpacity=*/true);
       Canvas->StretchDraw(R, bmp.get());
     } else {
-      box.Background.Draw(R, Canvas, Printing, colorMode, gi, false);
+      box.Background.Draw(R, Canvas, Printing, colorMode, gi, /*UseOpacity=*/false);
     }
     HRGN rgn = nullptr;
     bool rgnValid = false;
