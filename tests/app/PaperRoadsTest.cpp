@@ -5,7 +5,8 @@
 // note below the text, the picture as one picture. A box of another program's document that the
 // text goes around stands above the text after its paragraph on the page and on both roads. Boxes
 // in table cells stand beside their anchors, and a box lower than its text shows all of it, on the
-// page, in the preview and on both roads. Endnotes longer than a page go on over the next pages
+// page, in the preview and on both roads; one taller than the page shows the same first lines down
+// to the paper's foot on every road. Endnotes longer than a page go on over the next pages
 // with each of their lines on paper once.
 #include <gtest/gtest.h>
 
@@ -453,7 +454,7 @@ TEST_F(PaperRoads, ABoxInACellOnATablesSecondPageStandsBesideItsAnchorOnEveryRoa
     table->Cells(r, 0)->AddNL(r == 70 ? u"Lateanchor " : u"Row", 0, 0);
   }
   TRVTableCellData* cell = table->Cells(70, 0);
-  AddBox(cell, "Latebox", false, 300);
+  AddBox(cell, "Latebox", /*Sidenote=*/false, 300);
   doc->AddItem(u"", table);
   SRV->Format();
   TRect boxRect, markerRect, anchorRect;
@@ -515,7 +516,7 @@ TEST_F(PaperRoads, TheTextOfABoxLowerThanItShowsWholeOnEveryRoad) {
   E->Clear();
   TCustomRVData* doc = E->GetRVData();
   doc->AddNL(u"Anchorline ", 0, 0);
-  AddBox(doc, "Topline", false, 400);
+  AddBox(doc, "Topline", /*Sidenote=*/false, 400);
   auto* box = static_cast<TRVTextBoxItemInfo*>(doc->GetItem(doc->ItemCount() - 1));
   box->GetDocument()->AddNL(u"Midline", 0, 0);
   box->GetDocument()->AddNL(u"Lastline", 0, 0);
@@ -535,8 +536,8 @@ TEST_F(PaperRoads, TheTextOfABoxLowerThanItShowsWholeOnEveryRoad) {
     TBitmap page(w, h);
     page.GetCanvas()->Brush().SetColor(clWhite);
     page.GetCanvas()->FillRect(TRect(0, 0, w, h));
-    SRV->DrawPageEx(1, w, h, 0, 0, page.GetCanvas(), TRect(0, 0, w, h), false, false, /*Printing=*/false, true, false,
-                    0);
+    SRV->DrawPageEx(1, w, h, 0, 0, page.GetCanvas(), TRect(0, 0, w, h), /*PageNoVisible=*/false,
+                    /*ClipMargins=*/false, /*Printing=*/false, /*UseWordPainters=*/true, /*ForMetafile=*/false, 0);
     page.Flush();
     int ink = 0;
     for (int y = boxRect.Bottom + 2; y < boxRect.Bottom + 40; ++y)
@@ -725,6 +726,83 @@ TEST_F(LongEndnotes, EveryLineOfALongEndnoteIsOnPaperOnceOnEveryRoad) {
       for (int p = 1; p <= printed; ++p)
         for (const TWord& w : PageWords(road.File, p)) EXPECT_LE(w.YMax, 842 - 20) << w.Text << " on page " << p;
     }
+  }
+}
+
+}  // namespace paper_roads_test
+
+namespace paper_roads_test {
+
+// A box whose text of 100 lines ("Tallline001" to "Tallline100") is taller than the page stands at the
+// page's top and shows its text from the first line down to the paper's foot, where the rest is cut:
+// on the page (edited and previewed), printed and exported alike, a text box as a sidenote. Before,
+// the export left the box below its anchor, so that fewer of its lines reached the paper.
+TEST_F(PaperRoads, ABoxTallerThanThePageShowsTheSameFirstLinesOnEveryRoad) {
+  TCustomViroZereEdit* E = SRV->GetViroZereEdit();
+  TFontInfo* f = E->GetStyle()->TextStyles()->Items(0);
+  f->FontName = u"DejaVu Sans";
+  f->SetSize(11);
+  auto lineWord = [](int Line) {
+    char w[16];
+    std::snprintf(w, sizeof w, "Tallline%03d", Line % 1000);
+    return std::string(w);
+  };
+  for (const bool sidenote : {false, true}) {
+    SCOPED_TRACE(sidenote ? "sidenote" : "text box");
+    E->Clear();
+    TCustomRVData* doc = E->GetRVData();
+    for (int i = 0; i < 20; ++i) doc->AddNL(u"Before", 0, 0);
+    doc->AddNL(u"Anchorline ", 0, 0);
+    AddBox(doc, lineWord(1).c_str(), sidenote, 400);
+    TCustomRVItemInfo* box = doc->GetItem(doc->ItemCount() - 1);
+    TCustomRVData* body = sidenote ? static_cast<TRVSidenoteItemInfo*>(box)->GetDocument()
+                                   : static_cast<TRVTextBoxItemInfo*>(box)->GetDocument();
+    for (int i = 2; i <= 100; ++i) body->AddNL(Utf8ToUnicode(lineWord(i)), 0, 0);
+    doc->AddNL(u"Closing", 0, 0);
+    // The page: ink in the box's columns at the page's top and at its foot.
+    for (const TSRVViewMode mode : {srvvmEditMode, srvvmPreviewMode}) {
+      SCOPED_TRACE(mode == srvvmEditMode ? "page" : "preview");
+      SRV->GetViewProperty()->SetViewMode(mode);
+      SRV->Format();
+      TRect boxRect, markerRect;
+      SRV->GetRectNote(box, 1, boxRect, markerRect, /*IsTableHeader=*/false);
+      const int w = SRV->GetPageWidth100Pix(), h = SRV->GetPageHeight100Pix();
+      ASSERT_GT(boxRect.Height(), h);
+      EXPECT_EQ(boxRect.Top, 0);
+      TBitmap page(w, h);
+      page.GetCanvas()->Brush().SetColor(clWhite);
+      page.GetCanvas()->FillRect(TRect(0, 0, w, h));
+      SRV->DrawPageEx(1, w, h, 0, 0, page.GetCanvas(), TRect(0, 0, w, h), /*PageNoVisible=*/false,
+                      /*ClipMargins=*/false, /*Printing=*/false, /*UseWordPainters=*/true, /*ForMetafile=*/false, 0);
+      page.Flush();
+      auto ink = [&](int Top, int Bottom) {
+        int n = 0;
+        for (int y = Top; y < Bottom; ++y)
+          for (int x = boxRect.Left; x < boxRect.Right; ++x) n += page.GetPixel(x, y) != clWhite;
+        return n;
+      };
+      EXPECT_GT(ink(0, 30), 20) << "the first line";
+      EXPECT_GT(ink(h - 40, h), 20) << "a line at the paper's foot";
+    }
+    SRV->GetViewProperty()->SetViewMode(srvvmEditMode);
+    SRV->Format();
+    // Paper: the lines from the first on, in order, the same on both roads, down to the paper's foot.
+    std::vector<std::vector<std::string>> lines;
+    for (const auto& [road, file] :
+         {std::pair<const char*, std::string>{"printed to a file", Print()}, {"exported to PDF", Export()}}) {
+      SCOPED_TRACE(road);
+      std::vector<std::string>& seen = lines.emplace_back();
+      double foot = 0;
+      for (const TWord& word : PageWords(file, 1))
+        if (word.Text.rfind("Tallline", 0) == 0) {
+          seen.push_back(word.Text);
+          foot = std::max(foot, word.YMax);
+        }
+      ASSERT_GE(seen.size(), 50u);
+      for (std::size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], lineWord(static_cast<int>(i) + 1));
+      EXPECT_GT(foot, 842 - 30);
+    }
+    EXPECT_EQ(lines[0], lines[1]);
   }
 }
 

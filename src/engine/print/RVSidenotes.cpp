@@ -87,6 +87,14 @@ int PlaceAlong(int A, int B, TRVFloatPositionKind kind, int offsetDevice, int of
   return x + padBefore;
 }
 
+// The start of a box's text (Start, Size long, with its padding before and after) held on the paper
+// from PaperStart to PaperEnd, as the laid-out page holds it: a box its place would put beyond an edge
+// stands at that edge, and one longer than the paper at its start, cut at its end.
+int HoldOnPaper(int Start, int Size, int padBefore, int padAfter, int PaperStart, int PaperEnd) {
+  const int outer = std::max(PaperStart, std::min(Start - padBefore, PaperEnd - (padBefore + Size + padAfter)));
+  return outer + padBefore;
+}
+
 // The document that holds a sidenote item (Source, or a table's cell in it at any depth), the
 // item's index there and the index in Source of the item that holds it (the item itself, or the
 // outermost table); nil when it is not an item of formatted data reachable from Source.
@@ -278,7 +286,7 @@ void RVPrepareSidenotes(TCustomMultiPagePtblRVData* Self, TCustomMainPtblRVData*
       note->SidenoteRootItemNo = rootItemNo;
       note->Width = std::max(BoxWidth(box, f, odd, style, sad) - padL - padR, 0);
       note->Height = 1;
-      note->Format(false);
+      note->Format(/*NoCaching=*/false);
       note->Height = note->DocumentHeight;
       int H = note->DocumentHeight, S = 0;
       if (box.HeightType != rvbhtAuto) {
@@ -319,8 +327,8 @@ void RVPrepareSidenotes(TCustomMultiPagePtblRVData* Self, TCustomMainPtblRVData*
           case rvhanCharacter: break;
         }
       }
-      const int left = PlaceAlong(A, B, pos.HorizontalPositionKind, style->GetAsDevicePixelsX(pos.HorizontalOffset, &sad),
-                                  pos.HorizontalOffset, pos.HorizontalAlignment, padL, padR, note->Width);
+      int left = PlaceAlong(A, B, pos.HorizontalPositionKind, style->GetAsDevicePixelsX(pos.HorizontalOffset, &sad),
+                            pos.HorizontalOffset, pos.HorizontalAlignment, padL, padR, note->Width);
       if (needV && found) {
         A = rv.Top;
         B = rv.Bottom;
@@ -333,8 +341,12 @@ void RVPrepareSidenotes(TCustomMultiPagePtblRVData* Self, TCustomMainPtblRVData*
           default: A = B = 0; break;
         }
       }
-      const int top = PlaceAlong(A, B, pos.VerticalPositionKind, style->GetAsDevicePixelsY(pos.VerticalOffset, &sad),
-                                 pos.VerticalOffset, pos.VerticalAlignment, padT, padB, H);
+      int top = PlaceAlong(A, B, pos.VerticalPositionKind, style->GetAsDevicePixelsY(pos.VerticalOffset, &sad),
+                           pos.VerticalOffset, pos.VerticalAlignment, padT, padB, H);
+      if (!isHF) {
+        left = HoldOnPaper(left, note->Width, padL, padR, -f.PhysLeft, f.PageWidth + f.PhysRight);
+        top = HoldOnPaper(top, H, padT, padB, -f.PhysTop, f.PageHeight + f.PhysBottom);
+      }
       note->FullRect = TRect(left, top, left + note->Width, top + H);
       note->Left = note->FullRect.Left;
       note->Top = note->FullRect.Top + S;
@@ -385,13 +397,14 @@ void RVDrawSidenotes(TCustomMultiPagePtblRVData* Self, TCanvas* Canvas, int Page
       bmp->SetPixelFormat(pf32bit);
       bmp->SetSize(std::max(screen.Width(), 1), std::max(screen.Height(), 1));
       owner->DrawBackToBitmapEx(DeviceToScreenX(R.Left - owner->GetPrintableAreaLeft(GlobalPageNo), sad),
-                                DeviceToScreenY(R.Top - owner->GetPrintableAreaTop(GlobalPageNo), sad), bmp.get(),
-                                sad, -1, false, true, true, GlobalPageNo);
-      box.Background.Draw(TRect(0, 0, bmp->GetWidth(), bmp->GetHeight()), bmp->GetCanvas(), false, colorMode, gi,
-                          true);
+                                DeviceToScreenY(R.Top - owner->GetPrintableAreaTop(GlobalPageNo), sad), bmp.get(), sad,
+                                -1, /*RelativeToItem=*/false, /*AllowBitmaps=*/true,
+                                /*ParentAllowBitmaps=*/true, GlobalPageNo);
+      box.Background.Draw(TRect(0, 0, bmp->GetWidth(), bmp->GetHeight()), bmp->GetCanvas(), /*Printing=*/false,
+                          colorMode, gi, /*UseOpacity=*/true);
       Canvas->StretchDraw(R, bmp.get());
     } else {
-      box.Background.Draw(R, Canvas, Printing, colorMode, gi, false);
+      box.Background.Draw(R, Canvas, Printing, colorMode, gi, /*UseOpacity=*/false);
     }
     HRGN rgn = nullptr;
     bool rgnValid = false;
