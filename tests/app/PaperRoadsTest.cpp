@@ -224,7 +224,9 @@ TEST_F(PaperRoads, BoxesSidenotesNotesAndPicturesReachPaperOnEveryRoad) {
     // The note below the text it belongs to.
     const TWord* noted = Find(words, "Noted");
     const TWord* note = Find(words, "Footnote");
-    if (noted && note) EXPECT_GT(note->YMin, noted->YMax);
+    if (noted && note) {
+      EXPECT_GT(note->YMin, noted->YMax);
+    }
 
     // One picture, the document's: no letter drawn as an image.
     const std::string images = RunForOutput("pdfimages -list '" + road.File + "' 2>&1");
