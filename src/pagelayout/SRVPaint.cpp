@@ -902,8 +902,7 @@ void TSViroZereEdit::DrawCaret(bool RefreshFirst) {
   const bool readOnlyHidden =
       FActiveEditor->GetReadOnly() && FActiveEditor->GetEditorOptions().Contains(rvoHideReadOnlyCaret);
   const bool show = !readOnlyHidden && GetCaretVisible() && FState.Contains(srvs_ShowCaret) && !r.IsEmpty() &&
-                    CaretEditorHasKeyboard() &&
-                    !(FViewProperty->ShowScrollHint && FState.Contains(srvs_HintScroll));
+                    CaretEditorHasKeyboard() && !(FViewProperty->ShowScrollHint && FState.Contains(srvs_HintScroll));
   TCanvas* c = bClientRect->GetCanvas();
   const TRect old = FPaintedCaretRect;
   if (!old.IsEmpty()) srvpaint_detail::InvertColumns(c, old, CaretPen.GetColor());

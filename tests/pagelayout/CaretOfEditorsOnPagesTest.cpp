@@ -26,7 +26,7 @@ namespace {
 struct CaretOfEditorsOnPages : ::testing::TestWithParam<int> {
   std::unique_ptr<TForm> Form;
   TSViroZereEdit* SRV = nullptr;  // owned by the form
-  TEdit* Elsewhere = nullptr;      // owned by the form: where the keyboard goes when it leaves
+  TEdit* Elsewhere = nullptr;     // owned by the form: where the keyboard goes when it leaves
   TRVTableItemInfo* Table = nullptr;
   TRVTableItemInfo* Nested = nullptr;
   TCustomRVNoteItemInfo* Notes[4] = {};  // footnote, endnote, sidenote, text box
@@ -79,9 +79,8 @@ struct CaretOfEditorsOnPages : ::testing::TestWithParam<int> {
 TEST_P(CaretOfEditorsOnPages, TheCaretOfTheEditorWorkedInIsDrawnWhereItIsAndBlinks) {
   TCustomViroZereEdit* main = SRV->GetViroZereEdit();
   const auto band = [this](TSRVViroZereEditType Which) {
-    return [this, Which]() -> TCustomViroZereEdit* {
-      return SRV->StartEditing(Which) ? SRV->GetActiveEditor() : nullptr;
-    };
+    return
+        [this, Which]() -> TCustomViroZereEdit* { return SRV->StartEditing(Which) ? SRV->GetActiveEditor() : nullptr; };
   };
   const auto note = [this](int K) { return [this, K]() -> TCustomViroZereEdit* { return EditNote(K); }; };
   const struct {
