@@ -88,6 +88,26 @@ bool TSViroZereEdit::GetActiveCaretOnControl(TRect& R) {
   return true;
 }
 
+TRect TSViroZereEdit::GetDrawnCaretRect() {
+  if (!IsReady() || !FActiveEditor) return TRect(-1, -1, -1, -1);
+  if (FActiveEditor == FViroZereEdit && !FViroZereEdit->GetRVData()->GetInplaceEditor()) return FCaretRect;
+  TRect r;
+  return GetActiveCaretOnControl(r) ? r : TRect(-1, -1, -1, -1);
+}
+
+bool TSViroZereEdit::CaretEditorHasKeyboard() {
+  if (!FActiveEditor) return false;
+  if (Focused() || FActiveEditor->Focused()) return true;
+  TCustomViroZereEdit* top = FActiveEditor->GetTopLevelEditor();
+  return top && top->Focused();
+}
+
+void TSViroZereEdit::ShowMovedCaret() {
+  if (FState.Contains(srvs_BusyCaret)) return;
+  FState.Include(srvs_ShowCaret);
+  DrawCaret(/*RefreshFirst=*/false);
+}
+
 bool TSViroZereEdit::CalculateCaretPos() {
   if (!IsReady() || !FActiveEditor || Pages.ViewPageCount() <= 0) return false;
   if (FViroZereEdit->GetRVData()->GetInplaceEditor()) return false;
@@ -209,9 +229,10 @@ void TSViroZereEdit::InnerEditorCaretMove(TObject* Sender) {
   if (Sender != FActiveEditor && Sender != FActiveEditor->GetTopLevelEditor()) return;
   if (FActiveEditor->GetCurItemNo() < 0) return;
   KeepCaretBlinking();
-  // A header, footer or note has no caret of the pages here: its move is only told on.
+  // A header's, footer's or note's caret is drawn where it went; the view does not follow it.
   if (FActiveEditor != FViroZereEdit) {
     if (edgeKey) ShowEdgeOfText(/*Start=*/edgeKey == HomeKey);
+    ShowMovedCaret();
     forward();
     return;
   }
@@ -230,6 +251,8 @@ void TSViroZereEdit::InnerEditorCaretMove(TObject* Sender) {
       StartCursor();
   }
   CalculateCaretPos();
+  // A cell's caret: drawn where it went (the view's following is the main text's).
+  if (FViroZereEdit->GetRVData()->GetInplaceEditor()) ShowMovedCaret();
   if (FCaretRect == FOldCaretRect) return;
   InvalidateCaret();  // where it was
   FOldCaretRect = FCaretRect;

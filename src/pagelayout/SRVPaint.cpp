@@ -725,7 +725,7 @@ void TSViroZereEdit::UpdateRect(TRect PaintRect) {
     srvpaint_detail::InvalidateShown(*this, client, area);
     srvpaint_detail::InvalidateShown(*this, client, caretTakenOut);
   }
-  if (!FCaretRect.IsEmpty() && !wasBusy) {
+  if (!GetDrawnCaretRect().IsEmpty() && !wasBusy) {
     FState.Exclude(srvs_BusyCaret);
     DrawCaret(false);
   }
@@ -885,7 +885,8 @@ int TSViroZereEdit::GetCaretWidth() const { return std::max(1, CaretPen.GetWidth
 
 void TSViroZereEdit::DrawCaret(bool RefreshFirst) {
   if (!IsReady() || FState.Contains(srvs_BusyCaret) || !FActiveEditor || !bClientRect) return;
-  if (FActiveEditor->SelectionExists()) return;
+  TCustomViroZereEdit* top = FActiveEditor->GetTopLevelEditor();
+  if ((top ? top : FActiveEditor)->SelectionExists()) return;
   struct TBusy {
     TSRVStates& S;
     ~TBusy() { S.Exclude(srvs_BusyCaret); }
@@ -897,12 +898,11 @@ void TSViroZereEdit::DrawCaret(bool RefreshFirst) {
     FState.Exclude(srvs_UpdateScreen);
   }
   TRect r;
-  SRVIntersectRect(r, FCaretRect, TRect(0, 0, bClientRect->GetWidth(), bClientRect->GetHeight()));
+  SRVIntersectRect(r, GetDrawnCaretRect(), TRect(0, 0, bClientRect->GetWidth(), bClientRect->GetHeight()));
   const bool readOnlyHidden =
       FActiveEditor->GetReadOnly() && FActiveEditor->GetEditorOptions().Contains(rvoHideReadOnlyCaret);
   const bool show = !readOnlyHidden && GetCaretVisible() && FState.Contains(srvs_ShowCaret) && !r.IsEmpty() &&
-                    (FActiveEditor->Focused() || Focused()) &&
-                    !(FViewProperty->ShowScrollHint && FState.Contains(srvs_HintScroll));
+                    CaretEditorHasKeyboard() && !(FViewProperty->ShowScrollHint && FState.Contains(srvs_HintScroll));
   TCanvas* c = bClientRect->GetCanvas();
   const TRect old = FPaintedCaretRect;
   if (!old.IsEmpty()) srvpaint_detail::InvertColumns(c, old, CaretPen.GetColor());

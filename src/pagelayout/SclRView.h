@@ -677,8 +677,8 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   int RenderControlCount() const { return CountRCtrs; }
   const TSRVRenderedControl& RenderControl(int Index) const { return RControls[static_cast<std::size_t>(Index)]; }
 
-  // Draws the caret at FCaretRect on the buffer (inverting the one painted before); with
-  // RefreshFirst a pending buffer refresh is done first.
+  // Draws the caret of the editor worked in (GetDrawnCaretRect) on the buffer (inverting the one
+  // painted before); with RefreshFirst a pending buffer refresh is done first.
   void DrawCaret(bool RefreshFirst);
   // The colour of line I (0-based) of a gradient of Length lines: begin to middle over M lines,
   // then middle to end (each channel in integer arithmetic).
@@ -885,6 +885,15 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   // The caret of whichever editor is being worked in (the main text's, a cell's, a note's, a
   // header's or footer's) on the control; false when there is none.
   bool GetActiveCaretOnControl(TRect& R);
+  // Where the caret is drawn: the main text's at FCaretRect (which the view follows), a cell's,
+  // note's, header's, footer's or text box's where its editor's caret lies on the control (the
+  // view does not follow it); (-1,-1,-1,-1) without one.
+  TRect GetDrawnCaretRect();
+  // Whether the keyboard is in the editor worked in (the cell's editor for a cell) or the control.
+  bool CaretEditorHasKeyboard();
+  // The caret shown (in its shown blink phase) where it is now, after a move the view does not
+  // follow.
+  void ShowMovedCaret();
   // Redraws the caret's area.
   void InvalidateCaret();
   TNotifyEvent OnCaretMoving;
