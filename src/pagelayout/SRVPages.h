@@ -133,6 +133,9 @@ class TSRVPages {
   // Whether the text heights of the pages made (their headers and footers) and the heights of
   // the footnotes read for them are still those they were made with.
   bool MadePagesHold() const;
+  // Whether the endnotes' heights and the lines they were split at are those the endnote pages
+  // were made with (true while no walk has made them).
+  bool EndnotePagesHold() const;
   // Makes pages until one whose band reaches below main-document coordinate Y is made.
   void EnsurePagesMadeBelow(int Y) const;
   void FinishPagination() const;
@@ -271,6 +274,10 @@ class TSRVPages {
   std::vector<int> FPageOpenReach, FPageBudgets, FPageNotesStart;
   // The footnotes the walk measured, in order: item number and height.
   std::vector<std::pair<int, int>> FNotesRead;
+  // The endnotes' heights the last whole walk read, and the lines of those it split (by index).
+  std::vector<int> FEndnotesRead;
+  std::vector<std::pair<int, std::vector<int>>> FEndnoteBreaksRead;
+  bool FEndnotesReadValid = false;
   // The rest of what the kept pages were made with.
   struct TWalkInputs {
     const void* Style = nullptr;
