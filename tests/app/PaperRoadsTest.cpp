@@ -92,6 +92,16 @@ struct PaperRoads : ::testing::Test {
     if (!Dir.empty() && !std::getenv("PAPER_ROADS_KEEP")) fs::remove_all(Dir, ec);
   }
 
+  // The editor emptied, its text style 0 DejaVu Sans of 11 points: its document.
+  TCustomRVData* EmptyDocument() {
+    TCustomViroZereEdit* E = SRV->GetViroZereEdit();
+    TFontInfo* f = E->GetStyle()->TextStyles()->Items(0);
+    f->FontName = u"DejaVu Sans";
+    f->SetSize(11);
+    E->Clear();
+    return E->GetRVData();
+  }
+
   // Styles 0-3: the four faces of one family; the box and the sidenote in style 0.
   void MakeLetter() {
     TCustomViroZereEdit* E = SRV->GetViroZereEdit();
@@ -368,12 +378,7 @@ TRVBoxPosition& AddBox(TCustomRVData* Doc, const char* Word, bool Sidenote, int 
 // word on every road. Before, a box in a cell stood at the page's top on the page and in print and
 // was missing from the export.
 TEST_F(PaperRoads, BoxesInCellsStandBesideTheirAnchorsOnEveryRoad) {
-  TCustomViroZereEdit* E = SRV->GetViroZereEdit();
-  TFontInfo* f = E->GetStyle()->TextStyles()->Items(0);
-  f->FontName = u"DejaVu Sans";
-  f->SetSize(11);
-  E->Clear();
-  TCustomRVData* doc = E->GetRVData();
+  TCustomRVData* doc = EmptyDocument();
   auto anchored = [](TCustomRVData* D, const char16_t* Anchor, const char* Box, bool Sidenote) {
     D->Clear();
     D->AddNL(Anchor, 0, 0);
@@ -446,12 +451,7 @@ TEST_F(PaperRoads, BoxesInCellsStandBesideTheirAnchorsOnEveryRoad) {
 // A table of 80 rows runs onto a second page; a box in a cell there stands beside its anchor on
 // that page, on the laid-out page and on both roads to paper.
 TEST_F(PaperRoads, ABoxInACellOnATablesSecondPageStandsBesideItsAnchorOnEveryRoad) {
-  TCustomViroZereEdit* E = SRV->GetViroZereEdit();
-  TFontInfo* f = E->GetStyle()->TextStyles()->Items(0);
-  f->FontName = u"DejaVu Sans";
-  f->SetSize(11);
-  E->Clear();
-  TCustomRVData* doc = E->GetRVData();
+  TCustomRVData* doc = EmptyDocument();
   doc->AddNL(u"Opening", 0, 0);
   auto* table = new TRVTableItemInfo(80, 1, doc);
   for (int r = 0; r < 80; ++r) {
@@ -489,11 +489,8 @@ TEST_F(PaperRoads, ABoxInACellOnATablesSecondPageStandsBesideItsAnchorOnEveryRoa
 // text area; printed and exported its word stands as far from the anchor's word. Before, such a box
 // was placed against the paper on every road.
 TEST_F(PaperRoads, ABoxLaidOutInItsCellStandsWithinTheCellOnEveryRoad) {
-  TCustomViroZereEdit* E = SRV->GetViroZereEdit();
-  TRVStyle* st = E->GetStyle();
-  TFontInfo* f = st->TextStyles()->Items(0);
-  f->FontName = u"DejaVu Sans";
-  f->SetSize(11);
+  TCustomRVData* doc = EmptyDocument();
+  TRVStyle* st = doc->GetRVStyle();
   // The box's top left against the cell's text area's (Cell: the cell's rectangle there, Box: the
   // box's width and height).
   using TExpected = TPoint (*)(const TRect& Cell, const TRect& Text, const TSize& Box);
@@ -525,8 +522,6 @@ TEST_F(PaperRoads, ABoxLaidOutInItsCellStandsWithinTheCellOnEveryRoad) {
        rvfpvalTop, [](const TRect&, const TRect& T, const TSize&) { return TPoint(40, T.Bottom); }},
   };
   const int n = static_cast<int>(std::size(cases));
-  E->Clear();
-  TCustomRVData* doc = E->GetRVData();
   doc->AddNL(u"Opening", 0, 0);
   auto* table = new TRVTableItemInfo(n, 2, doc);
   table->SetCellPadding(st->PixelsToUnits(12));
@@ -604,13 +599,8 @@ TEST_F(PaperRoads, ABoxLaidOutInItsCellStandsWithinTheCellOnEveryRoad) {
 // laid-out page (edited and previewed), printed and exported. Before, they stood on the table's
 // first page alone.
 TEST_F(PaperRoads, TheBoxesOfARepeatedHeadingRowStandWithItOnEveryPageOnEveryRoad) {
-  TCustomViroZereEdit* E = SRV->GetViroZereEdit();
-  TRVStyle* st = E->GetStyle();
-  TFontInfo* f = st->TextStyles()->Items(0);
-  f->FontName = u"DejaVu Sans";
-  f->SetSize(11);
-  E->Clear();
-  TCustomRVData* doc = E->GetRVData();
+  TCustomRVData* doc = EmptyDocument();
+  TRVStyle* st = doc->GetRVStyle();
   doc->AddNL(u"Opening", 0, 0);
   auto* table = new TRVTableItemInfo(120, 2, doc);
   table->SetHeadingRowCount(1);
@@ -744,13 +734,8 @@ TGreyPage RenderedPage(const std::string& Pdf) {
 // drawn whole on the page (edited and previewed), printed and exported. Before, the box cut them.
 TEST_F(PaperRoads, TheTextOfABoxLowerThanItShowsWholeOnEveryRoad) {
   if (!HaveTool("pdftoppm")) GTEST_SKIP() << "pdftoppm is not installed";
-  TCustomViroZereEdit* E = SRV->GetViroZereEdit();
-  TRVStyle* st = E->GetStyle();
-  TFontInfo* f = st->TextStyles()->Items(0);
-  f->FontName = u"DejaVu Sans";
-  f->SetSize(11);
-  E->Clear();
-  TCustomRVData* doc = E->GetRVData();
+  TCustomRVData* doc = EmptyDocument();
+  TRVStyle* st = doc->GetRVStyle();
   doc->AddNL(u"Anchorline ", 0, 0);
   AddBox(doc, "Topline", /*Sidenote=*/false, 400);
   auto* box = static_cast<TRVTextBoxItemInfo*>(doc->GetItem(doc->ItemCount() - 1));
@@ -811,13 +796,7 @@ struct LongEndnotes : PaperRoads {
 
   void Make(TLongNote Kind) {
     Words.clear();
-    TCustomViroZereEdit* E = SRV->GetViroZereEdit();
-    TRVStyle* st = E->GetStyle();
-    TFontInfo* f = st->TextStyles()->Items(0);
-    f->FontName = u"DejaVu Sans";
-    f->SetSize(11);
-    E->Clear();
-    TCustomRVData* doc = E->GetRVData();
+    TCustomRVData* doc = EmptyDocument();
     int line = 0;
     auto body = [&](TCustomRVData& D, int Lines) {
       for (int i = 0; i < Lines; ++i) {
