@@ -80,14 +80,14 @@ void TSViroZereEdit::DrawSideNotes(TCanvas* ACanvas, int PageNo, bool ForMetafil
            Pages.Records[first].StartTableRow > 0)
       --first;
     const int firstPage = static_cast<int>(first) + 1;
-    const int dy = tableTop - ((*data->DrawItems)[td]->Top - Pages.Records[first].Band.Top +
-                               Pages.GetHeaderOffs(firstPage));
+    const int dy =
+        tableTop - ((*data->DrawItems)[td]->Top - Pages.Records[first].Band.Top + Pages.GetHeaderOffs(firstPage));
     for (int r = 0; r < table->GetRealHeadingRowCount(); ++r)
       for (int c = 0; c < table->ColCount(); ++c)
         if (TRVTableCellData* cell = table->GetCells(r, c))
           DrawSideNotesAtRV(cell, ViroZere->GetStyle(), true, ViroZere, ForMetafile, dy, false, false, PositionInText,
-                            OffY, OffX, ScaleY, ScaleX, UseWordPainters, Printing, PageRect, PaintRect, PageNo,
-                            ACanvas, nullptr, nullptr);
+                            OffY, OffX, ScaleY, ScaleX, UseWordPainters, Printing, PageRect, PaintRect, PageNo, ACanvas,
+                            nullptr, nullptr);
     return;
   }
   const bool header = ViroZere == FRVHeader, footer = ViroZere == FRVFooter;

@@ -542,7 +542,8 @@ TEST_F(PaperRoads, ABoxLaidOutInItsCellStandsWithinTheCellOnEveryRoad) {
     pos.HorizontalAnchor = c.H;
     pos.HorizontalPositionKind = c.HKind;
     pos.HorizontalOffset = c.HKind == rvfpkAbsPosition ? st->PixelsToUnits(c.HValue) : c.HValue;
-    pos.HorizontalAlignment = c.HKind == rvfpkAlignment ? static_cast<TRVFloatHorizontalAlignment>(c.HValue) : rvfphalLeft;
+    pos.HorizontalAlignment =
+        c.HKind == rvfpkAlignment ? static_cast<TRVFloatHorizontalAlignment>(c.HValue) : rvfphalLeft;
     pos.VerticalAnchor = c.V;
     pos.VerticalPositionKind = c.VKind;
     pos.VerticalOffset = c.VKind == rvfpkAbsPosition ? st->PixelsToUnits(c.VValue) : c.VValue;
