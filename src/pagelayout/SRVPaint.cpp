@@ -268,8 +268,9 @@ void TSViroZereEdit::PaintPageText(int PageNo, TCanvas* Canvas, bool ForMetafile
   if (!SRVRepeatedHeadingRows(Pages, data, PageNo, td, tableTop)) return;
   srvpaint_detail::TDCKeeper keep(Canvas);
   IntersectClipRect(dc, left, headerOffs, right, headerOffs + heading + 1);
-  data->PaintTo(Canvas, TRect(0, 0, 0, 0), false, false, false, Printing, UseWordPainters, extraX,
-                d[td]->Top - tableTop - data->GetVOffs(), td, td, nullptr, nullptr, ForMetafile);
+  data->PaintTo(Canvas, TRect(0, 0, 0, 0), /*StrictTop=*/false, /*StrictBottom=*/false, /*InplaceOnMainCanvas=*/false,
+                Printing, UseWordPainters, extraX, d[td]->Top - tableTop - data->GetVOffs(), td, td, nullptr, nullptr,
+                ForMetafile);
 }
 
 bool SRVRepeatedHeadingRows(const TSRVPages& Pages, TCustomRVFormattedData* Data, int PageNo, int& TableDrawItem,

@@ -7,6 +7,7 @@
 #include "engine/document/RVNoteItems.h"
 #include "engine/foundation/RVFuncs.h"
 #include "engine/foundation/RVGrIn.h"
+#include "engine/layout/DrawLines.h"
 #include "engine/layout/RVFormattedData.h"
 #include "engine/tables/RVTable.h"
 #include "engine/tables/RVTableCellData.h"
@@ -85,9 +86,10 @@ void TSViroZereEdit::DrawSideNotes(TCanvas* ACanvas, int PageNo, bool ForMetafil
     for (int r = 0; r < table->GetRealHeadingRowCount(); ++r)
       for (int c = 0; c < table->ColCount(); ++c)
         if (TRVTableCellData* cell = table->GetCells(r, c))
-          DrawSideNotesAtRV(cell, ViroZere->GetStyle(), true, ViroZere, ForMetafile, dy, false, false, PositionInText,
-                            OffY, OffX, ScaleY, ScaleX, UseWordPainters, Printing, PageRect, PaintRect, PageNo, ACanvas,
-                            nullptr, nullptr);
+          DrawSideNotesAtRV(cell, ViroZere->GetStyle(), /*DrawAllInRVData=*/true, ViroZere, ForMetafile, dy,
+                            /*IsFooter=*/false, /*IsHeader=*/false, PositionInText, OffY, OffX, ScaleY, ScaleX,
+                            UseWordPainters, Printing, PageRect, PaintRect, PageNo, ACanvas, /*EndNote=*/nullptr,
+                            /*FirstNote=*/nullptr);
     return;
   }
   const bool header = ViroZere == FRVHeader, footer = ViroZere == FRVFooter;

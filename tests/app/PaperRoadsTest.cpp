@@ -672,7 +672,7 @@ TEST_F(PaperRoads, TheBoxesOfARepeatedHeadingRowStandWithItOnEveryPageOnEveryRoa
       for (std::size_t k = 0; k < std::size(cases); ++k) {
         SCOPED_TRACE(std::string(cases[k].Box) + " on page " + std::to_string(p));
         EXPECT_GT(once[k], 20);
-        EXPECT_NEAR(again[k], once[k], once[k] / 10);
+        EXPECT_NEAR(again[k], once[k], once[k] / 10.0);
       }
     }
   }

@@ -130,8 +130,8 @@ TEST_F(SidenoteFixture, BandBoxesAreHeldOnThePaper) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    Data()->GetHeaderOrFooter(rvhftNormal, true).reset();
-    Data()->GetHeaderOrFooter(rvhftNormal, false).reset();
+    Data()->GetHeaderOrFooter(rvhftNormal, /*IsHeader=*/true).reset();
+    Data()->GetHeaderOrFooter(rvhftNormal, /*IsHeader=*/false).reset();
     TRVHeaderFooterRVData* band = AddHeader(rvhftNormal, c.Header);
     Note->BoxPosition.VerticalAnchor = c.Anchor;
     Note->BoxPosition.VerticalOffset = c.Offset;
