@@ -115,13 +115,15 @@ class TProgramStyle : public QProxyStyle {
   }
 
  private:
-  // A horizontal bar in the window's top strip under the default look, drawn as that look draws
-  // it, its gradient in one fill and its edge lines as fills one pixel high: the look's own
-  // lines, even in tiles, went a pixel at a time through the painter (a fifth of the instructions
-  // of the window's first paint went into the bars' edges). False for every other bar.
+  // A horizontal bar in the window's top strip under the default look, at one device pixel to the
+  // unit, drawn as that look draws it: its gradient in one fill and its edge lines as fills one
+  // pixel high. The look's own lines, even in tiles, went through the painter a pixel at a time
+  // (an eighth of the instructions of the window's first paint). False for every other bar.
   bool DrawTopBarAtOnce(const QStyleOption* Option, QPainter* Painter, const QWidget* Widget) const {
     const auto* bar = qstyleoption_cast<const QStyleOptionToolBar*>(Option);
     if (!bar || bar->toolBarArea != Qt::TopToolBarArea || !(Option->state & State_Horizontal)) return false;
+    // On finer pixels the look's lines fall on device rows of their own reckoning.
+    if (Painter->device()->devicePixelRatioF() != 1.0) return false;
     if (baseStyle()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0) return false;
     // The look bevels only the bars of a main window.
     if (Widget && !qobject_cast<const QMainWindow*>(Widget->parentWidget())) return true;
