@@ -150,6 +150,7 @@ void TRVRTFReader::Clear() {
   FRTFState->ris = risNorm;
   Text.clear();
   TextW.clear();
+  FRunParts.clear();
   Position = rtf_ts_NewPara;
   UseLastChar = false;
   delete FPicture;
@@ -355,8 +356,9 @@ TRVRTFErrorCode TRVRTFReader::ParseStream() {
 
 void TRVRTFReader::TakeTextRun() {
   // What appending each byte would do once the run's first byte is in: the table nesting is
-  // up to date, no Unicode text is pending, and hidden text is dropped or kept as a whole.
-  if (UseLastChar || ParaTableLevel() != CurrentNestingLevel || !TextW.empty()) return;
+  // up to date, no Unicode text is pending (or the byte went on a mixed run, as the rest does),
+  // and hidden text is dropped or kept as a whole.
+  if (UseLastChar || ParaTableLevel() != CurrentNestingLevel || (!TextW.empty() && Text.empty())) return;
   const bool* plain = TabAsSeparateChar ? PlainTextBytes.WithoutTab : PlainTextBytes.WithTab;
   const unsigned char* begin = InputString.data() + (InputStringIndex - 1);
   const unsigned char* end = InputString.data() + InputStringLength;
@@ -811,6 +813,7 @@ TRVRTFErrorCode TRVRTFReader::ReadControlWord() {
 
 TRVRTFErrorCode TRVRTFReader::BeginGroup() {
   if (cGroup >= MaxGroupDepth) return rtf_ec_StackOverflow;
+  if (const TRVRTFErrorCode ec = FlushMixedRunParts(); ec != rtf_ec_OK) return ec;
   std::unique_ptr<TRVRTFReaderState> saved;
   try {
     // The stack and the list of free states made once for the usual depths, not grown one step
@@ -847,6 +850,7 @@ TRVRTFErrorCode TRVRTFReader::BeginGroup() {
 
 TRVRTFErrorCode TRVRTFReader::EndGroup() {
   if (SaveList.Count() == 0) return rtf_ec_StackUnderflow;
+  if (const TRVRTFErrorCode ec = FlushMixedRunParts(); ec != rtf_ec_OK) return ec;
   TRVRTFReaderState& source = *static_cast<TRVRTFReaderState*>(SaveList.Get(SaveList.Count() - 1));
   TRVRTFReaderState& state = *FRTFState;
   const bool outermost = SaveList.Count() == 1;
