@@ -850,7 +850,9 @@ TRVRTFErrorCode TRVRTFReader::BeginGroup() {
 
 TRVRTFErrorCode TRVRTFReader::EndGroup() {
   if (SaveList.Count() == 0) return rtf_ec_StackUnderflow;
-  if (const TRVRTFErrorCode ec = FlushMixedRunParts(); ec != rtf_ec_OK) return ec;
+  // A group of body text but the outermost ends its run whole before anything else (below).
+  if (FRTFState->rds != rdsNorm || SaveList.Count() == 1)
+    if (const TRVRTFErrorCode ec = FlushMixedRunParts(); ec != rtf_ec_OK) return ec;
   TRVRTFReaderState& source = *static_cast<TRVRTFReaderState*>(SaveList.Get(SaveList.Count() - 1));
   TRVRTFReaderState& state = *FRTFState;
   const bool outermost = SaveList.Count() == 1;
