@@ -399,6 +399,19 @@ void TRVRTFReader::SkipTextRun() {
   const unsigned char* const begin = InputString.data() + (InputStringIndex - 1);
   const unsigned char* const end = InputString.data() + InputStringLength;
   const unsigned char* p = begin;
+  // Eight bytes at a time where the buffer holds them (a skipped group is mostly long text or data).
+  if (WordsAtOnce) {
+    while (end - p >= 8) {
+      const std::uint64_t w = Load8(p);
+      const std::uint64_t stops =
+          BytesBetween(w, '\\' - 1, '\\' + 1) | BytesBetween(w, '{' - 1, '{' + 1) | BytesBetween(w, '}' - 1, '}' + 1);
+      if (stops != 0) {
+        p += std::countr_zero(stops) >> 3;
+        break;
+      }
+      p += 8;
+    }
+  }
   while (p < end && *p != '\\' && *p != '{' && *p != '}') ++p;
   if (p == begin) return;
   InputStringIndex += static_cast<int>(p - begin);
