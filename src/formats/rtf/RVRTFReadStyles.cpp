@@ -904,7 +904,8 @@ bool TRVRTFReaderProperties::AddTextItem(TRVUnicodeString Text, TRVRTFPosition P
   TRVUnicodeString field;
   // Most runs are in no field: that is asked first, the handler (a look through the viewer) then.
   const bool mergeField = !link && GetMergeFieldName(field) && RVData->GetRootEvents()->IsOnReadMergeFieldAssigned();
-  if (!link && !mergeField && Position == rtf_ts_ContinuePara && JoinRunToTextBefore(Text, StyleNo, ParaNo)) return true;
+  if (!link && !mergeField && Position == rtf_ts_ContinuePara && JoinRunToTextBefore(Text, StyleNo, ParaNo))
+    return true;
   if (JoinOnly) return false;
   std::unique_ptr<TCustomRVItemInfo> item = TextItemClass->Create(CurrentRVData);
   if (link) {

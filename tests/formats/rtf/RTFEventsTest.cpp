@@ -166,10 +166,15 @@ TEST(RTFEvents, MixedRunsJoinedComeAsOneRunWithTheirParts) {
     const char* Body;
     const char* Expected;
   } cases[] = {
-      {"a\\u1046?b\\u1046?\\u1047?c d\\par", "P\"a\" | uC\"\xD0\x96" "b\xD0\x96\xD0\x97" "c d\" 1 2 4"},
+      {"a\\u1046?b\\u1046?\\u1047?c d\\par",
+       "P\"a\" | uC\"\xD0\x96"
+       "b\xD0\x96\xD0\x97"
+       "c d\" 1 2 4"},
       {"a b\\u1046?c\\qc d\\par", "P\"a b\" | uC\"\xD0\x96\" | C\"cd\""},
       {"x\\u1046?y\\u1047?z{\\b w}\\par", "P\"x\" | uC\"\xD0\x96y\xD0\x97\" 1 2 | C\"z\" | C\"w\""},
-      {"a {b\\u1046?c}\\par", "P\"a b\" | uC\"\xD0\x96" "c\" 1"},
+      {"a {b\\u1046?c}\\par",
+       "P\"a b\" | uC\"\xD0\x96"
+       "c\" 1"},
       {"x\\u1046?y\\emdash\\'e9z\\par", "P\"x\" | uC\"\xD0\x96y\xE2\x80\x94\xC3\xA9z\" 1 2 3"},
   };
   for (const auto& c : cases) {
