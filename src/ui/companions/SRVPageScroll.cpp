@@ -375,8 +375,9 @@ void TSRVPageScroll::DrawPageImage(int PageNo, const TRect& PageRect, const TRec
   if (!FPicturesPending && FSViroZereEdit->GetPageProperty()->PageViewMode && k >= 0 && k < FCachedPagesCount) {
     // A page of the window whose picture waits in the queue came into sight: its picture is
     // rendered now, whole, and the queue's request for it is done with.
-    FQueue.erase(std::remove_if(FQueue.begin(), FQueue.end(), [&](const TPSPaintPage& p) { return p.PageNo == PageNo; }),
-                 FQueue.end());
+    FQueue.erase(
+        std::remove_if(FQueue.begin(), FQueue.end(), [&](const TPSPaintPage& p) { return p.PageNo == PageNo; }),
+        FQueue.end());
     const TRect repaint = FPageRepaint;
     RefreshCachedPage(PageNo);
     FPageRepaint = repaint;

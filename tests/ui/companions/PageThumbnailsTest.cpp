@@ -531,7 +531,8 @@ TEST_F(PageThumbnails, OnlyAnEditRendersAPageAgain) {
   // A point in the text of the first page's first line, Across pixels into it (the view at its top).
   const auto onFirstLine = [&](int Across) {
     const TRect c = SRV->GetSRVClientRect(), r = SRV->Pages.GetPageClientRect(1);
-    return TPoint(c.Left + r.Left + SRV->Pages.GetLeftMarginPix(1) + Across, c.Top + r.Top + SRV->Pages.GetTopMarginPix() + 16);
+    return TPoint(c.Left + r.Left + SRV->Pages.GetLeftMarginPix(1) + Across,
+                  c.Top + r.Top + SRV->Pages.GetTopMarginPix() + 16);
   };
   const auto mouse = [&](UINT Message, TPoint At, WPARAM Keys) { SRV->Perform(Message, Keys, MakeLParam(At.X, At.Y)); };
   const std::vector<Road> roads = {
@@ -649,7 +650,8 @@ TEST_F(PageThumbnails, AKeyAfterAnItemThatIsNoTextRendersItsPageAlone) {
          e->AddNL(u"Text before a control ", 0, 0);
          e->AddItem(u"", control(e->GetRVData()));
        }},
-      {"a table", [&](TCustomViroZereEdit* e) { e->AddItem(u"", TRVTableItemInfo::CreateEx(1, 2, e->GetRVData()).release()); }},
+      {"a table",
+       [&](TCustomViroZereEdit* e) { e->AddItem(u"", TRVTableItemInfo::CreateEx(1, 2, e->GetRVData()).release()); }},
   };
   const auto settle = [&] {
     for (int round = 0; round < 3; ++round) {
