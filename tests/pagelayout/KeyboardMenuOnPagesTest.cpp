@@ -17,9 +17,9 @@
 #include "engine/tables/RVTableCellEditor.h"
 #include "pagelayout/SclRView.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/Input.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/Messages.h"
-#include "platform/ui/Input.h"
 
 namespace {
 

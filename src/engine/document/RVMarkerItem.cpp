@@ -552,8 +552,7 @@ void TRVMarkerItemInfo::SaveRTF(TStream* Stream, TCustomRVData* ARVData, int, in
   WriteRVFAnsi(Stream, s);
 }
 
-TRVUnicodeString TRVMarkerItemInfo::AsText(TCustomRVData* ARVData, int, const TRVUnicodeString&,
-                                           TObject* SavingData) {
+TRVUnicodeString TRVMarkerItemInfo::AsText(TCustomRVData* ARVData, int, const TRVUnicodeString&, TObject* SavingData) {
   TRVListLevel* L = GetLevelInfo(ARVData ? ARVData->GetRVStyle() : nullptr);
   if (!L) return {};
   if (L->ListType == rvlstPicture || IsImageListType(L->ListType)) return u"* ";

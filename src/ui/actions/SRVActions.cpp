@@ -726,7 +726,8 @@ void TsrvActionEditNote::ExecuteTarget(TObject* Target) {
   if (!IsNote(current())) Editor->NextCurItem({ItemKindFootnote, ItemKindEndnote, ItemKindSidenote, ItemKindTextBox});
   Top = Editor->GetActiveEditor()->GetTopLevelEditor();
   if (IsNote(current())) {
-    if (TCustomViroZereEdit* NoteEditor = Editor->StartEditNote(Top->GetRVData(), Top->GetCurItemNo(), true))
+    if (TCustomViroZereEdit* NoteEditor = Editor->StartEditNote(Top->GetRVData(), Top->GetCurItemNo(),
+                                                                        /*ScrollToNote=*/true))
       PlaceCaretAtNoteText(NoteEditor);
     return;
   }

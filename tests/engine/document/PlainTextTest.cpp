@@ -229,7 +229,7 @@ TEST(PlainTextWrite, ListMarkersAsTheirFontShowsThem) {
       level->FormatString = c.Format;
     level->GetFont()->Name = c.Font;
     t.Doc.AddNL(u"item", 0, 0);
-    t.Doc.SetListMarkerInfo(0, list->GetIndex(), 0, 1, 0, false);
+    t.Doc.SetListMarkerInfo(0, list->GetIndex(), 0, 1, 0, /*AUseStartFrom=*/false);
     const std::string w = SaveW(t.Doc);
     EXPECT_EQ(UnicodeToUtf8(std::u16string(reinterpret_cast<const char16_t*>(w.data()), w.size() / 2)),
               UnicodeToUtf8(c.Unicode + u" item"))
