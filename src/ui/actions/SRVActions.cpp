@@ -727,7 +727,7 @@ void TsrvActionEditNote::ExecuteTarget(TObject* Target) {
   Top = Editor->GetActiveEditor()->GetTopLevelEditor();
   if (IsNote(current())) {
     if (TCustomViroZereEdit* NoteEditor = Editor->StartEditNote(Top->GetRVData(), Top->GetCurItemNo(),
-                                                                        /*ScrollToNote=*/true))
+                                                                /*ScrollToNote=*/true))
       PlaceCaretAtNoteText(NoteEditor);
     return;
   }
