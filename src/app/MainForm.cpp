@@ -277,7 +277,7 @@ void TMainForm::FormCreate(TObject*) {
   ActiveEditor = SViroZereEdit1;
   PrepareEditor(SViroZereEdit1);
   SRVTabSet1->Tabs()->AddTab()->SetText(u"TabItem1");
-  SRVTabSet1->SetTabIndex(0);
+  // Choosing the tab activates it (through the strip's change event), once.
   ActivateEditorTab(0);
   // 5.
   VToolButtonIndex = -1;

@@ -251,9 +251,15 @@ void TSViroZereEdit::InnerEditorCaretMove(TObject* Sender) {
       StartCursor();
   }
   CalculateCaretPos();
-  // A cell's caret: drawn where it went (the view's following is the main text's).
-  if (FViroZereEdit->GetRVData()->GetInplaceEditor()) ShowMovedCaret();
-  if (FCaretRect == FOldCaretRect) return;
+  // A cell's caret: drawn where it went (the view's following is the main text's). The main
+  // text's caret rectangle stands still meanwhile, so it cannot tell whether the caret moved: the
+  // move is told all the same.
+  const bool inCell = FViroZereEdit->GetRVData()->GetInplaceEditor() != nullptr;
+  if (inCell) ShowMovedCaret();
+  if (FCaretRect == FOldCaretRect) {
+    if (inCell) forward();
+    return;
+  }
   InvalidateCaret();  // where it was
   FOldCaretRect = FCaretRect;
   if (OnCaretMoving) OnCaretMoving(Sender);

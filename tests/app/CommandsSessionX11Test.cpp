@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -460,6 +461,22 @@ TEST_P(CommandsSessionX11, X11_TablesFieldsStylesNotesSpellingSymbolsAndTheHeade
     EXPECT_TRUE(IdleUntil([&] { return ItemWith(edit, u"This is a sentence about") >= 0; }))
         << "the first suggestion did not replace the word";
     Screenshot("spelling");
+  }
+
+  // Shift+F10 asks for the context menu as the menu key does: it shows below the caret.
+  {
+    std::optional<TPoint> at;
+    TPopupMenu::ShowHook = [&](TPopupMenu&, TPoint P) {
+      at = P;
+      return -1;  // closed without a choice
+    };
+    ASSERT_TRUE(Keys("shift+F10"));
+    const bool shown = IdleUntil([&] { return at.has_value(); });
+    TPopupMenu::ShowHook = nullptr;
+    ASSERT_TRUE(shown) << "Shift+F10 showed no menu";
+    TPoint caret(srv->GetCaretRect().Left, srv->GetCaretRect().Bottom);
+    ::ClientToScreen(srv->GetHandle(), &caret);
+    EXPECT_EQ(*at, caret) << "the menu showed away from the caret";
   }
 
   // Insert > Symbol: the dialog opens on a font and a block that have characters; Enter inserts

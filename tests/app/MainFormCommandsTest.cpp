@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <string>
 
 #include "app/MainForm.h"
 #include "app/MainFormCommandTables.h"
@@ -329,6 +330,117 @@ TEST_F(MainCommands, LineAndColumnFollowTheCaretInTheTextAndInANote) {
   note->InsertText(u"\r");
   EXPECT_EQ(number(2), 2) << shown(2);
   EXPECT_EQ(number(3), 1) << shown(3);
+  edit->SetModified(/*Value=*/false);
+}
+
+// The font boxes follow the caret as it moves in a table cell, from text in one font to text in
+// another and on to the cell below, of the same shape (the control did not tell of a cell's caret
+// moves: the caret's rectangle it compares stood still at the main text's).
+TEST_F(MainCommands, TheFontBoxesFollowTheCaretInTableCells) {
+  TMainForm form(nullptr);
+  form.Show();
+  ASSERT_TRUE(
+      patience::Until([&] { return form.ActiveTabEditor()->GetPageCount() >= 1; }, [] { RunEventLoopFor(50); }));
+  TCustomViroZereEdit* edit = form.ActiveTabEditor()->GetViroZereEdit();
+  TRVStyle* st = edit->GetStyle();
+  const UnicodeString plain = st->TextStyles()->Items(0)->FontName;
+  TFontInfo* other = st->TextStyles()->Add();
+  other->Assign(st->TextStyles()->Items(0));
+  other->FontName = plain == u"Liberation Mono" ? u"Liberation Serif" : u"Liberation Mono";
+  const int otherNo = st->TextStyles()->Count() - 1;
+  edit->InsertText(u"Before the table");
+  auto table = TRVTableItemInfo::CreateEx(2, 2, edit->GetRVData());
+  TRVTableItemInfo* t = table.get();
+  for (const int row : {0, 1}) {
+    t->Cells(row, 0)->Clear();
+    t->Cells(row, 0)->AddNL(u"plain", 0, 0);
+    t->Cells(row, 0)->AddNL(u"other", otherNo, -1);
+  }
+  ASSERT_TRUE(edit->InsertItem(u"", table.release()));
+  auto fontShown = [&] {
+    ProcessMessages(0);
+    return UnicodeToUtf8(Probe(form).cmbFont()->GetText());
+  };
+  for (const int row : {0, 1}) {
+    SCOPED_TRACE("row " + std::to_string(row));
+    t->EditCell(row, 0);
+    auto* cell = dynamic_cast<TCustomViroZereEdit*>(t->GetInplaceEdit());
+    ASSERT_NE(cell, nullptr);
+    cell->SetSelectionBounds(0, 3, 0, 3);
+    EXPECT_EQ(fontShown(), UnicodeToUtf8(plain));
+    cell->SetSelectionBounds(1, 3, 1, 3);
+    EXPECT_EQ(fontShown(), UnicodeToUtf8(other->FontName));
+  }
+  edit->SetModified(/*Value=*/false);
+}
+
+// Edit Note, from the Insert menu and from the smart popup button the caret on a note's mark shows,
+// opens each kind of note with the caret where its text goes on: after the note's number and the
+// space that follows it (it stood before the number); a text box, which has no number, at its
+// start.
+TEST_F(MainCommands, EditNotePutsTheCaretWhereTheNotesTextGoesOn) {
+  TMainForm form(nullptr);
+  form.Show();
+  ASSERT_TRUE(
+      patience::Until([&] { return form.ActiveTabEditor()->GetPageCount() >= 1; }, [] { RunEventLoopFor(50); }));
+  TSViroZereEdit* srv = form.ActiveTabEditor();
+  TCustomViroZereEdit* edit = srv->GetViroZereEdit();
+  auto run = [&](const char16_t* Command) {
+    TCustomAction* a = form.FindCommand(Command);
+    if (!a) return false;
+    a->Update();
+    return a->GetEnabled() && a->Execute();
+  };
+  // The note's text as its editor holds it, its number shown as "#".
+  auto noteText = [](TCustomViroZereEdit* E) {
+    std::string r;
+    for (int i = 0; i < E->GetItemCount(); ++i)
+      r += E->GetItemStyle(i) == ItemKindNoteReference ? "#" : UnicodeToUtf8(E->GetItemText(i));
+    return r;
+  };
+  const struct {
+    const char* Kind;
+    const char16_t* Insert;
+    const char* Typed;  // the note's text once "X" is typed where Edit Note put the caret
+    bool SmartPopup;    // the button shows on its mark
+  } kinds[] = {
+      {"footnote", u"TsrvActionInsertFootnote", "# Xbody", true},
+      {"endnote", u"TsrvActionInsertEndnote", "# Xbody", true},
+      {"sidenote", u"TsrvActionInsertSidenote", "# Xbody", false},
+      {"text box", u"TsrvActionInsertTextBox", "Xbody", false},
+  };
+  const struct {
+    const char* Name;
+    bool SmartPopup;
+    std::function<void()> EditNote;
+  } roads[] = {
+      {"Insert > Edit Note", false, [&] { EXPECT_TRUE(run(u"TsrvActionEditNote")); }},
+      {"the smart popup button", true,
+       [&] {
+         ProcessMessages(0);
+         ASSERT_TRUE(srv->OnSmartPopupClick);
+         srv->OnSmartPopupClick(srv, nullptr);
+       }},
+  };
+  for (const auto& road : roads) {
+    for (const auto& kind : kinds) {
+      if (road.SmartPopup && !kind.SmartPopup) continue;
+      SCOPED_TRACE(std::string(road.Name) + ", " + kind.Kind);
+      edit->InsertText(u"Words");
+      ASSERT_TRUE(run(kind.Insert));
+      ASSERT_EQ(srv->GetActiveEditor(), srv->GetRVNote());
+      srv->GetRVNote()->InsertText(u"body");
+      ASSERT_TRUE(run(u"TsrvActionReturnToNote"));
+      ASSERT_EQ(srv->GetActiveEditor(), edit);
+      road.EditNote();
+      TCustomViroZereEdit* note = srv->GetRVNote();
+      ASSERT_TRUE(note && srv->GetActiveEditor() == note) << "the note did not open";
+      note->InsertText(u"X");
+      EXPECT_EQ(noteText(note), kind.Typed);
+      ASSERT_TRUE(run(u"TsrvActionReturnToNote"));
+      edit->InsertText(u"\r");
+    }
+  }
   edit->SetModified(/*Value=*/false);
 }
 

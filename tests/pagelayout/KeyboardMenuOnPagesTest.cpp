@@ -1,10 +1,12 @@
-// The context-menu key in the page-layout editor: the menu opens below the caret of whichever
-// editor is being worked in, on the page where its text shows, as a right click opens it where
-// the pointer is (it opened at the view's top left corner, far from a note or footer being edited).
+// The context-menu key and Shift+F10 in the page-layout editor: the menu opens below the caret of
+// whichever editor is being worked in, on the page where its text shows, as a right click opens it
+// where the pointer is (it opened at the view's top left corner, far from a note or footer being
+// edited; Shift+F10 opened nothing).
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "PageViewOnForm.h"
@@ -15,6 +17,7 @@
 #include "engine/tables/RVTableCellEditor.h"
 #include "pagelayout/SclRView.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/Input.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/Messages.h"
 
@@ -49,17 +52,30 @@ struct KeyboardMenuOnPages : ::testing::Test {
     Form.reset();
   }
 
-  // The context-menu key in the editor holding the keyboard: where the menu showed, on the view.
-  TPoint MenuKeyIn(TCustomViroZereEdit* Focused) {
-    TPoint shown(-1000, -1000);
+  // The ways a person asks for the menu from the keyboard. The window system turns the menu key
+  // into the request for the menu from the keyboard; Shift+F10 comes as a key like any other.
+  enum TMenuKeys { MenuKey, ShiftF10, F10Alone, CtrlShiftF10 };
+
+  // The keys in the editor holding the keyboard: where the menu showed, on the view (nothing
+  // when no menu showed).
+  std::optional<TPoint> MenuKeysIn(TCustomViroZereEdit* Focused, TMenuKeys Keys) {
+    std::optional<TPoint> shown;
     TPopupMenu::ShowHook = [&](TPopupMenu&, TPoint P) {
       shown = P;
       return -1;
     };
     ProcessMessages(20);
-    Focused->Perform(WM_CONTEXTMENU, 0, MakeLParam(-1, -1));
+    if (Keys == MenuKey) {
+      Focused->Perform(WM_CONTEXTMENU, 0, MakeLParam(-1, -1));
+    } else {
+      const TShiftState shift = Keys == ShiftF10       ? TShiftState{ssShift}
+                                : Keys == CtrlShiftF10 ? TShiftState{ssShift, ssCtrl}
+                                                       : TShiftState{};
+      QueueKeyStroke(Focused->GetHandle(), VK_F1 + 9, 0, shift);
+      ProcessMessages(20);
+    }
     TPopupMenu::ShowHook = nullptr;
-    ::ScreenToClient(SRV->GetHandle(), &shown);
+    if (shown) ::ScreenToClient(SRV->GetHandle(), &*shown);
     return shown;
   }
 };
@@ -116,16 +132,24 @@ TEST_F(KeyboardMenuOnPages, TheMenuKeyOpensTheMenuBelowTheCaretOfTheEditorWorked
     SCOPED_TRACE(road.Name);
     TCustomViroZereEdit* focused = road.Place();
     ASSERT_NE(focused, nullptr);
-    const TPoint p = MenuKeyIn(focused);
-    int page = 0;
-    const bool onPage = SRV->Pages.GetPageAt(p.X, p.Y, page) && page >= 1;
-    EXPECT_TRUE(onPage) << "the menu showed off the pages, at " << p.X << "," << p.Y;
-    // Just above the menu's corner: the caret's line, in the text worked in.
-    EXPECT_TRUE(road.InText(TPoint(p.X, p.Y - 2))) << "the menu showed at " << p.X << "," << p.Y;
-    if (focused == main) {
-      mainPoint = p;
-      EXPECT_EQ(p, TPoint(SRV->GetCaretRect().Left, SRV->GetCaretRect().Bottom)) << "not at the caret drawn";
+    for (const TMenuKeys keys : {MenuKey, ShiftF10}) {
+      SCOPED_TRACE(keys == MenuKey ? "the menu key" : "Shift+F10");
+      const std::optional<TPoint> shown = MenuKeysIn(focused, keys);
+      ASSERT_TRUE(shown.has_value()) << "no menu showed";
+      const TPoint p = *shown;
+      int page = 0;
+      const bool onPage = SRV->Pages.GetPageAt(p.X, p.Y, page) && page >= 1;
+      EXPECT_TRUE(onPage) << "the menu showed off the pages, at " << p.X << "," << p.Y;
+      // Just above the menu's corner: the caret's line, in the text worked in.
+      EXPECT_TRUE(road.InText(TPoint(p.X, p.Y - 2))) << "the menu showed at " << p.X << "," << p.Y;
+      if (focused == main) {
+        mainPoint = p;
+        EXPECT_EQ(p, TPoint(SRV->GetCaretRect().Left, SRV->GetCaretRect().Bottom)) << "not at the caret drawn";
+      }
     }
+    // F10 alone or with Ctrl as well asks for no menu.
+    for (const TMenuKeys keys : {F10Alone, CtrlShiftF10})
+      EXPECT_FALSE(MenuKeysIn(focused, keys).has_value()) << (keys == F10Alone ? "F10" : "Ctrl+Shift+F10");
     SRV->StartEditing(srvrveMain);
   }
 }

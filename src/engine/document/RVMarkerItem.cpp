@@ -15,6 +15,7 @@
 #include "engine/document/DLines.h"
 #include "engine/document/RVDeleteUnusedStyles.h"
 #include "engine/document/RVNumbering.h"
+#include "engine/document/RVPlainText.h"
 #include "engine/document/RVTextItems.h"
 #include "engine/foundation/RVError.h"
 #include "engine/foundation/RVFMisc.h"
@@ -22,6 +23,7 @@
 #include "engine/foundation/RVGrIn.h"
 #include "engine/foundation/RVListFormat.h"
 #include "engine/foundation/RVRTFFuncs.h"
+#include "engine/foundation/RVSymbolFonts.h"
 #include "engine/foundation/RVUni.h"
 #include "engine/styles/FontInfo.h"
 #include "engine/styles/ListInfo.h"
@@ -550,12 +552,17 @@ void TRVMarkerItemInfo::SaveRTF(TStream* Stream, TCustomRVData* ARVData, int, in
   WriteRVFAnsi(Stream, s);
 }
 
-TRVUnicodeString TRVMarkerItemInfo::AsText(TCustomRVData* ARVData, int, const TRVUnicodeString&, TObject*) {
+TRVUnicodeString TRVMarkerItemInfo::AsText(TCustomRVData* ARVData, int, const TRVUnicodeString&, TObject* SavingData) {
   TRVListLevel* L = GetLevelInfo(ARVData ? ARVData->GetRVStyle() : nullptr);
   if (!L) return {};
   if (L->ListType == rvlstPicture || IsImageListType(L->ListType)) return u"* ";
-  if (L->ListType == rvlstUnicodeBullet) return L->FormatStringW + u" ";
-  return DisplayString() + u" ";
+  // The text is written in the marker's font: a symbol font's codes become the characters they
+  // show (for a code page, their plain renderings).
+  const auto* saving = dynamic_cast<const TRVTextSavingData*>(SavingData);
+  const TRVMarkerFont defaultFont;
+  const TRVUnicodeString& text = L->ListType == rvlstUnicodeBullet ? L->FormatStringW : DisplayString();
+  return ConvertSymbolFontText(text, saving && saving->ForANSI, (L->HasFont() ? L->GetFont() : &defaultFont)->Name) +
+         u" ";
 }
 
 void TRVMarkerItemInfo::HTMLOpenOrCloseTags(TStream* Stream, int OldLevelNo, int NewLevelNo, TRVStyle* ARVStyle,

@@ -172,7 +172,7 @@ BOOL SetKeyboardState(const BYTE* KeyState) {
   return 1;
 }
 
-void QueueKeyStroke(HWND Wnd, WORD VKey, char16_t Char) {
+void QueueKeyStroke(HWND Wnd, WORD VKey, char16_t Char, TShiftState Shift) {
   QWidget* w = NativeWidgetOf(Wnd);
   if (!w) return;
   QWindow* window = TopLevelWindowOf(w);
@@ -180,6 +180,8 @@ void QueueKeyStroke(HWND Wnd, WORD VKey, char16_t Char) {
   int key = 0;
   if ((VKey >= 'A' && VKey <= 'Z') || (VKey >= '0' && VKey <= '9'))
     key = VKey;  // the toolkit's codes of letters and digits are the same
+  else if (VKey >= VK_F1 && VKey <= VK_F24)
+    key = Qt::Key_F1 + (VKey - VK_F1);
   else
     switch (VKey) {
       case VK_TAB: key = Qt::Key_Tab; break;
@@ -190,9 +192,13 @@ void QueueKeyStroke(HWND Wnd, WORD VKey, char16_t Char) {
       default: return;
     }
   const QString text = Char ? QString(QChar(Char)) : QString();
+  Qt::KeyboardModifiers mods;
+  if (Shift.Contains(ssShift)) mods |= Qt::ShiftModifier;
+  if (Shift.Contains(ssCtrl)) mods |= Qt::ControlModifier;
+  if (Shift.Contains(ssAlt)) mods |= Qt::AltModifier;
   // The top-level window hands each to its focused widget when it is delivered, not now.
-  QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
-  QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
+  QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyPress, key, mods, text));
+  QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyRelease, key, mods, text));
 }
 
 void SendTypedCharacter(char32_t Code, bool Alt, const std::function<LRESULT(Cardinal, WPARAM, LPARAM)>& Send) {

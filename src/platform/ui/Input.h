@@ -76,8 +76,9 @@ void SendTypedCharacter(char32_t Code, bool Alt, const std::function<LRESULT(Car
 // Queues a keystroke (press and release) behind the input that waits, as a keyboard's keys wait in
 // the window system's queue while the program is busy: at its turn it goes to the control that has
 // the keyboard in Wnd's top-level window then. VKey is a letter, a digit, VK_TAB, VK_RETURN,
-// VK_BACK, VK_SPACE or VK_ESCAPE; Char is the character it types (0: none). For tests of fast typing.
-void QueueKeyStroke(HWND Wnd, WORD VKey, char16_t Char);
+// VK_BACK, VK_SPACE, VK_ESCAPE or a function key; Char is the character it types (0: none); Shift
+// the shift keys held (Shift, Ctrl, Alt). For tests of typing and of keys.
+void QueueKeyStroke(HWND Wnd, WORD VKey, char16_t Char, TShiftState Shift = {});
 
 // System settings read and written through SystemParametersInfoW. SPI_GETWHEELSCROLLLINES fills
 // the UINT at pvParam with the lines one wheel notch scrolls (3 without a session;

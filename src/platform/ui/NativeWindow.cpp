@@ -382,6 +382,12 @@ void TClientArea::keyPressEvent(QKeyEvent* e) {
   QPointer<TClientArea> alive(this);
   if (vk) FOwner->Send(WM_KEYDOWN, static_cast<WPARAM>(vk), data);
   if (altDigit || !alive) return;
+  // Shift+F10 asks for the context menu from the keyboard, as the menu key does.
+  if (e->key() == Qt::Key_F10 && (e->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier) {
+    QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(), mapToGlobal(QPoint()), e->modifiers());
+    contextMenuEvent(&menu);
+    return;
+  }
   const bool ctrl = e->modifiers().testFlag(Qt::ControlModifier);
   const QString text = e->text();
   for (qsizetype i = 0; i < text.size() && alive; ++i) {

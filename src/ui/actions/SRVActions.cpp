@@ -699,6 +699,23 @@ namespace {
 
 bool IsNote(TCustomRVItemInfo* Item) { return dynamic_cast<TCustomRVNoteItemInfo*>(Item) != nullptr; }
 
+// The caret where a person goes on with the note's text: after the note's own number and the space
+// that follows it (a note without a number, such as a text box, at its start).
+void PlaceCaretAtNoteText(TCustomViroZereEdit* NoteEditor) {
+  if (NoteEditor->GetItemCount() == 0) return;
+  int item = 0, offs = NoteEditor->GetOffsBeforeItem(0);
+  if (NoteEditor->GetItemStyle(0) == ItemKindNoteReference) {
+    offs = NoteEditor->GetOffsAfterItem(0);
+    const bool spaceFollows = NoteEditor->GetItemCount() > 1 && NoteEditor->GetItemStyle(1) >= 0 &&
+                              !NoteEditor->IsFromNewLine(1) && NoteEditor->GetItemText(1).starts_with(u" ");
+    if (spaceFollows) {
+      item = 1;
+      offs = NoteEditor->GetOffsBeforeItem(1) + 1;
+    }
+  }
+  NoteEditor->SetSelectionBounds(item, offs, item, offs);
+}
+
 }  // namespace
 
 void TsrvActionEditNote::ExecuteTarget(TObject* Target) {
@@ -709,7 +726,9 @@ void TsrvActionEditNote::ExecuteTarget(TObject* Target) {
   if (!IsNote(current())) Editor->NextCurItem({ItemKindFootnote, ItemKindEndnote, ItemKindSidenote, ItemKindTextBox});
   Top = Editor->GetActiveEditor()->GetTopLevelEditor();
   if (IsNote(current())) {
-    Editor->StartEditNote(Top->GetRVData(), Top->GetCurItemNo(), true);
+    if (TCustomViroZereEdit* NoteEditor = Editor->StartEditNote(Top->GetRVData(), Top->GetCurItemNo(),
+                                                                /*ScrollToNote=*/true))
+      PlaceCaretAtNoteText(NoteEditor);
     return;
   }
   if (Editor->GetActiveEditor()->GetStyle() && Editor->GetActiveEditor()->GetStyle()->UseSound) MessageBeep(0);

@@ -196,6 +196,52 @@ TEST(PlainTextWrite, HiddenTextAndSymbolFonts) {
   EXPECT_EQ(text, u"a\r\nhidden\r\n\u2462");  // Unicode output maps the font's code
 }
 
+TEST(PlainTextWrite, ListMarkersAsTheirFontShowsThem) {
+  // A list paragraph opens with its marker's text as the marker's font shows it: a symbol font's
+  // code is the character seen in Unicode text and its plain rendering in every code page (the
+  // Symbol font's bullet was written as the middle dot of its code). Other fonts' text stays.
+  struct Case {
+    const char* Kind;
+    TRVListType Type;
+    std::u16string Format;
+    const char16_t* Font;
+    std::u16string Unicode;  // in UTF-16
+    std::u16string Plain;    // in a code page, before its conversion
+  } cases[] = {
+      {"Symbol bullet", rvlstBullet, u"·", u"Symbol", u"•", u"*"},
+      {"Symbol bullet in private use", rvlstBullet, u"", u"Symbol", u"•", u"*"},
+      {"Wingdings square", rvlstBullet, u"§", u"Wingdings", u"▪", u"*"},
+      {"Wingdings arrow", rvlstBullet, u"", u"Wingdings", u"⮚", u"->"},
+      {"letter bullet", rvlstBullet, u"o", u"Courier New", u"o", u"o"},
+      {"middle dot in a text font", rvlstBullet, u"·", u"Arial", u"·", u"·"},
+      {"Unicode bullet", rvlstUnicodeBullet, u"•", u"Arial", u"•", u"•"},
+      {"number", rvlstDecimal, u"%0:s.", u"Times New Roman", u"1.", u"1."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Kind);
+    TTestDoc t;
+    TRVListInfo* list = t.Sheet.ListStyles()->Add();
+    TRVListLevel* level = list->Levels()->Add();
+    level->ListType = c.Type;
+    if (c.Type == rvlstUnicodeBullet)
+      level->FormatStringW = c.Format;
+    else
+      level->FormatString = c.Format;
+    level->GetFont()->Name = c.Font;
+    t.Doc.AddNL(u"item", 0, 0);
+    t.Doc.SetListMarkerInfo(0, list->GetIndex(), 0, 1, 0, /*AUseStartFrom=*/false);
+    const std::string w = SaveW(t.Doc);
+    EXPECT_EQ(UnicodeToUtf8(std::u16string(reinterpret_cast<const char16_t*>(w.data()), w.size() / 2)),
+              UnicodeToUtf8(c.Unicode + u" item"))
+        << "UTF-16";
+    for (TRVCodePage cp : {1252u, 1251u, 866u, 65001u}) {
+      TMemoryStream a;
+      ASSERT_TRUE(t.Doc.SaveTextToStreamA(u"", &a, 80, false, false, cp, true));
+      EXPECT_EQ(StreamText(a), UnicodeToAnsiCP(cp, c.Plain + u" item")) << "code page " << cp;
+    }
+  }
+}
+
 TEST(PlainTextWrite, NotesGiveTheirTextsInBrackets) {
   // "Да" and a note of each kind holding "Note мир" in two paragraphs, "B" after it. Footnotes,
   // sidenotes and text boxes bring their text in place; an endnote its number, with its text
