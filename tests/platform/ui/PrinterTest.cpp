@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -146,16 +147,27 @@ TEST(Printer, PagesReachThePdfFileAsText) {
   EXPECT_LT(p2, p3);
 }
 
-TEST(Printer, AbortRemovesTheFile) {
-  const std::string path = OutPath("printer-aborted.pdf");
-  TPrinter prn;
-  prn.SetOutputFileName(Utf8ToUnicode(path));
-  prn.BeginDoc();
-  prn.GetCanvas()->TextOut(10, 10, u"x");
-  prn.Abort();
-  EXPECT_TRUE(prn.GetAborted());
-  std::ifstream f(path);
-  EXPECT_FALSE(f.good());
+// A job for a file writes beside it and replaces it only when whole: an aborted job leaves what
+// was at the name (nothing, or the file as it was) and nothing beside it.
+TEST(Printer, AnAbortedJobLeavesTheFileAsItWas) {
+  const std::filesystem::path dir = OutPath("printer-aborted");
+  for (const bool before : {false, true}) {
+    SCOPED_TRACE(before ? "a file at the name" : "no file at the name");
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path path = dir / "job.pdf";
+    if (before) std::ofstream(path) << "the earlier print";
+    TPrinter prn;
+    prn.SetOutputFileName(Utf8ToUnicode(path.string()));
+    prn.BeginDoc();
+    prn.GetCanvas()->TextOut(10, 10, u"x");
+    prn.Abort();
+    EXPECT_TRUE(prn.GetAborted());
+    std::ifstream f(path);
+    EXPECT_EQ(f.good(), before);
+    if (before) EXPECT_EQ(std::string(std::istreambuf_iterator<char>(f), {}), "the earlier print");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), before ? 1 : 0);
+  }
 }
 
 // Where no printing system is in place (no server configured, no local server's socket or
