@@ -59,6 +59,9 @@ class TPagedBackend : public TPainterBackend {
       FFailed = true;
       return nullptr;
     }
+    // Pictures reach the page with their very pixels: a lossy encoding would mix the colours of
+    // neighbouring pixels (a small picture's most of all).
+    FPainter->setRenderHint(QPainter::LosslessImageRendering);
     FBase = QTransform();
     FClipSerial = ~0u;
     return FPainter.get();
