@@ -562,9 +562,10 @@ TEST_F(MainCommands, EveryEntryOfEveryMenuHasAnAcceleratorOfItsOwnInEveryLanguag
   AddPicture(edit);
   edit->AddNL(u" after", 0, -1);
   // A footnote, an endnote, a sidenote and a text box, each holding a paragraph.
-  std::vector<TCustomRVNoteItemInfo*> notes = {
-      new TRVFootnoteItemInfo(edit->GetRVData(), 0, 1, false), new TRVEndnoteItemInfo(edit->GetRVData(), 0, 1, false),
-      new TRVSidenoteItemInfo(edit->GetRVData(), 0, 1, false), new TRVTextBoxItemInfo(edit->GetRVData(), 0, 1, false)};
+  std::vector<TCustomRVNoteItemInfo*> notes = {new TRVFootnoteItemInfo(edit->GetRVData(), 0, 1, /*AReset=*/false),
+                                               new TRVEndnoteItemInfo(edit->GetRVData(), 0, 1, /*AReset=*/false),
+                                               new TRVSidenoteItemInfo(edit->GetRVData(), 0, 1, /*AReset=*/false),
+                                               new TRVTextBoxItemInfo(edit->GetRVData(), 0, 1, /*AReset=*/false)};
   for (TCustomRVNoteItemInfo* note : notes) {
     note->GetDocument()->AddNL(u"A note", 0, 0);
     edit->GetRVData()->AddItem(u"", note);

@@ -1,5 +1,6 @@
 #include "engine/foundation/RVGrHandler.h"
 
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
