@@ -155,8 +155,8 @@ TEST(Printer, PicturesReachThePdfFileWithTheirPixels) {
   const std::filesystem::path dir = OutPath("printer-picture");
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
-  const TColor colours[] = {static_cast<TColor>(0x0000FF), static_cast<TColor>(0x00FF00),
-                            static_cast<TColor>(0xFF0000), static_cast<TColor>(0x030201)};
+  const TColor colours[] = {static_cast<TColor>(0x0000FF), static_cast<TColor>(0x00FF00), static_cast<TColor>(0xFF0000),
+                            static_cast<TColor>(0x030201)};
   TBitmap picture;
   picture.SetPixelFormat(pf24bit);
   picture.SetSize(4, 1);
