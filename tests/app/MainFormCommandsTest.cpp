@@ -654,10 +654,10 @@ TEST_F(MainCommands, TheBarsMenuNamesEveryBarInEveryLanguage) {
 // Every menu the window shows, in every interface language: the menu bar with its menus and
 // submenus, and each context menu as the window builds it where a person right-clicks (plain
 // text, a misspelled word, a link, a picture, a table cell, a misspelled word in a cell, cells
-// selected, a header, a footer, a note, the table icon, the page-size button's menu, the tool
-// bars). The rulers' tab menu is not among them: the window's rulers do not offer it (no advanced
-// tabs), and the tab strip has no menu. Within one menu every entry
-// shown has an accelerator and no two share one: with a letter shared the key only moves the
+// selected, a header, a footer, a footnote, an endnote, a sidenote, a text box, the table icon,
+// the page-size button's menu, the tool bars). The rulers' tab menu is not among them: the
+// window's rulers do not offer it (no advanced tabs), and the tab strip has no menu. Within one
+// menu every entry shown has an accelerator and no two share one: with a letter shared the key only moves the
 // highlight, and the next letters typed reach the menu. (The zoom menu's entries are numbers.)
 TEST_F(MainCommands, EveryEntryOfEveryMenuHasAnAcceleratorOfItsOwnInEveryLanguage) {
   TMainForm form(nullptr);
@@ -673,9 +673,15 @@ TEST_F(MainCommands, EveryEntryOfEveryMenuHasAnAcceleratorOfItsOwnInEveryLanguag
   edit->AddNL(u"link", linkStyle, -1);
   AddPicture(edit);
   edit->AddNL(u" after", 0, -1);
-  auto note = std::make_unique<TRVFootnoteItemInfo>(edit->GetRVData(), 0, 1, false);
-  note->GetDocument()->AddNL(u"A note", 0, 0);
-  edit->GetRVData()->AddItem(u"", note.release());
+  // A footnote, an endnote, a sidenote and a text box, each holding a paragraph.
+  std::vector<TCustomRVNoteItemInfo*> notes = {new TRVFootnoteItemInfo(edit->GetRVData(), 0, 1, /*AReset=*/false),
+                                               new TRVEndnoteItemInfo(edit->GetRVData(), 0, 1, /*AReset=*/false),
+                                               new TRVSidenoteItemInfo(edit->GetRVData(), 0, 1, /*AReset=*/false),
+                                               new TRVTextBoxItemInfo(edit->GetRVData(), 0, 1, /*AReset=*/false)};
+  for (TCustomRVNoteItemInfo* note : notes) {
+    note->GetDocument()->AddNL(u"A note", 0, 0);
+    edit->GetRVData()->AddItem(u"", note);
+  }
   auto owned = TRVTableItemInfo::CreateEx(2, 2, edit->GetRVData());
   TRVTableItemInfo* table = owned.get();
   edit->GetRVData()->AddItem(u"", std::move(owned));
@@ -683,7 +689,9 @@ TEST_F(MainCommands, EveryEntryOfEveryMenuHasAnAcceleratorOfItsOwnInEveryLanguag
   edit->Format();
   const int tableNo = edit->GetItemCount() - 2;
   ASSERT_EQ(edit->GetItem(tableNo), table);
-  const int noteNo = tableNo - 1;
+  // The notes' item numbers, in the order added.
+  const int firstNoteNo = tableNo - static_cast<int>(notes.size());
+  ASSERT_EQ(edit->GetItem(firstNoteNo), notes.front());
 
   // The context menu's entries as the window shows them, through the menu's showing hook.
   std::vector<UnicodeString> shown;
@@ -705,6 +713,13 @@ TEST_F(MainCommands, EveryEntryOfEveryMenuHasAnAcceleratorOfItsOwnInEveryLanguag
     edit->SetSelectionBounds(0, 0, 0, 0);
     EXPECT_TRUE(pages->StartEditing(Kind));
     return Kind == srvrveHeader ? pages->GetRVHeader() : pages->GetRVFooter();
+  };
+  // The editor of the note of that number (in the order added), being edited.
+  auto noteEditor = [&](int Index) -> TComponent* {
+    edit->SetSelectionBounds(0, 0, 0, 0);
+    TCustomViroZereEdit* n = pages->StartEditNote(edit->GetRVData(), firstNoteNo + Index, /*ScrollToNote=*/false);
+    if (n) n->SetSelectionBounds(0, 1, 0, 1);
+    return n;
   };
   const struct Place {
     const char* Name;
@@ -762,14 +777,10 @@ TEST_F(MainCommands, EveryEntryOfEveryMenuHasAnAcceleratorOfItsOwnInEveryLanguag
        context},
       {"a header", [&] { return pageEditor(srvrveHeader); }, context},
       {"a footer", [&] { return pageEditor(srvrveFooter); }, context},
-      {"a note",
-       [&]() -> TComponent* {
-         edit->SetSelectionBounds(0, 0, 0, 0);
-         TCustomViroZereEdit* n = pages->StartEditNote(edit->GetRVData(), noteNo, /*ScrollToNote=*/false);
-         if (n) n->SetSelectionBounds(0, 1, 0, 1);
-         return n;
-       },
-       context},
+      {"a footnote", [&] { return noteEditor(0); }, context},
+      {"an endnote", [&] { return noteEditor(1); }, context},
+      {"a sidenote", [&] { return noteEditor(2); }, context},
+      {"a text box", [&] { return noteEditor(3); }, context},
       {"the table icon", [&]() -> TComponent* { return pages; }, Probe(form).HintTableMenu()},
       {"the page size", [&]() -> TComponent* { return pages; }, Probe(form).pmPageFormat()},
   };

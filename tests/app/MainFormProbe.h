@@ -57,6 +57,7 @@ class TMainFormProbe {
   TAVRELO_PROBE_PART(rvActionSave1)
   TAVRELO_PROBE_PART(rvActionSaveAs1)
   TAVRELO_PROBE_PART(rvActionExport1)
+  TAVRELO_PROBE_PART(srvActionPrint1)
   // state and the text readers' knobs
   TAVRELO_PROBE_PART(Editors)
   TAVRELO_PROBE_PART(UpdatingCombos)

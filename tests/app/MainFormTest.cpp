@@ -54,12 +54,14 @@
 #include "platform/base/SafeRead.h"
 #include "platform/base/SafeSave.h"
 #include "platform/base/Threads.h"
+#include "platform/graphics/Pictures.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DlgForms.h"
 #include "platform/ui/HeldInput.h"
 #include "platform/ui/Input.h"
+#include "platform/ui/PrintDialog.h"
 #include "platform/ui/StdDialogs.h"
 #include "support/CommandOutput.h"
 #include "support/DeepDocuments.h"
@@ -74,6 +76,8 @@
 #include "support/UnreadFiles.h"
 #include "ui/actions/RVAFileActions.h"
 #include "ui/actions/RVAFuncs.h"
+#include "ui/actions/RVAPictureFilter.h"
+#include "ui/actions/SRVActions.h"
 #include "ui/actions/dialogs/RVListDlg.h"
 #include "ui/actions/dialogs/RVStyleTemplateCombo.h"
 #include "ui/companions/SRVPageScroll.h"
@@ -2216,6 +2220,51 @@ TEST_F(MainFormFixture, NoSaveWritesThroughAnotherUsersLink) {
   }
   for (const int format : {ffeRVF, ffeRTF, ffeDocX, ffeHTML, ffeTextANSI, ffeTextUnicode, ffeCustom})
     EXPECT_EQ(formats.count(format), 1u) << format;
+
+  // The roads that write a file besides Save As and Export meet the same link: printing to a PDF
+  // file, and saving a picture (the picture, background and cell background dialogs' Save).
+  const struct {
+    const char* Road;
+    const char* Ext;
+    std::string Start;  // how the written file begins
+    std::function<void(const fs::path&)> Write;
+  } roads[] = {
+      {"print to a PDF file", "pdf", "%PDF",
+       [&](const fs::path& file) {
+         PrintDialogHook = [&](TPrintDialogRequest& r) {
+           r.OutputFileName = U(file);
+           return true;
+         };
+         EXPECT_TRUE(Probe(Form).srvActionPrint1()->Print(Probe(Form).Editors().at(0)));
+         PrintDialogHook = nullptr;
+       }},
+      {"save of a picture", "bmp", "BM",
+       [&](const fs::path& file) {
+         FileDialogHook = [&](TFileDialogRequest& r) {
+           r.FileName = U(file);
+           return true;
+         };
+         TBitmap picture;
+         picture.SetSize(4, 4);
+         RVASavePictureAsBitmap(&picture);
+       }},
+  };
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.Road);
+    Write(victim, "private");
+    ::chmod(victim.c_str(), 0600);
+    const fs::path file = shared / (std::string("road.") + road.Ext);
+    ASSERT_EQ(::symlink(victim.c_str(), file.c_str()), 0);
+    ASSERT_EQ(::lchown(file.c_str(), OtherUser, OtherUser), 0);
+    road.Write(file);
+    EXPECT_EQ(ReadWholeFile(victim), "private");
+    EXPECT_FALSE(fs::is_symlink(file));
+    EXPECT_EQ(ReadWholeFile(file).substr(0, road.Start.size()), road.Start);
+    // A second job over the file it wrote replaces it whole.
+    const auto first = fs::file_size(file);
+    road.Write(file);
+    EXPECT_EQ(fs::file_size(file), first);
+  }
 
   // Where the link cannot be replaced, nothing is saved and the message names the link.
   ::chmod(shared.c_str(), 01777);

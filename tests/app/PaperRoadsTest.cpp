@@ -2,7 +2,7 @@
 // component, and exported by the PDF export form. The document holds every face, a text box, a
 // sidenote, a footnote, a header and a picture; both files are read back with pdftotext and
 // pdfimages: the box and the sidenote stand on the first page beside the lines they belong to, the
-// note below the text, the picture as one picture. A box of another program's document that the
+// note below the text, the picture as one picture with its pixels. A box of another program's document that the
 // text goes around stands above the text after its paragraph on the page and on both roads. Boxes
 // in table cells stand beside their anchors (one laid out in its cell within the cell, those of a
 // repeated heading row with it on every page), and a box lower than its text shows all of it, on
@@ -239,9 +239,11 @@ TEST_F(PaperRoads, BoxesSidenotesNotesAndPicturesReachPaperOnEveryRoad) {
       EXPECT_GT(note->YMin, noted->YMax);
     }
 
-    // One picture, the document's: no letter drawn as an image.
+    // One picture, the document's: no letter drawn as an image; its pixels kept, never encoded
+    // with loss.
     const std::string images = RunForOutput("pdfimages -list '" + road.File + "' 2>&1");
     EXPECT_EQ(std::count(images.begin(), images.end(), '\n') - 2, 1) << images;
+    EXPECT_EQ(images.find(" jpeg "), std::string::npos) << images;
   }
   // The export places them as printing does.
   ASSERT_EQ(places.size(), 2u);

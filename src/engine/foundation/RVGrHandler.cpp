@@ -5,7 +5,6 @@
 #include <system_error>
 
 #include "engine/foundation/RVError.h"
-#include "engine/foundation/RVSafeSave.h"
 #include "platform/base/Ownership.h"
 #include "platform/base/SysUtils.h"
 #include "platform/graphics/Gif.h"
@@ -402,13 +401,8 @@ void TRVGraphicHandler::RegisterHTMLGraphicFormat(TGraphicClass graphicClass) {
 }
 
 void TRVGraphicHandler::SaveToFile(TGraphic* graphic, const TRVUnicodeString& fileName) {
-  // The pictures written beside a document are saved as the document is: never through a link
-  // another user put at the name.
-  if (!RVSaveFileSafely(fileName, [graphic](TStream* s) {
-        graphic->SaveToStream(*s);
-        return true;
-      }))
-    throw EFCreateError(u"Cannot create file \"" + fileName + u"\". " + Utf8ToUnicode(std::strerror(LastSaveError())));
+  // The pictures written beside a document are saved as the document is (TGraphic::SaveToFile).
+  graphic->SaveToFile(fileName);
 }
 
 void TRVGraphicHandler::LoadGraphicFromFile(TGraphic* graphic, const TRVUnicodeString& fileName) {

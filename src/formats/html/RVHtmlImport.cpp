@@ -732,7 +732,11 @@ void TRvHtmlImporter::TImportState::NewLine() {
 
 void TRvHtmlImporter::TImportState::AddText() {
   TContainerDataType& c = Top();
+  // The first text of a list item starts the marker's paragraph: blanks left pending before it
+  // (the line break between a block's end and the list) are dropped as at any paragraph's start.
+  bool itemStart = false;
   if (c.CurHadLI && !AfterLineBreak && !OnlyBlanks(PendingText)) {
+    itemStart = true;
     AddListMarker();
     c.CurLIType = ltNone;
     OpenParaNo = c.ParaStyle;
@@ -743,7 +747,7 @@ void TRvHtmlImporter::TImportState::AddText() {
   const int paraNo = ParaDecision();
   TRVUnicodeString text;
   text.swap(PendingText);
-  if (paraNo != -1) {
+  if (paraNo != -1 || itemStart) {
     std::size_t first = 0;
     while (first < text.size() && IsBlank(text[first])) ++first;
     text.erase(0, first);

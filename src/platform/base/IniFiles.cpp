@@ -1,9 +1,11 @@
 #include "platform/base/IniFiles.h"
 
 #include <cstdio>
+#include <cstring>
 #include <unordered_map>
 
 #include "platform/base/NLS.h"
+#include "platform/base/SafeSave.h"
 
 namespace {
 
@@ -239,13 +241,20 @@ std::string TCustomIniFile::FileBytes() const {
 
 void TCustomIniFile::SaveFile() {
   if (FFileName.empty()) return;
+  std::string bytes;
   try {
-    const std::string bytes = FileBytes();
-    TFileStream f(FFileName, fmCreate);
-    f.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+    bytes = FileBytes();
   } catch (const Exception& e) {
     throw EIniFileException(Format(u"Unable to write to %s: %s", {FFileName, e.Message()}));
   }
+  // Saved as a document is: a failure leaves the file as it was, and a link another user put at
+  // the name is replaced, never written through.
+  if (!SaveFileSafely(FFileName, [&bytes](TStream* Stream) {
+        Stream->WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+        return true;
+      }))
+    throw EIniFileException(
+        Format(u"Unable to write to %s: %s", {FFileName, Utf8ToUnicode(std::strerror(LastSaveError()))}));
 }
 
 UnicodeString TCustomIniFile::ReadString(const UnicodeString& section, const UnicodeString& ident,

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "platform/base/ComponentStream.h"
+#include "platform/base/SafeSave.h"
 #include "platform/graphics/DeviceContext.h"
 #include "platform/graphics/ImageCodecs.h"
 
@@ -156,8 +157,13 @@ void TGraphic::LoadFromFile(const UnicodeString& fileName) {
 }
 
 void TGraphic::SaveToFile(const UnicodeString& fileName) {
-  TFileStream fs(fileName, fmCreate);
-  SaveToStream(fs);
+  // Saved as a document is: a failure leaves the file as it was, and a link another user put at
+  // the name is replaced, never written through.
+  if (!SaveFileSafely(fileName, [this](TStream* s) {
+        SaveToStream(*s);
+        return true;
+      }))
+    throw EFCreateError(u"Cannot create file \"" + fileName + u"\". " + Utf8ToUnicode(std::strerror(LastSaveError())));
 }
 
 bool TGraphic::AssignFrom(const TGraphic*) { return false; }

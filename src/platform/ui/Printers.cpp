@@ -9,12 +9,16 @@
 #include <QPrinterInfo>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
+#include "platform/base/SafeSave.h"
 #include "platform/graphics/PainterBackend.h"
 #include "platform/ui/GuiSession.h"
 
@@ -55,6 +59,9 @@ class TPagedBackend : public TPainterBackend {
       FFailed = true;
       return nullptr;
     }
+    // Pictures reach the page with their very pixels: a lossy encoding would mix the colours of
+    // neighbouring pixels (a small picture's most of all).
+    FPainter->setRenderHint(QPainter::LosslessImageRendering);
     FBase = QTransform();
     FClipSerial = ~0u;
     return FPainter.get();
@@ -95,7 +102,12 @@ struct TPrinter::TJob {
   HDC DC = nullptr;
   std::unique_ptr<TCanvas> Canvas;
   TPrinterMetrics Metrics;
+  // A job for a file writes into a temporary beside it (Out, named TempName), which replaces the
+  // file as a save does only once the whole job is written: a failed or cancelled job leaves the
+  // file as it was, and a link another user put at the name is never written through.
   QString FileName;
+  UnicodeString TempName;
+  std::unique_ptr<QFile> Out;
 };
 
 TPrinter::TPrinter() = default;
@@ -324,7 +336,19 @@ void TPrinter::BeginDoc() {
       FOrientation == poPrinterLandscape ? QPageLayout::Landscape : QPageLayout::Portrait;
   if (!FOutputFileName.empty()) {
     job->FileName = QStr(FOutputFileName);
-    auto writer = std::make_unique<QPdfWriter>(job->FileName);
+    int fd = -1;
+    try {
+      job->TempName = CreateTemporaryBeside(FOutputFileName, fd);
+    } catch (const EStreamError& e) {
+      throw EPrinter(e.Message());
+    }
+    job->Out = std::make_unique<QFile>();
+    if (!job->Out->open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+      ::close(fd);
+      ::unlink(FileNameToNative(job->TempName).c_str());
+      throw EPrinter(std::string_view("Printing failed: the output cannot be opened"));
+    }
+    auto writer = std::make_unique<QPdfWriter>(job->Out.get());
     writer->setResolution(FFileResolution);
     writer->setPageLayout(FileLayoutOf(FPaperWidth, FPaperHeight, FOrientation, FFileMargins, FFileResolution));
     writer->setTitle(QStr(FTitle));
@@ -351,6 +375,8 @@ void TPrinter::BeginDoc() {
   SetDevicePhysicalPage(job->DC, m.PhysicalWidth, m.PhysicalHeight, m.PhysicalOffsetX, m.PhysicalOffsetY);
   if (!job->Backend->Begin()) {
     DeleteDC(job->DC);
+    job->Device.reset();
+    if (job->Out) DropTemporary(*job);
     throw EPrinter(std::string_view("Printing failed: the output cannot be opened"));
   }
   job->Canvas = std::make_unique<TCanvas>(job->DC);
@@ -374,6 +400,21 @@ void TPrinter::EndDoc() {
   DeleteDC(job->DC);  // ends the painter: the job is sent, the file written
   job->Device.reset();
   FPageNumber = 0;
+  if (!job->Out) return;
+  // The whole job reached the temporary: it takes the file's place now, or the file stays.
+  job->Out->flush();
+  const bool written = job->Out->error() == QFileDevice::NoError;
+  job->Out->close();
+  if (!written || !ReplaceWithTemporary(job->TempName, FOutputFileName)) {
+    const int error = written ? errno : EIO;
+    DropTemporary(*job);
+    throw EPrinter(u"Cannot create file \"" + FOutputFileName + u"\". " + Utf8ToUnicode(std::strerror(error)));
+  }
+}
+
+void TPrinter::DropTemporary(TJob& Job) {
+  Job.Out.reset();
+  ::unlink(FileNameToNative(Job.TempName).c_str());
 }
 
 void TPrinter::Abort() {
@@ -384,7 +425,7 @@ void TPrinter::Abort() {
   job->Canvas.reset();
   DeleteDC(job->DC);
   job->Device.reset();
-  if (!job->FileName.isEmpty()) QFile::remove(job->FileName);
+  if (job->Out) DropTemporary(*job);
   FAborted = true;
   FPageNumber = 0;
 }

@@ -101,8 +101,9 @@ class TPrinter : public TObject {
   // Jobs. BeginDoc raises EPrinter when a job is open or the output cannot be opened.
   void BeginDoc();
   void NewPage();  // EPrinter outside a job
-  void EndDoc();   // sends the job
-  void Abort();    // drops the job (a file being written is removed)
+  // Sends the job; a file replaces the one at the name as a save does (EPrinter when it cannot).
+  void EndDoc();
+  void Abort();  // drops the job (a file at the name stays as it was)
   bool GetPrinting() const { return FJob != nullptr; }
   bool GetAborted() const { return FAborted; }
   int GetPageNumber() const { return FPageNumber; }
@@ -115,6 +116,8 @@ class TPrinter : public TObject {
   struct TJob;
   TPrinterMetrics DeviceMetrics();
   void FreeInfoCanvas();
+  // Removes the temporary a job for a file was writing; the file itself stays as it was.
+  static void DropTemporary(TJob& Job);
 
   std::unique_ptr<TStringList> FPrinters;
   int FPrinterIndex = -1;

@@ -213,6 +213,29 @@ TEST_F(HTMLImport, ListsAndQuotes) {
   EXPECT_EQ(Sheet.ListStyles()->Items(0)->Levels()->Count(), 1);
 }
 
+// A page written over several lines puts line breaks between a block's end and a list, and
+// between the list's tags and its text: like any blank at a paragraph's start, they give no space
+// before an item's text, whatever came before the list and whatever the item starts with.
+TEST_F(HTMLImport, BlanksBeforeAListItemsTextAreDropped) {
+  const struct {
+    const char* Html;
+    const char* Items;
+  } cases[] = {
+      {"<p>x</p>\n<ul><li>a</li><li>b</li></ul>", "|\"x\" |*0:1 \"a\" |*0:2 \"b\""},
+      {"<p>x</p>\n<ol><li>a</li><li>b</li></ol>", "|\"x\" |*0:1 \"a\" |*0:2 \"b\""},
+      {"<h1>x</h1>\n<ul>\n  <li>\n   a</li><li> b</li></ul>", "|\"x\" |*0:1 \"a\" |*0:2 \"b\""},
+      {"<div>x</div>\n<ol>\n<li>a\n<ul>\n<li>b</li></ul></li></ol>", "|\"x\" |*0:1 \"a \" |*1:1 \"b\""},
+      {"<p>x</p>\n<ul><li> <b>a</b> b</li></ul>", "|\"x\" |*0:1 \"a\" \" b\""},
+      {"<p>x</p>\n<ul><li><a href=\"u\">a</a> b</li></ul>", "|\"x\" |*0:1 \"a\" \" b\""},
+      // Blanks inside the item's text stay.
+      {"<ul><li>a <i>b</i></li></ul>", "|*0:1 \"a \" \"b\""},
+  };
+  for (const auto& c : cases) {
+    Load(c.Html);
+    EXPECT_EQ(Dump(Doc()), c.Items) << c.Html;
+  }
+}
+
 TEST_F(HTMLImport, Tables) {
   Load(
       "<table border=1 width='50%'>before<tr bgcolor=#ff0000><td colspan=2>a<td>b"

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "platform/base/NLS.h"
@@ -217,6 +218,28 @@ TEST_F(IniFilesTest, UnwritableFileIsReported) {
   } catch (const EIniFileException& e) {
     EXPECT_EQ(e.Message().rfind(u"Unable to write to " + missingDir, 0), 0u);
   }
+}
+
+// A link another user put at the file's name is replaced by the saved file, never written through.
+TEST_F(IniFilesTest, AnUpdateNeverWritesThroughAnotherUsersLink) {
+  constexpr uid_t OtherUser = 4321;
+  const std::string victim = FPath + ".victim";
+  { std::ofstream(victim) << "private"; }
+  ASSERT_EQ(::symlink(victim.c_str(), FPath.c_str()), 0);
+  if (::geteuid() != 0 || ::lchown(FPath.c_str(), OtherUser, OtherUser) != 0) {
+    std::remove(victim.c_str());
+    GTEST_SKIP() << "another user's link needs root";
+  }
+  TMemIniFile ini(Name());
+  ini.WriteString(u"S", u"K", u"v");
+  ini.UpdateFile();
+  std::ifstream f(victim);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(f), {}), "private");
+  struct stat st {};
+  ASSERT_EQ(::lstat(FPath.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(TMemIniFile(Name()).ReadString(u"S", u"K", u""), u"v");
+  std::remove(victim.c_str());
 }
 
 TEST_F(IniFilesTest, NamesAndValuesALineCannotHoldAreRefused) {

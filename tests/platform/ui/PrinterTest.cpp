@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -11,6 +12,7 @@
 #include "platform/base/SysUtils.h"
 #include "platform/graphics/DeviceContext.h"
 #include "platform/graphics/Graphics.h"
+#include "platform/graphics/Pictures.h"
 #include "platform/ui/Printers.h"
 #include "support/OwnProcess.h"
 #include "support/ScopedEnv.h"
@@ -146,16 +148,66 @@ TEST(Printer, PagesReachThePdfFileAsText) {
   EXPECT_LT(p2, p3);
 }
 
-TEST(Printer, AbortRemovesTheFile) {
-  const std::string path = OutPath("printer-aborted.pdf");
+// A picture reaches the PDF file with its very pixels: a lossy encoding of a small picture mixes
+// the colours of its neighbouring pixels (red beside green turned olive).
+TEST(Printer, PicturesReachThePdfFileWithTheirPixels) {
+  if (!HaveTool("pdfimages")) GTEST_SKIP() << "poppler-utils missing";
+  const std::filesystem::path dir = OutPath("printer-picture");
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const TColor colours[] = {static_cast<TColor>(0x0000FF), static_cast<TColor>(0x00FF00), static_cast<TColor>(0xFF0000),
+                            static_cast<TColor>(0x030201)};
+  TBitmap picture;
+  picture.SetPixelFormat(pf24bit);
+  picture.SetSize(4, 1);
+  for (int x = 0; x < 4; ++x) picture.SetPixel(x, 0, colours[x]);
   TPrinter prn;
-  prn.SetOutputFileName(Utf8ToUnicode(path));
+  prn.SetOutputFileName(Utf8ToUnicode((dir / "job.pdf").string()));
   prn.BeginDoc();
-  prn.GetCanvas()->TextOut(10, 10, u"x");
-  prn.Abort();
-  EXPECT_TRUE(prn.GetAborted());
-  std::ifstream f(path);
-  EXPECT_FALSE(f.good());
+  prn.GetCanvas()->StretchDraw(TRect(100, 100, 500, 200), &picture);
+  prn.EndDoc();
+  // The picture as the file holds it, in a portable pixel map: a header, then RGB bytes.
+  RunCapture("pdfimages -f 1 -l 1 '" + (dir / "job.pdf").string() + "' '" + (dir / "img").string() + "'");
+  std::ifstream in(dir / "img-000.ppm", std::ios::binary);
+  ASSERT_TRUE(in.good()) << RunCapture("pdfimages -list '" + (dir / "job.pdf").string() + "'");
+  std::string magic;
+  int width = 0, height = 0, top = 0;
+  in >> magic >> width >> height >> top;
+  in.get();
+  ASSERT_EQ(magic, "P6");
+  ASSERT_EQ(width, 4);
+  ASSERT_EQ(height, 1);
+  for (int x = 0; x < 4; ++x) {
+    unsigned char rgb[3] = {};
+    in.read(reinterpret_cast<char*>(rgb), 3);
+    const int colour = static_cast<int>(colours[x]);
+    EXPECT_EQ(rgb[0], colour & 0xFF) << x;
+    EXPECT_EQ(rgb[1], (colour >> 8) & 0xFF) << x;
+    EXPECT_EQ(rgb[2], (colour >> 16) & 0xFF) << x;
+  }
+}
+
+// A job for a file writes beside it and replaces it only when whole: an aborted job leaves what
+// was at the name (nothing, or the file as it was) and nothing beside it.
+TEST(Printer, AnAbortedJobLeavesTheFileAsItWas) {
+  const std::filesystem::path dir = OutPath("printer-aborted");
+  for (const bool before : {false, true}) {
+    SCOPED_TRACE(before ? "a file at the name" : "no file at the name");
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path path = dir / "job.pdf";
+    if (before) std::ofstream(path) << "the earlier print";
+    TPrinter prn;
+    prn.SetOutputFileName(Utf8ToUnicode(path.string()));
+    prn.BeginDoc();
+    prn.GetCanvas()->TextOut(10, 10, u"x");
+    prn.Abort();
+    EXPECT_TRUE(prn.GetAborted());
+    std::ifstream f(path);
+    EXPECT_EQ(f.good(), before);
+    if (before) EXPECT_EQ(std::string(std::istreambuf_iterator<char>(f), {}), "the earlier print");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), before ? 1 : 0);
+  }
 }
 
 // Where no printing system is in place (no server configured, no local server's socket or
