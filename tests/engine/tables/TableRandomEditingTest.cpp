@@ -546,16 +546,6 @@ void RandomEditingMatchesAFullFormat(std::uint32_t Seed, int Steps) {
     ASSERT_EQ(t.MarkersListedInTheDocumentsOrder(), "") << "step " << step << ": " << OperationNames[op];
     ASSERT_EQ(t.FullWidthItemsEndTheirParagraphs(), "") << "step " << step << ": " << OperationNames[op];
     const std::string partial = t.Snapshot();
-    if (getenv("DBG") && step >= atoi(getenv("DBG"))) {
-      fprintf(stderr, "step %d op %s edited=%p\n", step, OperationNames[op], (void*)t.EditedTable());
-      TCustomRVData& dd = t.D();
-      for (int i = atoi(getenv("DBGF")); i < std::min(dd.ItemCount(), atoi(getenv("DBGT"))); ++i) {
-        std::u16string w = dd.GetItemTextW(i);
-        std::string a; for (char16_t ch : w) { if (ch < 127 && ch >= 32) a += char(ch); else { char b[16]; snprintf(b, 16, "\\u%04x", (unsigned)ch); a += b; } }
-        fprintf(stderr, "item %d style %d para %d ps %d br %d dn %d '%s'\n", i, dd.GetItemStyle(i), dd.GetItem(i)->ParaNo, dd.IsParaStart(i), dd.GetItem(i)->GetBR(), dd.GetItem(i)->DrawItemNo, a.c_str());
-      }
-      fprintf(stderr, "%s\n", partial.c_str());
-    }
     ASSERT_EQ(FirstDifference(partial, t.FullSnapshot()), "") << "step " << step << ": " << OperationNames[op];
   }
   // Undoing every step gives back the document the run started from, byte for byte, and redoing
