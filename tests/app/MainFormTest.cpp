@@ -967,47 +967,48 @@ TEST_F(MainFormFixture, MemoryRunningOutBeforeAFileIsReadIsSaidOnEveryRoadAndLea
     EXPECT_NE(DocText(Form->ActiveInnerEditor()).find("Hello from RTF"), std::string::npos);
     EXPECT_EQ(Form->TabCount(), Tabs);
   };
-  for (const bool onScreen : {false, true})
-  for (const auto& road : roads) {
-    SCOPED_TRACE(std::string(road.Name) + (onScreen ? ", window shown" : ", window not shown"));
-    shown = onScreen;
-    fresh();
-    long long failAt = 1;
-    for (;; ++failAt) {
-      Boxes->Texts.clear();
-      road.Prepare();
-      {
-        failing_allocations::TCountedAllocations counting(failAt);
-        counted = &counting;
-        EXPECT_NO_THROW(road.Go()) << "allocation " << failAt;
-        counted = nullptr;
-        if (!counting.Failed()) break;
+  for (const bool onScreen : {false, true}) {
+    for (const auto& road : roads) {
+      SCOPED_TRACE(std::string(road.Name) + (onScreen ? ", window shown" : ", window not shown"));
+      shown = onScreen;
+      fresh();
+      long long failAt = 1;
+      for (;; ++failAt) {
+        Boxes->Texts.clear();
+        road.Prepare();
+        {
+          failing_allocations::TCountedAllocations counting(failAt);
+          counted = &counting;
+          EXPECT_NO_THROW(road.Go()) << "allocation " << failAt;
+          counted = nullptr;
+          if (!counting.Failed()) break;
+        }
+        FileDialogHook = nullptr;
+        SCOPED_TRACE("allocation " + std::to_string(failAt));
+        if (Boxes->Texts.empty()) {
+          // A part that may do without what it asked for (a blank header's own reading) went on
+          // without it.
+          fileIsIn(road.TabsAfter);
+          if (HasFailure()) break;
+          fresh();
+          continue;
+        }
+        ASSERT_EQ(Boxes->Texts.size(), 1u);
+        EXPECT_NE(Boxes->Texts[0].find(reason), std::string::npos) << Boxes->Texts[0];
+        ASSERT_EQ(Form->TabCount(), 2);
+        ASSERT_EQ(Probe(Form).Editors().size(), 2u);
+        EXPECT_EQ(Current(), 0);
+        EXPECT_EQ(Form->ActiveInnerEditor(), Tab(0));
+        EXPECT_EQ(DocText(Tab(0)), "kept");
+        EXPECT_EQ(DocText(Tab(1)), "second");
+        EXPECT_FALSE(Info(0)->Defined);
+        if (HasFailure()) break;
       }
       FileDialogHook = nullptr;
-      SCOPED_TRACE("allocation " + std::to_string(failAt));
-      if (Boxes->Texts.empty()) {
-        // A part that may do without what it asked for (a blank header's own reading) went on
-        // without it.
-        fileIsIn(road.TabsAfter);
-        if (HasFailure()) break;
-        fresh();
-        continue;
-      }
-      ASSERT_EQ(Boxes->Texts.size(), 1u);
-      EXPECT_NE(Boxes->Texts[0].find(reason), std::string::npos) << Boxes->Texts[0];
-      ASSERT_EQ(Form->TabCount(), 2);
-      ASSERT_EQ(Probe(Form).Editors().size(), 2u);
-      EXPECT_EQ(Current(), 0);
-      EXPECT_EQ(Form->ActiveInnerEditor(), Tab(0));
-      EXPECT_EQ(DocText(Tab(0)), "kept");
-      EXPECT_EQ(DocText(Tab(1)), "second");
-      EXPECT_FALSE(Info(0)->Defined);
-      if (HasFailure()) break;
+      // Past the last allocation before the read the file opens, or goes in, as always.
+      EXPECT_GT(failAt, 1);
+      fileIsIn(road.TabsAfter);
     }
-    FileDialogHook = nullptr;
-    // Past the last allocation before the read the file opens, or goes in, as always.
-    EXPECT_GT(failAt, 1);
-    fileIsIn(road.TabsAfter);
   }
 }
 
@@ -1050,8 +1051,7 @@ TEST_F(MainFormFixture, MemoryRunningOutWhileAnInsertedFileIsPlacedIsSaidAsTheIn
          Tab(0)->OnDropFiles(Tab(0), &dropped, action, doDefault);
        }},
   };
-  const std::string placing =
-      UnicodeToUtf8(GetRVAProgramMessage(rvpm_file_OutOfMemoryInserting, Form->ControlPanel()));
+  const std::string placing = UnicodeToUtf8(GetRVAProgramMessage(rvpm_file_OutOfMemoryInserting, Form->ControlPanel()));
   TCustomViroZereEdit* e = Tab(0);
   e->InsertText(u"kept", /*CaretBefore=*/false);
   bool failNow = false, failed = false;

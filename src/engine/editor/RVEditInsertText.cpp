@@ -396,9 +396,8 @@ bool TRVEditRVData::InsertRVFFromStreamEd_(TStream* Stream) {
     return false;
   }
   if (V) V->SetColor(Color);
-  RVPlaceWhatWasRead([&] {
-    FinishStreamInsertion(Index, NewCount, ItemCount() - OldCount, Full, ParaStartDItem, ParaEndDItem);
-  });
+  RVPlaceWhatWasRead(
+      [&] { FinishStreamInsertion(Index, NewCount, ItemCount() - OldCount, Full, ParaStartDItem, ParaEndDItem); });
   return true;
 }
 

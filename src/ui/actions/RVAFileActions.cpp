@@ -196,9 +196,8 @@ bool InsertUTF8Text(const UnicodeString& FileName, TCustomViroZereEdit* Editor) 
   // Decoded here so that the byte-order signature is no character of the text.
   UnicodeString Text;
   if (!ReadUTF8File(FileName, Text)) return false;
-  return Text.empty() || RVPlaceWhatWasRead([&] {
-           return Editor->InsertTextBlockW(Text.data(), Text.size() * sizeof(char16_t));
-         });
+  return Text.empty() ||
+         RVPlaceWhatWasRead([&] { return Editor->InsertTextBlockW(Text.data(), Text.size() * sizeof(char16_t)); });
 }
 
 bool SaveTextFile(const UnicodeString& FileName, TCustomViroZereEdit* Editor, int LineWidth, TRVCodePage CodePage,
