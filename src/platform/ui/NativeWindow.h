@@ -172,10 +172,10 @@ struct TWindowHandleTag {
 };
 
 // Memory running out in a message that a call of the program's own brings about before it returns
-// (a window made, moved or shown delivers its size, and the control lays out) is that call's
-// failure, not one of the event loop: while one of these lives, a message sent to a control that
-// fails for want of memory is kept instead of told, and Raise() raises it again once the toolkit's
-// call has returned. A message handler's own calls keep theirs in their own (Send puts the one
+// (a window made or shown inside one on the screen delivers its size, and the control lays out)
+// is that call's failure, not one of the event loop: while one of these lives, a message sent to
+// a control that fails for want of memory is kept instead of told, and Raise() raises it again
+// once the toolkit's call has returned. A message handler's own calls keep theirs in their own (Send puts the one
 // alive aside while a handler runs), so a failure reaches only the call that brought it about.
 class TMessageFailureKeeper {
  public:
@@ -185,13 +185,15 @@ class TMessageFailureKeeper {
   TMessageFailureKeeper& operator=(const TMessageFailureKeeper&) = delete;
   // Raises the failure kept, if any.
   void Raise();
-  // Runs Handler, a control's handling of a message or event of its window, with no keeper alive;
-  // a failure goes to the keeper that was alive (memory running out) or is told (Where names the
+
+ private:
+  friend class TNativeWindow;
+  // Runs Handler, a control's handling of a message of its window, with no keeper alive; a
+  // failure goes to the keeper that was alive (memory running out) or is told (Where names the
   // handling), never into the event loop. The handler's answer, or 0.
   template <class F>
   static LRESULT Handle(const char* Where, F&& Handler);
 
- private:
   std::exception_ptr FKept;
   TMessageFailureKeeper* FOuter;
 };
