@@ -235,6 +235,8 @@ void TMainForm::UpdateFontBoxes() {
   if (!cmbFont || !cmbFontSize || !ActiveEditor) return;
   TCustomViroZereEdit* edit = ActiveEditor->GetActiveEditor();
   if (!edit || cmbFont->Focused() || cmbFontSize->Focused()) return;
+  // A layout cut short (memory ran out while it was made) leaves no caret item to ask.
+  if (edit->GetCurItemNo() < 0) return;
   const int styleNo = edit->GetCurItemStyle() >= 0 ? edit->GetCurItemStyle() : edit->GetCurTextStyleNo();
   TRVStyle* style = edit->GetStyle();
   if (!style || styleNo < 0 || styleNo >= style->TextStyles()->Count()) return;

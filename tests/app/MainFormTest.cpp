@@ -22,6 +22,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/MainForm.h"
@@ -904,7 +905,8 @@ TEST_F(MainFormFixture, MemoryRunningOutWhileAFileIsReadIsSaidAndLeavesNoHalfDoc
 // Memory running out before a file's read starts (the file's name, the tab made for it and its
 // editor, the dialog's list of formats) is said in words on every road that opens or inserts a
 // file, and leaves the tabs and their documents as they were. Each allocation up to the read (where
-// the commands raise OnLoading) fails in turn.
+// the commands raise OnLoading) fails in turn, in a window not yet shown and in one on the screen
+// (where a new tab's editor gets its window, and lays out, while it is made).
 TEST_F(MainFormFixture, MemoryRunningOutBeforeAFileIsReadIsSaidOnEveryRoadAndLeavesTheTabsAsTheyWere) {
   const fs::path dir = Fresh("out_of_memory_before");
   const fs::path file = dir / "doc.rtf";
@@ -943,6 +945,7 @@ TEST_F(MainFormFixture, MemoryRunningOutBeforeAFileIsReadIsSaidOnEveryRoadAndLea
   // A window with its page thumbnails, two tabs, the first one shown: a tab made for the file comes
   // after the shown one. The read starts where the commands raise OnLoading: the count stops there.
   failing_allocations::TCountedAllocations* counted = nullptr;
+  bool shown = false;
   const auto fresh = [&] {
     TearDown();
     SetUp();
@@ -951,6 +954,7 @@ TEST_F(MainFormFixture, MemoryRunningOutBeforeAFileIsReadIsSaidOnEveryRoadAndLea
     Form = std::make_unique<TMainForm>(nullptr);
     ProgramSettings().SetThumbnails(thumbnails);
     Form->HandleNeeded();
+    if (shown) Form->Show();
     Tab(0)->InsertText(u"kept", /*CaretBefore=*/false);
     Form->NewDocument(Form.get());
     Tab(1)->InsertText(u"second", /*CaretBefore=*/false);
@@ -967,46 +971,123 @@ TEST_F(MainFormFixture, MemoryRunningOutBeforeAFileIsReadIsSaidOnEveryRoadAndLea
     EXPECT_NE(DocText(Form->ActiveInnerEditor()).find("Hello from RTF"), std::string::npos);
     EXPECT_EQ(Form->TabCount(), Tabs);
   };
-  for (const auto& road : roads) {
-    SCOPED_TRACE(road.Name);
-    fresh();
-    long long failAt = 1;
-    for (;; ++failAt) {
-      Boxes->Texts.clear();
-      road.Prepare();
-      {
-        failing_allocations::TCountedAllocations counting(failAt);
-        counted = &counting;
-        EXPECT_NO_THROW(road.Go()) << "allocation " << failAt;
-        counted = nullptr;
-        if (!counting.Failed()) break;
+  for (const bool onScreen : {false, true}) {
+    for (const auto& road : roads) {
+      SCOPED_TRACE(std::string(road.Name) + (onScreen ? ", window shown" : ", window not shown"));
+      shown = onScreen;
+      fresh();
+      long long failAt = 1;
+      for (;; ++failAt) {
+        Boxes->Texts.clear();
+        road.Prepare();
+        {
+          failing_allocations::TCountedAllocations counting(failAt);
+          counted = &counting;
+          EXPECT_NO_THROW(road.Go()) << "allocation " << failAt;
+          counted = nullptr;
+          if (!counting.Failed()) break;
+        }
+        FileDialogHook = nullptr;
+        SCOPED_TRACE("allocation " + std::to_string(failAt));
+        if (Boxes->Texts.empty()) {
+          // A part that may do without what it asked for (a blank header's own reading) went on
+          // without it.
+          fileIsIn(road.TabsAfter);
+          if (HasFailure()) break;
+          fresh();
+          continue;
+        }
+        ASSERT_EQ(Boxes->Texts.size(), 1u);
+        EXPECT_NE(Boxes->Texts[0].find(reason), std::string::npos) << Boxes->Texts[0];
+        ASSERT_EQ(Form->TabCount(), 2);
+        ASSERT_EQ(Probe(Form).Editors().size(), 2u);
+        EXPECT_EQ(Current(), 0);
+        EXPECT_EQ(Form->ActiveInnerEditor(), Tab(0));
+        EXPECT_EQ(DocText(Tab(0)), "kept");
+        EXPECT_EQ(DocText(Tab(1)), "second");
+        EXPECT_FALSE(Info(0)->Defined);
+        if (HasFailure()) break;
       }
       FileDialogHook = nullptr;
-      SCOPED_TRACE("allocation " + std::to_string(failAt));
-      if (Boxes->Texts.empty()) {
-        // A part that may do without what it asked for (a blank header's own reading) went on
-        // without it.
-        fileIsIn(road.TabsAfter);
-        if (HasFailure()) break;
-        fresh();
-        continue;
-      }
-      ASSERT_EQ(Boxes->Texts.size(), 1u);
-      EXPECT_NE(Boxes->Texts[0].find(reason), std::string::npos) << Boxes->Texts[0];
-      ASSERT_EQ(Form->TabCount(), 2);
-      ASSERT_EQ(Probe(Form).Editors().size(), 2u);
-      EXPECT_EQ(Current(), 0);
-      EXPECT_EQ(Form->ActiveInnerEditor(), Tab(0));
-      EXPECT_EQ(DocText(Tab(0)), "kept");
-      EXPECT_EQ(DocText(Tab(1)), "second");
-      EXPECT_FALSE(Info(0)->Defined);
-      if (HasFailure()) break;
+      // Past the last allocation before the read the file opens, or goes in, as always.
+      EXPECT_GT(failAt, 1);
+      fileIsIn(road.TabsAfter);
     }
-    FileDialogHook = nullptr;
-    // Past the last allocation before the read the file opens, or goes in, as always.
-    EXPECT_GT(failAt, 1);
-    fileIsIn(road.TabsAfter);
   }
+}
+
+// Memory running out after Insert File has read a file, while what was read goes into the
+// document (here where the caret comes after it), is said as the insertion's, not as the read's;
+// the document is as before, or holds the insertion whole and one Undo takes it back. For each way
+// the formats go in (read into the document, read into a scratch viewer and passed on, plain text)
+// and each road of a file inserted.
+TEST_F(MainFormFixture, MemoryRunningOutWhileAnInsertedFileIsPlacedIsSaidAsTheInsertionsAndUndoesWhole) {
+  const fs::path dir = Fresh("out_of_memory_placing");
+  const struct {
+    const char* Name;
+    std::string Bytes;
+  } files[] = {
+      {"doc.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Hello from RTF\\par second\\par}"},
+      {"doc.html", "<html><body><p>Hello from HTML</p><p>second</p></body></html>"},
+      {"doc.txt", "Hello from text\nsecond\n"},
+  };
+  UnicodeString chosen;
+  TStringList dropped;
+  const struct {
+    const char* Name;
+    std::function<void()> Go;
+  } roads[] = {
+      {"Insert File",
+       [&] {
+         FileDialogHook = [&](TFileDialogRequest& r) {
+           r.FileName = chosen;
+           return true;
+         };
+         Form->Command<TrvActionInsertFile>()->ExecuteTarget(Tab(0));
+         FileDialogHook = nullptr;
+       }},
+      {"drop",
+       [&] {
+         dropped.Clear();
+         dropped.Add(chosen);
+         TRVDropFileAction action = rvdfNone;
+         bool doDefault = true;
+         Tab(0)->OnDropFiles(Tab(0), &dropped, action, doDefault);
+       }},
+  };
+  const std::string placing = UnicodeToUtf8(GetRVAProgramMessage(rvpm_file_OutOfMemoryInserting, Form->ControlPanel()));
+  TCustomViroZereEdit* e = Tab(0);
+  e->InsertText(u"kept", /*CaretBefore=*/false);
+  bool failNow = false, failed = false;
+  const TNotifyEvent caretMoved = e->OnCaretMove;
+  e->OnCaretMove = [&](TObject* Sender) {
+    if (std::exchange(failNow, false)) {
+      failed = true;
+      throw std::bad_alloc();
+    }
+    if (caretMoved) caretMoved(Sender);
+  };
+  for (const auto& f : files) {
+    chosen = U(dir / f.Name);
+    Write(dir / f.Name, f.Bytes);
+    for (const auto& road : roads) {
+      SCOPED_TRACE(std::string(f.Name) + ", " + road.Name);
+      Boxes->Texts.clear();
+      failed = false;
+      failNow = true;
+      EXPECT_NO_THROW(road.Go());
+      failNow = false;
+      EXPECT_TRUE(failed);
+      ASSERT_EQ(Boxes->Texts.size(), 1u);
+      EXPECT_NE(Boxes->Texts[0].find(placing), std::string::npos) << Boxes->Texts[0];
+      if (const std::string text = DocText(e); text != "kept") {
+        EXPECT_NE(text.find("second"), std::string::npos) << "a part inserted: " << text;
+        e->Undo();
+      }
+      EXPECT_EQ(DocText(e), "kept");
+    }
+  }
+  e->OnCaretMove = caretMoved;
 }
 
 // Figures at the ends of an Integer (a line spacing, a picture's goal size in a cell, list starts)

@@ -356,7 +356,8 @@ bool TRVEditRVData::InsertTextFromStream(TStream* Stream, bool OEM, bool AutoTag
 bool TRVEditRVData::InsertTextFromFileW(const TRVUnicodeString& FileName, bool AutoTag) {
   try {
     TFileStream Stream(FileName, fmOpenRead | fmShareDenyWrite);
-    return insert_text::InsertPlainText(*this, ReadUnicodeStreamRest(Stream), AutoTag, false);
+    const TRVUnicodeString Text = ReadUnicodeStreamRest(Stream);
+    return RVPlaceWhatWasRead([&] { return insert_text::InsertPlainText(*this, Text, AutoTag, false); });
   } catch (...) {
     RVRethrowUnlessDataError();
     return false;
@@ -368,7 +369,7 @@ bool TRVEditRVData::InsertTextFromFile(const TRVUnicodeString& FileName, bool OE
     TFileStream Stream(FileName, fmOpenRead | fmShareDenyWrite);
     const TRVUnicodeString Text =
         AnsiToUnicodeCP(static_cast<TRVCodePage>(CodePage), insert_text::ReadAnsiRest(&Stream, OEM));
-    return insert_text::InsertPlainText(*this, Text, AutoTag, false);
+    return RVPlaceWhatWasRead([&] { return insert_text::InsertPlainText(*this, Text, AutoTag, false); });
   } catch (...) {
     RVRethrowUnlessDataError();
     return false;
@@ -401,13 +402,14 @@ bool TRVEditRVData::InsertRVFFromStreamEd_(TStream* Stream) {
   }
   if (!Ok) {
     EndUndoSequence();
-    Format_(false, true, false, 0, GetFormatCanvas(), false, false, false, false, false);
+    RVPlaceWhatWasRead([&] { Format_(false, true, false, 0, GetFormatCanvas(), false, false, false, false, false); });
     InvalidateDocument();
     Beep();
     return false;
   }
   if (V) V->SetColor(Color);
-  FinishStreamInsertion(Index, NewCount, ItemCount() - OldCount, Full, ParaStartDItem, ParaEndDItem);
+  RVPlaceWhatWasRead(
+      [&] { FinishStreamInsertion(Index, NewCount, ItemCount() - OldCount, Full, ParaStartDItem, ParaEndDItem); });
   return true;
 }
 
@@ -440,13 +442,15 @@ bool TRVEditRVData::InsertRTFFromStreamEd_(TStream* Stream) {
   }
   if (Code != rtf_ec_OK) {
     EndUndoSequence();
-    Format_(false, true, false, 0, GetFormatCanvas(), false, false, false, false, false);
+    RVPlaceWhatWasRead([&] { Format_(false, true, false, 0, GetFormatCanvas(), false, false, false, false, false); });
     InvalidateDocument();
     Beep();
     return false;
   }
-  FinishStreamInsertion(Index, Props->GetNonFirstItemsAdded() + 1, ItemCount() - OldCount, Props->GetFullReformat(),
-                        ParaStartDItem, ParaEndDItem);
+  RVPlaceWhatWasRead([&] {
+    FinishStreamInsertion(Index, Props->GetNonFirstItemsAdded() + 1, ItemCount() - OldCount, Props->GetFullReformat(),
+                          ParaStartDItem, ParaEndDItem);
+  });
   return true;
 }
 

@@ -184,12 +184,13 @@ bool TCustomViroZereEdit::InsertTextFromFileUTF8(const TRVUnicodeString& FileNam
   } catch (const EConvertError&) {
     return false;
   } catch (const std::bad_alloc&) {
+    RVNoteOutOfMemory();
     return false;
   }
   // As InsertTextW, answering whether the text went in.
   if (!BeforeInserting()) return false;
   TRVEditRVData* Data = GetEditRVData();
-  edit_ops::RunProtected([&] { Data->InsertTextW(Text, true, false); },
+  edit_ops::RunProtected([&] { RVPlaceWhatWasRead([&] { Data->InsertTextW(Text, true, false); }); },
                          [&] {
                            Data->SetUndoGroupMode(false);
                            Change();
@@ -240,6 +241,7 @@ bool TCustomViroZereEdit::InsertRVFFromFileEd(const TRVUnicodeString& FileName) 
   } catch (const EConvertError&) {
     return false;
   } catch (const std::bad_alloc&) {
+    RVNoteOutOfMemory();
     return false;
   }
 }
@@ -253,6 +255,7 @@ bool TCustomViroZereEdit::InsertRTFFromFileEd(const TRVUnicodeString& FileName) 
   } catch (const EConvertError&) {
     return false;
   } catch (const std::bad_alloc&) {
+    RVNoteOutOfMemory();
     return false;
   }
 }

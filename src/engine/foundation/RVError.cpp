@@ -12,17 +12,28 @@ void RVRethrowUnlessDataError() {
   } catch (const EInvalidGraphic&) {
   } catch (const EViroZereError&) {
   } catch (const EOutOfMemory&) {
-    RVNoteReadRefusal(TRVReadRefusal::OutOfMemory);
+    RVNoteOutOfMemory();
   } catch (const std::bad_alloc&) {
-    RVNoteReadRefusal(TRVReadRefusal::OutOfMemory);
+    RVNoteOutOfMemory();
   }
 }
 
 namespace {
 
 thread_local TRVReadRefusal LastRefusal = TRVReadRefusal::None;
+thread_local int Placing = 0;  // TRVPlacingWhatWasRead alive
 
 }  // namespace
+
+TRVPlacingWhatWasRead::TRVPlacingWhatWasRead() { ++Placing; }
+TRVPlacingWhatWasRead::~TRVPlacingWhatWasRead() { --Placing; }
+
+void RVNoteOutOfMemory() {
+  if (Placing > 0 || LastRefusal == TRVReadRefusal::OutOfMemoryPlacing)
+    LastRefusal = TRVReadRefusal::OutOfMemoryPlacing;
+  else
+    LastRefusal = TRVReadRefusal::OutOfMemory;
+}
 
 void RVNoteReadRefusal(TRVReadRefusal Reason) { LastRefusal = Reason; }
 

@@ -1,6 +1,8 @@
 // The engine's own exception: misuse and internal inconsistencies raise it with a fixed text.
 #pragma once
 
+#include <new>
+
 #include "platform/base/SysUtils.h"
 
 TAVRELO_EXCEPTION(EViroZereError, Exception)
@@ -14,10 +16,38 @@ void RVRethrowUnlessDataError();
 
 // Why the last read on this thread was refused, when it was for a reason the person is told in
 // words (a damaged file is told as damaged without one): documents nested deeper than the
-// program lays out, or the memory running out (RVRethrowUnlessDataError notes that itself).
-enum class TRVReadRefusal { None, TooDeep, OutOfMemory };
+// program lays out, the memory running out while the file was read (RVRethrowUnlessDataError
+// notes that itself), or while what was read was placed in the document (RVPlaceWhatWasRead).
+enum class TRVReadRefusal { None, TooDeep, OutOfMemory, OutOfMemoryPlacing };
 
 // A reader notes the reason as it refuses; the caller that tells the person takes it (and so
 // clears it) before and after a read.
 void RVNoteReadRefusal(TRVReadRefusal Reason);
 TRVReadRefusal RVTakeReadRefusal();
+
+// Notes the memory running out: the placing's inside RVPlaceWhatWasRead, else the read's; a
+// placing's noted already stays (the callers the failure passes on through note it again).
+void RVNoteOutOfMemory();
+
+// While one lives on this thread, what was read is being placed in the document.
+class TRVPlacingWhatWasRead {
+ public:
+  TRVPlacingWhatWasRead();
+  ~TRVPlacingWhatWasRead();
+  TRVPlacingWhatWasRead(const TRVPlacingWhatWasRead&) = delete;
+  TRVPlacingWhatWasRead& operator=(const TRVPlacingWhatWasRead&) = delete;
+};
+
+// Runs Place, the placing of what a read brought in the document (joined to the text around,
+// formatted, the caret moved): memory running out inside it is noted as the placing's, whether
+// the failure goes on to the caller or a step inside answers it.
+template <class F>
+decltype(auto) RVPlaceWhatWasRead(F&& Place) {
+  const TRVPlacingWhatWasRead placing;
+  try {
+    return Place();
+  } catch (const std::bad_alloc&) {
+    RVNoteOutOfMemory();
+    throw;
+  }
+}

@@ -846,6 +846,7 @@ TRVRTFErrorCode TRVRTFReader::BeginGroup() {
     HandOver(std::move(saved), [this](TRVRTFReaderState* s) { SaveList.Add(s); });
     if (code) ++FSavedFieldCodes;
   } catch (const std::bad_alloc&) {
+    RVNoteOutOfMemory();
     return rtf_ec_StackOverflow;
   }
   FRTFState->ris = risNorm;

@@ -381,6 +381,9 @@ void TWinControl::CreateWnd() {
     d = p->ChildOffset();
   }
   if (!GuiSessionRunning()) throw EInvalidOperation(u"Cannot create a window without the application object");
+  // Memory running out while the new window lays out (its size and its showing reach the control
+  // at once inside a window on the screen) fails the making of it.
+  TMessageFailureKeeper failures;
   TCreateParams params;
   if (FTabStop) params.Style |= WS_TABSTOP;
   CreateParams(params);
@@ -399,6 +402,7 @@ void TWinControl::CreateWnd() {
   FHandle = std::move(tag);
   w->Relayout();
   UpdateNativeVisibility();
+  failures.Raise();
 }
 
 void TWinControl::RecreateWnd() {
@@ -493,7 +497,16 @@ void TWinControl::DestroyWnd() { FHandle.reset(); }
 
 void TWinControl::UpdateNativeVisibility() {
   // A window without a parent is a top-level one; showing those is the business of forms.
-  if (FHandle && GetParent()) FHandle->Widget->setVisible(GetVisible());
+  if (!FHandle || !GetParent()) return;
+  if (!GetVisible()) {
+    FHandle->Widget->setVisible(false);
+    return;
+  }
+  // Shown inside a window on the screen, it lays out at once: memory running out meanwhile fails
+  // the showing (hiding asks for nothing the caller could stop on).
+  TMessageFailureKeeper failures;
+  FHandle->Widget->setVisible(true);
+  failures.Raise();
 }
 
 void TWinControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {

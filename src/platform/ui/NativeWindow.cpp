@@ -21,6 +21,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <new>
+#include <utility>
 
 #include "platform/base/NLS.h"
 #include "platform/ui/GuiSession.h"
@@ -517,16 +519,46 @@ bool TNativeWindow::HasFrame() const {
   return (FParams.ExStyle & WS_EX_CLIENTEDGE) || (FParams.Style & (WS_BORDER | WS_VSCROLL | WS_HSCROLL));
 }
 
+namespace {
+
+// The keeper of the program's call under way on this thread (TMessageFailureKeeper); null in the
+// event loop and while a handler runs.
+thread_local TMessageFailureKeeper* KeptFailures = nullptr;
+
+}  // namespace
+
+TMessageFailureKeeper::TMessageFailureKeeper() : FOuter(KeptFailures) { KeptFailures = this; }
+
+TMessageFailureKeeper::~TMessageFailureKeeper() { KeptFailures = FOuter; }
+
+void TMessageFailureKeeper::Raise() {
+  if (std::exception_ptr kept = std::exchange(FKept, nullptr)) std::rethrow_exception(kept);
+}
+
+template <class F>
+LRESULT TMessageFailureKeeper::Handle(const char* Where, F&& Handler) {
+  TMessageFailureKeeper* const keeper = std::exchange(KeptFailures, nullptr);
+  const TFinally restore([keeper] { KeptFailures = keeper; });
+  try {
+    return Handler();
+  } catch (const std::bad_alloc&) {
+    // The failure of the call that brought the message about, when one waits for it.
+    if (keeper) {
+      if (!keeper->FKept) keeper->FKept = std::current_exception();
+      return 0;
+    }
+    TellHandlerFailure(Where);
+  } catch (...) {
+    // Handlers must not let a failure into the event loop.
+    TellHandlerFailure(Where);
+  }
+  return 0;
+}
+
 LRESULT TNativeWindow::Send(Cardinal msg, WPARAM w, LPARAM l) {
   // A handler may destroy the window (and the control); nothing of this object is touched after.
   if (!FControl) return 0;
-  try {
-    return FControl->Perform(msg, w, l);
-  } catch (...) {
-    // Input handlers must not let a failure into the event loop.
-    TellHandlerFailure("a window's message");
-    return 0;
-  }
+  return TMessageFailureKeeper::Handle("a window's message", [&] { return FControl->Perform(msg, w, l); });
 }
 
 void TNativeWindow::ApplyBar(int bar) {

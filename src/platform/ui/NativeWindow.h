@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <cstdint>
+#include <exception>
 #include <map>
 #include <memory>
 #include <set>
@@ -168,6 +169,33 @@ class TNativeWindow : public QFrame {
 
 struct TWindowHandleTag {
   std::unique_ptr<TNativeWindow> Widget;
+};
+
+// Memory running out in a message that a call of the program's own brings about before it returns
+// (a window made or shown inside one on the screen delivers its size, and the control lays out)
+// is that call's failure, not one of the event loop: while one of these lives, a message sent to
+// a control that fails for want of memory is kept instead of told, and Raise() raises it again
+// once the toolkit's call has returned. A message handler's own calls keep theirs in their own (Send puts the one
+// alive aside while a handler runs), so a failure reaches only the call that brought it about.
+class TMessageFailureKeeper {
+ public:
+  TMessageFailureKeeper();
+  ~TMessageFailureKeeper();
+  TMessageFailureKeeper(const TMessageFailureKeeper&) = delete;
+  TMessageFailureKeeper& operator=(const TMessageFailureKeeper&) = delete;
+  // Raises the failure kept, if any.
+  void Raise();
+
+ private:
+  friend class TNativeWindow;
+  // Runs Handler, a control's handling of a message of its window, with no keeper alive; a
+  // failure goes to the keeper that was alive (memory running out) or is told (Where names the
+  // handling), never into the event loop. The handler's answer, or 0.
+  template <class F>
+  static LRESULT Handle(const char* Where, F&& Handler);
+
+  std::exception_ptr FKept;
+  TMessageFailureKeeper* FOuter;
 };
 
 // The pointer's known position (GetKnownCursorPos, Input.cpp): a control's client area notes the

@@ -196,7 +196,8 @@ bool InsertUTF8Text(const UnicodeString& FileName, TCustomViroZereEdit* Editor) 
   // Decoded here so that the byte-order signature is no character of the text.
   UnicodeString Text;
   if (!ReadUTF8File(FileName, Text)) return false;
-  return Text.empty() || Editor->InsertTextBlockW(Text.data(), Text.size() * sizeof(char16_t));
+  return Text.empty() ||
+         RVPlaceWhatWasRead([&] { return Editor->InsertTextBlockW(Text.data(), Text.size() * sizeof(char16_t)); });
 }
 
 bool SaveTextFile(const UnicodeString& FileName, TCustomViroZereEdit* Editor, int LineWidth, TRVCodePage CodePage,
@@ -310,6 +311,7 @@ UnicodeString ReadRefusalText(TRVReadRefusal Refusal, TRVAControlPanel* Panel) {
   switch (Refusal) {
     case TRVReadRefusal::TooDeep: return RVAFormat(GetRVAProgramMessage(rvpm_file_TooDeep, Panel), {RVMaxNestingDepth});
     case TRVReadRefusal::OutOfMemory: return GetRVAProgramMessage(rvpm_file_OutOfMemory, Panel);
+    case TRVReadRefusal::OutOfMemoryPlacing: return GetRVAProgramMessage(rvpm_file_OutOfMemoryInserting, Panel);
     case TRVReadRefusal::None: break;
   }
   return {};

@@ -459,10 +459,13 @@ bool InsertThroughScratchViewer(TCustomViroZereEdit* Editor,
     Viewer.SetRVFOptions(RVFOptions);
     bool UseSelection = false;
     if (!Load(&Viewer, UseSelection)) return false;
-    TRVMemoryStream Stream;
-    if (!Viewer.SaveRVFToStream(&Stream, UseSelection)) return false;
-    Stream.SetPosition(0);
-    return Editor->InsertRVFFromStreamEd(&Stream);
+    // What was read goes into the editor through the native format.
+    return RVPlaceWhatWasRead([&] {
+      TRVMemoryStream Stream;
+      if (!Viewer.SaveRVFToStream(&Stream, UseSelection)) return false;
+      Stream.SetPosition(0);
+      return Editor->InsertRVFFromStreamEd(&Stream);
+    });
   } catch (const EAbort&) {
     // The component gave up (clipboard data without its fragment): nothing to insert.
   } catch (...) {
