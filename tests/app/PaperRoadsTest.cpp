@@ -809,3 +809,77 @@ TEST_F(PaperRoads, ABoxTallerThanThePageShowsTheSameFirstLinesOnEveryRoad) {
 }
 
 }  // namespace paper_roads_test
+
+namespace paper_roads_test {
+
+// A header or a footer of 100 lines ("Bandline000" to "Bandline099") is taller than the room a
+// band may take (a third of the page): it shows its first lines, those that end within its room, and
+// the same ones on the page (edited and previewed) and printed. Before, printing wrote the lines
+// below the room to paper too, over the text, down to the paper's foot. (The export lays out the
+// text alone, without the bands.)
+TEST_F(PaperRoads, ABandTallerThanItsRoomShowsTheSameLinesOnEveryRoad) {
+  TCustomViroZereEdit* E = SRV->GetViroZereEdit();
+  TFontInfo* f = E->GetStyle()->TextStyles()->Items(0);
+  f->FontName = u"DejaVu Sans";
+  f->SetSize(11);
+  for (const TSRVHeaderFooterType band : {srvhftNormalHeader, srvhftNormalFooter}) {
+    const bool header = band == srvhftNormalHeader;
+    SCOPED_TRACE(header ? "header" : "footer");
+    E->Clear();
+    for (int i = 0; i < 5; ++i) E->GetRVData()->AddNL(u"Mainline", 0, 0);
+    TSRVSubDocuments* bands = SRV->GetSubDocuments();
+    for (const TSRVHeaderFooterType other : {srvhftNormalHeader, srvhftNormalFooter}) {
+      bands->GetItems(other)->Clear();
+      if (other != band) bands->SaveToSRV(other, /*ForPaint=*/false, /*ApplyFormatting=*/true);
+    }
+    for (int i = 0; i < 100; ++i) {
+      char w[16];
+      std::snprintf(w, sizeof w, "Bandline%03d", i);
+      bands->GetItems(band)->AddNL(Utf8ToUnicode(w), 0, 0);
+    }
+    bands->SaveToSRV(band, /*ForPaint=*/false, /*ApplyFormatting=*/true);
+    SRV->Format();
+    const int w = SRV->GetPageWidth100Pix(), h = SRV->GetPageHeight100Pix();
+    // The band's room on the page, in pixels.
+    const int roomTop = header ? 0 : h - SRV->GetFooterOffs(1), roomBottom = header ? SRV->GetHeaderOffs(1) : h;
+    ASSERT_LT(roomBottom - roomTop, h / 2);
+    // Paper: the band's first lines in order, all within its room; the lowest one's bottom.
+    const std::vector<TWord> words = PageWords(Print(), 1);
+    std::vector<std::string> seen;
+    double paperBottom = 0;
+    for (const TWord& word : words)
+      if (word.Text.rfind("Bandline", 0) == 0) {
+        seen.push_back(word.Text);
+        paperBottom = std::max(paperBottom, word.YMax * 96 / 72);
+      }
+    ASSERT_GE(seen.size(), 10u);
+    ASSERT_LT(seen.size(), 100u);
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+      char want[16];
+      std::snprintf(want, sizeof want, "Bandline%03zu", i);
+      EXPECT_EQ(seen[i], want);
+    }
+    EXPECT_LE(paperBottom, roomBottom + 1);
+    // The page, edited and previewed: the lowest ink in the band's room is that of the same last line
+    // (its letters end above the bottom of its box on paper by no more than their descent).
+    for (const TSRVViewMode mode : {srvvmEditMode, srvvmPreviewMode}) {
+      SCOPED_TRACE(mode == srvvmEditMode ? "page" : "preview");
+      SRV->GetViewProperty()->SetViewMode(mode);
+      SRV->Format();
+      TBitmap page(w, h);
+      page.GetCanvas()->Brush().SetColor(clWhite);
+      page.GetCanvas()->FillRect(TRect(0, 0, w, h));
+      SRV->DrawPageEx(1, w, h, 0, 0, page.GetCanvas(), TRect(0, 0, w, h), /*PageNoVisible=*/false,
+                      /*ClipMargins=*/false, /*Printing=*/false, /*UseWordPainters=*/true, /*ForMetafile=*/false, 0);
+      page.Flush();
+      int inkBottom = -1;
+      for (int y = roomTop; y < roomBottom; ++y)
+        for (int x = 0; x < w && inkBottom < y; ++x)
+          if (page.GetPixel(x, y) != clWhite) inkBottom = y;
+      EXPECT_NEAR(inkBottom + 1, paperBottom, 7);
+    }
+    SRV->GetViewProperty()->SetViewMode(srvvmEditMode);
+  }
+}
+
+}  // namespace paper_roads_test
