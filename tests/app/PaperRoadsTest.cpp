@@ -883,3 +883,133 @@ TEST_F(PaperRoads, ABandTallerThanItsRoomShowsTheSameLinesOnEveryRoad) {
 }
 
 }  // namespace paper_roads_test
+
+namespace paper_roads_test {
+
+// Documents whose footnotes need more than the room below their text: every line of a note's text
+// is a word of its own ("Footline007"), and so is every line of the main text ("Mainline007").
+enum class TLongFootnote { InTheText, InATableCell, SeveralTheLastLong };
+
+struct LongFootnotes : PaperRoads {
+  std::vector<std::string> NoteWords, TextWords;
+
+  void Make(TLongFootnote Kind) {
+    NoteWords.clear();
+    TextWords.clear();
+    TCustomViroZereEdit* E = SRV->GetViroZereEdit();
+    TFontInfo* f = E->GetStyle()->TextStyles()->Items(0);
+    f->FontName = u"DejaVu Sans";
+    f->SetSize(11);
+    E->Clear();
+    TCustomRVData* doc = E->GetRVData();
+    int noteLine = 0;
+    auto word = [](std::vector<std::string>& Words, const char* Stem, int N) {
+      char w[20];
+      std::snprintf(w, sizeof w, "%s%03d", Stem, N);
+      Words.push_back(w);
+      return Utf8ToUnicode(w);
+    };
+    auto text = [&](TCustomRVData& D, int Lines) {
+      for (int i = 0; i < Lines; ++i) D.AddNL(word(TextWords, "Mainline", static_cast<int>(TextWords.size())), 0, 0);
+    };
+    auto note = [&](TCustomRVData& D, int Lines) {
+      auto* n = new TRVFootnoteItemInfo(&D, 0, 1, /*AReset=*/false);
+      n->ParaNo = -1;
+      D.AddItem(u"", n);
+      for (int i = 0; i < Lines; ++i) n->GetDocument()->AddNL(word(NoteWords, "Footline", ++noteLine), 0, 0);
+    };
+    text(*doc, 5);
+    switch (Kind) {
+      case TLongFootnote::InTheText: note(*doc, 100); break;
+      case TLongFootnote::InATableCell: {
+        auto* table = new TRVTableItemInfo(2, 1, doc);
+        for (int r = 0; r < 2; ++r) {
+          table->Cells(r, 0)->Clear();
+          text(*table->Cells(r, 0), 1);
+        }
+        note(*table->Cells(0, 0), 100);
+        doc->AddItem(u"", table);
+        break;
+      }
+      case TLongFootnote::SeveralTheLastLong:
+        for (int i = 0; i < 3; ++i) {
+          text(*doc, 1);
+          note(*doc, 3);
+        }
+        note(*doc, 90);
+        break;
+    }
+    text(*doc, 60);
+    SRV->Format();
+  }
+};
+
+// A footnote longer than the room below its text goes on over the next pages' footnote areas,
+// split between its lines, ahead of their own notes; after the text, pages of its own hold the rest.
+// Every line of the notes is on paper once, and so is every line of the text; on the pages (edited
+// and previewed) the notes' parts follow one another from each note's top to its end, each area
+// below its page's text and above its foot, and the printed notes stand above the paper's foot.
+// Before, the end of such a note ran off its page: 41 of 100 lines reached paper.
+TEST_F(LongFootnotes, EveryLineOfALongFootnoteIsOnPaperOnceOnEveryRoad) {
+  struct TCase {
+    const char* Name;
+    TLongFootnote Kind;
+  } const cases[] = {
+      {"a footnote of 100 lines", TLongFootnote::InTheText},
+      {"a footnote of 100 lines in a table cell", TLongFootnote::InATableCell},
+      {"several footnotes on a page, the last long", TLongFootnote::SeveralTheLastLong},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Make(c.Kind);
+    for (const TSRVViewMode mode : {srvvmEditMode, srvvmPreviewMode}) {
+      SCOPED_TRACE(mode == srvvmEditMode ? "page" : "preview");
+      SRV->GetViewProperty()->SetViewMode(mode);
+      SRV->Format();
+      const TSRVPages& P = SRV->Pages;
+      ASSERT_GE(P.PageCount(), 3);
+      TCustomRVItemInfo* note = nullptr;
+      int y = 0, notes = 0, continued = 0;
+      for (int p = 1; p <= P.PageCount(); ++p) {
+        const TSRVPageRecord& rec = P.Records[static_cast<std::size_t>(p - 1)];
+        int area = 0;
+        for (const TSRVNotePart& part : rec.Footnotes) {
+          if (part.Note != note) {
+            if (note) EXPECT_EQ(y, SRV->GetNoteHeight(note));
+            EXPECT_EQ(part.From, 0);
+            note = part.Note, y = 0, ++notes;
+          }
+          EXPECT_EQ(part.From, y) << "page " << p;
+          EXPECT_GT(part.To, part.From);
+          continued += part.From > 0;
+          y = part.To;
+          area += part.To - part.From;
+        }
+        if (rec.Footnotes.empty()) continue;
+        // The area: its separator's gap and the parts, between the text's foot and the page's.
+        EXPECT_EQ(rec.FootNoteHeight, area + 10) << "page " << p;
+        const int areaTop = P.FPageHeight100Pix - P.GetFooterOffs(p) - rec.FootNoteHeight;
+        EXPECT_GE(areaTop, P.GetHeaderOffs(p) + rec.Band.Height() + rec.TableHeaderHeight) << "page " << p;
+      }
+      ASSERT_NE(note, nullptr);
+      EXPECT_EQ(y, SRV->GetNoteHeight(note));
+      EXPECT_EQ(notes, c.Kind == TLongFootnote::SeveralTheLastLong ? 4 : 1);
+      EXPECT_GE(continued, 1);
+    }
+    SRV->GetViewProperty()->SetViewMode(srvvmEditMode);
+    SRV->Format();
+    const std::string file = Print();
+    const std::string text = RunForOutput("pdftotext '" + file + "' - 2>/dev/null");
+    for (const std::vector<std::string>* words : {&NoteWords, &TextWords})
+      for (const std::string& w : *words) {
+        std::size_t n = 0;
+        for (std::size_t at = text.find(w); at != std::string::npos; at = text.find(w, at + 1)) ++n;
+        EXPECT_EQ(n, 1u) << w;
+      }
+    // No note's line below the text area's foot (A4: 842 points high, margins of 20 mm or less).
+    for (int p = 1; p <= SRV->GetPageCount(); ++p)
+      for (const TWord& w : PageWords(file, p)) EXPECT_LE(w.YMax, 842 - 20) << w.Text << " on page " << p;
+  }
+}
+
+}  // namespace paper_roads_test
