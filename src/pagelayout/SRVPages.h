@@ -294,8 +294,11 @@ class TSRVPages {
     int ItemNo = -1, Height = 0, Row = -1;
   };
   std::vector<TNoteRead> FNotesRead;
-  // The footnotes of table ItemNo's row Row (in its cells, at any depth), in order.
-  void RowFootnotes(int ItemNo, int Row, std::vector<TCustomRVItemInfo*>& Out) const;
+  // The footnotes of table ItemNo (in its cells, at any depth) with their rows, in order.
+  using TRowNotes = std::vector<std::pair<int, TCustomRVItemInfo*>>;
+  TRowNotes TableNotes(int ItemNo) const;
+  // The heights of the footnotes of each row of Notes added up (as far as the last row with one).
+  std::vector<int> RowNotesHeights(const TRowNotes& Notes) const;
   // The rest of what the kept pages were made with.
   struct TWalkInputs {
     const void* Style = nullptr;

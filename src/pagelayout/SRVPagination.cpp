@@ -267,7 +267,7 @@ class TSRVPages::TPaginator {
   void FinishLine(const TLine& L);
   // Page boundaries.
   void OpenPage(TTableStart Table);
-  void ClosePage(int Bottom, int NextDraw, int TotalNoteHeight, int EndTableItem = -1, int EndTableRow = -1);
+  void ClosePage(int Bottom, int NextDraw, int EndTableItem = -1, int EndTableRow = -1);
   void StartNextPage(const TSRVItemInfo& Next, TTableStart Table);
   void CloseLastPage();
   void AddEndnotePages();
@@ -296,6 +296,11 @@ class TSRVPages::TPaginator {
   srvpagination_detail::TTableRows table;
   // The parts of footnotes that earlier pages could not hold, for the page being filled.
   std::vector<TSRVNotePart> carry;
+  // The footnotes of the table last read, with their rows.
+  int notesTable = -1;
+  TRowNotes tableNotes;
+  std::vector<int> tableNoteHeights;  // by row
+  const TRowNotes& NotesOfTable(int ItemNo);
 };
 
 TSRVPages::TPaginator::TPaginator(TSRVPages& Pages, std::vector<TRect> OldBands, int ResumePage)
@@ -530,13 +535,10 @@ void TSRVPages::TPaginator::AddLineFootnote(const TLine& L) {
 int TSRVPages::TPaginator::AddRowFootnotes(const TLine& L, int First, int Last) {
   if (!P.FootnoteHeight) return 0;
   int sum = 0;
-  std::vector<TCustomRVItemInfo*> notes;
+  NotesOfTable(L.ItemNo);
   const int rows = L.Table->RowCount();
   for (int r = std::max(0, First); r < rows && (Last < 0 || r <= Last); ++r) {
-    notes.clear();
-    P.RowFootnotes(L.ItemNo, r, notes);
-    int h = 0;
-    for (TCustomRVItemInfo* n : notes) h += std::max(0, P.FootnoteHeight(n));
+    const int h = r < static_cast<int>(tableNoteHeights.size()) ? tableNoteHeights[static_cast<std::size_t>(r)] : 0;
     // A row read without notes is told too: a note put into it later changes the pages.
     P.FNotesRead.push_back({L.ItemNo, h, r});
     sum += h;
@@ -613,7 +615,7 @@ TSRVPages::TPaginator::TSplit TSRVPages::TPaginator::SplitTable(const TLine& L) 
 
 // Nothing of the table may stay on the page: it starts the next one.
 void TSRVPages::TPaginator::MoveTableToNextPage(const TLine& L) {
-  ClosePage(S.MinTop + std::min(S.Top - S.MinTop, B), L.DrawNo, S.TotalNoteHeight);
+  ClosePage(S.MinTop + std::min(S.Top - S.MinTop, B), L.DrawNo);
   TSRVItemInfo next = S;
   next.Top = std::min(L.Draw->Top, L.Draw->GetObjectTop());
   StartNextPage(next, {L.ItemNo, 0, 0});
@@ -626,7 +628,7 @@ TSRVPages::TPaginator::TSplit TSRVPages::TPaginator::CutTable(const TLine& L, in
   reach = std::max(reach, j + 1);
   if (NextRow < 0) {
     // Nothing of the table is left for the next page.
-    ClosePage(S.MinTop + std::min(Bottom - S.MinTop, B), j + 1, S.TotalNoteHeight);
+    ClosePage(S.MinTop + std::min(Bottom - S.MinTop, B), j + 1);
     if (j + 1 >= D.Count()) {
       ++p;
       return TSplit::DocumentEnd;
@@ -638,7 +640,7 @@ TSRVPages::TPaginator::TSplit TSRVPages::TPaginator::CutTable(const TLine& L, in
     StartNextPage(next, {});
     return TSplit::PageClosed;
   }
-  ClosePage(S.MinTop + std::min(Bottom - S.MinTop, B), j + 1, S.TotalNoteHeight, L.ItemNo, EndRow);
+  ClosePage(S.MinTop + std::min(Bottom - S.MinTop, B), j + 1, L.ItemNo, EndRow);
   TSRVItemInfo next = S;
   next.Top = L.Draw->Top + table.Top[static_cast<std::size_t>(NextRow)];
   const int h = table.Heading;
@@ -655,7 +657,7 @@ bool TSRVPages::TPaginator::BreakBeforeLine(const TLine& L) {
   if (!L.Table) ApplyKeepRules();
   KeepWidowWithPreviousLine();
   const int bottom = std::max(S.MinTop, S.MaxBottom);
-  ClosePage(bottom, S.DrawItemNo, S.TotalNoteHeight);
+  ClosePage(bottom, S.DrawItemNo);
   const bool nextIsTable = Data->GetItem(S.ItemNo)->StyleNo == ItemKindTable;
   StartNextPage(S, {nextIsTable ? S.ItemNo : -1, 0, 0});
   return true;
@@ -729,9 +731,9 @@ void TSRVPages::TPaginator::OpenPage(TTableStart Table) {
 }
 
 // Closes page p with the given bottom; the next page starts at draw line NextDraw. A table cut at
-// the page's end is EndTableItem, its last row here EndTableRow.
-void TSRVPages::TPaginator::ClosePage(int Bottom, int NextDraw, int TotalNoteHeight, int EndTableItem,
-                                      int EndTableRow) {
+// the page's end is EndTableItem, its last row here EndTableRow. The footnote area takes what the
+// room below the text holds of the notes carried to the page and of its own.
+void TSRVPages::TPaginator::ClosePage(int Bottom, int NextDraw, int EndTableItem, int EndTableRow) {
   TSRVPageRecord& page = Page();
   page.EndTableItem = EndTableItem;
   page.EndTableRow = EndTableRow;
@@ -785,7 +787,7 @@ void TSRVPages::TPaginator::CloseLastPage() {
   int bottom = std::max(S.MinTop, S.MaxBottom + spaceAfter);
   if (!P.PageViewMode && S.TotalNoteHeight > 0) bottom += S.TotalNoteHeight;
   if (!P.PageViewMode) B = std::max(B, bottom - S.MinTop + Page().TableHeaderHeight + 1);
-  ClosePage(bottom, D.Count(), S.TotalNoteHeight);
+  ClosePage(bottom, D.Count());
   ++p;
   AddFootnotePages();
 }
@@ -796,12 +798,31 @@ int TSRVPages::TPaginator::CarriedHeight() const {
   return h > 0 ? h + 10 : 0;
 }
 
-void TSRVPages::RowFootnotes(int ItemNo, int Row, std::vector<TCustomRVItemInfo*>& Out) const {
-  if (!TableFootnotes) return;
-  std::vector<std::pair<int, TCustomRVItemInfo*>> all;
-  TableFootnotes(ItemNo, all);
-  for (const auto& [row, note] : all)
-    if (row == Row) Out.push_back(note);
+TSRVPages::TRowNotes TSRVPages::TableNotes(int ItemNo) const {
+  TRowNotes all;
+  if (TableFootnotes) TableFootnotes(ItemNo, all);
+  return all;
+}
+
+std::vector<int> TSRVPages::RowNotesHeights(const TRowNotes& Notes) const {
+  std::vector<int> r;
+  for (const auto& [row, note] : Notes) {
+    if (row < 0) continue;
+    if (static_cast<int>(r.size()) <= row) r.resize(static_cast<std::size_t>(row) + 1, 0);
+    r[static_cast<std::size_t>(row)] += std::max(0, FootnoteHeight(note));
+  }
+  return r;
+}
+
+const TSRVPages::TRowNotes& TSRVPages::TPaginator::NotesOfTable(int ItemNo) {
+  // A walk reads a table's rows again and again (a row at a time when it splits it): its notes are
+  // looked up once.
+  if (notesTable != ItemNo) {
+    notesTable = ItemNo;
+    tableNotes = P.TableNotes(ItemNo);
+    tableNoteHeights = P.RowNotesHeights(tableNotes);
+  }
+  return tableNotes;
 }
 
 void TSRVPages::TPaginator::OwnFootnotes(int NextDraw, int EndTableItem, int EndTableRow,
@@ -819,7 +840,8 @@ void TSRVPages::TPaginator::OwnFootnotes(int NextDraw, int EndTableItem, int End
       auto* t = static_cast<TRVTableItemInfo*>(item);
       const int first = page.StartTableItem == itemNo ? std::max(0, page.StartTableRow) : 0;
       const int last = EndTableItem == itemNo ? EndTableRow : t->RowCount() - 1;
-      for (int r = first; r <= last; ++r) P.RowFootnotes(itemNo, r, notes);
+      for (const auto& [row, note] : NotesOfTable(itemNo))
+        if (row >= first && row <= last) notes.push_back(note);
     }
   }
   for (TCustomRVItemInfo* n : notes)
@@ -1130,19 +1152,21 @@ bool TSRVPages::HeightsHold(int Pages, int Notes) const {
     if (GetPageBudget(i + 1) != FPageBudgets[static_cast<std::size_t>(i)]) return false;
   if (Notes > 0) {
     if (!FootnoteHeight || !MainData) return false;
-    std::vector<TCustomRVItemInfo*> notes;
+    // The rows of one table are read one after another: its notes are looked up once for them.
+    int notesOf = -1;
+    std::vector<int> heights;
     for (int n = 0; n < Notes; ++n) {
       const TNoteRead& read = FNotesRead[static_cast<std::size_t>(n)];
       if (read.ItemNo < 0 || read.ItemNo >= MainData->ItemCount()) return false;
-      TCustomRVItemInfo* item = MainData->GetItem(read.ItemNo);
       int height = 0;
       if (read.Row < 0) {
-        height = FootnoteHeight(item);
+        height = FootnoteHeight(MainData->GetItem(read.ItemNo));
       } else {
-        // The footnotes of a table's row, measured again.
-        notes.clear();
-        RowFootnotes(read.ItemNo, read.Row, notes);
-        for (TCustomRVItemInfo* note : notes) height += std::max(0, FootnoteHeight(note));
+        if (notesOf != read.ItemNo) {
+          notesOf = read.ItemNo;
+          heights = RowNotesHeights(TableNotes(read.ItemNo));
+        }
+        height = read.Row < static_cast<int>(heights.size()) ? heights[static_cast<std::size_t>(read.Row)] : 0;
       }
       if (height != read.Height) return false;
     }
