@@ -422,8 +422,10 @@ TEST(Pagination, AFootnoteLongerThanTheRoomGoesOnOverTheNextPagesBetweenItsLines
       {"the notes after a cut note go on with it",
        {{{200, every(10, 200)}, {20, {10}}}, {}},
        "0:0-80 | 0:80-160 | 0:160-200 1:0-20"},
-      {"a line taller than half the page is cut", {{{150, {}}}, {}}, "0:0-85 | 0:85-150"},
-      {"what goes on comes before the page's own notes", {{{150, every(10, 150)}}, {{10, {}}}}, "0:0-80 | 0:80-150 1:0-10"},
+      {"a line taller than half the page is cut", {{{150, {}}}, {}}, "0:0-83 | 0:83-150"},
+      {"what goes on comes before the page's own notes",
+       {{{150, every(10, 150)}}, {{10, {}}}},
+       "0:0-80 | 0:80-150 1:0-10"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -431,11 +433,13 @@ TEST(Pagination, AFootnoteLongerThanTheRoomGoesOnOverTheNextPagesBetweenItsLines
     std::vector<TCustomRVItemInfo*> notes;
     std::vector<const TNote*> specs;
     for (const std::vector<TNote>& line : c.Lines) {
-      t.AddPara(1);
+      // A line of the notes' marks alone (a word beside them would leave them no room).
+      if (line.empty()) t.AddPara(1);
       for (const TNote& n : line) {
         auto* note = new TRVFootnoteItemInfo(&t.Doc, 0, 1, /*AReset=*/false);
         note->GetDocument()->AddNL(u"n", 0, 0);
-        note->SetSameAsPrev(true);
+        note->ParaNo = psPlain;
+        note->SetSameAsPrev(&n != &line.front());
         t.Doc.AddItem(u"", note);
         notes.push_back(note);
         specs.push_back(&n);
