@@ -162,6 +162,18 @@ struct PaperRoads : ::testing::Test {
     SRV->Format();
   }
 
+  // Page PageNo as the page view draws it at 100 %, on white.
+  std::unique_ptr<TBitmap> DrawnPage(int PageNo) {
+    const int w = SRV->GetPageWidth100Pix(), h = SRV->GetPageHeight100Pix();
+    auto page = std::make_unique<TBitmap>(w, h);
+    page->GetCanvas()->Brush().SetColor(clWhite);
+    page->GetCanvas()->FillRect(TRect(0, 0, w, h));
+    SRV->DrawPageEx(PageNo, w, h, 0, 0, page->GetCanvas(), TRect(0, 0, w, h), /*PageNoVisible=*/false,
+                    /*ClipMargins=*/false, /*Printing=*/false, /*UseWordPainters=*/true, /*ForMetafile=*/false, 0);
+    page->Flush();
+    return page;
+  }
+
   std::string Print() {
     const std::string file = (Dir / "printed.pdf").string();
     PrintIntoPdfFile(file);
@@ -768,15 +780,11 @@ TEST_F(PaperRoads, ABoxTallerThanThePageShowsTheSameFirstLinesOnEveryRoad) {
       SRV->Format();
       TRect boxRect, markerRect;
       SRV->GetRectNote(box, 1, boxRect, markerRect, /*IsTableHeader=*/false);
-      const int w = SRV->GetPageWidth100Pix(), h = SRV->GetPageHeight100Pix();
+      const int h = SRV->GetPageHeight100Pix();
       ASSERT_GT(boxRect.Height(), h);
       EXPECT_EQ(boxRect.Top, 0);
-      TBitmap page(w, h);
-      page.GetCanvas()->Brush().SetColor(clWhite);
-      page.GetCanvas()->FillRect(TRect(0, 0, w, h));
-      SRV->DrawPageEx(1, w, h, 0, 0, page.GetCanvas(), TRect(0, 0, w, h), /*PageNoVisible=*/false,
-                      /*ClipMargins=*/false, /*Printing=*/false, /*UseWordPainters=*/true, /*ForMetafile=*/false, 0);
-      page.Flush();
+      const std::unique_ptr<TBitmap> drawn = DrawnPage(1);
+      TBitmap& page = *drawn;
       auto ink = [&](int Top, int Bottom) {
         int n = 0;
         for (int y = Top; y < Bottom; ++y)
@@ -866,12 +874,8 @@ TEST_F(PaperRoads, ABandTallerThanItsRoomShowsTheSameLinesOnEveryRoad) {
       SCOPED_TRACE(mode == srvvmEditMode ? "page" : "preview");
       SRV->GetViewProperty()->SetViewMode(mode);
       SRV->Format();
-      TBitmap page(w, h);
-      page.GetCanvas()->Brush().SetColor(clWhite);
-      page.GetCanvas()->FillRect(TRect(0, 0, w, h));
-      SRV->DrawPageEx(1, w, h, 0, 0, page.GetCanvas(), TRect(0, 0, w, h), /*PageNoVisible=*/false,
-                      /*ClipMargins=*/false, /*Printing=*/false, /*UseWordPainters=*/true, /*ForMetafile=*/false, 0);
-      page.Flush();
+      const std::unique_ptr<TBitmap> drawn = DrawnPage(1);
+      TBitmap& page = *drawn;
       int inkBottom = -1;
       for (int y = roomTop; y < roomBottom; ++y)
         for (int x = 0; x < w && inkBottom < y; ++x)
