@@ -202,7 +202,9 @@ bool TSViroZereEdit::SubDocumentMovedPages(TCustomRVData* Root) {
 }
 
 void TSViroZereEdit::FollowBandAndNoteHeights() {
-  if (Pages.MadePageCount() > 0 && !Pages.MadePagesHold()) CalculatePageCount();
+  // A note's editor left: the note is measured as the pages measure it, which may differ from
+  // its editor's measure by its last line.
+  if (Pages.MadePageCount() > 0 && (!Pages.MadePagesHold() || !Pages.EndnotePagesHold())) CalculatePageCount();
 }
 
 bool TSViroZereEdit::MainEditHandsStrips(bool Given) const {

@@ -761,6 +761,10 @@ void TSViroZereEdit::FillPageNoteBounds() {
           hi = mid - 1;
         }
       }
+      // A row before the rows the table's later pages begin with is on the page the table begins on.
+      while (row >= 0 && page > 0 && Pages.Records[static_cast<std::size_t>(page)].StartTableItem == itemNo &&
+             Pages.Records[static_cast<std::size_t>(page)].StartTableRow > 0)
+        --page;
     }
     auto& start = PageNoteStart[static_cast<std::size_t>(page)];
     if (!start) start = n;

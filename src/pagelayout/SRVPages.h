@@ -152,6 +152,9 @@ class TSRVPages {
   // Whether the text heights of the pages made (their headers and footers) and the heights of
   // the footnotes read for them are still those they were made with.
   bool MadePagesHold() const;
+  // Whether the endnotes' heights and the lines they were split at are those the endnote pages
+  // were made with (true while no walk has made them).
+  bool EndnotePagesHold() const;
   // Makes pages until one whose band reaches below main-document coordinate Y is made.
   void EnsurePagesMadeBelow(int Y) const;
   void FinishPagination() const;
@@ -299,6 +302,10 @@ class TSRVPages {
   TRowNotes TableNotes(int ItemNo) const;
   // The heights of the footnotes of each row of Notes added up (as far as the last row with one).
   std::vector<int> RowNotesHeights(const TRowNotes& Notes) const;
+  // The endnotes' heights the last whole walk read, and the lines of those it split (by index).
+  std::vector<int> FEndnotesRead;
+  std::vector<std::pair<int, std::vector<int>>> FEndnoteBreaksRead;
+  bool FEndnotesReadValid = false;
   // The rest of what the kept pages were made with.
   struct TWalkInputs {
     const void* Style = nullptr;

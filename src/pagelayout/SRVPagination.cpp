@@ -915,6 +915,9 @@ void TSRVPages::TPaginator::AddFootnotePages() {
 void TSRVPages::TPaginator::AddEndnotePages() {
   const int textPages = p;
   const std::vector<int> endnotes = P.EndnoteHeights ? P.EndnoteHeights() : std::vector<int>{};
+  P.FEndnotesRead = endnotes;
+  P.FEndnoteBreaksRead.clear();
+  P.FEndnotesReadValid = true;
   if (endnotes.empty()) return;
   const TSRVPageRecord& lastText = P.Records[static_cast<std::size_t>(textPages - 1)];
   // The notes stand 10 pixels below the text, or below the top of a page's text area.
@@ -960,6 +963,7 @@ void TSRVPages::TPaginator::AddEndnotePages() {
     while (P.PageViewMode && pos < height && running + height - pos > budget) {
       if (!breaksRead) {
         if (P.EndnoteBreaks) breaks = P.EndnoteBreaks(n);
+        P.FEndnoteBreaksRead.emplace_back(n, breaks);
         breaksRead = true;
       }
       const int room = budget - running;
@@ -1145,6 +1149,14 @@ bool TSRVPages::KeptPagesHold(int PageIndex) const {
 
 bool TSRVPages::MadePagesHold() const {
   return HeightsHold(std::min(FValidPages, static_cast<int>(FPageBudgets.size())), static_cast<int>(FNotesRead.size()));
+}
+
+bool TSRVPages::EndnotePagesHold() const {
+  if (!FEndnotesReadValid || !EndnoteHeights) return true;
+  if (EndnoteHeights() != FEndnotesRead) return false;
+  for (const auto& [n, breaks] : FEndnoteBreaksRead)
+    if (!EndnoteBreaks || EndnoteBreaks(n) != breaks) return false;
+  return true;
 }
 
 bool TSRVPages::HeightsHold(int Pages, int Notes) const {

@@ -19,6 +19,7 @@
 #include "engine/layout/DrawLines.h"
 #include "engine/tables/RVTable.h"
 #include "pagelayout/SRVHeaderFooter.h"
+#include "pagelayout/SRVHeadingRows.h"
 #include "pagelayout/SRVPaintRects.h"
 #include "pagelayout/SRVSidenotePaint.h"
 #include "pagelayout/SRVSubDocuments.h"
@@ -263,20 +264,35 @@ void TSViroZereEdit::PaintPageText(int PageNo, TCanvas* Canvas, bool ForMetafile
     }
   }
   // The heading rows of a table continued from the previous page, above its first row here.
-  const int tableItem = Pages.Records[i].StartTableItem;
-  if (heading <= 0 || tableItem < 0) return;
-  int td = std::min(Pages.Records[i].StartDrawItemNo, d.Count() - 1);
+  int td = -1, tableTop = 0;
+  if (!SRVRepeatedHeadingRows(Pages, data, PageNo, td, tableTop)) return;
+  srvpaint_detail::TDCKeeper keep(Canvas);
+  IntersectClipRect(dc, left, headerOffs, right, headerOffs + heading + 1);
+  data->PaintTo(Canvas, TRect(0, 0, 0, 0), /*StrictTop=*/false, /*StrictBottom=*/false, /*InplaceOnMainCanvas=*/false,
+                Printing, UseWordPainters, extraX, d[td]->Top - tableTop - data->GetVOffs(), td, td, nullptr, nullptr,
+                ForMetafile);
+}
+
+bool SRVRepeatedHeadingRows(const TSRVPages& Pages, TCustomRVFormattedData* Data, int PageNo, int& TableDrawItem,
+                            int& TableTop) {
+  if (!Data || !Data->DrawItems || Data->DrawItems->Count() == 0 || PageNo < 1 ||
+      PageNo > static_cast<int>(Pages.Records.size()))
+    return false;
+  const TRVDrawLines& d = *Data->DrawItems;
+  const TSRVPageRecord& page = Pages.Records[static_cast<std::size_t>(PageNo - 1)];
+  const int tableItem = page.StartTableItem;
+  if (page.TableHeaderHeight <= 0 || tableItem < 0 || page.StartDrawItemNo < 0) return false;
+  int td = std::min(page.StartDrawItemNo, d.Count() - 1);
   while (td > 0 && d[td]->ItemNo != tableItem) --td;
-  if (d[td]->ItemNo != tableItem) return;
+  if (d[td]->ItemNo != tableItem) return false;
   int shift = 0;
-  if (auto* table = dynamic_cast<TRVTableItemInfo*>(data->GetItem(tableItem))) {
+  if (auto* table = dynamic_cast<TRVTableItemInfo*>(Data->GetItem(tableItem))) {
     const int s = static_cast<int>(table->GetBorderVSpacing() + table->GetBorderWidth());
     if (s < 0) shift = s;
   }
-  srvpaint_detail::TDCKeeper keep(Canvas);
-  IntersectClipRect(dc, left, headerOffs, right, headerOffs + heading + 1);
-  data->PaintTo(Canvas, TRect(0, 0, 0, 0), false, false, false, Printing, UseWordPainters, extraX,
-                d[td]->Top - headerOffs - shift - data->GetVOffs(), td, td, nullptr, nullptr, ForMetafile);
+  TableDrawItem = td;
+  TableTop = Pages.GetHeaderOffs(PageNo) + shift;
+  return true;
 }
 
 void TSViroZereEdit::PaintPageLineNumbers(int PageNo, TCanvas* Canvas) {

@@ -7,9 +7,11 @@
 #include "engine/document/RVNoteItems.h"
 #include "engine/foundation/RVFuncs.h"
 #include "engine/foundation/RVGrIn.h"
+#include "engine/layout/DrawLines.h"
 #include "engine/layout/RVFormattedData.h"
 #include "engine/tables/RVTable.h"
 #include "engine/tables/RVTableCellData.h"
+#include "pagelayout/SRVHeadingRows.h"
 #include "pagelayout/SclRView.h"
 
 bool SRVIsSidenoteLayer(TRVBackgroundDrawState State) {
@@ -67,6 +69,27 @@ void TSViroZereEdit::DrawSideNotes(TCanvas* ACanvas, int PageNo, bool ForMetafil
       DrawSideNotesAtRV(ViroZere->GetRVData(), ViroZere->GetStyle(), false, ViroZere, ForMetafile, 0, false, false,
                         PositionInText, OffY, OffX, ScaleY, ScaleX, UseWordPainters, Printing, PageRect, PaintRect,
                         PageNo, ACanvas, PageNoteEnd[i], PageNoteStart[i]);
+    // The boxes of a table's heading rows drawn again at this page's top stand with them, as far
+    // below them as on the table's first page.
+    TCustomRVFormattedData* data = ViroZere->GetRVData();
+    int td = -1, tableTop = 0;
+    if (!SRVRepeatedHeadingRows(Pages, data, PageNo, td, tableTop)) return;
+    auto* table = dynamic_cast<TRVTableItemInfo*>(data->GetItem((*data->DrawItems)[td]->ItemNo));
+    if (!table) return;
+    std::size_t first = i;
+    while (first > 0 && Pages.Records[first].StartTableItem == Pages.Records[i].StartTableItem &&
+           Pages.Records[first].StartTableRow > 0)
+      --first;
+    const int firstPage = static_cast<int>(first) + 1;
+    const int dy =
+        tableTop - ((*data->DrawItems)[td]->Top - Pages.Records[first].Band.Top + Pages.GetHeaderOffs(firstPage));
+    for (int r = 0; r < table->GetRealHeadingRowCount(); ++r)
+      for (int c = 0; c < table->ColCount(); ++c)
+        if (TRVTableCellData* cell = table->GetCells(r, c))
+          DrawSideNotesAtRV(cell, ViroZere->GetStyle(), /*DrawAllInRVData=*/true, ViroZere, ForMetafile, dy,
+                            /*IsFooter=*/false, /*IsHeader=*/false, PositionInText, OffY, OffX, ScaleY, ScaleX,
+                            UseWordPainters, Printing, PageRect, PaintRect, PageNo, ACanvas, /*EndNote=*/nullptr,
+                            /*FirstNote=*/nullptr);
     return;
   }
   const bool header = ViroZere == FRVHeader, footer = ViroZere == FRVFooter;
@@ -137,10 +160,14 @@ void TSViroZereEdit::DrawSideNotesAtRV(TCustomRVData* RVData, TRVStyle*, bool Dr
       }
     } giveBack{this, E, N};
 
+    // A box of a repeated heading row goes down with the row, unless it keeps its place on the page.
+    const TRVBoxPosition& pos = N->BoxPosition;
+    const int rowOffY =
+        pos.RelativeToCell || pos.VerticalAnchor == rvvanLine || pos.VerticalAnchor == rvvanParagraph ? HeaderOffY : 0;
     TRect rect, item;
     GetRectNote(N, PageNo, rect, item, HeaderOffY != 0);
     TRect X = rect;
-    SRVShiftRect(X, -OffX, -OffY + HeaderOffY);
+    SRVShiftRect(X, -OffX, -OffY + rowOffY);
     TRect D(X.Left, X.Top, X.Right + 1, X.Bottom + 1);
     // A box of a fixed height lower than its text lets the text run on below it: none of it is cut.
     D.Bottom = std::max(D.Bottom, X.Top + r->VOffs + E->GetDocumentHeight() + 1);

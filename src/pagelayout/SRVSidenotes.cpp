@@ -8,6 +8,9 @@
 #include "engine/editor/RVUndo.h"
 #include "engine/layout/DrawLines.h"
 #include "engine/layout/RVFormattedData.h"
+#include "engine/print/RVBoxReference.h"
+#include "engine/tables/RVTable.h"
+#include "engine/tables/RVTableCellData.h"
 #include "pagelayout/SclRView.h"
 
 void SRVShiftRect(TRect& R, int DX, int DY) {
@@ -144,6 +147,9 @@ bool TSViroZereEdit::GetItemsCoords(TCustomRVItemInfo* SideNote, TRect& vRefCoor
   // cell in it, at any depth: the cell's draw items stand at the cell's origin in the document).
   TRect marker{0, 0, 0, 0};
   TRect line{0, 0, 0, 0}, para{0, 0, 0, 0};
+  // A box laid out in its table cell: the cell's rectangle and its text area on the page.
+  TRect cell{0, 0, 0, 0}, content{0, 0, 0, 0};
+  bool inCell = false;
   auto* main = FViroZereEdit ? static_cast<TCustomRVFormattedData*>(FViroZereEdit->GetRVData()) : nullptr;
   TCustomRVFormattedData* holder = main && n->GetParentRVData() && n->GetParentRVData()->GetAbsoluteRootData() == main
                                        ? n->GetParentRVData()->AsFormattedData()
@@ -155,6 +161,15 @@ bool TSViroZereEdit::GetItemsCoords(TCustomRVItemInfo* SideNote, TRect& vRefCoor
     const int band = RP <= Pages.MadePageCount() ? Pages.Records[static_cast<std::size_t>(RP - 1)].Band.Top : 0;
     const int dx = Pages.GetLeftMargin100Pix(RP) - FViroZereEdit->GetLeftMargin() + ox;
     const int dy = Pages.GetHeaderOffs(RP) - band + oy;
+    auto* c = pos.RelativeToCell ? dynamic_cast<TRVTableCellData*>(holder->GetSourceRVData()) : nullptr;
+    if (TRVTableItemInfo* table = c ? c->GetTable() : nullptr) {
+      inCell = true;
+      const int top = dy - c->GetExtraVOffs();
+      content = TRect(dx, top, dx + c->GetWidth(), top + c->GetHeight());
+      cell = TRect(dx - table->GetDevHPadding(), top - table->GetDevVPadding(), 0, 0);
+      cell.Right = cell.Left + c->FWidth;
+      cell.Bottom = cell.Top + c->FHeight;
+    }
     auto toPage = [&](int i) {
       const TRVDrawLineInfo* d = D[i];
       return TRect(d->Left + dx, d->Top + dy, d->Left + d->Width + dx, d->Top + d->Height + dy);
@@ -229,6 +244,11 @@ bool TSViroZereEdit::GetItemsCoords(TCustomRVItemInfo* SideNote, TRect& vRefCoor
     case rvvanTopMargin: vRefCoords.Top = 0, vRefCoords.Bottom = Pages.FTopMargin100Pix; break;
     case rvvanBottomMargin: vRefCoords.Top = ph - Pages.FBottomMargin100Pix, vRefCoords.Bottom = ph; break;
   }
+  // In its cell, the cell, its text area and its padding stand for the page, its text area and its
+  // margins.
+  int a = 0, b = 0;
+  if (inCell && CellReferenceH(pos, cell, content, RP % 2 == 1, a, b)) vRefCoords.Left = a, vRefCoords.Right = b;
+  if (inCell && CellReferenceV(pos, cell, content, a, b)) vRefCoords.Top = a, vRefCoords.Bottom = b;
   vItemCoords = marker;
   return true;
 }

@@ -4,9 +4,10 @@
 // pdfimages: the box and the sidenote stand on the first page beside the lines they belong to, the
 // note below the text, the picture as one picture. A box of another program's document that the
 // text goes around stands above the text after its paragraph on the page and on both roads. Boxes
-// in table cells stand beside their anchors, and a box lower than its text shows all of it, on the
-// page, in the preview and on both roads; one taller than the page shows the same first lines down
-// to the paper's foot on every road. Endnotes longer than a page go on over the next pages
+// in table cells stand beside their anchors (one laid out in its cell within the cell, those of a
+// repeated heading row with it on every page), and a box lower than its text shows all of it, on
+// the page, in the preview and on both roads; one taller than the page shows the same first lines
+// down to the paper's foot on every road. Endnotes longer than a page go on over the next pages
 // with each of their lines on paper once.
 #include <gtest/gtest.h>
 
@@ -89,6 +90,16 @@ struct PaperRoads : ::testing::Test {
     PrintIntoNoFile();
     std::error_code ec;
     if (!Dir.empty() && !std::getenv("PAPER_ROADS_KEEP")) fs::remove_all(Dir, ec);
+  }
+
+  // The editor emptied, its text style 0 DejaVu Sans of 11 points: its document.
+  TCustomRVData* EmptyDocument() {
+    TCustomViroZereEdit* E = SRV->GetViroZereEdit();
+    TFontInfo* f = E->GetStyle()->TextStyles()->Items(0);
+    f->FontName = u"DejaVu Sans";
+    f->SetSize(11);
+    E->Clear();
+    return E->GetRVData();
   }
 
   // Styles 0-3: the four faces of one family; the box and the sidenote in style 0.
@@ -341,8 +352,8 @@ TEST_F(PaperRoads, TextAfterABoxItGoesAroundStandsBelowTheBoxOnEveryRoad) {
 }
 
 // A box of one word, 120 pixels wide, LeftPx from the paper's left edge and 20 pixels below the top
-// of its line.
-void AddBox(TCustomRVData* Doc, const char* Word, bool Sidenote, int LeftPx) {
+// of its line (in a table's cell too: not laid out in the cell). Answers the box's position.
+TRVBoxPosition& AddBox(TCustomRVData* Doc, const char* Word, bool Sidenote, int LeftPx) {
   TRVStyle* st = Doc->GetRVStyle();
   TCustomRVItemInfo* item = nullptr;
   TRVBoxProperties* props = nullptr;
@@ -368,8 +379,10 @@ void AddBox(TCustomRVData* Doc, const char* Word, bool Sidenote, int LeftPx) {
   pos->VerticalAnchor = rvvanLine;
   pos->VerticalPositionKind = rvfpkAbsPosition;
   pos->VerticalOffset = st->PixelsToUnits(20);
+  pos->RelativeToCell = false;
   item->ParaNo = -1;
   Doc->AddItem(u"", item);
+  return *pos;
 }
 
 // The boxes 20 pixels below the top of their anchor's line: on the laid-out page (edited and
@@ -377,12 +390,7 @@ void AddBox(TCustomRVData* Doc, const char* Word, bool Sidenote, int LeftPx) {
 // word on every road. Before, a box in a cell stood at the page's top on the page and in print and
 // was missing from the export.
 TEST_F(PaperRoads, BoxesInCellsStandBesideTheirAnchorsOnEveryRoad) {
-  TCustomViroZereEdit* E = SRV->GetViroZereEdit();
-  TFontInfo* f = E->GetStyle()->TextStyles()->Items(0);
-  f->FontName = u"DejaVu Sans";
-  f->SetSize(11);
-  E->Clear();
-  TCustomRVData* doc = E->GetRVData();
+  TCustomRVData* doc = EmptyDocument();
   auto anchored = [](TCustomRVData* D, const char16_t* Anchor, const char* Box, bool Sidenote) {
     D->Clear();
     D->AddNL(Anchor, 0, 0);
@@ -455,12 +463,7 @@ TEST_F(PaperRoads, BoxesInCellsStandBesideTheirAnchorsOnEveryRoad) {
 // A table of 80 rows runs onto a second page; a box in a cell there stands beside its anchor on
 // that page, on the laid-out page and on both roads to paper.
 TEST_F(PaperRoads, ABoxInACellOnATablesSecondPageStandsBesideItsAnchorOnEveryRoad) {
-  TCustomViroZereEdit* E = SRV->GetViroZereEdit();
-  TFontInfo* f = E->GetStyle()->TextStyles()->Items(0);
-  f->FontName = u"DejaVu Sans";
-  f->SetSize(11);
-  E->Clear();
-  TCustomRVData* doc = E->GetRVData();
+  TCustomRVData* doc = EmptyDocument();
   doc->AddNL(u"Opening", 0, 0);
   auto* table = new TRVTableItemInfo(80, 1, doc);
   for (int r = 0; r < 80; ++r) {
@@ -488,6 +491,228 @@ TEST_F(PaperRoads, ABoxInACellOnATablesSecondPageStandsBesideItsAnchorOnEveryRoa
     EXPECT_LE(below.back(), 25);
   }
   EXPECT_NEAR(below[1], below[0], 1);
+}
+
+// A box laid out in its table cell takes the cell for the paper: the cell's rectangle (its padding
+// included), its text area and the padding's strips stand for the paper, the text area and the
+// margins. Each row of a table of fixed widths, with a padding of 12 pixels, holds in its second
+// cell an anchor word and a box placed as the row's case says. On the laid-out page (edited and
+// previewed) the box stands where the case says against the anchor's word, which begins the cell's
+// text area; printed and exported its word stands as far from the anchor's word. Before, such a box
+// was placed against the paper on every road.
+TEST_F(PaperRoads, ABoxLaidOutInItsCellStandsWithinTheCellOnEveryRoad) {
+  TCustomRVData* doc = EmptyDocument();
+  TRVStyle* st = doc->GetRVStyle();
+  // The box's top left against the cell's text area's (Cell: the cell's rectangle there, Box: the
+  // box's width and height).
+  using TExpected = TPoint (*)(const TRect& Cell, const TRect& Text, const TSize& Box);
+  struct TCase {
+    const char* Name;
+    TRVHorizontalAnchor H;
+    TRVFloatPositionKind HKind;
+    int HValue;  // pixels, thousandths of a percent or the alignment
+    TRVVerticalAnchor V;
+    TRVFloatPositionKind VKind;
+    int VValue;
+    TExpected Expected;
+  } const cases[] = {
+      {"the cell, 40 pixels in", rvhanPage, rvfpkAbsPosition, 40, rvvanLine, rvfpkAbsPosition, 20,
+       [](const TRect& C, const TRect&, const TSize&) { return TPoint(C.Left + 40, 20); }},
+      {"the cell's text area, 40 pixels in", rvhanMainTextArea, rvfpkAbsPosition, 40, rvvanLine, rvfpkAbsPosition, 20,
+       [](const TRect&, const TRect&, const TSize&) { return TPoint(40, 20); }},
+      {"the cell, at its right", rvhanPage, rvfpkAlignment, rvfphalRight, rvvanLine, rvfpkAbsPosition, 20,
+       [](const TRect& C, const TRect&, const TSize& B) { return TPoint(C.Right - B.cx, 20); }},
+      {"the cell, a quarter in", rvhanPage, rvfpkPercentPosition, 25000, rvvanLine, rvfpkAbsPosition, 20,
+       [](const TRect& C, const TRect&, const TSize&) { return TPoint(C.Left + (C.Right - C.Left + 2) / 4, 20); }},
+      {"the padding at the right", rvhanRightMargin, rvfpkAlignment, rvfphalLeft, rvvanLine, rvfpkAbsPosition, 20,
+       [](const TRect&, const TRect& T, const TSize&) { return TPoint(T.Right, 20); }},
+      {"the cell's top, 10 pixels down", rvhanMainTextArea, rvfpkAbsPosition, 40, rvvanPage, rvfpkAbsPosition, 10,
+       [](const TRect& C, const TRect&, const TSize&) { return TPoint(40, C.Top + 10); }},
+      {"the cell's foot", rvhanMainTextArea, rvfpkAbsPosition, 40, rvvanPage, rvfpkAlignment, rvfpvalBottom,
+       [](const TRect& C, const TRect&, const TSize& B) { return TPoint(40, C.Bottom - B.cy); }},
+      {"the padding at the foot", rvhanMainTextArea, rvfpkAbsPosition, 40, rvvanBottomMargin, rvfpkAlignment,
+       rvfpvalTop, [](const TRect&, const TRect& T, const TSize&) { return TPoint(40, T.Bottom); }},
+  };
+  const int n = static_cast<int>(std::size(cases));
+  doc->AddNL(u"Opening", 0, 0);
+  auto* table = new TRVTableItemInfo(n, 2, doc);
+  table->SetCellPadding(st->PixelsToUnits(12));
+  std::vector<std::string> anchors, boxes;
+  for (int r = 0; r < n; ++r) {
+    const TCase& c = cases[r];
+    anchors.push_back("Anchor" + std::string(1, static_cast<char>('a' + r)));
+    boxes.push_back("Box" + std::string(1, static_cast<char>('a' + r)));
+    table->Cells(r, 0)->Clear();
+    table->Cells(r, 0)->AddNL(u"Left", 0, 0);
+    table->Cells(r, 0)->SetBestWidth(st->PixelsToUnits(100));
+    TRVTableCellData* cell = table->Cells(r, 1);
+    cell->Clear();
+    cell->AddNL(Utf8ToUnicode(anchors.back() + " "), 0, 0);
+    cell->SetBestWidth(st->PixelsToUnits(300));
+    TRVBoxPosition& pos = AddBox(cell, boxes.back().c_str(), /*Sidenote=*/false, 0);
+    pos.RelativeToCell = true;
+    pos.HorizontalAnchor = c.H;
+    pos.HorizontalPositionKind = c.HKind;
+    pos.HorizontalOffset = c.HKind == rvfpkAbsPosition ? st->PixelsToUnits(c.HValue) : c.HValue;
+    pos.HorizontalAlignment =
+        c.HKind == rvfpkAlignment ? static_cast<TRVFloatHorizontalAlignment>(c.HValue) : rvfphalLeft;
+    pos.VerticalAnchor = c.V;
+    pos.VerticalPositionKind = c.VKind;
+    pos.VerticalOffset = c.VKind == rvfpkAbsPosition ? st->PixelsToUnits(c.VValue) : c.VValue;
+    pos.VerticalAlignment = c.VKind == rvfpkAlignment ? static_cast<TRVFloatVerticalAlignment>(c.VValue) : rvfpvalTop;
+    for (int i = 0; i < 3; ++i) cell->AddNL(u"Filler", 0, 0);
+  }
+  doc->AddItem(u"", table);
+  doc->AddNL(u"Closing", 0, 0);
+  // On the page, edited and previewed: where each case says, against the cell as laid out.
+  std::vector<TPoint> expected(static_cast<std::size_t>(n));
+  for (const TSRVViewMode mode : {srvvmEditMode, srvvmPreviewMode}) {
+    SRV->GetViewProperty()->SetViewMode(mode);
+    SRV->Format();
+    for (int r = 0; r < n; ++r) {
+      SCOPED_TRACE(std::string(mode == srvvmEditMode ? "page, " : "preview, ") + cases[r].Name);
+      TRVTableCellData* cell = table->Cells(r, 1);
+      const int hp = table->GetDevHPadding(), vp = table->GetDevVPadding();
+      const TRect text(0, 0, cell->GetWidth(), cell->GetHeight());
+      const TRect whole(-hp, -vp, -hp + cell->FWidth, -vp + cell->FHeight);
+      TRect boxRect, markerRect, anchorRect;
+      SRV->GetRectNote(cell->GetItem(1), 1, boxRect, markerRect, /*IsTableHeader=*/false);
+      int first = 0, last = 0;
+      ASSERT_TRUE(SRV->GetItemBounds100(cell, 0, anchorRect, first, last, -1, false));
+      const TPoint want = cases[r].Expected(whole, text, TSize{boxRect.Width(), boxRect.Height()});
+      EXPECT_NEAR(boxRect.Left - anchorRect.Left, want.X, 1);
+      EXPECT_NEAR(boxRect.Top - anchorRect.Top, want.Y, 2);
+      expected[static_cast<std::size_t>(r)] = want;
+    }
+  }
+  SRV->GetViewProperty()->SetViewMode(srvvmEditMode);
+  SRV->Format();
+  // On paper: the box's word as far from the anchor's word (points), past the box's padding.
+  TRVBoxProperties& props = static_cast<TRVTextBoxItemInfo*>(table->Cells(0, 1)->GetItem(1))->BoxProperties;
+  const int padL = props.GetTotalLeftPadding(st), padT = props.GetTotalTopPadding(st);
+  for (const auto& [road, file] :
+       {std::pair<const char*, std::string>{"printed to a file", Print()}, {"exported to PDF", Export()}}) {
+    const std::vector<TWord> words = PageWords(file, 1);
+    for (int r = 0; r < n; ++r) {
+      SCOPED_TRACE(std::string(road) + ", " + cases[r].Name);
+      const std::size_t i = static_cast<std::size_t>(r);
+      const TWord* anchor = Find(words, anchors[i]);
+      const TWord* box = Find(words, boxes[i]);
+      ASSERT_TRUE(anchor && box);
+      EXPECT_NEAR(box->XMin - anchor->XMin, (expected[i].X + padL) * 0.75, 1.5);
+      EXPECT_NEAR(box->YMin - anchor->YMin, (expected[i].Y + padT) * 0.75, 1.5);
+    }
+  }
+}
+
+// A table of 120 rows under an opening line, its first row its heading row, runs onto later pages
+// that repeat the row at their top: the boxes in the row's cells stand with it on every page that
+// shows it, as far below its words as on the first page (a text box laid out in its cell, a sidenote
+// beside its line), and a box placed against the paper alone keeps its place on the paper; on the
+// laid-out page (edited and previewed), printed and exported. Before, they stood on the table's
+// first page alone.
+TEST_F(PaperRoads, TheBoxesOfARepeatedHeadingRowStandWithItOnEveryPageOnEveryRoad) {
+  TCustomRVData* doc = EmptyDocument();
+  TRVStyle* st = doc->GetRVStyle();
+  doc->AddNL(u"Opening", 0, 0);
+  auto* table = new TRVTableItemInfo(120, 2, doc);
+  table->SetHeadingRowCount(1);
+  for (int r = 1; r < 120; ++r)
+    for (int c = 0; c < 2; ++c) {
+      table->Cells(r, c)->Clear();
+      table->Cells(r, c)->AddNL(u"Row", 0, 0);
+    }
+  TRVTableCellData* left = table->Cells(0, 0);
+  TRVTableCellData* right = table->Cells(0, 1);
+  left->Clear();
+  left->AddNL(u"Headanchor ", 0, 0);
+  AddBox(left, "Headbox", /*Sidenote=*/false, 150).RelativeToCell = true;
+  right->Clear();
+  right->AddNL(u"Sideanchor ", 0, 0);
+  AddBox(right, "Headside", /*Sidenote=*/true, 100).RelativeToCell = true;
+  TRVBoxPosition& onPaper = AddBox(right, "Paperbox", /*Sidenote=*/false, 560);
+  onPaper.VerticalAnchor = rvvanPage;
+  onPaper.VerticalOffset = st->PixelsToUnits(900);
+  doc->AddItem(u"", table);
+  struct TCase {
+    const char *Box, *Anchor;
+    TCustomRVItemInfo* Item;
+    bool WithTheRow;
+  } const cases[] = {
+      {"Headbox", "Headanchor", left->GetItem(1), true},
+      {"Headside", "Sideanchor", right->GetItem(1), true},
+      {"Paperbox", "Sideanchor", right->GetItem(2), false},
+  };
+  // On the page, edited and previewed: the ink of each box on page 1 again on pages 2 and 3, moved as
+  // far as the heading row moved (from below the opening line to the page's top) or not at all.
+  for (const TSRVViewMode mode : {srvvmEditMode, srvvmPreviewMode}) {
+    SCOPED_TRACE(mode == srvvmEditMode ? "page" : "preview");
+    SRV->GetViewProperty()->SetViewMode(mode);
+    SRV->Format();
+    ASSERT_GE(SRV->GetPageCount(), 3);
+    TRect tableRect;
+    int first = 0, last = 0;
+    ASSERT_TRUE(SRV->GetItemBounds100(doc, 1, tableRect, first, last, -1, false));
+    ASSERT_EQ(first, 1);
+    const int w = SRV->GetPageWidth100Pix(), h = SRV->GetPageHeight100Pix();
+    // The ink in each box's place on page PageNo, the place moved down by Dy for the boxes that
+    // go with the row.
+    auto inkOf = [&](int PageNo, int Dy) {
+      TBitmap page(w, h);
+      page.GetCanvas()->Brush().SetColor(clWhite);
+      page.GetCanvas()->FillRect(TRect(0, 0, w, h));
+      SRV->DrawPageEx(PageNo, w, h, 0, 0, page.GetCanvas(), TRect(0, 0, w, h), /*PageNoVisible=*/false,
+                      /*ClipMargins=*/false, /*Printing=*/false, /*UseWordPainters=*/true, /*ForMetafile=*/false, 0);
+      page.Flush();
+      std::vector<int> r;
+      for (const TCase& c : cases) {
+        TRect box, marker;
+        SRV->GetRectNote(c.Item, 1, box, marker, /*IsTableHeader=*/false);
+        const int dy = c.WithTheRow ? Dy : 0;
+        int n = 0;
+        for (int y = box.Top + dy; y < box.Bottom + dy; ++y)
+          for (int x = box.Left; x < box.Right; ++x) n += page.GetPixel(x, y) != clWhite;
+        r.push_back(n);
+      }
+      return r;
+    };
+    const std::vector<int> once = inkOf(1, 0);
+    for (const int p : {2, 3}) {
+      const int dy = SRV->Pages.GetHeaderOffs(p) - tableRect.Top;
+      ASSERT_LT(dy, 0);
+      const std::vector<int> again = inkOf(p, dy);
+      for (std::size_t k = 0; k < std::size(cases); ++k) {
+        SCOPED_TRACE(std::string(cases[k].Box) + " on page " + std::to_string(p));
+        EXPECT_GT(once[k], 20);
+        EXPECT_NEAR(again[k], once[k], once[k] / 10.0);
+      }
+    }
+  }
+  SRV->GetViewProperty()->SetViewMode(srvvmEditMode);
+  SRV->Format();
+  // On paper: each box once on every page that shows the heading row, as far below its anchor as
+  // on the first page, or where it stands there on the paper; the same on both roads.
+  std::vector<double> places[std::size(cases)];
+  for (const auto& [road, file] :
+       {std::pair<const char*, std::string>{"printed to a file", Print()}, {"exported to PDF", Export()}}) {
+    int shown = 0;
+    for (int p = 1; p <= 4; ++p) {
+      const std::vector<TWord> words = PageWords(file, p);
+      if (!Find(words, "Headanchor")) continue;
+      ++shown;
+      for (std::size_t k = 0; k < std::size(cases); ++k) {
+        const TCase& c = cases[k];
+        SCOPED_TRACE(std::string(road) + ", " + c.Box + " on page " + std::to_string(p));
+        EXPECT_EQ(std::count_if(words.begin(), words.end(), [&](const TWord& w) { return w.Text == c.Box; }), 1);
+        const TWord* anchor = Find(words, c.Anchor);
+        const TWord* box = Find(words, c.Box);
+        ASSERT_TRUE(anchor && box);
+        places[k].push_back(c.WithTheRow ? box->YMin - anchor->YMin : box->YMin);
+        EXPECT_NEAR(places[k].back(), places[k].front(), 1);
+      }
+    }
+    EXPECT_GE(shown, 3) << road;
+  }
 }
 
 // Page 1 of a PDF file at 96 pixels per inch, grey: its width, height and one byte a pixel.
@@ -522,13 +747,8 @@ TGreyPage RenderedPage(const std::string& Pdf) {
 // drawn whole on the page (edited and previewed), printed and exported. Before, the box cut them.
 TEST_F(PaperRoads, TheTextOfABoxLowerThanItShowsWholeOnEveryRoad) {
   if (!HaveTool("pdftoppm")) GTEST_SKIP() << "pdftoppm is not installed";
-  TCustomViroZereEdit* E = SRV->GetViroZereEdit();
-  TRVStyle* st = E->GetStyle();
-  TFontInfo* f = st->TextStyles()->Items(0);
-  f->FontName = u"DejaVu Sans";
-  f->SetSize(11);
-  E->Clear();
-  TCustomRVData* doc = E->GetRVData();
+  TCustomRVData* doc = EmptyDocument();
+  TRVStyle* st = doc->GetRVStyle();
   doc->AddNL(u"Anchorline ", 0, 0);
   AddBox(doc, "Topline", /*Sidenote=*/false, 400);
   auto* box = static_cast<TRVTextBoxItemInfo*>(doc->GetItem(doc->ItemCount() - 1));
@@ -589,13 +809,7 @@ struct LongEndnotes : PaperRoads {
 
   void Make(TLongNote Kind) {
     Words.clear();
-    TCustomViroZereEdit* E = SRV->GetViroZereEdit();
-    TRVStyle* st = E->GetStyle();
-    TFontInfo* f = st->TextStyles()->Items(0);
-    f->FontName = u"DejaVu Sans";
-    f->SetSize(11);
-    E->Clear();
-    TCustomRVData* doc = E->GetRVData();
+    TCustomRVData* doc = EmptyDocument();
     int line = 0;
     auto body = [&](TCustomRVData& D, int Lines) {
       for (int i = 0; i < Lines; ++i) {

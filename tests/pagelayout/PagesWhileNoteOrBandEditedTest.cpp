@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "NotesTestUtil.h"
 #include "engine/tables/RVTable.h"
@@ -128,6 +129,53 @@ TEST(PagesWhileNoteOrBandEdited, ThePagesAreThoseOfANewLayoutAfterEveryStep) {
       EXPECT_EQ(t.PagesUnlikeANewLayout(), "");
     }
   }
+}
+
+// While a note is edited the pages take its height from its editor; once it is left they measure
+// it as they lay notes out, which may differ (by a line's pixel, or an edit not yet measured).
+// Whichever way the editor is left, the pages are then those of a new layout.
+TEST(PagesWhileNoteOrBandEdited, ThePagesAreThoseOfANewLayoutOnceTheNoteIsLeft) {
+  enum TWay { AnotherNoteOpened, ReturnToNote, MainTextEntered, HeaderEntered };
+  const std::pair<const char*, TWay> Ways[] = {{"another note opened", AnotherNoteOpened},
+                                               {"Return to Note", ReturnToNote},
+                                               {"the main text entered", MainTextEntered},
+                                               {"the header entered", HeaderEntered}};
+  for (const bool Endnote : {true, false})
+    for (const bool ListApplied : {true, false})
+      for (const auto& [WayName, Way] : Ways) {
+        SCOPED_TRACE(std::string(Endnote ? "an endnote" : "a footnote") +
+                     (ListApplied ? ", a list applied, " : ", a word typed, ") + WayName);
+        TNotesDoc t;
+        TRVListLevel* level = t.Main->GetStyle()->ListStyles()->Add()->Levels()->Add();
+        level->ListType = rvlstBullet;
+        level->FormatString = u"\u2022";
+        for (int i = 0; i < 30; ++i) t.Para(u"a line of the main text");
+        TCustomRVNoteItemInfo* first = t.Note<TRVFootnoteItemInfo>(1, u"the first note");
+        t.Para(u"a line of the main text");
+        TCustomRVNoteItemInfo* edited = Endnote ? static_cast<TCustomRVNoteItemInfo*>(t.Note<TRVEndnoteItemInfo>(
+                                                      2, u"a line of the note"))
+                                                : t.Note<TRVFootnoteItemInfo>(2, u"a line of the note");
+        t.Paginate();
+        TCustomViroZereEdit* e = t.SRV->StartEditNote(t.Doc(), t.Doc()->GetItemNo(edited), /*ScrollToNote=*/false);
+        ASSERT_NE(e, nullptr);
+        const int last = e->GetItemCount() - 1;
+        e->SetSelectionBounds(last, e->GetOffsAfterItem(last), last, e->GetOffsAfterItem(last));
+        if (ListApplied)
+          e->ApplyListStyle(0, 0, 1, /*AUseStartFrom=*/false, /*ARecursive=*/false);
+        else
+          e->InsertText(u" word");
+        ProcessMessages();
+        switch (Way) {
+          case AnotherNoteOpened:
+            ASSERT_NE(t.SRV->StartEditNote(t.Doc(), t.Doc()->GetItemNo(first), /*ScrollToNote=*/false), nullptr);
+            break;
+          case ReturnToNote: t.SRV->ReturnToNote(); break;
+          case MainTextEntered: ASSERT_TRUE(t.SRV->StartEditing(srvrveMain)); break;
+          case HeaderEntered: ASSERT_TRUE(t.SRV->StartEditing(srvrveHeader)); break;
+        }
+        ProcessMessages();
+        EXPECT_EQ(t.PagesUnlikeANewLayout(), "");
+      }
 }
 
 }  // namespace

@@ -133,8 +133,15 @@ bool TCustomRVData::CanConcateItems(TCustomRVItemInfo* Item1, TCustomRVItemInfo*
     const int ts = GetActualTextStyle(it);
     return RVInRange(ts, st->TextStyles()->Count()) ? st->TextStyles()->Items(ts) : nullptr;
   };
+  // Two text items of one style in one paragraph resolve to one style: it is found once, and the
+  // second item takes what finding it again would give it.
+  const bool shared = IsTextItem(Item1) && Item2->StyleNo == Item1->StyleNo && Item2->ParaNo == Item1->ParaNo;
   TFontInfo* f1 = font(Item1);
-  TFontInfo* f2 = font(Item2);
+  TFontInfo* f2 = f1;
+  if (!shared)
+    f2 = font(Item2);
+  else if (Item2->StyleNo != Item1->StyleNo && Item2->StyleNo != StyleNoFromParagraph)
+    ModifyStyleNoByTemplate(Item2, Item1->StyleNo);
   const bool w1 = f1 && f1->EmptyWidth > 0, w2 = f2 && f2->EmptyWidth > 0;
   auto prot = [](TFontInfo* f) {
     return f && (f->Protection.Contains(rvprModifyProtect) || f->Protection.Contains(rvprDeleteProtect) ||

@@ -161,7 +161,8 @@ bool Placer::CaseNonText(int I, int P, Placement& R) {
   }
   R.Pos = I;
   if (D.IsSticking(I - 1, true)) return Fail();
-  if (!D.IsParaStart(I)) {
+  // Before an item that begins a line of its paragraph, the new item begins that line.
+  if (!D.IsParaStart(I) && !At(I)->GetBR()) {
     R.ParaToApply = -1;
     if (I > 0 && IsMarker(At(I - 1)) && (fullWidth || (HasPersistentCP(Item) && HasPersistentCP(At(I - 1))))) {
       // The marker keeps a text item of its own so that its paragraph survives.

@@ -52,6 +52,17 @@ void CaretParaDrawItems(TRVEditRVData& D, int& Start, int& End) {
   D.GetParaBoundsEx(DItem, DItem, Start, End, false);
 }
 
+// Widens the caret paragraph's draw items (CaretParaDrawItems) over the line that begins at the
+// insertion point Index when a line break begins it: what is inserted can make that line a
+// paragraph of its own, which is then laid out anew.
+void TakeInTheLineAtTheInsertionPoint(TRVEditRVData& D, int Index, int& Start, int& End) {
+  if (Start < 0 || Index < 0 || Index >= D.ItemCount()) return;
+  const int First = D.Item2FirstDrawItem(Index);
+  if (First != End + 1) return;
+  int SectionStart = -1;
+  D.GetParaBoundsEx(First, First, SectionStart, End, /*IncludeAdjacent=*/false);
+}
+
 // How a piece of inserted text stands to the one before it.
 enum class TPieceStart { First, Continue, NewLine, NewPara };
 
@@ -371,6 +382,7 @@ bool TRVEditRVData::InsertRVFFromStreamEd_(TStream* Stream) {
   if (Index < 0) return false;
   const int Offs = GetOffsetInCurItem();
   if (Offs >= GetOffsAfterItem(Index)) ++Index;
+  insert_text::TakeInTheLineAtTheInsertionPoint(*this, Index, ParaStartDItem, ParaEndDItem);
 
   BeginUndoSequence(rvutInsert, true);
   const int OldCount = ItemCount();
@@ -409,6 +421,7 @@ bool TRVEditRVData::InsertRTFFromStreamEd_(TStream* Stream) {
   if (Index < 0) return false;
   const int Offs = GetOffsetInCurItem();
   if (Offs >= GetOffsAfterItem(Index)) ++Index;
+  insert_text::TakeInTheLineAtTheInsertionPoint(*this, Index, ParaStartDItem, ParaEndDItem);
 
   BeginUndoSequence(rvutInsert, true);
   const int OldCount = ItemCount();

@@ -262,12 +262,17 @@ void TRVEditRVData::InsertTextTyping(const TRVUnicodeString& Text) {
     AssignCurTag();
     TRVUnicodeString S = Text, SplitText;
     TCustomRVItemInfo* Item = CreateTextItem(TRVTag(), FCurParaStyleNo, false, false, CurStyle);
+    // A page-layout owner is given the strip the new item's paragraph was formatted in (the key
+    // after a picture, a control or a table starts an item of its own); an insertion that gave
+    // none (the document laid out whole) is painted whole.
+    const TRVHostStripScope strips(*this);
     if (!InsertSomething(Item, S, SplitText, true, false, true)) {
       EndUndoSequence();  // the refused insertion leaves no empty step behind
       return;
     }
     Change();
-    if (TRVScroller* Scroller = GetScroller()) Scroller->Invalidate();
+    if (!strips.Active() || !strips.Given())
+      if (TRVScroller* Scroller = GetScroller()) Scroller->Invalidate();
     return;
   }
 

@@ -219,6 +219,9 @@ class TCustomRVFormattedData : public TCustomRVData, public IRVAnimationView {
   virtual void InvalidateRect(const TRect& /*R*/, bool /*FromLiveSpelling*/) {}
   // The same for a rectangle whose look alone changed (see InvalidateDrawItemLook).
   virtual void InvalidateLookRect(const TRect& R) { InvalidateRect(R, false); }
+  // Repaints the control for a change of its look alone (the selection made or dropped): an
+  // owner that paints the pages knows that no page changed. Now paints it at once.
+  virtual void RefreshControlLook(bool Now) { RefreshControl(Now); }
   // Repaints the strip a partial format changed (client coordinates); ToEnd: the lines below it
   // moved too, so everything from its top to the document's end changed.
   virtual void InvalidateFormattedStrip(const TRect& R, bool /*ToEnd*/) { InvalidateRect(R, false); }

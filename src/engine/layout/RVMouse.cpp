@@ -233,7 +233,7 @@ void TCustomRVFormattedData::CollapseSelectionAt(int X, int Y, bool KeepInside) 
   DoOnSelection(true);
   if (SelectionExists(false, false)) ChooseMe();
   DoSelect();
-  RefreshControl(true);
+  RefreshControlLook(true);
 }
 
 // ---- the mouse ------------------------------------------------------------------------------------
@@ -274,7 +274,7 @@ void TCustomRVFormattedData::MouseMove(TShiftState Shift, int X, int Y) {
       }
       if (changed) {
         DoOnSelection(!lines);
-        RefreshControl(true);
+        RefreshControlLook(true);
       }
     }
     if (st->LineSelectCursor != NoLineSelectCursor && !making && GetBiDiMode() != rvbdRightToLeft &&
@@ -403,7 +403,7 @@ void TCustomRVFormattedData::MouseDown(TMouseButton Button, TShiftState Shift, i
     }
   }
   DoOnSelection(!State.Contains(rvstMakingSelection));
-  RefreshControl(false);
+  RefreshControlLook(false);
 }
 
 void TCustomRVFormattedData::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
@@ -434,7 +434,7 @@ void TCustomRVFormattedData::MouseUp(TMouseButton Button, TShiftState Shift, int
       DoOnSelection(true);
       if (SelectionExists(false, false)) ChooseMe();
       DoSelect();
-      RefreshControl(false);
+      RefreshControlLook(false);
     } else if (GetOptions().Contains(rvoRClickDeselects) && Button == mbRight) {
       CollapseSelectionAt(dx, dy, true);
     }
@@ -511,7 +511,7 @@ void TCustomRVFormattedData::DblClickAt(int X, int Y) {
     data->DoOnSelection(true);
     data->DoSelect();
     DoRVDblClick(word, styleNo);
-    RefreshControl(false);
+    RefreshControlLook(false);
     return;
   }
   if (options.Contains(rvoSingleClick) || !IsAssignedRVDblClick()) return;
@@ -540,7 +540,7 @@ void TCustomRVFormattedData::TripleClick() {
   if (GetAbsoluteRootData()->State.Contains(rvstTouchMouseDown)) CreateSelectionHandlesAfterTap();
   DoOnSelection(true);
   DoSelect();
-  RefreshControl(false);
+  RefreshControlLook(false);
 }
 
 // ---- mouse capture ------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "engine/document/RVReadLimits.h"
 #include "engine/foundation/RVGrIn.h"
 #include "engine/layout/DrawLines.h"
+#include "engine/print/RVBoxReference.h"
 #include "engine/print/RVPageRects.h"
 #include "engine/print/RVPrintableViewer.h"
 #include "engine/styles/ParaInfo.h"
@@ -192,9 +193,11 @@ bool AnchorAmongDrawItems(TCustomMultiPagePtblRVData* Self, int ItemNo, int Vert
 
 // The anchor in Target, which is Data itself or the printed copy of a sub-document (a table's
 // cell, at any depth) of a split item on Data's page LocalPageNo: its rectangle in that page's
-// coordinates. The copy's own page there is the one its item's part shows.
+// coordinates. The copy's own page there is the one its item's part shows. For an anchor in a
+// cell, InCell is set and Cell and Content receive the innermost cell's rectangle and its text
+// area on the page.
 bool AnchorThrough(TCustomMultiPagePtblRVData* Data, TCustomMultiPagePtblRVData* Target, int ItemNo, int VerticalAnchor,
-                   int LocalPageNo, int PageNo, TRect& RectV, int Depth) {
+                   int LocalPageNo, int PageNo, TRect& RectV, bool& InCell, TRect& Cell, TRect& Content, int Depth) {
   if (!Data->DrawItems) return false;
   if (Data == Target) return AnchorAmongDrawItems(Data, ItemNo, VerticalAnchor, LocalPageNo, PageNo, RectV);
   if (Depth > RVMaxNestingDepth) return false;
@@ -211,12 +214,22 @@ bool AnchorThrough(TCustomMultiPagePtblRVData* Data, TCustomMultiPagePtblRVData*
       TPoint origin;
       if (!copy || !m->GetSubDocCoords(loc, partNo, inner, outer, origin)) continue;
       TRect r;
-      if (!AnchorThrough(copy, Target, ItemNo, VerticalAnchor, m->GetLocalPageNoFor(loc, partNo), PageNo, r, Depth + 1))
+      if (!AnchorThrough(copy, Target, ItemNo, VerticalAnchor, m->GetLocalPageNoFor(loc, partNo), PageNo, r, InCell,
+                         Cell, Content, Depth + 1))
         continue;
       const int top = Data->GetTransformedDItemTop(j) -
                       PageStartOf(Data, LocalPageNo, PageNo, Data->PagesCount() > 0 && j != s && part >= 0);
-      RectV = TRect(r.Left + m->Left + origin.X, r.Top + top + origin.Y, r.Right + m->Left + origin.X,
-                    r.Bottom + top + origin.Y);
+      auto moved = [](TRect R, int DX, int DY) { return TRect(R.Left + DX, R.Top + DY, R.Right + DX, R.Bottom + DY); };
+      RectV = moved(r, m->Left + origin.X, top + origin.Y);
+      if (copy == Target) {
+        // The item's own cell: its rectangles stand in the item's coordinates.
+        InCell = true;
+        Cell = moved(outer, m->Left, top);
+        Content = moved(inner, m->Left, top);
+      } else {
+        Cell = moved(Cell, m->Left + origin.X, top + origin.Y);
+        Content = moved(Content, m->Left + origin.X, top + origin.Y);
+      }
       return true;
     }
   }
@@ -226,16 +239,32 @@ bool AnchorThrough(TCustomMultiPagePtblRVData* Data, TCustomMultiPagePtblRVData*
 }  // namespace
 
 bool GetAnchorObjectCoords(TCustomMultiPagePtblRVData* Self, TCustomMultiPagePtblRVData* PtRVData, int ItemNo,
-                           bool& IsInnermost, TRect& RectV, TRect& RectH, bool /*RelativeToCell*/, int VerticalAnchor,
-                           int /*HorizontalAnchor*/, int LocalPageNo, int PageNo) {
+                           bool& IsInnermost, TRect& RectV, TRect& RectH, bool RelativeToCell, int VerticalAnchor,
+                           int HorizontalAnchor, int LocalPageNo, int PageNo) {
   // A box in a table's cell is found through the table's part on the page, down to the cell's
   // printed copy that holds it.
-  if (!AnchorThrough(Self, PtRVData, ItemNo, VerticalAnchor, LocalPageNo, PageNo, RectV, 0)) return false;
-  RectV.Left += Self->GetPrintableAreaLeft(PageNo);
-  RectV.Right += Self->GetPrintableAreaLeft(PageNo);
-  if (Self->GetRotation() != rvrotNone) RectV = TRect(0, 0, 0, 0);
+  bool inCell = false;
+  TRect cell(0, 0, 0, 0), content(0, 0, 0, 0);
+  if (!AnchorThrough(Self, PtRVData, ItemNo, VerticalAnchor, LocalPageNo, PageNo, RectV, inCell, cell, content, 0))
+    return false;
   RectH = RectV;
-  IsInnermost = true;
+  // A box laid out in its cell: the cell, its text area and its padding stand for the page, its
+  // text area and its margins.
+  if (RelativeToCell && inCell) {
+    TRVBoxPosition pos;
+    pos.HorizontalAnchor = static_cast<TRVHorizontalAnchor>(HorizontalAnchor);
+    pos.VerticalAnchor = static_cast<TRVVerticalAnchor>(VerticalAnchor);
+    int a = 0, b = 0;
+    if (CellReferenceH(pos, cell, content, PageNo % 2 == 1, a, b)) RectH.Left = a, RectH.Right = b;
+    if (CellReferenceV(pos, cell, content, a, b)) RectV.Top = a, RectV.Bottom = b;
+  }
+  const int dx = Self->GetPrintableAreaLeft(PageNo);
+  RectV.Left += dx;
+  RectV.Right += dx;
+  RectH.Left += dx;
+  RectH.Right += dx;
+  if (Self->GetRotation() != rvrotNone) RectV = RectH = TRect(0, 0, 0, 0);
+  IsInnermost = !inCell;
   return true;
 }
 
@@ -259,9 +288,11 @@ void RVPrepareSidenotes(TCustomMultiPagePtblRVData* Self, TCustomMainPtblRVData*
       page = localPage = localCount = 1;
       pt = Self;
     }
-    if (pt != Self) {
-      // A box in a cell stands on the page that shows its anchor; the page is Self's own there.
-      localCount = 1;
+    // A box in a cell stands on the page that shows its anchor; the page is Self's own there. One in
+    // a table's heading row stands again on each later page that repeats the row.
+    const bool inCell = pt != Self;
+    if (inCell) {
+      if (isHF) localCount = 1;
       localPage = isHF ? 1 : page;
     }
     if (isHF) page = HFType == rvhftNormal ? 3 : HFType == rvhftFirstPage ? 1 : 2;
@@ -297,12 +328,19 @@ void RVPrepareSidenotes(TCustomMultiPagePtblRVData* Self, TCustomMainPtblRVData*
       }
       TRect rv(0, 0, 0, 0), rh(0, 0, 0, 0);
       bool innermost = false;
-      const bool needH = pos.HorizontalAnchor == rvhanCharacter;
-      const bool needV = pos.VerticalAnchor == rvvanLine || pos.VerticalAnchor == rvvanParagraph;
+      // A box laid out in its cell takes the edges of the page, its text area and its margins from
+      // the cell.
+      int a = 0, b = 0;
+      const bool byCell = inCell && pos.RelativeToCell;
+      const bool needH = pos.HorizontalAnchor == rvhanCharacter || (byCell && CellReferenceH(pos, {}, {}, odd, a, b));
+      const bool needV = pos.VerticalAnchor == rvvanLine || pos.VerticalAnchor == rvvanParagraph ||
+                         (byCell && CellReferenceV(pos, {}, {}, a, b));
       bool found = false;
-      if (needH || needV)
+      if (needH || needV || (inCell && k > 0))
         found = GetAnchorObjectCoords(Self, pt, itemNo, innermost, rv, rh, pos.RelativeToCell, pos.VerticalAnchor,
-                                      pos.HorizontalAnchor, localPage, P);
+                                      pos.HorizontalAnchor, isHF ? localPage : P, P);
+      // A later page that does not show the box's cell has no box.
+      if (k > 0 && inCell && !found) continue;
       // Horizontal reference edges.
       int A = 0, B = 0;
       if (needH && found) {
@@ -343,10 +381,8 @@ void RVPrepareSidenotes(TCustomMultiPagePtblRVData* Self, TCustomMainPtblRVData*
       }
       int top = PlaceAlong(A, B, pos.VerticalPositionKind, style->GetAsDevicePixelsY(pos.VerticalOffset, &sad),
                            pos.VerticalOffset, pos.VerticalAlignment, padT, padB, H);
-      if (!isHF) {
-        left = HoldOnPaper(left, note->Width, padL, padR, -f.PhysLeft, f.PageWidth + f.PhysRight);
-        top = HoldOnPaper(top, H, padT, padB, -f.PhysTop, f.PageHeight + f.PhysBottom);
-      }
+      left = HoldOnPaper(left, note->Width, padL, padR, -f.PhysLeft, f.PageWidth + f.PhysRight);
+      top = HoldOnPaper(top, H, padT, padB, -f.PhysTop, f.PageHeight + f.PhysBottom);
       note->FullRect = TRect(left, top, left + note->Width, top + H);
       note->Left = note->FullRect.Left;
       note->Top = note->FullRect.Top + S;

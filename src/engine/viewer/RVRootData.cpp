@@ -11,6 +11,7 @@
 #include "engine/foundation/RVUni.h"
 #include "engine/layout/RVAnimate.h"
 #include "engine/layout/RVFontInfoCache.h"
+#include "engine/viewer/RVViroZere.h"
 #include "platform/graphics/DeviceContext.h"
 #include "platform/ui/Controls.h"
 
@@ -105,6 +106,16 @@ void TViroZereRVData::InvalidateLookRect(const TRect& R) {
     return;
   }
   host->DoOnRepaintLook(GetScroller(), &R);
+}
+
+void TViroZereRVData::RefreshControlLook(bool Now) {
+  auto* viewer = dynamic_cast<TCustomViroZere*>(GetScroller());
+  if (!viewer) {
+    RefreshControl(Now);
+    return;
+  }
+  viewer->InvalidateLook();
+  if (Now) viewer->Update();
 }
 
 void TViroZereRVData::InvalidateFormattedStrip(const TRect& R, bool ToEnd) {

@@ -149,6 +149,7 @@ class TViroZereRVData : public TRVControlData, public IRVAnimationHost {
   bool GetWordWrap() override;
   void InvalidateRect(const TRect& R, bool FromLiveSpelling) override;
   void InvalidateLookRect(const TRect& R) override;
+  void RefreshControlLook(bool Now) override;
   void InvalidateFormattedStrip(const TRect& R, bool ToEnd) override;
   void ShowRectangle(int Left, int Top, int Width, int Height) override;
 

@@ -320,6 +320,14 @@ TRVRTFErrorCode TRVRTFReader::DispatchControlWord(std::string_view Keyword, std:
 TRVRTFErrorCode TRVRTFReader::DispatchTableWord(std::string_view Keyword, std::uint64_t Head, int Param, bool fParam) {
   const TKeyedRow* keyed =
       FindKeyedRow(*KeywordTable.load(std::memory_order_acquire), Keyword.data(), Keyword.size(), Head);
+  // A mixed run goes on through the words that add text (characters, "\'", "\u"); any other word
+  // comes after the parts before the last one.
+  if (MixedRunPending() && !(keyed && (keyed->Row.Kwd == rtf_kwd_Char || keyed->Row.Kwd == rtf_kwd_WideChar ||
+                                       (keyed->Row.Kwd == rtf_kwd_Spec && keyed->Row.Idx == 1) ||
+                                       (keyed->Row.Kwd == rtf_kwd_Prop && keyed->Row.Idx == 68)))) {
+    const TRVRTFErrorCode ec = FlushMixedRunParts();
+    if (ec != rtf_ec_OK) return ec;
+  }
   if (!keyed) return UnknownControlWord(Keyword, Param, fParam);
   fSkipDestIfUnk = false;
   const TRVRTFsymbol& row = keyed->Row;

@@ -2,7 +2,9 @@
 // and line marks, page breaks, notes, headers and footers, hidden text, marker updates.
 //
 // Text is collected in one of two buffers, 8-bit (Text, in the document code page) or UTF-16
-// (TextW), never both: adding to one flushes the other first. A run is reported with the position
+// (TextW), never both: adding to one flushes the other first, unless the reader joins mixed runs
+// (JoinMixedRuns), where 8-bit text that continues its paragraph is converted onto the end of
+// TextW when a Unicode character or the run's end comes. A run is reported with the position
 // that was pending when it began, so the builder learns from each run whether it continues the
 // paragraph, starts a new line or starts a new paragraph.
 #include "engine/foundation/RVError.h"
@@ -22,7 +24,7 @@ TRVRTFErrorCode TRVRTFReader::AppendChar(unsigned char ch, bool FullNestingUpdat
   }
   if (ch == 0 || ch == 10 || ch == 13) {
     TRVRTFPosition mark = ch == 10 ? rtf_ts_NewPara : ch == 13 ? rtf_ts_NewLine : rtf_ts_ContinuePara;
-    if (!TextW.empty()) {
+    if (!TextW.empty() && Text.empty()) {
       const TRVRTFErrorCode ec = AppendUnicodeChar(0);
       if (ec != rtf_ec_OK) return ec;
     }
@@ -32,7 +34,7 @@ TRVRTFErrorCode TRVRTFReader::AppendChar(unsigned char ch, bool FullNestingUpdat
     Position = mark;
     return rtf_ec_OK;
   }
-  if (!TextW.empty()) {
+  if (!TextW.empty() && !(JoinMixedRuns && Position == rtf_ts_ContinuePara)) {
     const TRVRTFErrorCode ec = AppendChar(0, false, false);
     if (ec != rtf_ec_OK) return ec;
   }
@@ -44,15 +46,75 @@ TRVRTFErrorCode TRVRTFReader::AppendUnicodeChar(TRVUnicodeChar ch) {
   if (ParaTableLevel() != CurrentNestingLevel) UpdateTableNesting(true);
   if ((SkipHiddenText && FRTFState->CharProps()->FHidden) || !OnNewUnicodeText) return rtf_ec_OK;
   if (!Text.empty()) {
-    const TRVRTFErrorCode ec = AppendChar(0, false, false);
-    if (ec != rtf_ec_OK) return ec;
+    if (MixTextIntoUnicodeRun()) {
+      if (ch != 0) FRunParts.push_back(TextW.size());
+    } else {
+      const TRVRTFErrorCode ec = AppendChar(0, false, false);
+      if (ec != rtf_ec_OK) return ec;
+    }
   }
   // The code unit 0 appends nothing: it only brings the table nesting up to date.
   if (ch != 0) TextW.push_back(ch);
   return rtf_ec_OK;
 }
 
+bool TRVRTFReader::MixTextIntoUnicodeRun() {
+  if (!JoinMixedRuns || Position != rtf_ts_ContinuePara || !OnNewUnicodeText || Text.empty()) return false;
+  // The conversion FlushText and the handler of OnNewText would make of the run.
+  TRVUnicodeString converted;
+  const int font = FRTFState->CharProps()->FFontIndex;
+  const TFontCharset charset = font >= 0 && font < FFontTable->Count() ? FFontTable->Get(font)->Charset : 0;
+  if (charset == 254 || charset == 77) {
+    TRVAnsiString bytes = Text;
+    if (charset == 254)
+      ConvertOEMText(bytes);
+    else
+      ConvertMacText(bytes);
+    converted = AnsiToUnicode(bytes, GetCurrentCodePage());
+  } else {
+    converted = AnsiToUnicode(Text, GetCurrentCodePage());
+  }
+  if (converted.empty()) return false;
+  if (!TextW.empty()) FRunParts.push_back(TextW.size());
+  TextW += converted;
+  Text.clear();
+  return true;
+}
+
+TRVRTFErrorCode TRVRTFReader::FlushMixedRunParts() {
+  if (!MixedRunPending()) return rtf_ec_OK;
+  // The last part stays pending: the 8-bit text, or the Unicode characters after the last part
+  // begun.
+  TRVAnsiString lastBytes;
+  TRVUnicodeString lastUnits;
+  if (!Text.empty()) {
+    lastBytes.swap(Text);
+  } else {
+    const std::size_t cut = FRunParts.back();
+    FRunParts.pop_back();
+    lastUnits.assign(TextW, cut);
+    TextW.resize(cut);
+  }
+  TRVRTFPosition mark = rtf_ts_ContinuePara;
+  const TRVRTFErrorCode ec = FlushText(Position, mark);
+  if (ec != rtf_ec_OK) return ec;
+  Position = mark;
+  Text.swap(lastBytes);
+  TextW.swap(lastUnits);
+  return rtf_ec_OK;
+}
+
 TRVRTFErrorCode TRVRTFReader::FlushText(TRVRTFPosition Pos, TRVRTFPosition& Mark) {
+  // The 8-bit end of a mixed run joins it; converted to nothing, it is a run of its own after it.
+  if (!Text.empty() && !TextW.empty() && !MixTextIntoUnicodeRun()) {
+    TRVAnsiString last;
+    last.swap(Text);
+    TRVRTFPosition mark = rtf_ts_ContinuePara;
+    const TRVRTFErrorCode ec = FlushText(Pos, mark);
+    Text.swap(last);
+    if (ec != rtf_ec_OK) return ec;
+    Pos = rtf_ts_ContinuePara;
+  }
   if (!ForceEvenEmptyNewLine && Text.empty() && TextW.empty()) {
     if (Pos == rtf_ts_ContinuePara) return rtf_ec_OK;
     if (Mark == rtf_ts_ContinuePara) {
@@ -79,12 +141,14 @@ TRVRTFErrorCode TRVRTFReader::FlushText(TRVRTFPosition Pos, TRVRTFPosition& Mark
   } catch (...) {
     Text.clear();
     TextW.clear();
+    FRunParts.clear();
     AfterTableRow = false;
     RVRethrowUnlessDataError();
     return rtf_ec_Aborted;
   }
   Text.clear();
   TextW.clear();
+  FRunParts.clear();
   AfterTableRow = false;
   return rtf_ec_OK;
 }

@@ -257,6 +257,8 @@ void TRVRTFReaderProperties::PrepareReading() {
   NonFirstItemsAdded = 0;
   FirstTime = true;
   FJoinRuns = ItemsJoinedAfterRead && JoinRunsAsRead && !EditFlag;
+  // A word with a letter outside the code page comes as one run, not three, where runs are joined.
+  r.JoinMixedRuns = FJoinRuns;
   FLastRun = {};
   FailedBecauseOfProtect = false;
   FullReformat = false;

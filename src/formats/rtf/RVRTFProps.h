@@ -382,7 +382,9 @@ class TRVRTFReaderProperties : public TCustomRVRTFReaderProperties {
   int FindOrAddTextStyle(TFontInfo* Style);
   void DoNewText(TObject* Sender, const TRVAnsiString& Text, TRVRTFPosition Position);
   void DoNewUnicodeText(TObject* Sender, const TRVUnicodeString& Text, TRVRTFPosition Position);
-  void AddTextItem(TRVUnicodeString Text, TRVRTFPosition Position);
+  // A run of text placed as an item, or joined to the text before it. JoinOnly: only the join is
+  // made, and false answered (nothing done) where the run would be placed otherwise.
+  bool AddTextItem(TRVUnicodeString Text, TRVRTFPosition Position, bool JoinOnly = false);
   int FindSameTextStyle(bool Jump, bool DoNotAutoSwitch, int ParaNo);
   int FindClosestTextStyle(bool Jump, bool DoNotAutoSwitch, int ParaNo);
   void FillTextStyle(TFontInfo* TextStyle, bool Jump, int ParaNo, bool DoNotAutoSwitch);

@@ -856,28 +856,45 @@ void TRVRTFReaderProperties::DoNewText(TObject*, const TRVAnsiString& Text, TRVR
 
 void TRVRTFReaderProperties::DoNewUnicodeText(TObject*, const TRVUnicodeString& Text, TRVRTFPosition Position) {
   if (FSkipHiddenText && RTFReader->RTFState()->CharProps()->FHidden) return;
-  AddTextItem(Text, Position);
+  const std::vector<std::size_t>& parts = RTFReader->RunParts();
+  if (parts.empty()) {
+    AddTextItem(Text, Position);
+    return;
+  }
+  // A run of mixed 8-bit and Unicode parts: the first part goes as its own run would, and the rest
+  // is joined to it at once where each part, a run of its own, would be joined in turn; else each
+  // part goes as the run it stands for.
+  AddTextItem(Text.substr(0, parts[0]), Position);
+  if (Text.find(u'\t', parts[0]) == TRVUnicodeString::npos &&
+      AddTextItem(Text.substr(parts[0]), rtf_ts_ContinuePara, /*JoinOnly=*/true))
+    return;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const std::size_t end = i + 1 < parts.size() ? parts[i + 1] : Text.size();
+    AddTextItem(Text.substr(parts[i], end - parts[i]), rtf_ts_ContinuePara);
+  }
 }
 
-void TRVRTFReaderProperties::AddTextItem(TRVUnicodeString Text, TRVRTFPosition Position) {
+bool TRVRTFReaderProperties::AddTextItem(TRVUnicodeString Text, TRVRTFPosition Position, bool JoinOnly) {
   if (FLineBreaksAsParagraphs && Position == rtf_ts_NewLine) Position = rtf_ts_NewPara;
   if (IsSidenoteReference()) {
+    if (JoinOnly) return false;
     // The side note's number in its own text: its reference mark, once for the field's runs.
     const int last = LastPlacedIndex();
     if (Position != rtf_ts_ContinuePara || last < 0 || CurrentRVData->GetItem(last)->StyleNo != ItemKindNoteReference)
       PlaceNoteReference(Position);
-    return;
+    return true;
   }
   const int ParaNo = GetItemParaNo(Position);
   int StyleNo = GetTextStyleNo(false, ParaNo);
   if (RVStyle->SpacesInTab == 0 && Text == u"\t") {
+    if (JoinOnly) return false;
     auto* tab = new TRVTabItemInfo(CurrentRVData);
     tab->SetTextStyleNo(StyleNo);
     tab->ParaNo = ParaNo;
     tab->BeforeLoading(rvlfRTF);
     TRVUnicodeString empty;
     InsertItem(empty, tab, Position);
-    return;
+    return true;
   }
   // Most runs hold no tab: they keep their text as read, without a copy.
   if (Text.find(u'\t') != TRVUnicodeString::npos) Text = CurrentRVData->ReplaceTabs(Text);
@@ -887,7 +904,9 @@ void TRVRTFReaderProperties::AddTextItem(TRVUnicodeString Text, TRVRTFPosition P
   TRVUnicodeString field;
   // Most runs are in no field: that is asked first, the handler (a look through the viewer) then.
   const bool mergeField = !link && GetMergeFieldName(field) && RVData->GetRootEvents()->IsOnReadMergeFieldAssigned();
-  if (!link && !mergeField && Position == rtf_ts_ContinuePara && JoinRunToTextBefore(Text, StyleNo, ParaNo)) return;
+  if (!link && !mergeField && Position == rtf_ts_ContinuePara && JoinRunToTextBefore(Text, StyleNo, ParaNo))
+    return true;
+  if (JoinOnly) return false;
   std::unique_ptr<TCustomRVItemInfo> item = TextItemClass->Create(CurrentRVData);
   if (link) {
     TRVUnicodeString name = Text;
@@ -913,4 +932,5 @@ void TRVRTFReaderProperties::AddTextItem(TRVUnicodeString Text, TRVRTFPosition P
     if (at >= 0 && at < CurrentRVData->ItemCount() && CurrentRVData->GetItem(at) == placed)
       FLastRun = {placed, CurrentRVData, at};
   }
+  return true;
 }

@@ -150,6 +150,7 @@ void TRVRTFReader::Clear() {
   FRTFState->ris = risNorm;
   Text.clear();
   TextW.clear();
+  FRunParts.clear();
   Position = rtf_ts_NewPara;
   UseLastChar = false;
   delete FPicture;
@@ -355,8 +356,9 @@ TRVRTFErrorCode TRVRTFReader::ParseStream() {
 
 void TRVRTFReader::TakeTextRun() {
   // What appending each byte would do once the run's first byte is in: the table nesting is
-  // up to date, no Unicode text is pending, and hidden text is dropped or kept as a whole.
-  if (UseLastChar || ParaTableLevel() != CurrentNestingLevel || !TextW.empty()) return;
+  // up to date, no Unicode text is pending (or the byte went on a mixed run, as the rest does),
+  // and hidden text is dropped or kept as a whole.
+  if (UseLastChar || ParaTableLevel() != CurrentNestingLevel || (!TextW.empty() && Text.empty())) return;
   const bool* plain = TabAsSeparateChar ? PlainTextBytes.WithoutTab : PlainTextBytes.WithTab;
   const unsigned char* begin = InputString.data() + (InputStringIndex - 1);
   const unsigned char* end = InputString.data() + InputStringLength;
@@ -397,6 +399,19 @@ void TRVRTFReader::SkipTextRun() {
   const unsigned char* const begin = InputString.data() + (InputStringIndex - 1);
   const unsigned char* const end = InputString.data() + InputStringLength;
   const unsigned char* p = begin;
+  // Eight bytes at a time where the buffer holds them (a skipped group is mostly long text or data).
+  if (WordsAtOnce) {
+    while (end - p >= 8) {
+      const std::uint64_t w = Load8(p);
+      const std::uint64_t stops =
+          BytesBetween(w, '\\' - 1, '\\' + 1) | BytesBetween(w, '{' - 1, '{' + 1) | BytesBetween(w, '}' - 1, '}' + 1);
+      if (stops != 0) {
+        p += std::countr_zero(stops) >> 3;
+        break;
+      }
+      p += 8;
+    }
+  }
   while (p < end && *p != '\\' && *p != '{' && *p != '}') ++p;
   if (p == begin) return;
   InputStringIndex += static_cast<int>(p - begin);
@@ -811,6 +826,7 @@ TRVRTFErrorCode TRVRTFReader::ReadControlWord() {
 
 TRVRTFErrorCode TRVRTFReader::BeginGroup() {
   if (cGroup >= MaxGroupDepth) return rtf_ec_StackOverflow;
+  if (const TRVRTFErrorCode ec = FlushMixedRunParts(); ec != rtf_ec_OK) return ec;
   std::unique_ptr<TRVRTFReaderState> saved;
   try {
     // The stack and the list of free states made once for the usual depths, not grown one step
@@ -847,6 +863,9 @@ TRVRTFErrorCode TRVRTFReader::BeginGroup() {
 
 TRVRTFErrorCode TRVRTFReader::EndGroup() {
   if (SaveList.Count() == 0) return rtf_ec_StackUnderflow;
+  // A group of body text but the outermost ends its run whole before anything else (below).
+  if (FRTFState->rds != rdsNorm || SaveList.Count() == 1)
+    if (const TRVRTFErrorCode ec = FlushMixedRunParts(); ec != rtf_ec_OK) return ec;
   TRVRTFReaderState& source = *static_cast<TRVRTFReaderState*>(SaveList.Get(SaveList.Count() - 1));
   TRVRTFReaderState& state = *FRTFState;
   const bool outermost = SaveList.Count() == 1;

@@ -117,6 +117,15 @@ class TRVRTFReader : public TComponent {
   TRVUnicodeString BasePath;
   bool TabAsSeparateChar = false;
   bool SkipHiddenText = false;
+  // Body text that continues its paragraph and mixes 8-bit text with Unicode characters (a word
+  // with a letter outside the code page, words of another alphabet between 8-bit spaces) is
+  // reported as one Unicode run, through OnNewUnicodeText, instead of a run at each change: the
+  // 8-bit parts are converted as OnNewText's handler converts a run (AnsiToUnicode in
+  // GetCurrentCodePage(), after the font's OEM or Macintosh bytes are converted). While that event
+  // runs, RunParts() gives where in its text each part after the first begins, the runs it stands
+  // for. Anything but more text between the parts reports the parts before it first, as a run.
+  bool JoinMixedRuns = false;
+  const std::vector<std::size_t>& RunParts() const { return FRunParts; }
 
   TRVRTFNewTextEvent OnNewText;
   TRVRTFNewUnicodeTextEvent OnNewUnicodeText;
@@ -280,6 +289,9 @@ class TRVRTFReader : public TComponent {
   // Text and event state.
   TRVAnsiString Text;
   TRVUnicodeString TextW;
+  // With JoinMixedRuns: where each part of TextW after the first begins; TextW holds the parts
+  // before the 8-bit one Text holds, if any.
+  std::vector<std::size_t> FRunParts;
   TRVRTFPosition Position = rtf_ts_NewPara;
   bool ForceEvenEmptyNewLine = false;
   bool AfterTableRow = false;
@@ -304,6 +316,13 @@ class TRVRTFReader : public TComponent {
   // A UTF-16 code unit of body text (0 only flushes pending Unicode text).
   TRVRTFErrorCode AppendUnicodeChar(TRVUnicodeChar ch);
   TRVRTFErrorCode FlushText(TRVRTFPosition Pos, TRVRTFPosition& Mark);
+  // With JoinMixedRuns: the 8-bit text pending put at the end of TextW as a part of one mixed run;
+  // false (nothing changed) where it starts a paragraph or converts to nothing.
+  bool MixTextIntoUnicodeRun();
+  // With JoinMixedRuns: the parts of a mixed run before its last one reported as a run, the last
+  // one left pending (before anything but text is read).
+  TRVRTFErrorCode FlushMixedRunParts();
+  bool MixedRunPending() const { return !FRunParts.empty() || (!Text.empty() && !TextW.empty()); }
   void DoUpdateMarker();
   // "\v" with its value.
   TRVRTFErrorCode ApplyHidden(int Value);

@@ -375,6 +375,7 @@ TRVRTFErrorCode TRVRTFReader::EndRow() {
   // Text between the last cell and the row end belongs to no cell.
   Text.clear();
   TextW.clear();
+  FRunParts.clear();
   DoTable(rvf_tbl_RowEnd);
   return rtf_ec_OK;
 }

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "platform/base/Classes.h"
 #include "platform/base/RuntimeFolder.h"
@@ -317,14 +318,11 @@ class TCommandIconEngine : public QIconEngine {
   QPixmap scaledPixmap(const QSize& Size, QIcon::Mode Mode, QIcon::State State, qreal) override {
     if (Size.isEmpty()) return {};
     const QPalette pal = QApplication::palette();
-    const QString key = QStringLiteral("%1x%2/%3/%4/%5/%6/%7")
-                            .arg(Size.width())
-                            .arg(Size.height())
-                            .arg(static_cast<int>(Mode))
-                            .arg(static_cast<int>(State))
-                            .arg(pal.color(QPalette::Button).rgba())
-                            .arg(pal.color(QPalette::ButtonText).rgba())
-                            .arg(pal.color(QPalette::Highlight).rgba() ^ pal.color(QPalette::Base).rgba());
+    // The size, state and main colours as bytes: a bar's first paint asks for every icon once.
+    const QByteArray key = Packed({static_cast<std::uint32_t>(Size.width()), static_cast<std::uint32_t>(Size.height()),
+                                   static_cast<std::uint32_t>(Mode), static_cast<std::uint32_t>(State),
+                                   pal.color(QPalette::Button).rgba(), pal.color(QPalette::ButtonText).rgba(),
+                                   pal.color(QPalette::Highlight).rgba() ^ pal.color(QPalette::Base).rgba()});
     auto it = FCache.constFind(key);
     if (it != FCache.constEnd()) return *it;
     TIconDiskCache& kept = TIconDiskCache::Instance();
@@ -366,14 +364,22 @@ class TCommandIconEngine : public QIconEngine {
  private:
   // The kept picture's digest: the engine's own key (size, mode, state, the main colours), the
   // other colours the drawing takes, the icon itself and the theme's state.
-  QByteArray Digest(const QString& Key, const QPalette& Pal) const {
+  static QByteArray Packed(std::initializer_list<std::uint32_t> Values) {
+    QByteArray out(static_cast<qsizetype>(Values.size() * sizeof(std::uint32_t)), Qt::Uninitialized);
+    char* at = out.data();
+    for (const std::uint32_t v : Values) {
+      std::memcpy(at, &v, sizeof v);
+      at += sizeof v;
+    }
+    return out;
+  }
+  QByteArray Digest(const QByteArray& Key, const QPalette& Pal) const {
     QCryptographicHash hash(QCryptographicHash::Md5);
-    hash.addData(Key.toUtf8());
-    for (const QRgb c : {Pal.color(QPalette::Disabled, QPalette::ButtonText).rgba(),
+    hash.addData(Key);
+    hash.addData(Packed({Pal.color(QPalette::Disabled, QPalette::ButtonText).rgba(),
                          Pal.color(QPalette::Active, QPalette::ButtonText).rgba(),
-                         Pal.color(QPalette::Active, QPalette::Highlight).rgba(), Pal.color(QPalette::Base).rgba()})
-      hash.addData(QByteArray::number(c) + '/');
-    hash.addData(QByteArray::number(static_cast<int>(FIcon.Look)) + '\n');
+                         Pal.color(QPalette::Active, QPalette::Highlight).rgba(), Pal.color(QPalette::Base).rgba(),
+                         static_cast<std::uint32_t>(FIcon.Look)}));
     hash.addData(FTheme.toUtf8() + '\n');
     hash.addData(QByteArrayView(FIcon.Drawing.data(), static_cast<qsizetype>(FIcon.Drawing.size())));
     hash.addData(QByteArrayView("\n"));
@@ -383,7 +389,7 @@ class TCommandIconEngine : public QIconEngine {
 
   TCommandIcon FIcon;
   QString FTheme;
-  QHash<QString, QPixmap> FCache;
+  QHash<QByteArray, QPixmap> FCache;
 };
 
 }  // namespace

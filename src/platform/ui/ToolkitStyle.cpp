@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QIconEngine>
+#include <QLinearGradient>
+#include <QMainWindow>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
@@ -93,6 +95,7 @@ class TProgramStyle : public QProxyStyle {
       QProxyStyle::drawControl(Element, Option, Painter, Widget);
       return;
     }
+    if (DrawTopBarAtOnce(Option, Painter, Widget)) return;
     const int tile = std::max(8, static_cast<int>(64 / std::max(1.0, Painter->device()->devicePixelRatioF())));
     // Only the tiles of the part being painted: a button's repaint paints the bar under it alone.
     QRect r = Option->rect;
@@ -109,6 +112,38 @@ class TProgramStyle : public QProxyStyle {
         QProxyStyle::drawControl(Element, Option, Painter, Widget);
         Painter->restore();
       }
+  }
+
+ private:
+  // A horizontal bar in the window's top strip under the default look, at one device pixel to the
+  // unit, drawn as that look draws it: its gradient in one fill and its edge lines as fills one
+  // pixel high. The look's own lines, even in tiles, went through the painter a pixel at a time
+  // (an eighth of the instructions of the window's first paint). False for every other bar.
+  bool DrawTopBarAtOnce(const QStyleOption* Option, QPainter* Painter, const QWidget* Widget) const {
+    const auto* bar = qstyleoption_cast<const QStyleOptionToolBar*>(Option);
+    if (!bar || bar->toolBarArea != Qt::TopToolBarArea || !(Option->state & State_Horizontal)) return false;
+    // On finer pixels the look's lines fall on device rows of their own reckoning.
+    if (Painter->device()->devicePixelRatioF() != 1.0) return false;
+    if (baseStyle()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0) return false;
+    // The look bevels only the bars of a main window.
+    if (Widget && !qobject_cast<const QMainWindow*>(Widget->parentWidget())) return true;
+    const QRect& r = Option->rect;
+    if (r.isEmpty()) return true;
+    QLinearGradient gradient(r.topLeft(), r.bottomLeft());
+    gradient.setColorAt(0, Option->palette.window().color().lighter(104));
+    gradient.setColorAt(1, Option->palette.window().color());
+    Painter->fillRect(r, gradient);
+    const QColor light(255, 255, 255, 90), shadow(0, 0, 0, 60);
+    const auto line = [&](int Y, const QColor& Colour) { Painter->fillRect(QRect(r.left(), Y, r.width(), 1), Colour); };
+    if (bar->positionOfLine == QStyleOptionToolBar::End || bar->positionOfLine == QStyleOptionToolBar::OnlyOne) {
+      // The last row's bars end in a double line that meets the window's content.
+      line(r.bottom(), light);
+      line(r.bottom() - 1, shadow);
+    } else {
+      line(r.bottom(), shadow);
+    }
+    line(r.top(), light);
+    return true;
   }
 };
 

@@ -290,7 +290,8 @@ void TSRVPageScroll::MoveCache(int Delta) {
   FBPage += shift;
   if (std::abs(shift) >= FCachedPagesCount) {
     for (auto& b : FPageCache) b.reset();
-    UpdateCache();
+    const int last = std::min(LastCachedPage(), count);
+    for (int n = FBPage; n <= last; ++n) CachePageComing(n);
     return;
   }
   // Pictures of the pages that stay move to their new slots; only the pages that came in render.
@@ -302,7 +303,34 @@ void TSRVPageScroll::MoveCache(int Delta) {
   const int to = shift > 0 ? LastCachedPage() : FBPage - shift - 1;
   for (int n = from; n <= to; ++n) {
     FPageCache[static_cast<std::size_t>(n - FBPage)].reset();
-    if (n <= count) RefreshCachedPage(n);
+    if (n <= count) CachePageComing(n);
+  }
+}
+
+void TSRVPageScroll::CachePageComing(int PageNo) {
+  const TRect client(0, 0, GetClientWidth(), GetClientHeight());
+  if (!HandleAllocated() || Meet(GetPageClientRect(PageNo), client)) {
+    FPageRepaint = TRect(-1, -1, -1, -1);
+    RefreshCachedPage(PageNo);
+    return;
+  }
+  // Pictures put off are all rendered at the delay's tick.
+  if (FPicturesPending || !FSViroZereEdit->GetPageProperty()->PageViewMode) return;
+  QueueWholePage(PageNo);
+  // While edits wait for the delay, its tick works the queue off.
+  if (!FDelayTimerActive) PostMessage(GetHandle(), WM_PSREPAINTPAGE, 0, 0);
+}
+
+void TSRVPageScroll::QueueWholePage(int PageNo) {
+  const TSize s = ThumbSize();
+  const TRect page(0, 0, FSViroZereEdit->GetPageWidth100Pix(), FSViroZereEdit->GetPageHeight100Pix());
+  const TRect thumb(0, 0, s.cx + ShadowWidth, s.cy + ShadowWidth);
+  auto it = std::find_if(FQueue.begin(), FQueue.end(), [&](const TPSPaintPage& p) { return p.PageNo == PageNo; });
+  if (it != FQueue.end()) {
+    it->Refresh = thumb;
+    it->Page = page;
+  } else {
+    FQueue.push_back({PageNo, thumb, page});
   }
 }
 
@@ -341,6 +369,21 @@ void TSRVPageScroll::DrawPageImage(int PageNo, const TRect& PageRect, const TRec
     // While the pictures wait, one of another size (the pages changed size) is not shown.
     if (!FPicturesPending || (picture.GetWidth() == PageRect.Width() && picture.GetHeight() == PageRect.Height())) {
       Canvas->CopyRect(part, *picture.GetCanvas(), SRVMovedRect(part, -PageRect.Left, -PageRect.Top));
+      return;
+    }
+  }
+  if (!FPicturesPending && FSViroZereEdit->GetPageProperty()->PageViewMode && k >= 0 && k < FCachedPagesCount) {
+    // A page of the window whose picture waits in the queue came into sight: its picture is
+    // rendered now, whole, and the queue's request for it is done with.
+    FQueue.erase(
+        std::remove_if(FQueue.begin(), FQueue.end(), [&](const TPSPaintPage& p) { return p.PageNo == PageNo; }),
+        FQueue.end());
+    const TRect repaint = FPageRepaint;
+    RefreshCachedPage(PageNo);
+    FPageRepaint = repaint;
+    if (const auto& slot = FPageCache[static_cast<std::size_t>(k)]) {
+      const TRect part = Intersect(PageRect, Area);
+      Canvas->CopyRect(part, *slot->GetCanvas(), SRVMovedRect(part, -PageRect.Left, -PageRect.Top));
       return;
     }
   }
@@ -550,18 +593,9 @@ void TSRVPageScroll::EdPageChange(TObject* Sender, int FromPageNo, int ToPageNo,
   } else {
     // The changed pages of the cache window are rendered again after the delay, like the
     // editor's repaints, so that typing never waits for them; new pages change the grid at once.
-    const TSize s = ThumbSize();
-    const TRect page(0, 0, E->GetPageWidth100Pix(), E->GetPageHeight100Pix());
-    const TRect thumb(0, 0, s.cx + ShadowWidth, s.cy + ShadowWidth);
     bool queued = false;
     for (int n = std::max(FBPage, FromPageNo); n <= std::min(LastCachedPage(), ToPageNo); ++n) {
-      auto it = std::find_if(FQueue.begin(), FQueue.end(), [&](const TPSPaintPage& p) { return p.PageNo == n; });
-      if (it != FQueue.end()) {
-        it->Refresh = thumb;
-        it->Page = page;
-      } else {
-        FQueue.push_back({n, thumb, page});
-      }
+      QueueWholePage(n);
       queued = true;
     }
     if (queued) {
@@ -609,11 +643,8 @@ void TSRVPageScroll::RenderPutOffPictures() {
   for (int n = std::max(last + 1, FBPage); n <= LastCachedPage(); ++n)
     FPageCache[static_cast<std::size_t>(n - FBPage)].reset();
   RedrawAll();
-  const TSize s = ThumbSize();
-  const TRect page(0, 0, FSViroZereEdit->GetPageWidth100Pix(), FSViroZereEdit->GetPageHeight100Pix());
-  const TRect thumb(0, 0, s.cx + ShadowWidth, s.cy + ShadowWidth);
   for (int n : later) {
-    FQueue.push_back({n, thumb, page});
+    QueueWholePage(n);
     if (HandleAllocated()) PostMessage(GetHandle(), WM_PSREPAINTPAGE, 0, 0);
   }
 }

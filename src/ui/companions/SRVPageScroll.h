@@ -4,17 +4,18 @@
 //
 // Rendering a page is the cost the strip avoids: it keeps a window of CachedPagesCount rendered
 // pictures that follows the pages in view (moving only when the view moved by CacheScrollLimit
-// pages, keeping the pictures it still needs), draws into one off-screen buffer, and renders only
-// the parts of pages the editor repainted: each repaint is queued per page (merged with one
-// already queued), and the queue is worked off once the edits have paused for EditDelay (timer 1,
-// started again by every change), on the GUI thread between events: typing never waits for it,
-// and a burst of keys renders the page once, when the person pauses. A change of the whole document
-// (a file opened, the whole text laid out again) renders nothing at once either: the pages show
-// blank until ChangeDelay has passed with no change in it, so the editor paints its own first
-// screen before the strip renders any picture; then the pages in view are rendered first and the
-// rest of the window one page per message. The strip follows the page the editor shows a moment after it changed (timer
-// 2, FollowDelay), once for the keys or scroll steps of that moment, and only when the page it
-// scrolls to is another than the one it shows.
+// pages, keeping the pictures it still needs; of the pages that come into it, those in the strip's
+// sight are rendered at once, the others one page per message after), draws into one off-screen
+// buffer, and renders only the parts of pages the editor repainted: each repaint is queued per page
+// (merged with one already queued), and the queue is worked off once the edits have paused for
+// EditDelay (timer 1, started again by every change), on the GUI thread between events: typing
+// never waits for it, and a burst of keys renders the page once, when the person pauses. A change
+// of the whole document (a file opened, the whole text laid out again) renders nothing at once
+// either: the pages show blank until ChangeDelay has passed with no change in it, so the editor
+// paints its own first screen before the strip renders any picture; then the pages in view are
+// rendered first and the rest of the window one page per message. The strip follows the page the
+// editor shows a moment after it changed (timer 2, FollowDelay), once for the keys or scroll steps
+// of that moment, and only when the page it scrolls to is another than the one it shows.
 #pragma once
 
 #include <memory>
@@ -127,6 +128,11 @@ class TSRVPageScroll : public TRVScroller, public ISRVThumbnailStrip {
   void PutOffPictures();
   void RenderPutOffPictures();
   void MoveCache(int Delta);
+  // A page that came into the cache window: rendered at once where the strip shows it, else
+  // queued whole and rendered one page per message (or at the delay's tick while edits wait).
+  void CachePageComing(int PageNo);
+  // Queues a repaint of the whole page (replacing a part of it queued before).
+  void QueueWholePage(int PageNo);
   void Recentre();
   void StartDelay();
   // For an edit: the delay starts again, EditDelay long (a document's first pictures keep theirs).

@@ -1,5 +1,6 @@
 // Sidenotes and text boxes of headers placed on pages: anchors to the inner margin, automatic and
-// fixed heights, which pages have them, and drawing within the printed range.
+// fixed heights, which pages have them, boxes held on the paper, and drawing within the printed
+// range.
 #include "ReportTestUtil.h"
 
 #include "engine/print/RVPrint.h"
@@ -40,10 +41,10 @@ struct SidenoteFixture : ::testing::Test {
     P.SetFacingPages(true);
   }
   TPrintableRVData* Data() { return P.GetPrintableData(); }
-  TRVHeaderFooterRVData* AddHeader(TRVHFType kind) {
+  TRVHeaderFooterRVData* AddHeader(TRVHFType kind, bool IsHeader = true) {
     auto h = std::make_unique<TRVHeaderFooterRVData>(P.rv, Data(), HeaderSource.GetRVData());
     TRVHeaderFooterRVData* raw = h.get();
-    Data()->GetHeaderOrFooter(kind, true) = std::move(h);
+    Data()->GetHeaderOrFooter(kind, IsHeader) = std::move(h);
     return raw;
   }
   void Prepare() {
@@ -110,6 +111,47 @@ TEST_F(SidenoteFixture, AutomaticAndFixedHeights) {
   ASSERT_NE(n, nullptr);
   const int H = n->FullRect.Height();
   EXPECT_EQ(n->Top - n->FullRect.Top, H - n->DocumentHeight);
+}
+
+// A header's or footer's box that its place would put beyond the paper's top or foot stands at
+// that edge, and one taller than the paper at its top, as the laid-out page holds them. Before, such
+// a box stood off the paper, cut.
+TEST_F(SidenoteFixture, BandBoxesAreHeldOnThePaper) {
+  struct TCase {
+    const char* Name;
+    bool Header;
+    TRVVerticalAnchor Anchor;
+    int Offset, Height;  // pixels; height 0: the text's
+    bool AtFoot;         // held at the paper's foot, else at its top
+  } const cases[] = {
+      {"a header's box above the paper", true, rvvanPage, -200, 0, false},
+      {"a footer's box reaching below the paper", false, rvvanBottomMargin, 0, 300, true},
+      {"a footer's box taller than the paper", false, rvvanBottomMargin, 0, 2000, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Data()->GetHeaderOrFooter(rvhftNormal, /*IsHeader=*/true).reset();
+    Data()->GetHeaderOrFooter(rvhftNormal, /*IsHeader=*/false).reset();
+    TRVHeaderFooterRVData* band = AddHeader(rvhftNormal, c.Header);
+    Note->BoxPosition.VerticalAnchor = c.Anchor;
+    Note->BoxPosition.VerticalOffset = c.Offset;
+    Note->BoxProperties.HeightType = c.Height > 0 ? rvbhtAbsolute : rvbhtAuto;
+    Note->BoxProperties.Height = c.Height;
+    if (Data()->PrinterCanvas) {
+      Data()->PreparePageMetrics();
+    } else {
+      Prepare();
+    }
+    TRVSidenotePtblRVData* n = Only(band);
+    ASSERT_NE(n, nullptr);
+    const int top = n->FullRect.Top - Note->BoxProperties.GetTotalTopPadding(&Sheet);
+    const int bottom = n->FullRect.Bottom + Note->BoxProperties.GetTotalBottomPadding(&Sheet);
+    if (c.AtFoot) {
+      EXPECT_EQ(bottom, Data()->GetPageHeight() + Data()->PhysM.Bottom);
+    } else {
+      EXPECT_EQ(top, -Data()->PhysM.Top);
+    }
+  }
 }
 
 // The main document's own boxes, placed on its pages by the report renderer once it has made

@@ -546,6 +546,16 @@ void RandomEditingMatchesAFullFormat(std::uint32_t Seed, int Steps) {
     ASSERT_EQ(t.MarkersListedInTheDocumentsOrder(), "") << "step " << step << ": " << OperationNames[op];
     ASSERT_EQ(t.FullWidthItemsEndTheirParagraphs(), "") << "step " << step << ": " << OperationNames[op];
     const std::string partial = t.Snapshot();
+    if (getenv("DBG") && step >= atoi(getenv("DBG"))) {
+      fprintf(stderr, "step %d op %s edited=%p\n", step, OperationNames[op], (void*)t.EditedTable());
+      TCustomRVData& dd = t.D();
+      for (int i = atoi(getenv("DBGF")); i < std::min(dd.ItemCount(), atoi(getenv("DBGT"))); ++i) {
+        std::u16string w = dd.GetItemTextW(i);
+        std::string a; for (char16_t ch : w) { if (ch < 127 && ch >= 32) a += char(ch); else { char b[16]; snprintf(b, 16, "\\u%04x", (unsigned)ch); a += b; } }
+        fprintf(stderr, "item %d style %d para %d ps %d br %d dn %d '%s'\n", i, dd.GetItemStyle(i), dd.GetItem(i)->ParaNo, dd.IsParaStart(i), dd.GetItem(i)->GetBR(), dd.GetItem(i)->DrawItemNo, a.c_str());
+      }
+      fprintf(stderr, "%s\n", partial.c_str());
+    }
     ASSERT_EQ(FirstDifference(partial, t.FullSnapshot()), "") << "step " << step << ": " << OperationNames[op];
   }
   // Undoing every step gives back the document the run started from, byte for byte, and redoing
@@ -909,23 +919,33 @@ TEST(TableRandomEditing, TableEditsGiveTheLayoutOfAFullFormat) {
 TEST(TableRandomEditing, TextWithLineEndsInsertedOrPastedGivesTheLayoutOfAFullFormat) {
   const char16_t* const Texts[] = {u"one\r\ntwo", u"a\fpage break", u"x\ty\rz\n", u"line\u2028break\u2029paragraph",
                                    u"\r\n\r\n",   u"plain"};
-  enum TPlace { InAParagraph, AtAHeadingsEnd, InAListItem, InACell, InAnEmptyParagraph, AfterANote, AtAWrap };
+  enum TPlace {
+    InAParagraph,
+    AtAHeadingsEnd,
+    InAListItem,
+    InACell,
+    InAnEmptyParagraph,
+    AfterANote,
+    AtAWrap,
+    InAnEmptyLineBeforeANote
+  };
   const std::pair<const char*, TPlace> Places[] = {{"in a paragraph", InAParagraph},
                                                    {"at a heading's end", AtAHeadingsEnd},
                                                    {"in a list item", InAListItem},
                                                    {"in a cell", InACell},
                                                    {"in an empty paragraph", InAnEmptyParagraph},
                                                    {"after a note", AfterANote},
-                                                   {"where a long paragraph wraps", AtAWrap}};
+                                                   {"where a long paragraph wraps", AtAWrap},
+                                                   {"in an empty line before a note", InAnEmptyLineBeforeANote}};
   for (const auto& [PlaceName, Place] : Places)
-    for (const char16_t* Text : Texts)
+    for (std::size_t TextNo = 0; TextNo < std::size(Texts); ++TextNo)
       for (const int Flag : {0, 1, 2})
         for (const bool Pasted : {false, true}) {
           SCOPED_TRACE(std::string(PlaceName) +
                        (Flag == 1   ? ", after a flag's first half"
                         : Flag == 2 ? ", after a flag's first half typed"
                                     : "") +
-                       (Pasted ? ", pasted: " : ", inserted: ") + std::to_string(&Text - &Texts[0]));
+                       (Pasted ? ", pasted: " : ", inserted: ") + std::to_string(TextNo));
           TRandomDoc t;
           TCustomViroZereEdit* e = t.Editor.get();
           TRVEditRVData& d = t.D();
@@ -950,6 +970,14 @@ TEST(TableRandomEditing, TextWithLineEndsInsertedOrPastedGivesTheLayoutOfAFullFo
               PlaceCaret(d, d.ItemCount() - 1, 64);
               break;
             }
+            case InAnEmptyLineBeforeANote:
+              // The note begins a line of its own; a line break before it leaves an empty line
+              // above, and the caret goes before the note.
+              PlaceCaret(d, 2, 0);
+              ASSERT_TRUE(d.OnEnterPress_(/*Shift=*/true, /*Recursive=*/false));
+              t.Editor->Change();
+              PlaceCaret(d, 3, 0);
+              break;
             case InAnEmptyParagraph:
               PlaceCaret(d, 1, d.GetOffsAfterItem(1));
               ASSERT_TRUE(d.OnEnterPress_(/*Shift=*/false, /*Recursive=*/false));
@@ -959,11 +987,13 @@ TEST(TableRandomEditing, TextWithLineEndsInsertedOrPastedGivesTheLayoutOfAFullFo
           if (Flag == 1) e->InsertTextW(u"\xD83C\xDDE9");
           if (Flag == 2)
             for (WideChar ch : {u'\xD83C', u'\xDDE9'}) e->Perform(WM_CHAR, ch, 0);
-          const std::u16string text = Text;
+          const std::u16string text = Texts[TextNo];
           if (Pasted)
             ASSERT_TRUE(e->InsertTextBlockW(text.c_str(), (text.size() + 1) * sizeof(char16_t)));
           else
             e->InsertTextW(text);
+          // What goes before an item that begins a line begins that line: the empty line stays.
+          if (Place == InAnEmptyLineBeforeANote) EXPECT_TRUE(IsEmptyTextItem(d, 2));
           const std::string partial = t.Snapshot();
           EXPECT_EQ(FirstDifference(partial, t.FullSnapshot()), "");
         }
@@ -997,6 +1027,14 @@ TEST(TableRandomEditing, EditsAmongTablesNotesListsAndLineBreaksGiveTheLayoutOfA
   for (std::uint32_t seed : {1u, 5u, 10u, 15u}) {
     SCOPED_TRACE(seed);
     RandomEditingMatchesAFullFormat(seed, 500);
+  }
+  // Seeds of the search that met a fault, run a little past the step that met it: text pasted
+  // before a note that begins a line went to the end of the line above (step 414), and a fragment
+  // ending in a list marker, pasted at the end of a line that a line break follows, left that
+  // line laid out as a line of the paragraph it no longer belonged to (step 118).
+  for (const auto& [seed, steps] : {std::pair{2009u, 420}, std::pair{3002u, 125}}) {
+    SCOPED_TRACE(seed);
+    RandomEditingMatchesAFullFormat(seed, steps);
   }
 }
 

@@ -157,4 +157,38 @@ TEST(RTFEvents, MixedRunsKeepTheirOrder) {
   EXPECT_EQ(rec.Joined(), "P\"a\" | uC\"\xD0\x96\" | C\"b\" | uC\"\xD0\x96\xD0\x97\" | C\"c\"");
 }
 
+// Joining mixed runs, a run that continues its paragraph goes on through 8-bit text and Unicode
+// characters and comes once, as Unicode text, with where its later parts begin; a run that starts
+// a paragraph comes alone up to its first change, as before, and anything but more text between
+// the parts (a paragraph word, a group) brings the parts before it first.
+TEST(RTFEvents, MixedRunsJoinedComeAsOneRunWithTheirParts) {
+  const struct {
+    const char* Body;
+    const char* Expected;
+  } cases[] = {
+      {"a\\u1046?b\\u1046?\\u1047?c d\\par",
+       "P\"a\" | uC\"\xD0\x96"
+       "b\xD0\x96\xD0\x97"
+       "c d\" 1 2 4"},
+      {"a b\\u1046?c\\qc d\\par", "P\"a b\" | uC\"\xD0\x96\" | C\"cd\""},
+      {"x\\u1046?y\\u1047?z{\\b w}\\par", "P\"x\" | uC\"\xD0\x96y\xD0\x97\" 1 2 | C\"z\" | C\"w\""},
+      {"a {b\\u1046?c}\\par",
+       "P\"a b\" | uC\"\xD0\x96"
+       "c\" 1"},
+      {"x\\u1046?y\\emdash\\'e9z\\par", "P\"x\" | uC\"\xD0\x96y\xE2\x80\x94\xC3\xA9z\" 1 2 3"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Body);
+    TRVRTFReader reader(nullptr);
+    reader.JoinMixedRuns = true;
+    TRTFEventRecorder rec;
+    rec.Attach(reader);
+    rec.OnTextSeen = [&](TRVRTFReader& r) {
+      for (std::size_t at : r.RunParts()) rec.Events.back() += " " + std::to_string(at);
+    };
+    ASSERT_EQ(TRTFEventRecorder::Read(reader, std::string("{\\rtf1\\ansi\\ansicpg1252 ") + c.Body + "}"), rtf_ec_OK);
+    EXPECT_EQ(rec.Joined(), c.Expected);
+  }
+}
+
 }  // namespace

@@ -144,9 +144,25 @@ std::vector<std::pair<std::string, std::string>> Inputs() {
         R"(a{\field{\*\fldinst PAGE}{\fldrslt 1}}{\field{\*\fldinst REF m}{\fldrslt b}}c\par)",
         R"(\trowd\cellx1000\cellx2000\intbl a{b}\cell c{d}\cell\row e{f}\par)",
         R"({\header h{i}\par}{\footer f{g}\par}a{b}\par)",
-        R"({\*\pn\pnlvlbody\pndec}\fi-360\li360 a{b}\par{\pntext 2.\tab}c{d}\par)"})
+        R"({\*\pn\pnlvlbody\pndec}\fi-360\li360 a{b}\par{\pntext 2.\tab}c{d}\par)",
+        // 8-bit text and Unicode characters in one run, with whatever may stand between its parts: a
+        // paragraph's start, paragraph words, a note's first paragraph, protected, linked and hidden
+        // text, tabs, a bookmark, a group, a word unknown, the fallbacks' count, symbol words, a line
+        // and a page break, a cell's text and the text a row's end drops, a byte that converts to nothing.
+        R"(\u1046?b\u1047?c d\par e\u1046?f\qc g\u1047?\par\pard h\u1046?\s0 i\par)",
+        R"(x{\footnote\chftn a\u1046?b\qr c\u1047? d\par}y\par)",
+        R"(a{\protect b\u1046?c d}e{\field{\*\fldinst HYPERLINK "x"}{\fldrslt f\u1046?g}}h{\v i\u1046?j}k\u1047?l\par)",
+        R"(a\tab\u1046?\tab b\u1047?c\tab\par\u1046?\tab\par)",
+        R"(a\u1046?{\*\bkmkstart m}b\u1047?{\*\bkmkend m}c\u1046?{d}\u1047?e{\*\xyz f}g\u1046?h\par)",
+        R"(\uc0 a\u1046 b\uc2 c\u1047??d\emdash e\endash\u1046??f\line g\u1047??\page h\u1046??i\par)",
+        R"(\trowd\cellx1000\cellx2000\intbl a\u1046?b\cell c\u1047?d\cell x\u1046?y\row e\u1047?f\par)",
+        R"(\ansicpg932 a\'82\u1046?b\'82\par c\u1047?\'82\'a0d\par)"})
     r.emplace_back(std::string("case:") + body,
                    std::string("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\stylesheet{\\s0 Normal;}}") + body + "}");
+  // Fonts whose bytes are the OEM and the Macintosh code pages, between Unicode characters.
+  r.emplace_back("case: oem and mac fonts",
+                 R"({\rtf1\ansi{\fonttbl{\f0 Arial;}{\f1\fcharset254 Terminal;}{\f2\fcharset77 Geneva;}})"
+                 R"(\f1 a\'80\u1046?\'b0b\par\f2 c\'8a\u1047?\'a5d\par})");
   const std::string generated = GenerateRTFSample({.Seed = 5, .Pages = 8});
   r.emplace_back("generated", generated);
   r.emplace_back("suite-shaped", SuiteShapedRtf());

@@ -16,6 +16,7 @@
 #include "engine/document/RVControlItem.h"
 #include "engine/document/RVGraphicItem.h"
 #include "engine/editor/RVEdit.h"
+#include "engine/tables/RVTable.h"
 #include "pagelayout/SclRView.h"
 #include "platform/base/Classes.h"
 #include "platform/graphics/ImageList.h"
@@ -305,6 +306,60 @@ TEST_F(PageThumbnails, TheStripFollowsTheEditorOnceAfterABurstOfPages) {
   EXPECT_EQ(Strip->RenderCount(), renderedThere);
 }
 
+// The pages that come into the cache window as the strip follows the editor are rendered at once
+// only where the strip shows them; the others wait in the queue, one page per message (or for the
+// delay's tick while one runs). The strip then shows what a strip bound afresh shows, pixel for
+// pixel.
+TEST_F(PageThumbnails, PagesComingIntoTheCacheOutOfSightRenderAfterTheScroll) {
+  ASSERT_NO_FATAL_FAILURE(Load(60));
+  Tick();
+  Strip->SetSViroZereEdit(nullptr);
+  Strip->SetSViroZereEdit(SRV.get());
+  const auto pixels = [](const TBitmap& b) {
+    std::vector<std::uint8_t> all;
+    for (int y = 0; y < b.GetHeight(); ++y) all.insert(all.end(), b.ScanLine(y), b.ScanLine(y) + b.BytesPerScanLine());
+    return all;
+  };
+  const int step = std::max(1, SRV->GetVSmallStep());
+  const auto inSight = [&](int Page) {
+    const TRect r = Strip->GetPageClientRect(Page);
+    return r.Top < Strip->GetClientHeight() && r.Bottom > 0;
+  };
+  // A jump past the whole window, then a step of a few pages (the window moves by some pages).
+  for (const int page : {30, 36}) {
+    SCOPED_TRACE(page);
+    const int top = SRV->Pages.GetPageClientRect(page).Top + static_cast<int>(SRV->GetOffsetDocY());
+    SRV->SetVScrollPos(top / step);
+    const int rendered = Strip->RenderCount();
+    std::vector<int> before;
+    for (int n = Strip->FirstCachedPage(); n <= Strip->LastCachedPage(); ++n)
+      if (Strip->CachedImageOf(n)) before.push_back(n);
+    Strip->Perform(WM_TIMER, 2, 0);
+    int seen = 0, waiting = 0;
+    for (int n = Strip->FirstCachedPage(); n <= Strip->LastCachedPage(); ++n) {
+      const bool kept = std::find(before.begin(), before.end(), n) != before.end();
+      if (kept) continue;
+      EXPECT_EQ(Strip->CachedImageOf(n), inSight(n)) << n;
+      (inSight(n) ? seen : waiting) += 1;
+    }
+    ASSERT_GT(seen, 0);
+    ASSERT_GT(waiting, 0);
+    EXPECT_EQ(Strip->RenderCount(), rendered + seen);
+    EXPECT_EQ(Strip->QueuedRequests(), waiting);
+    for (int round = 0; round < 12 && Strip->QueuedRequests() > 0; ++round) ProcessMessages(0);
+    Tick();
+    EXPECT_EQ(Strip->QueuedRequests(), 0);
+    EXPECT_EQ(Strip->RenderCount(), rendered + seen + waiting);
+    for (int n = Strip->FirstCachedPage(); n <= Strip->LastCachedPage(); ++n) EXPECT_TRUE(Strip->CachedImageOf(n)) << n;
+    const std::vector<std::uint8_t> followed = pixels(*Strip->Buffer());
+    // Bound afresh (which scrolls it back to its start) and following the editor again.
+    Strip->SetSViroZereEdit(nullptr);
+    Strip->SetSViroZereEdit(SRV.get());
+    Strip->Perform(WM_TIMER, 2, 0);
+    EXPECT_TRUE(pixels(*Strip->Buffer()) == followed) << "the strip shows other pixels than a fresh one";
+  }
+}
+
 TEST_F(PageThumbnails, ANewPageTypedAppearsInTheStrip) {
   TCustomViroZereEdit* Main = SRV->GetViroZereEdit();
   const int last = Main->GetRVData()->ItemCount() - 1;
@@ -435,7 +490,8 @@ TEST_F(PageThumbnails, TheThumbnailsCommandBindsAndUnbindsTheStrip) {
   a.SetControl(nullptr);
 }
 
-// Moving through the document changes no page: Page Down, caret moves, a selection, the ruler
+// Moving through the document changes no page: a selection made with the mouse (a drag, Shift and a
+// click, a double click on a word), Page Down, caret moves, a selection, the ruler
 // following the caret to another page (which holds the editor's updates meanwhile) and the caret
 // landing on or leaving a picture, a control or an image list's bullet (the item at the caret
 // drawn as the current one) render no thumbnail again, while a key typed then renders the picture of its own
@@ -464,19 +520,52 @@ TEST_F(PageThumbnails, OnlyAnEditRendersAPageAgain) {
     std::function<void()> Go;
     // The lines the road goes over (none: the pages of text loaded above).
     std::optional<TLineStart> Lines = std::nullopt;
+    // Whether the road ends with text selected.
+    bool Selects = false;
   };
   const auto keys = [&](std::initializer_list<WORD> Keys, bool Shift = false) {
     return [&key, Keys = std::vector<WORD>(Keys), Shift] {
       for (WORD k : Keys) key(k, Shift);
     };
   };
+  // A point in the text of the first page's first line, Across pixels into it (the view at its top).
+  const auto onFirstLine = [&](int Across) {
+    const TRect c = SRV->GetSRVClientRect(), r = SRV->Pages.GetPageClientRect(1);
+    return TPoint(c.Left + r.Left + SRV->Pages.GetLeftMarginPix(1) + Across,
+                  c.Top + r.Top + SRV->Pages.GetTopMarginPix() + 16);
+  };
+  const auto mouse = [&](UINT Message, TPoint At, WPARAM Keys) { SRV->Perform(Message, Keys, MakeLParam(At.X, At.Y)); };
   const std::vector<Road> roads = {
+      {"a drag over text", false,
+       [&] {
+         mouse(WM_LBUTTONDOWN, onFirstLine(10), MK_LBUTTON);
+         for (const int x : {60, 120, 200}) mouse(WM_MOUSEMOVE, onFirstLine(x), MK_LBUTTON);
+         mouse(WM_LBUTTONUP, onFirstLine(200), 0);
+       },
+       std::nullopt, /*Selects=*/true},
+      {"Shift and a click", false,
+       [&] {
+         mouse(WM_LBUTTONDOWN, onFirstLine(10), MK_LBUTTON);
+         mouse(WM_LBUTTONUP, onFirstLine(10), 0);
+         ProcessMessages(0);
+         mouse(WM_LBUTTONDOWN, onFirstLine(150), MK_LBUTTON | MK_SHIFT);
+         mouse(WM_LBUTTONUP, onFirstLine(150), MK_SHIFT);
+       },
+       std::nullopt, /*Selects=*/true},
+      {"a double click on a word", false,
+       [&] {
+         mouse(WM_LBUTTONDOWN, onFirstLine(90), MK_LBUTTON);
+         mouse(WM_LBUTTONUP, onFirstLine(90), 0);
+         mouse(WM_LBUTTONDBLCLK, onFirstLine(90), MK_LBUTTON);
+         mouse(WM_LBUTTONUP, onFirstLine(90), 0);
+       },
+       std::nullopt, /*Selects=*/true},
       {"Page Down", false, keys({VK_NEXT, VK_NEXT, VK_NEXT})},
       {"Page Up", false, keys({VK_PRIOR})},
       {"Page Down with the ruler", true, keys({VK_NEXT, VK_NEXT, VK_NEXT})},
       {"caret moves", false, keys({VK_DOWN, VK_DOWN, VK_RIGHT, VK_UP, VK_LEFT, VK_END, VK_HOME})},
       {"caret to another page with the ruler", true, [&] { SRV->SetCurPage(SRV->GetCurrentPage() + 2); }},
-      {"a selection", false, keys({VK_DOWN, VK_DOWN, VK_DOWN}, /*Shift=*/true)},
+      {"a selection", false, keys({VK_DOWN, VK_DOWN, VK_DOWN}, /*Shift=*/true), std::nullopt, /*Selects=*/true},
       {"Page Down and Up on and off pictures", false, keys({VK_NEXT, VK_NEXT, VK_NEXT, VK_PRIOR}), TLineStart::Picture},
       {"caret onto and off a picture", false, keys({VK_LEFT, VK_RIGHT, VK_DOWN, VK_UP}), TLineStart::Picture},
       {"Page Down and Up on and off controls", false, keys({VK_NEXT, VK_NEXT, VK_NEXT, VK_PRIOR}), TLineStart::Control},
@@ -500,6 +589,7 @@ TEST_F(PageThumbnails, OnlyAnEditRendersAPageAgain) {
     const int rendered = Strip->RenderCount();
     road.Go();
     settle();
+    if (road.Selects) EXPECT_TRUE(Main->SelectionExists()) << "the road made no selection";
     EXPECT_EQ(Strip->RenderCount(), rendered);
     EXPECT_EQ(Strip->QueuedRequests(), 0);
     // A key typed at the end of the caret's text (the next text where the caret stands at a
@@ -520,6 +610,91 @@ TEST_F(PageThumbnails, OnlyAnEditRendersAPageAgain) {
     settle();
     EXPECT_EQ(Strip->RenderCount(), rendered + 1);
     Ruler.SetSViroZereEdit(nullptr);
+  }
+}
+
+// A key typed right after an item that is no text (a picture or a control, at the paragraph's end
+// or before more text, a table) repaints what the key formatted, not the whole view: the strip
+// hears of the key's page alone and renders that page's picture once.
+TEST_F(PageThumbnails, AKeyAfterAnItemThatIsNoTextRendersItsPageAlone) {
+  TCustomViroZereEdit* Main = SRV->GetViroZereEdit();
+  const auto picture = [](TCustomRVData* Data) {
+    auto image = std::make_unique<TBitmap>();
+    image->SetSize(48, 24);
+    return new TRVGraphicItemInfo(Data, std::move(image), rvvaBaseline);
+  };
+  const auto control = [](TCustomRVData* Data) {
+    auto* c = new TSRVWinControl(nullptr);
+    c->SetBounds(0, 0, 48, 24);
+    return new TRVControlItemInfo(Data, c, rvvaBaseline);
+  };
+  struct Case {
+    const char* Name;
+    // Adds the paragraph on the document's second page; the caret goes after its last item.
+    std::function<void(TCustomViroZereEdit*)> Add;
+  };
+  const std::vector<Case> cases = {
+      {"a picture at the paragraph's end",
+       [&](TCustomViroZereEdit* e) {
+         e->AddNL(u"Text before a picture ", 0, 0);
+         e->AddItem(u"", picture(e->GetRVData()));
+       }},
+      {"a picture before more text",
+       [&](TCustomViroZereEdit* e) {
+         e->AddNL(u"Text before a picture ", 0, 0);
+         e->AddItem(u"", picture(e->GetRVData()));
+         e->AddNL(u" and after it.", 0, -1);
+       }},
+      {"a control at the paragraph's end",
+       [&](TCustomViroZereEdit* e) {
+         e->AddNL(u"Text before a control ", 0, 0);
+         e->AddItem(u"", control(e->GetRVData()));
+       }},
+      {"a table",
+       [&](TCustomViroZereEdit* e) { e->AddItem(u"", TRVTableItemInfo::CreateEx(1, 2, e->GetRVData()).release()); }},
+  };
+  const auto settle = [&] {
+    for (int round = 0; round < 3; ++round) {
+      ProcessMessages(0);
+      SRV->Update();
+      Tick();
+    }
+    for (int round = 0; round < 12 && Strip->QueuedRequests() > 0; ++round) ProcessMessages(0);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Main->Clear();
+    int item = 0;
+    for (int line = 1; line <= 300; ++line) {
+      const std::string number = std::to_string(line);
+      Main->AddNL(u"Line " + std::u16string(number.begin(), number.end()) + u" of the document.", 0, 0);
+      if (line == 60) {
+        c.Add(Main);
+        // The no-text item: the last one added, or the one before the text after it.
+        item = Main->GetRVData()->ItemCount() - 1;
+        if (Main->GetRVData()->GetItem(item)->StyleNo >= 0) --item;
+      }
+    }
+    SRV->Format();
+    Strip->SetSViroZereEdit(nullptr);
+    Strip->SetSViroZereEdit(SRV.get());
+    Main->SetSelectionBounds(item, 1, item, 1);
+    settle();
+    // The caret's page at the view's top.
+    const int top = SRV->Pages.GetPageClientRect(SRV->GetCurrentPage()).Top + static_cast<int>(SRV->GetOffsetDocY());
+    SRV->SetVScrollPos(top / std::max(1, SRV->GetVSmallStep()));
+    settle();
+    const int page = SRV->GetCurrentPage(), rendered = Strip->RenderCount();
+    ASSERT_EQ(Strip->QueuedRequests(), 0);
+    Main->Perform(WM_CHAR, u'x', 0);
+    ProcessMessages(0);
+    SRV->Update();
+    EXPECT_GE(Strip->QueuedRequests(), 1) << "the key was not told to the strip as a repaint of its page";
+    for (const TPSPaintPage& q : Strip->Queue()) EXPECT_EQ(q.PageNo, page);
+    Tick();
+    Tick();
+    EXPECT_EQ(Strip->QueuedRequests(), 0);
+    EXPECT_EQ(Strip->RenderCount(), rendered + 1);
   }
 }
 
