@@ -362,11 +362,11 @@ void TSViroZereEdit::ShowEdgeOfText(bool Start) {
       if (note.Top < c.Top || note.Top >= c.Bottom) SetViewScrollPos(x, note.Top - c.Top + y);
       return;
     }
-    // The note's end (of an endnote going on over several pages, on the page of its last line),
-    // at the view's foot; the view scrolls by whole steps, enough of them to show it.
+    // The note's end (of a note going on over several pages, on the page of its last line), at
+    // the view's foot; the view scrolls by whole steps, enough of them to show it.
     const int h = GetNoteHeight(FCurrentNote);
-    if (dynamic_cast<TRVEndnoteItemInfo*>(FCurrentNote)) {
-      if (!EndnotePlace(FCurrentNote, std::max(0, h - 1), page, note)) return;
+    if (dynamic_cast<TRVEndnoteItemInfo*>(FCurrentNote) || dynamic_cast<TRVFootnoteItemInfo*>(FCurrentNote)) {
+      if (!NoteLinePlace(FCurrentNote, std::max(0, h - 1), page, note)) return;
       note = TSRVPages::ZoomRectIn(note, FViewProperty->GetZoomPercent() / 100);
       const TRect pageRect = Pages.GetPageClientRect(page);
       SRVShiftRect(note, pageRect.Left, pageRect.Top);

@@ -26,9 +26,9 @@ TPoint TSViroZereEdit::ConvertRVToSRVOnPage(TPoint P, TCustomViroZereEdit* Edito
   } else if (Editor == FRVNote && FCurrentNote) {
     TRect n;
     int notePage = PageNo;
-    if (dynamic_cast<TRVEndnoteItemInfo*>(FCurrentNote)) {
-      // The page that shows this line of an endnote that goes on over several.
-      if (!EndnotePlace(FCurrentNote, P.Y - Editor->GetTopMargin(), notePage, n)) return P;
+    if (dynamic_cast<TRVEndnoteItemInfo*>(FCurrentNote) || dynamic_cast<TRVFootnoteItemInfo*>(FCurrentNote)) {
+      // The page that shows this line of a note that goes on over several.
+      if (!NoteLinePlace(FCurrentNote, P.Y - Editor->GetTopMargin(), notePage, n)) return P;
       PageNo = notePage;
     } else if (!GetCoordsNoteAtPage100Pix(FCurrentNote, notePage, n)) {
       return P;

@@ -193,9 +193,10 @@ bool TSViroZereEdit::SubDocumentMovedPages(TCustomRVData* Root) {
     const TSRVNoteInfo* r = GetNoteRecord(FCurrentNote, false);
     const std::vector<int> breaksBefore = r ? r->LineBreaks : std::vector<int>{};
     UpdateNoteEx2(FCurrentNote, /*NoRVNoteFormat=*/true);
-    // An endnote going on over several pages passes to the next after another line now.
+    // A note going on over several pages passes to the next after another line now.
     r = GetNoteRecord(FCurrentNote, false);
     endnoteResized = kind == 2 && (GetNoteHeight(FCurrentNote) != before || !r || r->LineBreaks != breaksBefore);
+    endnoteResized = endnoteResized || (kind == 1 && (!r || r->LineBreaks != breaksBefore));
   }
   return endnoteResized || !Pages.MadePagesHold();
 }

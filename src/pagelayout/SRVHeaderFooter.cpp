@@ -47,6 +47,25 @@ class TDCStateKeeper {
   int FSaved;
 };
 
+// The last draw item of the lines of D that end at its Y Limit or above; the first line counts
+// whatever its height (a band lower than it shows its top, cut). -1 when D has no lines.
+int LastDrawItemAbove(const TCustomRVFormattedData* D, int Limit) {
+  if (!D || !D->DrawItems) return -1;
+  const TRVDrawLines& d = *D->DrawItems;
+  int last = -1, lineBottom = 0;
+  for (int i = 0; i < d.Count(); ++i) {
+    const TRVDrawLineInfo* l = d[i];
+    if (i > 0 && l->FromNewLine) {
+      // The line before ends here: it is shown when it ends within the limit.
+      if (lineBottom > Limit) return last;
+      last = i - 1;
+    }
+    lineBottom = std::max({lineBottom, l->Top + l->Height + std::max(0, l->GetExtraSpaceBelow()),
+                           l->GetObjectTop() + l->GetObjectHeight()});
+  }
+  return lineBottom > Limit && last >= 0 ? last : d.Count() - 1;
+}
+
 }  // namespace srvheaderfooter_detail
 
 // ---- captions ---------------------------------------------------------------------------------------
@@ -564,8 +583,11 @@ void TSViroZereEdit::DrawPageHeaderFooter(int PageNo, TCanvas* Canvas, bool ForM
     IntersectClipRect(Canvas->GetHandle(), 0, clipTop, FPageWidth100Pix, clipBottom);
     srvheaderfooter_detail::TFlagKeeper drawing(FState, srvs_DrawingHeader);
     if (header) FState.Include(srvs_DrawingHeader);
+    // A band taller than its room shows the lines that end within it, on the page as on paper: a
+    // line the clip would cut is not drawn (its text would reach paper unseen below the clip).
+    const int last = srvheaderfooter_detail::LastDrawItemAbove(data, clipBottom - top + E->GetTopMargin());
     data->PaintTo(Canvas, TRect(0, 0, 0, 0), false, false, false, Printing, UseWordPainters, -dx - data->GetHOffs(),
-                  -top + E->GetTopMargin() - data->GetVOffs(), 0, -1, nullptr, nullptr, ForMetafile);
+                  -top + E->GetTopMargin() - data->GetVOffs(), 0, last, nullptr, nullptr, ForMetafile);
   }
 }
 

@@ -230,10 +230,8 @@ TRect TSViroZereEdit::SubEditorRectToClient(TCustomViroZereEdit* E, const TRect&
     // The note being edited, at its place on its page: a side note in its box, a footnote or
     // endnote in its band, shifted as the band is on even pages with mirrored margins.
     TRect note;
-    // An endnote going on over several pages: the page that shows the rectangle's top.
-    const bool placed = dynamic_cast<TRVEndnoteItemInfo*>(FCurrentNote)
-                            ? EndnotePlace(FCurrentNote, Client.Top + data->GetVOffs(), pageNo, note)
-                            : FCurrentNote && GetCoordsNoteAtPage100Pix(FCurrentNote, pageNo, note);
+    // A note going on over several pages: the page that shows the rectangle's top.
+    const bool placed = FCurrentNote && NoteLinePlace(FCurrentNote, Client.Top + data->GetVOffs(), pageNo, note);
     if (!placed) return TRect(0, 0, 0, 0);
     if (pageNo < 1 || pageNo > Pages.PageCount()) return TRect(0, 0, 0, 0);
     SRVShiftRect(r100, data->GetHOffs(), data->GetVOffs());

@@ -595,8 +595,9 @@ bool TSViroZereEdit::UpdateNoteEx2(TCustomRVItemInfo* Note, bool NoRVNoteFormat)
   const bool fixed = IsSide(Note) && static_cast<TRVSidenoteItemInfo*>(Note)->BoxProperties.HeightType != rvbhtAuto;
   SetNoteHeight(Note, fixed ? GetNoteFixedHeight(Note) : content, content);
   if (TSRVNoteInfo* r = GetNoteRecord(Note, false)) {
-    // An endnote longer than the room left on a page goes on over the next between its lines.
-    if (IsEndnote(Note)) {
+    // A footnote or endnote longer than the room left on a page goes on over the next between its
+    // lines.
+    if (IsEndnote(Note) || IsFootnote(Note)) {
       r->LineBreaks = LineBreaksOf(e->GetRVData());
       r->LineBreaksMeasured = true;
     }
@@ -637,7 +638,7 @@ void TSViroZereEdit::MarkNoteStale(TCustomRVData* RVData, int ItemNo) {
 void TSViroZereEdit::InstallNoteHeights() {
   auto height = [this](TCustomRVItemInfo* Note) {
     TSRVNoteInfo* r = GetNoteRecord(Note, false);
-    if (!r || r->Changed || (srvnotes_detail::IsEndnote(Note) && !r->LineBreaksMeasured)) {
+    if (!r || r->Changed || (SRVNoteKindOfItem(Note) != 3 && !r->LineBreaksMeasured)) {
       UpdateNoteEx2(Note, false);
       r = GetNoteRecord(Note, false);
     }
@@ -652,10 +653,38 @@ void TSViroZereEdit::InstallNoteHeights() {
       if (srvnotes_detail::IsEndnote(n)) out.push_back(height(n));
     return out;
   };
-  // Read right after the heights: each endnote's record is measured.
+  // Read right after the heights: each note's record is measured.
   Pages.EndnoteBreaks = [this](int Index) {
     const TSRVNoteInfo* r = GetNoteRecord(GetEndnote(Index), false);
     return r ? r->LineBreaks : std::vector<int>{};
+  };
+  Pages.FootnoteBreaks = [this](TCustomRVItemInfo* Note) {
+    const TSRVNoteInfo* r = GetNoteRecord(Note, false);
+    return r ? r->LineBreaks : std::vector<int>{};
+  };
+  // A cell being edited holds its items in its editor: the table hands that editor's document.
+  Pages.TableFootnotes = [this](int ItemNo, std::vector<std::pair<int, TCustomRVItemInfo*>>& Out) {
+    TCustomRVData* main = FViroZereEdit ? FViroZereEdit->GetRVData() : nullptr;
+    if (!main || ItemNo < 0 || ItemNo >= main->ItemCount()) return;
+    const bool hidden = FViroZereEdit->GetOptions().Contains(rvoShowHiddenText);
+    auto walk = [&](auto& Self, TCustomRVItemInfo* Table, int Row) -> void {
+      std::unique_ptr<TRVStoreSubRVData> state;
+      for (TCustomRVData* sub = Table->GetSubRVData(state, rvdFirst); sub;
+           sub = Table->GetSubRVData(state, rvdNext, sub)) {
+        int row = Row;
+        if (auto* at = dynamic_cast<TRVTableStoreSubRVData*>(state.get()); at && row < 0) row = at->Row;
+        TCustomRVData* d = sub->GetRVData();
+        for (int i = 0; i < d->ItemCount(); ++i) {
+          TCustomRVItemInfo* item = d->GetItem(i);
+          if (srvnotes_detail::IsFootnote(item)) {
+            if (hidden || !static_cast<TCustomRVNoteItemInfo*>(item)->Hidden) Out.emplace_back(row, item);
+          } else if (item->StyleNo == ItemKindTable) {
+            Self(Self, item, row);
+          }
+        }
+      }
+    };
+    if (main->GetItem(ItemNo)->StyleNo == ItemKindTable) walk(walk, main->GetItem(ItemNo), -1);
   };
 }
 
@@ -829,10 +858,10 @@ void TSViroZereEdit::PaintNoteAt(TCustomRVItemInfo* Note, TCanvas* ACanvas, int 
 void TSViroZereEdit::DrawFootnotes(TCanvas* ACanvas, int PageNo, bool ForMetafile, int OffY, int OffX, double,
                                    double, bool UseWordPainters, bool Printing, const TRect& PaintRect) {
   using namespace srvnotes_detail;
-  if (PageNo < 1 || PageNo > Pages.MadePageCount() || PageNo > static_cast<int>(PageNoteStart.size()) ||
-      !PageNoteStart[static_cast<std::size_t>(PageNo - 1)] || !FViroZereEdit || !ACanvas)
-    return;
+  if (PageNo < 1 || PageNo > Pages.MadePageCount() || !FViroZereEdit || !ACanvas) return;
   const std::size_t i = static_cast<std::size_t>(PageNo - 1);
+  const std::vector<TSRVNotePart>& parts = Pages.Records[i].Footnotes;
+  if (parts.empty()) return;
   RVNPaint->SetStyle(FViroZereEdit->GetStyle());
   const int T0 = Pages.FPageHeight100Pix - OffY - Pages.GetFooterOffs(PageNo) - Pages.Records[i].FootNoteHeight;
   // Nothing of the area (its separator line starts below T0) is in the part painted.
@@ -847,18 +876,18 @@ void TSViroZereEdit::DrawFootnotes(TCanvas* ACanvas, int PageNo, bool ForMetafil
     TCustomRVItemInfo* V;
     ~TRestore() { R = V; }
   } restore{FDrawnNote, keep};
-  bool any = false, lastInRange = true;
-  for (TCustomRVItemInfo* n : Range(MainDocumentNotes(), PageNoteStart[i], PageNoteEnd[i])) {
-    if (!IsFootnote(n)) continue;
-    FDrawnNote = n;
-    any = true;
-    lastInRange = !Printing || NoteItemInPrintRange(n);
-    if (lastInRange) {
-      PaintNoteAt(n, ACanvas, -OffX + M, Y, ForMetafile, UseWordPainters, Printing);
-    }
-    Y += GetNoteHeight(n);
+  bool lastInRange = true;
+  for (const TSRVNotePart& part : parts) {
+    FDrawnNote = part.Note;
+    lastInRange = !Printing || NoteItemInPrintRange(part.Note);
+    // A note that goes on over other pages shows the part of this one alone.
+    if (lastInRange && (part.From > 0 || part.To < GetNoteHeight(part.Note)))
+      PaintNoteAt(part.Note, ACanvas, -OffX + M, Y, ForMetafile, UseWordPainters, Printing, part.From, part.To);
+    else if (lastInRange)
+      PaintNoteAt(part.Note, ACanvas, -OffX + M, Y, ForMetafile, UseWordPainters, Printing);
+    Y += part.To - part.From;
   }
-  if (any && lastInRange) {
+  if (lastInRange) {
     const int W = Pages.RectRich(PageNo).Width();
     if (FViroZereEdit->GetBiDiMode() == rvbdRightToLeft) {
       const int x2 = Pages.GetLeftMargin100Pix(PageNo) + W - OffX;
@@ -970,25 +999,7 @@ bool TSViroZereEdit::GetCoordsNoteAtPage100Pix(TCustomRVItemInfo* Note, int& Pag
     return true;
   }
   const std::vector<TCustomRVItemInfo*> all = MainDocumentNotes();
-  if (IsFootnote(Note)) {
-    const int index = GetNoteIndex(Note);
-    for (int p = 1; p <= static_cast<int>(PageNoteStart.size()); ++p) {
-      TCustomRVItemInfo* a = PageNoteStart[static_cast<std::size_t>(p - 1)];
-      TCustomRVItemInfo* b = PageNoteEnd[static_cast<std::size_t>(p - 1)];
-      if (!a || GetNoteIndex(a) > index || index > GetNoteIndex(b)) continue;
-      PageNo = p;
-      int y = Pages.FPageHeight100Pix - Pages.GetFooterOffs(p) -
-              Pages.Records[static_cast<std::size_t>(p - 1)].FootNoteHeight + 10;
-      for (TCustomRVItemInfo* n : Range(all, a, b)) {
-        if (n == Note) break;
-        if (IsFootnote(n)) y += GetNoteHeight(n);
-      }
-      const int left = FViroZereEdit->GetLeftMargin();
-      RectNote = TRect(left, y, left + FViroZereEdit->GetMinTextWidth(), y + GetNoteHeight(Note));
-      return true;
-    }
-    return false;
-  }
+  if (IsFootnote(Note)) return FootnotePlace(Note, 0, PageNo, RectNote);
   if (IsEndnote(Note)) return EndnotePlace(Note, 0, PageNo, RectNote);
   return false;
 }
@@ -1025,6 +1036,35 @@ bool TSViroZereEdit::EndnotePlace(TCustomRVItemInfo* Note, int NoteY, int& PageN
   return true;
 }
 
+bool TSViroZereEdit::FootnotePlace(TCustomRVItemInfo* Note, int NoteY, int& PageNo, TRect& RectNote) {
+  using namespace srvnotes_detail;
+  PageNo = -1;
+  if (!IsFootnote(Note) || !FViroZereEdit) return false;
+  const int h = GetNoteHeight(Note);
+  const int pages = Pages.MadePageCount();
+  for (int p = 1; p <= pages; ++p) {
+    const TSRVPageRecord& rec = Pages.Records[static_cast<std::size_t>(p - 1)];
+    int y = Pages.FPageHeight100Pix - Pages.GetFooterOffs(p) - rec.FootNoteHeight + 10;
+    for (const TSRVNotePart& part : rec.Footnotes) {
+      if (part.Note == Note) {
+        // The note as a whole, placed so that this page's part stands where the page shows it.
+        const int left = FViroZereEdit->GetLeftMargin();
+        PageNo = p;
+        RectNote = TRect(left, y - part.From, left + FViroZereEdit->GetMinTextWidth(), y - part.From + h);
+        if (NoteY < part.To || part.To >= h) return true;
+      }
+      y += part.To - part.From;
+    }
+  }
+  return PageNo > 0;
+}
+
+bool TSViroZereEdit::NoteLinePlace(TCustomRVItemInfo* Note, int NoteY, int& PageNo, TRect& RectNote) {
+  if (srvnotes_detail::IsEndnote(Note)) return EndnotePlace(Note, NoteY, PageNo, RectNote);
+  if (srvnotes_detail::IsFootnote(Note)) return FootnotePlace(Note, NoteY, PageNo, RectNote);
+  return GetCoordsNoteAtPage100Pix(Note, PageNo, RectNote);
+}
+
 bool TSViroZereEdit::GetNoteCoords(TCustomRVItemInfo* Note, int& PageNo, int ForPageNo, TRect& RectNote) {
   TRect r;
   if (!GetCoordsNoteAtPage100Pix(Note, PageNo, r)) return false;
@@ -1037,20 +1077,16 @@ bool TSViroZereEdit::GetNoteCoords(TCustomRVItemInfo* Note, int& PageNo, int For
 }
 
 TCustomRVItemInfo* TSViroZereEdit::GetFootnoteAt(int X, int Y) {
-  using namespace srvnotes_detail;
   int p = 0;
-  if (!Pages.GetPageAt(X, Y, p) || p < 1 || p > static_cast<int>(PageNoteStart.size()) ||
-      !PageNoteStart[static_cast<std::size_t>(p - 1)])
-    return nullptr;
-  const std::size_t i = static_cast<std::size_t>(p - 1);
+  if (!Pages.GetPageAt(X, Y, p) || p < 1 || p > Pages.MadePageCount()) return nullptr;
+  const TSRVPageRecord& rec = Pages.Records[static_cast<std::size_t>(p - 1)];
   const double z = Pages.GetZoomPercent(p);
   const int pageTop = Pages.GetPageClientRect(p).Top;
-  int y0 = Pages.FPageHeight100Pix - Pages.GetFooterOffs(p) - Pages.Records[i].FootNoteHeight + 10;
-  for (TCustomRVItemInfo* n : Range(MainDocumentNotes(), PageNoteStart[i], PageNoteEnd[i])) {
-    if (!IsFootnote(n)) continue;
-    const int h = GetNoteHeight(n);
+  int y0 = Pages.FPageHeight100Pix - Pages.GetFooterOffs(p) - rec.FootNoteHeight + 10;
+  for (const TSRVNotePart& part : rec.Footnotes) {
+    const int h = part.To - part.From;
     const int top = pageTop + SRVRound(y0 * z / 100);
-    if (Y >= top && Y < top + SRVRound(h * z / 100)) return n;
+    if (Y >= top && Y < top + SRVRound(h * z / 100)) return part.Note;
     y0 += h;
   }
   return nullptr;

@@ -20,6 +20,14 @@
 class TCustomRVFormattedData;
 class TCustomRVItemInfo;
 
+// A part of a note's text shown on a page: from its Y From down to its Y To (the note's height: to
+// its end).
+struct TSRVNotePart {
+  TCustomRVItemInfo* Note = nullptr;
+  int From = 0, To = 0;
+  friend bool operator==(const TSRVNotePart&, const TSRVNotePart&) = default;
+};
+
 // What the pagination decided for one page. Item and draw-line numbers are the main document's,
 // -1 where the page has none (an endnote page holds no text).
 struct TSRVPageRecord {
@@ -34,6 +42,11 @@ struct TSRVPageRecord {
   int EndTableItem = -1, EndTableRow = -1;
   // The height of the page's footnote area (-1 on an endnote page).
   int FootNoteHeight = 0;
+  // What the footnote area shows, top down: the rest of the footnotes that earlier pages could not
+  // hold, then the page's own; the last may go on over the next pages. CarriedIn is what earlier
+  // pages left for this one, whether it shows it all or not. A page after the text may show only
+  // footnotes going on (no item of its own, an empty band at the text's end).
+  std::vector<TSRVNotePart> Footnotes, CarriedIn;
   friend bool operator==(const TSRVPageRecord&, const TSRVPageRecord&) = default;
 };
 
@@ -70,6 +83,12 @@ class TSRVPages {
   bool FootnotePageReset = false;
   // Room a footnote takes in the page's note area (0 when the item is no footnote).
   std::function<int(TCustomRVItemInfo* Note)> FootnoteHeight;
+  // Where a footnote may pass to the next page: the tops of its lines, ascending (read after its
+  // height). Without them a footnote longer than the room is cut where the room ends.
+  std::function<std::vector<int>(TCustomRVItemInfo* Note)> FootnoteBreaks;
+  // The footnotes in the cells of the main document's table ItemNo (at any depth), in order, each
+  // with the table's row it stands in.
+  std::function<void(int ItemNo, std::vector<std::pair<int, TCustomRVItemInfo*>>& Out)> TableFootnotes;
   // The heights of the main document's endnotes, in order.
   std::function<std::vector<int>()> EndnoteHeights;
   // Where endnote Index (in that order) may pass to the next page: the tops of its lines, ascending.
@@ -272,8 +291,17 @@ class TSRVPages {
   // Per page (grown with the records): the furthest draw line read before it opened, its text
   // height, and where its footnotes start in FNotesRead.
   std::vector<int> FPageOpenReach, FPageBudgets, FPageNotesStart;
-  // The footnotes the walk measured, in order: item number and height.
-  std::vector<std::pair<int, int>> FNotesRead;
+  // The footnotes the walk measured, in order: the item number and the height of a footnote of the
+  // main text (Row -1), or of a table and the heights of the footnotes in its row Row added up.
+  struct TNoteRead {
+    int ItemNo = -1, Height = 0, Row = -1;
+  };
+  std::vector<TNoteRead> FNotesRead;
+  // The footnotes of table ItemNo (in its cells, at any depth) with their rows, in order.
+  using TRowNotes = std::vector<std::pair<int, TCustomRVItemInfo*>>;
+  TRowNotes TableNotes(int ItemNo) const;
+  // The heights of the footnotes of each row of Notes added up (as far as the last row with one).
+  std::vector<int> RowNotesHeights(const TRowNotes& Notes) const;
   // The endnotes' heights the last whole walk read, and the lines of those it split (by index).
   std::vector<int> FEndnotesRead;
   std::vector<std::pair<int, std::vector<int>>> FEndnoteBreaksRead;

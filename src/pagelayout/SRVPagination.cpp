@@ -244,6 +244,19 @@ class TSRVPages::TPaginator {
   void TrackKeepChains(const TLine& L);
   void PlaceLineTop(TLine& L);
   void AddLineFootnote(const TLine& L);
+  // The footnotes in table rows First..Last (-1: to the last row) of the line's table, measured
+  // and added to the page's note room; their height.
+  int AddRowFootnotes(const TLine& L, int First, int Last);
+  // The height the footnotes carried to the page take (with the gap above them), 0 for none.
+  int CarriedHeight() const;
+  // The page's own footnotes, whose marks stand on it before draw line NextDraw (in a table cut at
+  // the page's end, in its rows down to EndTableRow), in order.
+  void OwnFootnotes(int NextDraw, int EndTableItem, int EndTableRow, std::vector<TSRVNotePart>& Out);
+  // Fills page p's footnote area, Room high at most, with what is carried to it and its own notes;
+  // what it cannot hold goes on over the next page (split between a note's lines).
+  void PlaceFootnotes(int Room, std::vector<TSRVNotePart> Own);
+  // Pages after the text for the footnotes that still go on.
+  void AddFootnotePages();
   void DecideBreak(TLine& L);
   TSplit SplitTable(const TLine& L);
   void MoveTableToNextPage(const TLine& L);
@@ -254,7 +267,7 @@ class TSRVPages::TPaginator {
   void FinishLine(const TLine& L);
   // Page boundaries.
   void OpenPage(TTableStart Table);
-  void ClosePage(int Bottom, int NextDraw, int TotalNoteHeight, int EndTableItem = -1, int EndTableRow = -1);
+  void ClosePage(int Bottom, int NextDraw, int EndTableItem = -1, int EndTableRow = -1);
   void StartNextPage(const TSRVItemInfo& Next, TTableStart Table);
   void CloseLastPage();
   void AddEndnotePages();
@@ -281,6 +294,13 @@ class TSRVPages::TPaginator {
   int lineStarts = 0;
   int bandRight = 0;
   srvpagination_detail::TTableRows table;
+  // The parts of footnotes that earlier pages could not hold, for the page being filled.
+  std::vector<TSRVNotePart> carry;
+  // The footnotes of the table last read, with their rows.
+  int notesTable = -1;
+  TRowNotes tableNotes;
+  std::vector<int> tableNoteHeights;  // by row
+  const TRowNotes& NotesOfTable(int ItemNo);
 };
 
 TSRVPages::TPaginator::TPaginator(TSRVPages& Pages, std::vector<TRect> OldBands, int ResumePage)
@@ -315,6 +335,7 @@ bool TSRVPages::TPaginator::Run(int StopAfterPage, std::chrono::steady_clock::ti
       FResumePage = 0;
       P.GrowPageRecords(2);
       P.FNotesRead.clear();
+      carry.clear();
       B = P.GetPageBudget(1);
       OpenPage({});
       NoteOpened();
@@ -348,10 +369,12 @@ void TSRVPages::TPaginator::StartAtPage(int PageIndex) {
   reach = P.FPageOpenReach[static_cast<std::size_t>(p)];
   P.FNotesRead.resize(static_cast<std::size_t>(P.FPageNotesStart[static_cast<std::size_t>(p)]));
   B = P.GetPageBudget(p + 1);
+  carry = rec.CarriedIn;
   OpenPage({rec.StartTableItem, rec.StartTableRow, rec.TableHeaderHeight});
   NoteOpened();
   pageStartDraw = j = rec.StartDrawItemNo;
   S = TSRVItemInfo{};
+  S.TotalNoteHeight = CarriedHeight();
   S.DrawItemNo = j;
   S.ItemNo = pageStartItem = D[j]->ItemNo;
   S.Top = S.MinTop = S.MaxBottom = std::min(D[j]->Top, D[j]->GetObjectTop());
@@ -503,10 +526,28 @@ void TSRVPages::TPaginator::PlaceLineTop(TLine& L) {
 void TSRVPages::TPaginator::AddLineFootnote(const TLine& L) {
   if (L.Item->StyleNo != ItemKindFootnote || !P.FootnoteHeight) return;
   const int lineNote = P.FootnoteHeight(L.Item);
-  P.FNotesRead.emplace_back(L.ItemNo, lineNote);
+  P.FNotesRead.push_back({L.ItemNo, lineNote, -1});
   if (lineNote <= 0) return;
   if (S.TotalNoteHeight == 0) S.TotalNoteHeight = 10;
   S.TotalNoteHeight += lineNote;
+}
+
+int TSRVPages::TPaginator::AddRowFootnotes(const TLine& L, int First, int Last) {
+  if (!P.FootnoteHeight) return 0;
+  int sum = 0;
+  NotesOfTable(L.ItemNo);
+  const int rows = L.Table->RowCount();
+  for (int r = std::max(0, First); r < rows && (Last < 0 || r <= Last); ++r) {
+    const int h = r < static_cast<int>(tableNoteHeights.size()) ? tableNoteHeights[static_cast<std::size_t>(r)] : 0;
+    // A row read without notes is told too: a note put into it later changes the pages.
+    P.FNotesRead.push_back({L.ItemNo, h, r});
+    sum += h;
+  }
+  if (sum > 0) {
+    if (S.TotalNoteHeight == 0) S.TotalNoteHeight = 10;
+    S.TotalNoteHeight += sum;
+  }
+  return sum;
 }
 
 void TSRVPages::TPaginator::DecideBreak(TLine& L) {
@@ -516,6 +557,11 @@ void TSRVPages::TPaginator::DecideBreak(TLine& L) {
   L.Splittable =
       L.Table && L.Table->RowCount() > table.Heading && (table.RowsSplit || table.HasBreakBefore(firstBreakableRow));
   L.Overflow = L.Bottom - S.MinTop >= B - page.TableHeaderHeight - S.TotalNoteHeight;
+  // The footnotes in the rows of a table that fits take room too (a table split between rows counts
+  // them row by row).
+  const int noteRoomBefore = S.TotalNoteHeight;
+  if (L.Table && !L.Overflow && AddRowFootnotes(L, L.StartRow, -1) > 0)
+    L.Overflow = L.Bottom - S.MinTop >= B - page.TableHeaderHeight - S.TotalNoteHeight;
   // A line that opens a page stays on it (cut at the band's bottom): moving it would give an
   // empty page and the same line again. Tables that can split are split below.
   if (L.Overflow && (firstLine || L.OpensPage) && !L.Splittable) L.Overflow = false;
@@ -523,6 +569,7 @@ void TSRVPages::TPaginator::DecideBreak(TLine& L) {
   L.PageBreak = L.DrawNo > 0 && L.ItemNo != pageStartItem && !L.OpensPage && L.ParaStart &&
                 Data->GetPageBreaksBeforeItems(L.ItemNo);
   if (L.PageBreak && !L.Overflow) InfoRow.back().MaxBottom = std::max(InfoRow.back().MaxBottom, InfoRow.back().Top);
+  if (L.Splittable && (L.Overflow || L.Forced || L.PageBreak)) S.TotalNoteHeight = noteRoomBefore;
 }
 
 // Splits a table between rows: the page ends above the first row that does not fit (or that
@@ -539,6 +586,9 @@ TSRVPages::TPaginator::TSplit TSRVPages::TPaginator::SplitTable(const TLine& L) 
     const int rowTop = r == 0 ? lt : lt + table.Top[static_cast<std::size_t>(r)];
     const int rowBottom = lt + table.BlockBottom(r);
     const int u = std::max(S.MaxPageH, rowTop - S.MinTop);
+    const int noteRoomBefore = S.TotalNoteHeight;
+    const int next = table.NextCandidate(r);
+    AddRowFootnotes(L, r, next < 0 ? -1 : next - 1);
     const bool breaksHere = (table.RowsSplit && u + (rowBottom - rowTop) + S.TotalNoteHeight >= room) ||
                             (table.BreakBefore[static_cast<std::size_t>(r)] && r > h &&
                              !(r == L.StartRow && continuing) && r != L.StartRow);
@@ -549,6 +599,8 @@ TSRVPages::TPaginator::TSplit TSRVPages::TPaginator::SplitTable(const TLine& L) 
       S.MaxPageH = u;
       continue;
     }
+    // The row goes to the next page with its notes.
+    S.TotalNoteHeight = noteRoomBefore;
     if (!L.OpensPage && (r == 0 || (r < h && !continuing) || breakBeforeTable)) {
       MoveTableToNextPage(L);
       return TSplit::PageClosed;
@@ -563,7 +615,7 @@ TSRVPages::TPaginator::TSplit TSRVPages::TPaginator::SplitTable(const TLine& L) 
 
 // Nothing of the table may stay on the page: it starts the next one.
 void TSRVPages::TPaginator::MoveTableToNextPage(const TLine& L) {
-  ClosePage(S.MinTop + std::min(S.Top - S.MinTop, B), L.DrawNo, S.TotalNoteHeight);
+  ClosePage(S.MinTop + std::min(S.Top - S.MinTop, B), L.DrawNo);
   TSRVItemInfo next = S;
   next.Top = std::min(L.Draw->Top, L.Draw->GetObjectTop());
   StartNextPage(next, {L.ItemNo, 0, 0});
@@ -576,7 +628,7 @@ TSRVPages::TPaginator::TSplit TSRVPages::TPaginator::CutTable(const TLine& L, in
   reach = std::max(reach, j + 1);
   if (NextRow < 0) {
     // Nothing of the table is left for the next page.
-    ClosePage(S.MinTop + std::min(Bottom - S.MinTop, B), j + 1, S.TotalNoteHeight);
+    ClosePage(S.MinTop + std::min(Bottom - S.MinTop, B), j + 1);
     if (j + 1 >= D.Count()) {
       ++p;
       return TSplit::DocumentEnd;
@@ -588,7 +640,7 @@ TSRVPages::TPaginator::TSplit TSRVPages::TPaginator::CutTable(const TLine& L, in
     StartNextPage(next, {});
     return TSplit::PageClosed;
   }
-  ClosePage(S.MinTop + std::min(Bottom - S.MinTop, B), j + 1, S.TotalNoteHeight, L.ItemNo, EndRow);
+  ClosePage(S.MinTop + std::min(Bottom - S.MinTop, B), j + 1, L.ItemNo, EndRow);
   TSRVItemInfo next = S;
   next.Top = L.Draw->Top + table.Top[static_cast<std::size_t>(NextRow)];
   const int h = table.Heading;
@@ -605,7 +657,7 @@ bool TSRVPages::TPaginator::BreakBeforeLine(const TLine& L) {
   if (!L.Table) ApplyKeepRules();
   KeepWidowWithPreviousLine();
   const int bottom = std::max(S.MinTop, S.MaxBottom);
-  ClosePage(bottom, S.DrawItemNo, S.TotalNoteHeight);
+  ClosePage(bottom, S.DrawItemNo);
   const bool nextIsTable = Data->GetItem(S.ItemNo)->StyleNo == ItemKindTable;
   StartNextPage(S, {nextIsTable ? S.ItemNo : -1, 0, 0});
   return true;
@@ -674,12 +726,14 @@ void TSRVPages::TPaginator::OpenPage(TTableStart Table) {
   page.TableHeaderHeight = Table.Item >= 0 ? Table.HeadingHeight : 0;
   page.EndTableItem = page.EndTableRow = -1;
   page.FootNoteHeight = 0;
+  page.Footnotes.clear();
+  page.CarriedIn = carry;
 }
 
 // Closes page p with the given bottom; the next page starts at draw line NextDraw. A table cut at
-// the page's end is EndTableItem, its last row here EndTableRow.
-void TSRVPages::TPaginator::ClosePage(int Bottom, int NextDraw, int TotalNoteHeight, int EndTableItem,
-                                      int EndTableRow) {
+// the page's end is EndTableItem, its last row here EndTableRow. The footnote area takes what the
+// room below the text holds of the notes carried to the page and of its own.
+void TSRVPages::TPaginator::ClosePage(int Bottom, int NextDraw, int EndTableItem, int EndTableRow) {
   TSRVPageRecord& page = Page();
   page.EndTableItem = EndTableItem;
   page.EndTableRow = EndTableRow;
@@ -695,8 +749,10 @@ void TSRVPages::TPaginator::ClosePage(int Bottom, int NextDraw, int TotalNoteHei
   int endItem = D[std::min(lastDraw, D.Count() - 1)]->ItemNo;
   if (page.EndTableItem >= 0) endItem = page.EndTableItem;
   page.EndItemNo = std::max(endItem, page.StartItemNo);
-  page.FootNoteHeight = std::min(TotalNoteHeight, B + band.Top - heading - band.Bottom);
-  if (page.FootNoteHeight < 0) page.FootNoteHeight = TotalNoteHeight;
+  std::vector<TSRVNotePart> own;
+  OwnFootnotes(NextDraw, EndTableItem, EndTableRow, own);
+  // The room below the text; the continuous view's one page holds every note.
+  PlaceFootnotes(P.PageViewMode ? std::max(0, B + band.Top - heading - band.Bottom) : INT_MAX / 2, std::move(own));
   ++P.PagesClosed;
   NoteChanged(p);
 }
@@ -707,7 +763,7 @@ void TSRVPages::TPaginator::StartNextPage(const TSRVItemInfo& Next, TTableStart 
   ++p;
   OpenPage(Table);
   S = Next;
-  S.TotalNoteHeight = 0;
+  S.TotalNoteHeight = CarriedHeight();
   S.MinTop = S.MaxBottom = S.Top;
   S.MaxPageH = S.KeepParaCount = S.ParaLine = S.ParaRow = S.KeepParaRow = 0;
   S.IsKeepNext = false;
@@ -731,9 +787,125 @@ void TSRVPages::TPaginator::CloseLastPage() {
   int bottom = std::max(S.MinTop, S.MaxBottom + spaceAfter);
   if (!P.PageViewMode && S.TotalNoteHeight > 0) bottom += S.TotalNoteHeight;
   if (!P.PageViewMode) B = std::max(B, bottom - S.MinTop + Page().TableHeaderHeight + 1);
-  ClosePage(bottom, D.Count(), S.TotalNoteHeight);
-  Page().FootNoteHeight = S.TotalNoteHeight;
+  ClosePage(bottom, D.Count());
   ++p;
+  AddFootnotePages();
+}
+
+int TSRVPages::TPaginator::CarriedHeight() const {
+  int h = 0;
+  for (const TSRVNotePart& part : carry) h += part.To - part.From;
+  return h > 0 ? h + 10 : 0;
+}
+
+TSRVPages::TRowNotes TSRVPages::TableNotes(int ItemNo) const {
+  TRowNotes all;
+  if (TableFootnotes) TableFootnotes(ItemNo, all);
+  return all;
+}
+
+std::vector<int> TSRVPages::RowNotesHeights(const TRowNotes& Notes) const {
+  std::vector<int> r;
+  for (const auto& [row, note] : Notes) {
+    if (row < 0) continue;
+    if (static_cast<int>(r.size()) <= row) r.resize(static_cast<std::size_t>(row) + 1, 0);
+    r[static_cast<std::size_t>(row)] += std::max(0, FootnoteHeight(note));
+  }
+  return r;
+}
+
+const TSRVPages::TRowNotes& TSRVPages::TPaginator::NotesOfTable(int ItemNo) {
+  // A walk reads a table's rows again and again (a row at a time when it splits it): its notes are
+  // looked up once.
+  if (notesTable != ItemNo) {
+    notesTable = ItemNo;
+    tableNotes = P.TableNotes(ItemNo);
+    tableNoteHeights = P.RowNotesHeights(tableNotes);
+  }
+  return tableNotes;
+}
+
+void TSRVPages::TPaginator::OwnFootnotes(int NextDraw, int EndTableItem, int EndTableRow,
+                                         std::vector<TSRVNotePart>& Out) {
+  if (!P.FootnoteHeight) return;
+  std::vector<TCustomRVItemInfo*> notes;
+  const TSRVPageRecord& page = Page();
+  for (int k = pageStartDraw; k < std::min(NextDraw, D.Count()); ++k) {
+    const int itemNo = D[k]->ItemNo;
+    if (k > pageStartDraw && D[k - 1]->ItemNo == itemNo) continue;
+    TCustomRVItemInfo* item = Data->GetItem(itemNo);
+    if (item->StyleNo == ItemKindFootnote) {
+      notes.push_back(item);
+    } else if (item->StyleNo == ItemKindTable) {
+      auto* t = static_cast<TRVTableItemInfo*>(item);
+      const int first = page.StartTableItem == itemNo ? std::max(0, page.StartTableRow) : 0;
+      const int last = EndTableItem == itemNo ? EndTableRow : t->RowCount() - 1;
+      for (const auto& [row, note] : NotesOfTable(itemNo))
+        if (row >= first && row <= last) notes.push_back(note);
+    }
+  }
+  for (TCustomRVItemInfo* n : notes)
+    if (const int h = P.FootnoteHeight(n); h > 0) Out.push_back({n, 0, h});
+}
+
+void TSRVPages::TPaginator::PlaceFootnotes(int Room, std::vector<TSRVNotePart> Own) {
+  TSRVPageRecord& page = Page();
+  std::vector<TSRVNotePart> parts = std::move(carry);
+  carry.clear();
+  parts.insert(parts.end(), Own.begin(), Own.end());
+  page.Footnotes.clear();
+  int left = Room - 10, shown = 0;
+  for (const TSRVNotePart& part : parts) {
+    // Once a note goes on over the next page, the notes after it begin there.
+    if (!carry.empty()) {
+      carry.push_back(part);
+      continue;
+    }
+    if (part.To - part.From <= left) {
+      page.Footnotes.push_back(part);
+      left -= part.To - part.From;
+      shown += part.To - part.From;
+      continue;
+    }
+    // The note passes to the next page after the last of its lines that the room holds.
+    int cut = -1;
+    if (P.FootnoteBreaks)
+      for (int b : P.FootnoteBreaks(part.Note))
+        if (b > part.From && b <= part.From + left) cut = b;
+    // A line taller than the room the note may ever get (the first in an area at least half the
+    // text height) is cut where the room ends.
+    if (cut < 0 && page.Footnotes.empty() && left >= (B - 10) / 2) cut = part.From + std::max(1, left);
+    if (cut > part.From) {
+      page.Footnotes.push_back({part.Note, part.From, cut});
+      shown += cut - part.From;
+      carry.push_back({part.Note, cut, part.To});
+    } else {
+      carry.push_back(part);
+    }
+  }
+  page.FootNoteHeight = shown > 0 ? shown + 10 : 0;
+}
+
+// After the last text page, each page's footnote area holds what still goes on of the footnotes,
+// as much as its text height; such a page shows no text (an empty band where the text ended).
+void TSRVPages::TPaginator::AddFootnotePages() {
+  if (!P.PageViewMode) return;
+  while (!carry.empty()) {
+    const TRect last = P.Records[static_cast<std::size_t>(p - 1)].Band;
+    P.GrowPageRecords(p + 3);
+    B = P.GetPageBudget(p + 1);
+    OpenPage({});
+    NoteOpened();
+    TSRVPageRecord& page = Page();
+    page.Band = TRect{last.Left, last.Bottom, last.Right, last.Bottom};
+    page.StartItemNo = page.EndItemNo = page.StartDrawItemNo = -1;
+    page.StartTableItem = page.EndTableItem = page.EndTableRow = -1;
+    page.StartTableRow = page.TableHeaderHeight = 0;
+    PlaceFootnotes(B, {});
+    ++P.PagesClosed;
+    NoteChanged(p);
+    ++p;
+  }
 }
 
 // Endnotes follow the text, below it on its last page and then on pages of their own. An endnote
@@ -963,7 +1135,10 @@ int TSRVPages::ResumePageIndex() {
   const auto first = FPageOpenReach.begin() + 1, last = FPageOpenReach.begin() + valid;
   int k = static_cast<int>(std::lower_bound(first, last, mark) - FPageOpenReach.begin()) - 1;
   while (k > 0 && !KeptPagesHold(k)) k = 0;
-  if (k > 0 && Records[static_cast<std::size_t>(k)].StartDrawItemNo >= lines->Count()) k = 0;
+  // A page of footnotes going on after the text (no draw line of its own) is made again with them.
+  if (k > 0 && (Records[static_cast<std::size_t>(k)].StartDrawItemNo < 0 ||
+                Records[static_cast<std::size_t>(k)].StartDrawItemNo >= lines->Count()))
+    k = 0;
   return std::max(k, 0);
 }
 
@@ -989,10 +1164,23 @@ bool TSRVPages::HeightsHold(int Pages, int Notes) const {
     if (GetPageBudget(i + 1) != FPageBudgets[static_cast<std::size_t>(i)]) return false;
   if (Notes > 0) {
     if (!FootnoteHeight || !MainData) return false;
+    // The rows of one table are read one after another: its notes are looked up once for them.
+    int notesOf = -1;
+    std::vector<int> heights;
     for (int n = 0; n < Notes; ++n) {
-      const auto [itemNo, height] = FNotesRead[static_cast<std::size_t>(n)];
-      if (itemNo < 0 || itemNo >= MainData->ItemCount() || FootnoteHeight(MainData->GetItem(itemNo)) != height)
-        return false;
+      const TNoteRead& read = FNotesRead[static_cast<std::size_t>(n)];
+      if (read.ItemNo < 0 || read.ItemNo >= MainData->ItemCount()) return false;
+      int height = 0;
+      if (read.Row < 0) {
+        height = FootnoteHeight(MainData->GetItem(read.ItemNo));
+      } else {
+        if (notesOf != read.ItemNo) {
+          notesOf = read.ItemNo;
+          heights = RowNotesHeights(TableNotes(read.ItemNo));
+        }
+        height = read.Row < static_cast<int>(heights.size()) ? heights[static_cast<std::size_t>(read.Row)] : 0;
+      }
+      if (height != read.Height) return false;
     }
   }
   return true;

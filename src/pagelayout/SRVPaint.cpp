@@ -516,7 +516,8 @@ void TSViroZereEdit::PaintPage(int PageNo, TCanvas* Canvas, bool ForMetafile, bo
         case srvbdsMainDocument:
           PaintPageText(PageNo, Canvas, ForMetafile, Printing, UseWordPainters);
           if (inRange) PaintPageNumber(PageNo, Canvas, Printing);
-          if (hasText) DrawFootnotes(Canvas, PageNo, ForMetafile, 0, 0, 1, 1, UseWordPainters, Printing, r100);
+          // A page after the text may show footnotes that go on.
+          DrawFootnotes(Canvas, PageNo, ForMetafile, 0, 0, 1, 1, UseWordPainters, Printing, r100);
           if (inRange) DrawEndnotes(Canvas, PageNo, ForMetafile, 0, 0, 1, 1, UseWordPainters, Printing, page100);
           break;
         case srvbdsSidenotes2: boxes(FViroZereEdit, rvpitAboveText); break;

@@ -1034,6 +1034,10 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   // pages), and the rectangle the whole note would take there so that that page's part stands
   // where the page shows it; false when the note is on no page.
   bool EndnotePlace(TCustomRVItemInfo* Note, int NoteY, int& PageNo, TRect& RectNote);
+  // The same for a footnote, which may go on over the footnote areas of the next pages.
+  bool FootnotePlace(TCustomRVItemInfo* Note, int NoteY, int& PageNo, TRect& RectNote);
+  // Either of the two for a footnote or an endnote; the place of any other note.
+  bool NoteLinePlace(TCustomRVItemInfo* Note, int NoteY, int& PageNo, TRect& RectNote);
   bool GetNoteCoords(TCustomRVItemInfo* Note, int& PageNo, int ForPageNo, TRect& RectNote);
   // The footnote area and the endnotes of a page on any canvas (page coordinates minus OffX, OffY).
   // The footnotes are left out when PaintRect (page coordinates) ends above their area: a key

@@ -173,6 +173,18 @@ struct PaperRoads : ::testing::Test {
     SRV->Format();
   }
 
+  // Page PageNo as the page view draws it at 100 %, on white.
+  std::unique_ptr<TBitmap> DrawnPage(int PageNo) {
+    const int w = SRV->GetPageWidth100Pix(), h = SRV->GetPageHeight100Pix();
+    auto page = std::make_unique<TBitmap>(w, h);
+    page->GetCanvas()->Brush().SetColor(clWhite);
+    page->GetCanvas()->FillRect(TRect(0, 0, w, h));
+    SRV->DrawPageEx(PageNo, w, h, 0, 0, page->GetCanvas(), TRect(0, 0, w, h), /*PageNoVisible=*/false,
+                    /*ClipMargins=*/false, /*Printing=*/false, /*UseWordPainters=*/true, /*ForMetafile=*/false, 0);
+    page->Flush();
+    return page;
+  }
+
   std::string Print() {
     const std::string file = (Dir / "printed.pdf").string();
     PrintIntoPdfFile(file);
@@ -984,15 +996,11 @@ TEST_F(PaperRoads, ABoxTallerThanThePageShowsTheSameFirstLinesOnEveryRoad) {
       SRV->Format();
       TRect boxRect, markerRect;
       SRV->GetRectNote(box, 1, boxRect, markerRect, /*IsTableHeader=*/false);
-      const int w = SRV->GetPageWidth100Pix(), h = SRV->GetPageHeight100Pix();
+      const int h = SRV->GetPageHeight100Pix();
       ASSERT_GT(boxRect.Height(), h);
       EXPECT_EQ(boxRect.Top, 0);
-      TBitmap page(w, h);
-      page.GetCanvas()->Brush().SetColor(clWhite);
-      page.GetCanvas()->FillRect(TRect(0, 0, w, h));
-      SRV->DrawPageEx(1, w, h, 0, 0, page.GetCanvas(), TRect(0, 0, w, h), /*PageNoVisible=*/false,
-                      /*ClipMargins=*/false, /*Printing=*/false, /*UseWordPainters=*/true, /*ForMetafile=*/false, 0);
-      page.Flush();
+      const std::unique_ptr<TBitmap> drawn = DrawnPage(1);
+      TBitmap& page = *drawn;
       auto ink = [&](int Top, int Bottom) {
         int n = 0;
         for (int y = Top; y < Bottom; ++y)
@@ -1021,6 +1029,206 @@ TEST_F(PaperRoads, ABoxTallerThanThePageShowsTheSameFirstLinesOnEveryRoad) {
       EXPECT_GT(foot, 842 - 30);
     }
     EXPECT_EQ(lines[0], lines[1]);
+  }
+}
+
+}  // namespace paper_roads_test
+
+namespace paper_roads_test {
+
+// A header or a footer of 100 lines ("Bandline000" to "Bandline099") is taller than the room a
+// band may take (a third of the page): it shows its first lines, those that end within its room, and
+// the same ones on the page (edited and previewed) and printed. Before, printing wrote the lines
+// below the room to paper too, over the text, down to the paper's foot. (The export lays out the
+// text alone, without the bands.)
+TEST_F(PaperRoads, ABandTallerThanItsRoomShowsTheSameLinesOnEveryRoad) {
+  TCustomViroZereEdit* E = SRV->GetViroZereEdit();
+  TFontInfo* f = E->GetStyle()->TextStyles()->Items(0);
+  f->FontName = u"DejaVu Sans";
+  f->SetSize(11);
+  for (const TSRVHeaderFooterType band : {srvhftNormalHeader, srvhftNormalFooter}) {
+    const bool header = band == srvhftNormalHeader;
+    SCOPED_TRACE(header ? "header" : "footer");
+    E->Clear();
+    for (int i = 0; i < 5; ++i) E->GetRVData()->AddNL(u"Mainline", 0, 0);
+    TSRVSubDocuments* bands = SRV->GetSubDocuments();
+    for (const TSRVHeaderFooterType other : {srvhftNormalHeader, srvhftNormalFooter}) {
+      bands->GetItems(other)->Clear();
+      if (other != band) bands->SaveToSRV(other, /*ForPaint=*/false, /*ApplyFormatting=*/true);
+    }
+    for (int i = 0; i < 100; ++i) {
+      char w[16];
+      std::snprintf(w, sizeof w, "Bandline%03d", i);
+      bands->GetItems(band)->AddNL(Utf8ToUnicode(w), 0, 0);
+    }
+    bands->SaveToSRV(band, /*ForPaint=*/false, /*ApplyFormatting=*/true);
+    SRV->Format();
+    const int w = SRV->GetPageWidth100Pix(), h = SRV->GetPageHeight100Pix();
+    // The band's room on the page, in pixels.
+    const int roomTop = header ? 0 : h - SRV->GetFooterOffs(1), roomBottom = header ? SRV->GetHeaderOffs(1) : h;
+    ASSERT_LT(roomBottom - roomTop, h / 2);
+    // Paper: the band's first lines in order, all within its room; the lowest one's bottom.
+    const std::vector<TWord> words = PageWords(Print(), 1);
+    std::vector<std::string> seen;
+    double paperBottom = 0;
+    for (const TWord& word : words)
+      if (word.Text.rfind("Bandline", 0) == 0) {
+        seen.push_back(word.Text);
+        paperBottom = std::max(paperBottom, word.YMax * 96 / 72);
+      }
+    ASSERT_GE(seen.size(), 10u);
+    ASSERT_LT(seen.size(), 100u);
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+      char want[16];
+      std::snprintf(want, sizeof want, "Bandline%03zu", i);
+      EXPECT_EQ(seen[i], want);
+    }
+    EXPECT_LE(paperBottom, roomBottom + 1);
+    // The page, edited and previewed: the lowest ink in the band's room is that of the same last line
+    // (its letters end above the bottom of its box on paper by no more than their descent).
+    for (const TSRVViewMode mode : {srvvmEditMode, srvvmPreviewMode}) {
+      SCOPED_TRACE(mode == srvvmEditMode ? "page" : "preview");
+      SRV->GetViewProperty()->SetViewMode(mode);
+      SRV->Format();
+      const std::unique_ptr<TBitmap> drawn = DrawnPage(1);
+      TBitmap& page = *drawn;
+      int inkBottom = -1;
+      for (int y = roomTop; y < roomBottom; ++y)
+        for (int x = 0; x < w && inkBottom < y; ++x)
+          if (page.GetPixel(x, y) != clWhite) inkBottom = y;
+      EXPECT_NEAR(inkBottom + 1, paperBottom, 7);
+    }
+    SRV->GetViewProperty()->SetViewMode(srvvmEditMode);
+  }
+}
+
+}  // namespace paper_roads_test
+
+namespace paper_roads_test {
+
+// Documents whose footnotes need more than the room below their text: every line of a note's text
+// is a word of its own ("Footline007"), and so is every line of the main text ("Mainline007").
+enum class TLongFootnote { InTheText, InATableCell, SeveralTheLastLong };
+
+struct LongFootnotes : PaperRoads {
+  std::vector<std::string> NoteWords, TextWords;
+
+  void Make(TLongFootnote Kind) {
+    NoteWords.clear();
+    TextWords.clear();
+    TCustomViroZereEdit* E = SRV->GetViroZereEdit();
+    TFontInfo* f = E->GetStyle()->TextStyles()->Items(0);
+    f->FontName = u"DejaVu Sans";
+    f->SetSize(11);
+    E->Clear();
+    TCustomRVData* doc = E->GetRVData();
+    int noteLine = 0;
+    auto word = [](std::vector<std::string>& Words, const char* Stem, int N) {
+      char w[20];
+      std::snprintf(w, sizeof w, "%s%03d", Stem, N);
+      Words.push_back(w);
+      return Utf8ToUnicode(w);
+    };
+    auto text = [&](TCustomRVData& D, int Lines) {
+      for (int i = 0; i < Lines; ++i) D.AddNL(word(TextWords, "Mainline", static_cast<int>(TextWords.size())), 0, 0);
+    };
+    auto note = [&](TCustomRVData& D, int Lines) {
+      auto* n = new TRVFootnoteItemInfo(&D, 0, 1, /*AReset=*/false);
+      n->ParaNo = -1;
+      D.AddItem(u"", n);
+      for (int i = 0; i < Lines; ++i) n->GetDocument()->AddNL(word(NoteWords, "Footline", ++noteLine), 0, 0);
+    };
+    text(*doc, 5);
+    switch (Kind) {
+      case TLongFootnote::InTheText: note(*doc, 100); break;
+      case TLongFootnote::InATableCell: {
+        auto* table = new TRVTableItemInfo(2, 1, doc);
+        for (int r = 0; r < 2; ++r) {
+          table->Cells(r, 0)->Clear();
+          text(*table->Cells(r, 0), 1);
+        }
+        note(*table->Cells(0, 0), 100);
+        doc->AddItem(u"", table);
+        break;
+      }
+      case TLongFootnote::SeveralTheLastLong:
+        for (int i = 0; i < 3; ++i) {
+          text(*doc, 1);
+          note(*doc, 3);
+        }
+        note(*doc, 90);
+        break;
+    }
+    text(*doc, 60);
+    SRV->Format();
+  }
+};
+
+// A footnote longer than the room below its text goes on over the next pages' footnote areas,
+// split between its lines, ahead of their own notes; after the text, pages of its own hold the rest.
+// Every line of the notes is on paper once, and so is every line of the text; on the pages (edited
+// and previewed) the notes' parts follow one another from each note's top to its end, each area
+// below its page's text and above its foot, and the printed notes stand above the paper's foot.
+// Before, the end of such a note ran off its page: 41 of 100 lines reached paper.
+TEST_F(LongFootnotes, EveryLineOfALongFootnoteIsOnPaperOnceOnEveryRoad) {
+  struct TCase {
+    const char* Name;
+    TLongFootnote Kind;
+  } const cases[] = {
+      {"a footnote of 100 lines", TLongFootnote::InTheText},
+      {"a footnote of 100 lines in a table cell", TLongFootnote::InATableCell},
+      {"several footnotes on a page, the last long", TLongFootnote::SeveralTheLastLong},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Make(c.Kind);
+    for (const TSRVViewMode mode : {srvvmEditMode, srvvmPreviewMode}) {
+      SCOPED_TRACE(mode == srvvmEditMode ? "page" : "preview");
+      SRV->GetViewProperty()->SetViewMode(mode);
+      SRV->Format();
+      const TSRVPages& P = SRV->Pages;
+      ASSERT_GE(P.PageCount(), 3);
+      TCustomRVItemInfo* note = nullptr;
+      int y = 0, notes = 0, continued = 0;
+      for (int p = 1; p <= P.PageCount(); ++p) {
+        const TSRVPageRecord& rec = P.Records[static_cast<std::size_t>(p - 1)];
+        int area = 0;
+        for (const TSRVNotePart& part : rec.Footnotes) {
+          if (part.Note != note) {
+            if (note) EXPECT_EQ(y, SRV->GetNoteHeight(note));
+            EXPECT_EQ(part.From, 0);
+            note = part.Note, y = 0, ++notes;
+          }
+          EXPECT_EQ(part.From, y) << "page " << p;
+          EXPECT_GT(part.To, part.From);
+          continued += part.From > 0;
+          y = part.To;
+          area += part.To - part.From;
+        }
+        if (rec.Footnotes.empty()) continue;
+        // The area: its separator's gap and the parts, between the text's foot and the page's.
+        EXPECT_EQ(rec.FootNoteHeight, area + 10) << "page " << p;
+        const int areaTop = P.FPageHeight100Pix - P.GetFooterOffs(p) - rec.FootNoteHeight;
+        EXPECT_GE(areaTop, P.GetHeaderOffs(p) + rec.Band.Height() + rec.TableHeaderHeight) << "page " << p;
+      }
+      ASSERT_NE(note, nullptr);
+      EXPECT_EQ(y, SRV->GetNoteHeight(note));
+      EXPECT_EQ(notes, c.Kind == TLongFootnote::SeveralTheLastLong ? 4 : 1);
+      EXPECT_GE(continued, 1);
+    }
+    SRV->GetViewProperty()->SetViewMode(srvvmEditMode);
+    SRV->Format();
+    const std::string file = Print();
+    const std::string text = RunForOutput("pdftotext '" + file + "' - 2>/dev/null");
+    for (const std::vector<std::string>* words : {&NoteWords, &TextWords})
+      for (const std::string& w : *words) {
+        std::size_t n = 0;
+        for (std::size_t at = text.find(w); at != std::string::npos; at = text.find(w, at + 1)) ++n;
+        EXPECT_EQ(n, 1u) << w;
+      }
+    // No note's line below the text area's foot (A4: 842 points high, margins of 20 mm or less).
+    for (int p = 1; p <= SRV->GetPageCount(); ++p)
+      for (const TWord& w : PageWords(file, p)) EXPECT_LE(w.YMax, 842 - 20) << w.Text << " on page " << p;
   }
 }
 

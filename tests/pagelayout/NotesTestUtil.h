@@ -69,8 +69,9 @@ struct TNotesDoc {
     return SRV->GetPageCount();
   }
   // The pages as they stand (what waits for the layout's timer made first): the endnotes' pages
-  // counted, for each page of the main text, the items on it, the rows of a table cut at its ends
-  // and its footnote area's height, and for each endnote page the parts of the notes it shows.
+  // counted, for each page of the main text, the items on it, the rows of a table cut at its ends,
+  // its footnote area's height and the parts of the footnotes it shows, and for each endnote page
+  // the parts of the notes it shows.
   std::string PagesMade() {
     SRV->FinishLayout();
     SRV->FinishPagination();
@@ -80,7 +81,10 @@ struct TNotesDoc {
       const TSRVPageRecord& page = SRV->Pages.Records[static_cast<std::size_t>(p)];
       r += " [" + std::to_string(page.StartItemNo) + "." + std::to_string(page.StartTableRow) + "-" +
            std::to_string(page.EndItemNo) + "." + std::to_string(page.EndTableRow) + " notes " +
-           std::to_string(page.FootNoteHeight) + "]";
+           std::to_string(page.FootNoteHeight);
+      for (const TSRVNotePart& part : page.Footnotes)
+        r += " " + std::to_string(part.From) + "-" + std::to_string(part.To);
+      r += "]";
     }
     const TSRVPages& P = SRV->Pages;
     for (int e = 0; e < P.EndnotePageCount(); ++e) {

@@ -1,6 +1,6 @@
 // The main text's pages follow what is done in a header, a footer or a note while it is being
-// edited: after every step, and after each step undone, the pages (those of the endnotes with their
-// parts) are those a new layout of the document makes.
+// edited: after every step, and after each step undone, the pages (with the parts of the notes that
+// go on over several) are those a new layout of the document makes.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -15,7 +15,7 @@
 namespace {
 
 TEST(PagesWhileNoteOrBandEdited, ThePagesAreThoseOfANewLayoutAfterEveryStep) {
-  enum TPlace { Header, Footer, Footnote, FootnoteInCell, Endnote, LongEndnote };
+  enum TPlace { Header, Footer, Footnote, FootnoteInCell, Endnote, LongEndnote, LongFootnote };
   enum TAction { EnterPressed, TableInserted, TextWithLineEnds };
   struct TCase {
     const char* Name;
@@ -32,6 +32,8 @@ TEST(PagesWhileNoteOrBandEdited, ThePagesAreThoseOfANewLayoutAfterEveryStep) {
       {"a new endnote, text with line ends inserted", Endnote, TextWithLineEnds},
       {"an endnote over several pages, Enter pressed", LongEndnote, EnterPressed},
       {"an endnote over several pages, text with line ends inserted", LongEndnote, TextWithLineEnds},
+      {"a footnote over several pages, Enter pressed", LongFootnote, EnterPressed},
+      {"a footnote over several pages, text with line ends inserted", LongFootnote, TextWithLineEnds},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -82,6 +84,18 @@ TEST(PagesWhileNoteOrBandEdited, ThePagesAreThoseOfANewLayoutAfterEveryStep) {
         e = t.SRV->StartEditNote(t.Doc(), t.Doc()->GetItemNo(note), /*ScrollToNote=*/false);
         break;
       }
+      case LongFootnote: {
+        TCustomRVNoteItemInfo* note = t.Note<TRVFootnoteItemInfo>(30, u"a line of the note");
+        t.Paginate();
+        // Its last lines on the pages after its own.
+        int continued = 0;
+        for (int p = 0; p < t.SRV->GetPageCount(); ++p)
+          for (const TSRVNotePart& part : t.SRV->Pages.Records[static_cast<std::size_t>(p)].Footnotes)
+            continued += part.Note == note && part.From > 0;
+        ASSERT_GE(continued, 1);
+        e = t.SRV->StartEditNote(t.Doc(), t.Doc()->GetItemNo(note), /*ScrollToNote=*/false);
+        break;
+      }
       case FootnoteInCell: {
         auto* table = dynamic_cast<TRVTableItemInfo*>(t.Doc()->GetItem(7));
         ASSERT_NE(table, nullptr);
@@ -108,7 +122,7 @@ TEST(PagesWhileNoteOrBandEdited, ThePagesAreThoseOfANewLayoutAfterEveryStep) {
       }
       EXPECT_EQ(t.PagesUnlikeANewLayout(), "");
     }
-    if (c.Place != LongEndnote) continue;
+    if (c.Place != LongEndnote && c.Place != LongFootnote) continue;
     for (int step = 0; step < 3; ++step) {
       SCOPED_TRACE("step " + std::to_string(step + 1) + " undone");
       e->Undo();

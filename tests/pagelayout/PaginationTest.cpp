@@ -3,6 +3,7 @@
 // their heading rows repeated, and the endnote pages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/document/RVNoteItems.h"
 #include "engine/tables/TableTestUtil.h"
 #include "pagelayout/SRVPages.h"
 
@@ -387,6 +389,84 @@ TEST(Pagination, AnEndnoteLongerThanTheRoomGoesOnOverTheNextPagesBetweenItsLines
     const int pages = t.Paginate();
     EXPECT_EQ(EndnoteParts(t.Pages, c.Heights), c.Parts);
     EXPECT_EQ(pages, t.Pages.EndnotePageCount());
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A footnote that the room below its page's text does not hold goes on over the next pages'
+// footnote areas, passing to each after the last of its lines that fits, ahead of their own notes;
+// the notes after it on its page begin on the next one with it, a line taller than half the text
+// height is cut where the room ends, and pages after the text hold what is left. Each page's parts
+// read "note:from-to", a page apart from the next by " | ", "-" for a page without notes. (A page
+// holds 105 pixels of text, ten lines; the notes' area begins with 10 pixels of gap.)
+TEST(Pagination, AFootnoteLongerThanTheRoomGoesOnOverTheNextPagesBetweenItsLines) {
+  auto every = [](int Step, int Height) {
+    std::vector<int> r;
+    for (int y = Step; y < Height; y += Step) r.push_back(y);
+    return r;
+  };
+  struct TNote {
+    int Height;
+    std::vector<int> Breaks;
+  };
+  const struct {
+    const char* Name;
+    std::vector<std::vector<TNote>> Lines;  // one-line paragraphs and the notes on each
+    const char* Parts;
+  } cases[] = {
+      {"a note that fits", {{{20, {10}}}, {}}, "0:0-20"},
+      {"a note of three pages", {{{250, every(10, 250)}}, {}}, "0:0-80 | 0:80-160 | 0:160-250"},
+      {"the notes after a cut note go on with it",
+       {{{200, every(10, 200)}, {20, {10}}}, {}},
+       "0:0-80 | 0:80-160 | 0:160-200 1:0-20"},
+      {"a line taller than half the page is cut", {{{150, {}}}, {}}, "0:0-83 | 0:83-150"},
+      {"what goes on comes before the page's own notes",
+       {{{150, every(10, 150)}}, {{10, {}}}},
+       "0:0-80 | 0:80-150 1:0-10"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TPagedDoc t;
+    std::vector<TCustomRVItemInfo*> notes;
+    std::vector<const TNote*> specs;
+    for (const std::vector<TNote>& line : c.Lines) {
+      // A line of the notes' marks alone (a word beside them would leave them no room).
+      if (line.empty()) t.AddPara(1);
+      for (const TNote& n : line) {
+        auto* note = new TRVFootnoteItemInfo(&t.Doc, 0, 1, /*AReset=*/false);
+        note->GetDocument()->AddNL(u"n", 0, 0);
+        note->ParaNo = psPlain;
+        note->SetSameAsPrev(&n != &line.front());
+        t.Doc.AddItem(u"", note);
+        notes.push_back(note);
+        specs.push_back(&n);
+      }
+    }
+    auto index = [&](TCustomRVItemInfo* Note) {
+      return static_cast<std::size_t>(std::find(notes.begin(), notes.end(), Note) - notes.begin());
+    };
+    t.Pages.FootnoteHeight = [&](TCustomRVItemInfo* Note) {
+      const std::size_t i = index(Note);
+      return i < specs.size() ? specs[i]->Height : 0;
+    };
+    t.Pages.FootnoteBreaks = [&](TCustomRVItemInfo* Note) {
+      const std::size_t i = index(Note);
+      return i < specs.size() ? specs[i]->Breaks : std::vector<int>{};
+    };
+    const int pages = t.Paginate();
+    std::string parts;
+    for (int p = 0; p < pages; ++p) {
+      const TSRVPageRecord& rec = t.Pages.Records[static_cast<std::size_t>(p)];
+      std::string page;
+      for (const TSRVNotePart& part : rec.Footnotes)
+        page += (page.empty() ? "" : " ") + std::to_string(index(part.Note)) + ":" + std::to_string(part.From) + "-" +
+                std::to_string(part.To);
+      parts += (p ? " | " : "") + (page.empty() ? std::string("-") : page);
+    }
+    EXPECT_EQ(parts, c.Parts);
   }
 }
 
