@@ -127,6 +127,15 @@ struct PageThumbnails : ::testing::Test {
     SRVSetTimerHook = nullptr;
   }
   void Tick() { Strip->Perform(WM_TIMER, 1, 0); }
+  // What a step posted runs, the view paints, the strip's pauses pass and its queue empties.
+  void Settle() {
+    for (int round = 0; round < 3; ++round) {
+      ProcessMessages(0);
+      SRV->Update();
+      Tick();
+    }
+    for (int round = 0; round < 12 && Strip->QueuedRequests() > 0; ++round) ProcessMessages(0);
+  }
   // Whether the thumbnail area of page n in the strip's buffer holds any dark pixel (text).
   bool ThumbnailShowsText(int PageNo) {
     const TRect r = Strip->GetPageClientRect(PageNo);
@@ -506,14 +515,6 @@ TEST_F(PageThumbnails, OnlyAnEditRendersAPageAgain) {
     WORD k = Key;
     Main->ProcessKeyDown(k, Shift ? TShiftState{ssShift} : TShiftState{});
   };
-  const auto settle = [&] {
-    for (int round = 0; round < 3; ++round) {
-      ProcessMessages(0);
-      SRV->Update();
-      Tick();
-    }
-    for (int round = 0; round < 12 && Strip->QueuedRequests() > 0; ++round) ProcessMessages(0);
-  };
   struct Road {
     const char* Name;
     bool WithRuler;
@@ -585,10 +586,10 @@ TEST_F(PageThumbnails, OnlyAnEditRendersAPageAgain) {
     Ruler.SetSViroZereEdit(road.WithRuler ? SRV.get() : nullptr);
     Main->SetSelectionBounds(0, 1, 0, 1);
     SRV->SetVScrollPos(0);
-    settle();
+    Settle();
     const int rendered = Strip->RenderCount();
     road.Go();
-    settle();
+    Settle();
     if (road.Selects) EXPECT_TRUE(Main->SelectionExists()) << "the road made no selection";
     EXPECT_EQ(Strip->RenderCount(), rendered);
     EXPECT_EQ(Strip->QueuedRequests(), 0);
@@ -607,7 +608,7 @@ TEST_F(PageThumbnails, OnlyAnEditRendersAPageAgain) {
     SRV->Update();
     ASSERT_GE(Strip->QueuedRequests(), 1);
     for (const TPSPaintPage& q : Strip->Queue()) EXPECT_EQ(q.PageNo, page);
-    settle();
+    Settle();
     EXPECT_EQ(Strip->RenderCount(), rendered + 1);
     Ruler.SetSViroZereEdit(nullptr);
   }
@@ -653,14 +654,6 @@ TEST_F(PageThumbnails, AKeyAfterAnItemThatIsNoTextRendersItsPageAlone) {
       {"a table",
        [&](TCustomViroZereEdit* e) { e->AddItem(u"", TRVTableItemInfo::CreateEx(1, 2, e->GetRVData()).release()); }},
   };
-  const auto settle = [&] {
-    for (int round = 0; round < 3; ++round) {
-      ProcessMessages(0);
-      SRV->Update();
-      Tick();
-    }
-    for (int round = 0; round < 12 && Strip->QueuedRequests() > 0; ++round) ProcessMessages(0);
-  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     Main->Clear();
@@ -679,11 +672,11 @@ TEST_F(PageThumbnails, AKeyAfterAnItemThatIsNoTextRendersItsPageAlone) {
     Strip->SetSViroZereEdit(nullptr);
     Strip->SetSViroZereEdit(SRV.get());
     Main->SetSelectionBounds(item, 1, item, 1);
-    settle();
+    Settle();
     // The caret's page at the view's top.
     const int top = SRV->Pages.GetPageClientRect(SRV->GetCurrentPage()).Top + static_cast<int>(SRV->GetOffsetDocY());
     SRV->SetVScrollPos(top / std::max(1, SRV->GetVSmallStep()));
-    settle();
+    Settle();
     const int page = SRV->GetCurrentPage(), rendered = Strip->RenderCount();
     ASSERT_EQ(Strip->QueuedRequests(), 0);
     Main->Perform(WM_CHAR, u'x', 0);
