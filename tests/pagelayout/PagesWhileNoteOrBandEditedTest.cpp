@@ -152,9 +152,9 @@ TEST(PagesWhileNoteOrBandEdited, ThePagesAreThoseOfANewLayoutOnceTheNoteIsLeft) 
         for (int i = 0; i < 30; ++i) t.Para(u"a line of the main text");
         TCustomRVNoteItemInfo* first = t.Note<TRVFootnoteItemInfo>(1, u"the first note");
         t.Para(u"a line of the main text");
-        TCustomRVNoteItemInfo* edited = Endnote ? static_cast<TCustomRVNoteItemInfo*>(t.Note<TRVEndnoteItemInfo>(
-                                                      2, u"a line of the note"))
-                                                : t.Note<TRVFootnoteItemInfo>(2, u"a line of the note");
+        TCustomRVNoteItemInfo* edited =
+            Endnote ? static_cast<TCustomRVNoteItemInfo*>(t.Note<TRVEndnoteItemInfo>(2, u"a line of the note"))
+                    : t.Note<TRVFootnoteItemInfo>(2, u"a line of the note");
         t.Paginate();
         TCustomViroZereEdit* e = t.SRV->StartEditNote(t.Doc(), t.Doc()->GetItemNo(edited), /*ScrollToNote=*/false);
         ASSERT_NE(e, nullptr);

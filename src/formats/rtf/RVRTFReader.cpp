@@ -580,7 +580,7 @@ void TRVRTFReader::TakeUnicodeRun() {
   const int skip = state.CharProps()->FSkipAnsiCount;
   const unsigned char* p = InputString.data() + (InputStringIndex - 1);
   const unsigned char* const end = InputString.data() + InputStringLength;
-  const unsigned char* taken = p;
+  const unsigned char* taken = nullptr;  // set once the fallbacks after each "\uN" are passed
   for (;;) {
     // The fallbacks still to skip: single bytes or "\'hh"; line ends, which the main loop passes
     // over wherever they stand, are passed over too.
@@ -618,7 +618,6 @@ void TRVRTFReader::TakeUnicodeRun() {
     if (keep && unit != 0) TextW.push_back(unit);
     SkipNext = skip;
     p = q;
-    taken = p;
   }
   if (taken == InputString.data() + (InputStringIndex - 1)) return;
   InputStringIndex = static_cast<int>(taken - InputString.data()) + 1;
