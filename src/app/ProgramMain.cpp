@@ -27,6 +27,7 @@
 #include "pagelayout/SRVStartUp.h"
 #include "pagelayout/SclRView.h"
 #include "platform/base/RunProgram.h"
+#include "platform/graphics/FontMatches.h"
 #include "platform/graphics/PictureStartUp.h"
 #include "platform/ui/CommandIcon.h"
 #include "platform/ui/GuiSession.h"
@@ -172,9 +173,13 @@ int ProgramMain(int argc, char** argv, const TProgramSetup& Setup) {
   TGuiSession session(argc, argv);
   RegisterProgramLibraries();
   // The bars' icons as the last start drew them, so that this one reads neither the icon theme
-  // nor the drawings before the window shows.
-  if (const UnicodeString cache = UserCacheHome(); !cache.empty())
-    KeepCommandIconsIn(cache + u"/tavrelopad/command-icons", FormatVersion(ReadOwnVersion()));
+  // nor the drawings before the window shows, and the font files the font configuration chose
+  // for the interface's fonts, so that it asks the configuration's rules only when they changed.
+  if (const UnicodeString cache = UserCacheHome(); !cache.empty()) {
+    const UnicodeString version = FormatVersion(ReadOwnVersion());
+    KeepCommandIconsIn(cache + u"/tavrelopad/command-icons", version);
+    KeepFontMatchesIn(cache + u"/tavrelopad/font-matches", version);
+  }
   TMainForm form(nullptr);
   form.SetProgramArguments(args);
   const bool timing = std::getenv("TAVRELOPAD_STARTUP_TIMING") != nullptr;

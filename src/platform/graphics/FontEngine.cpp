@@ -37,6 +37,7 @@
 
 #include "platform/base/BidiChars.h"
 #include "platform/base/SysUtils.h"
+#include "platform/graphics/FontMatches.h"
 
 namespace {
 
@@ -139,14 +140,7 @@ std::map<std::pair<std::string, int>, std::shared_ptr<TFontFace>>& FaceCache() {
   return cache;
 }
 
-struct TResolved {
-  std::string File;
-  int Index = 0;
-  bool Embolden = false;
-  bool Italic = false;
-  int Weight = 400;
-  std::u16string Family;
-};
+using TResolved = fontmatch_detail::TFontMatch;
 
 bool MatchFcPattern(FcPattern* p, TResolved& out) {
   FcConfigSubstitute(nullptr, p, FcMatchPattern);
@@ -178,20 +172,17 @@ bool MatchFcPattern(FcPattern* p, TResolved& out) {
   return ok;
 }
 
+// Callers hold the font lock.
 bool ResolveFace(const std::u16string& face, int weight, bool italic, BYTE charset, TResolved& out) {
-  static std::map<std::u16string, TResolved> cache;
-  std::u16string key = Lower(face) + u'|' + char16_t(weight >= 600) + char16_t(italic) + char16_t(charset);
-  auto it = cache.find(key);
-  if (it != cache.end()) {
-    out = it->second;
-    return !out.File.empty();
-  }
   // Fontconfig's own state is released at exit (its caches would otherwise show as leaks).
   struct TFcSession {
     TFcSession() { FcInit(); }
     ~TFcSession() { FcFini(); }
   };
   static TFcSession session;
+  const std::u16string key = Lower(face) + u'|' + (weight >= 600 ? u'b' : u'n') + (italic ? u'i' : u'r') + u'|' +
+                             Utf8ToUnicode(std::to_string(charset));
+  if (fontmatch_detail::FindFontMatch(key, out)) return !out.File.empty();
   FcPattern* p = FcPatternCreate();
   const std::u16string sub = SubstituteFaceName(face);
   const std::string fam = sub.empty() ? std::string("Liberation Sans") : UnicodeToUtf8(sub);
@@ -205,7 +196,7 @@ bool ResolveFace(const std::u16string& face, int weight, bool italic, BYTE chars
   const bool ok = MatchFcPattern(p, r);
   FcPatternDestroy(p);
   if (!ok) r = TResolved{};
-  cache[key] = r;
+  fontmatch_detail::AddFontMatch(key, r);
   out = r;
   return ok;
 }
