@@ -32,10 +32,10 @@ constexpr std::uint64_t MaxFileBytes = 1024 * 1024;
 constexpr int SaveDelayMs = 3000;
 
 struct TStore {
-  std::string File;        // empty: nothing is kept
-  std::string Version;     // the program's: how it asks may change between versions
-  bool Read = false;       // the kept file was read (or found not to apply) for this process
-  std::string Stamp;       // the configuration's stamp, made when the file is read
+  std::string File;     // empty: nothing is kept
+  std::string Version;  // the program's: how it asks may change between versions
+  bool Read = false;    // the kept file was read (or found not to apply) for this process
+  std::string Stamp;    // the configuration's stamp, made when the file is read
   std::unordered_map<std::u16string, TFontMatch> Matches;
   std::unordered_set<std::u16string> Used;  // asked for in this process
   bool Dirty = false, SavePending = false, QuitHooked = false;
@@ -93,7 +93,8 @@ void AddStrings(std::string& Out, FcStrList* List, bool Stat, bool WithSize) {
 std::string ConfigurationStamp(const std::string& Version) {
   FcConfig* config = FcConfigGetCurrent();
   std::string s = "program " + Version + "\nversion " + std::to_string(FcGetVersion()) + '\n';
-  if (const FcChar8* root = FcConfigGetSysRoot(config)) s += std::string("root ") + reinterpret_cast<const char*>(root) + '\n';
+  if (const FcChar8* root = FcConfigGetSysRoot(config))
+    s += std::string("root ") + reinterpret_cast<const char*>(root) + '\n';
   s += "files\n";
   AddStrings(s, FcConfigGetConfigFiles(config), true, true);
   s += "folders\n";

@@ -97,27 +97,46 @@ TEST_F(FontMatchesStarts, AKeptChoiceServesTheNextStartUntilTheFontsOrTheConfigu
   };
   const std::vector<TCase> cases = {
       {"nothing changed", {Sans}, "DejaVu Sans", [](FontMatchesStarts&) {}, "DejaVu Sans", 0},
-      {"the face asked for installed", {Sans}, "DejaVu Sans", [](FontMatchesStarts& t) { t.Install(Liberation); },
-       "Liberation Sans", 1},
-      {"the chosen font removed", {Sans, Liberation}, "Liberation Sans",
-       [](FontMatchesStarts& t) { fs::remove(t.FDir / "fonts" / Liberation.filename()); }, "DejaVu Sans", 1},
+      {"the face asked for installed",
+       {Sans},
+       "DejaVu Sans",
+       [](FontMatchesStarts& t) { t.Install(Liberation); },
+       "Liberation Sans",
+       1},
+      {"the chosen font removed",
+       {Sans, Liberation},
+       "Liberation Sans",
+       [](FontMatchesStarts& t) { fs::remove(t.FDir / "fonts" / Liberation.filename()); },
+       "DejaVu Sans",
+       1},
       // Written into the same file: its folder keeps its time.
-      {"the chosen file written anew with another font", {Sans, Liberation}, "Liberation Sans",
-       [](FontMatchesStarts& t) { t.Install(Sans, Liberation.filename()); }, "DejaVu Sans", 1},
-      {"a rule of the configuration added", {Sans, Liberation, Serif}, "Liberation Sans",
+      {"the chosen file written anew with another font",
+       {Sans, Liberation},
+       "Liberation Sans",
+       [](FontMatchesStarts& t) { t.Install(Sans, Liberation.filename()); },
+       "DejaVu Sans",
+       1},
+      {"a rule of the configuration added",
+       {Sans, Liberation, Serif},
+       "Liberation Sans",
        [](FontMatchesStarts& t) {
          t.WriteConfig(
              "<match><test name=\"family\"><string>Liberation Sans</string></test>"
-             "<edit name=\"family\" mode=\"assign\" binding=\"strong\"><string>Liberation Serif</string></edit></match>");
+             "<edit name=\"family\" mode=\"assign\" binding=\"strong\"><string>Liberation "
+             "Serif</string></edit></match>");
        },
-       "Liberation Serif", 1},
-      {"the kept file damaged", {Sans}, "DejaVu Sans",
+       "Liberation Serif",
+       1},
+      {"the kept file damaged",
+       {Sans},
+       "DejaVu Sans",
        [](FontMatchesStarts& t) {
          std::fstream f(t.FDir / "kept", std::ios::in | std::ios::out | std::ios::binary);
          f.seekp(-30, std::ios::end);
          f.put('#');
        },
-       "DejaVu Sans", 1},
+       "DejaVu Sans",
+       1},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
