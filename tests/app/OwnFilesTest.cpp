@@ -1,8 +1,8 @@
 // The files the program reads for itself at every start (the settings, the user word list, the
-// lists of text converters, the kept icons) are read as the settings are: a pipe or a link to a
-// device at the name is not waited on or read without end, a file far larger than any the program
-// writes is not read, and such a file is set aside (to be told once) so that the next start is
-// whole; a normal file is read as before.
+// lists of text converters, the kept icons and font files) are read as the settings are: a pipe or
+// a link to a device at the name is not waited on or read without end, a file far larger than any
+// the program writes is not read, and such a file is set aside (to be told once) so that the next
+// start is whole; a normal file is read as before.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -22,9 +22,11 @@
 #include "platform/base/RuntimeFolder.h"
 #include "platform/base/SafeRead.h"
 #include "platform/base/SysUtils.h"
+#include "platform/graphics/FontMatches.h"
 #include "platform/ui/CommandIcon.h"
 #include "platform/ui/GuiSession.h"
 #include "spelling/RVHunSpell.h"
+#include "support/GdiFixture.h"
 #include "support/ScopedEnv.h"
 
 namespace own_files_test {
@@ -90,6 +92,21 @@ TEST(OwnFiles, APipeADeviceOrAnOversizedFileIsSetAsideAndTheProgramGoesOn) {
          RenderCommandIcon(icon, 16);
          KeepCommandIconsIn(u"", u"");
          return true;
+       }},
+      {"kept font matches", "cache", "tavrelopad/font-matches", 1 << 20, "TVRFONTMATCHES 1\nnot a whole file", ".bad",
+       [] {
+         KeepFontMatchesIn(Utf8ToUnicode(UserFolder("XDG_CACHE_HOME", ".cache") + "/tavrelopad/font-matches"),
+                           u"1.0.0.0");
+         ForgetFontMatches();
+         // A size no other case made: the font is realised, and its face asked for, anew.
+         static int size = 300;
+         TSurface s(20, 20);
+         TFontScope font(s.DC, MakeLogFont(u"DejaVu Sans", -(++size)));
+         TEXTMETRICW tm{};
+         GetTextMetricsW(s.DC, &tm);
+         KeepFontMatchesIn(u"", u"");
+         ForgetFontMatches();
+         return tm.tmHeight > 0;
        }},
   };
   const struct {
