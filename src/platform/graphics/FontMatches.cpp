@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QTimer>
 
 #include <charconv>
@@ -38,7 +39,8 @@ struct TStore {
   std::string Stamp;    // the configuration's stamp, made when the file is read
   std::unordered_map<std::u16string, TFontMatch> Matches;
   std::unordered_set<std::u16string> Used;  // asked for in this process
-  bool Dirty = false, SavePending = false, QuitHooked = false;
+  bool Dirty = false, SavePending = false;
+  QPointer<QTimer> SaveTimer;  // the application's child, made with the first file named
   long long Asked = 0;
 };
 
@@ -96,9 +98,9 @@ std::string ConfigurationStamp(const std::string& Version) {
   if (const FcChar8* root = FcConfigGetSysRoot(config))
     s += std::string("root ") + reinterpret_cast<const char*>(root) + '\n';
   s += "files\n";
-  AddStrings(s, FcConfigGetConfigFiles(config), true, true);
+  AddStrings(s, FcConfigGetConfigFiles(config), /*Stat=*/true, /*WithSize=*/true);
   s += "folders\n";
-  AddStrings(s, FcConfigGetFontDirs(config), true, false);
+  AddStrings(s, FcConfigGetFontDirs(config), /*Stat=*/true, /*WithSize=*/false);
   for (const FcSetName which : {FcSetSystem, FcSetApplication}) {
     s += "fonts\n";
     const FcFontSet* set = FcConfigGetFonts(config, which);
@@ -109,12 +111,12 @@ std::string ConfigurationStamp(const std::string& Version) {
       FcPatternGetInteger(set->fonts[i], FC_INDEX, 0, &index);
       s += std::to_string(index) + '\t';
       // A file written anew in its place (its folder's time unchanged) is told by its own.
-      AddStat(s, reinterpret_cast<const char*>(file), true);
+      AddStat(s, reinterpret_cast<const char*>(file), /*WithSize=*/true);
     }
   }
   s += "languages\n";
   if (FcStrSet* langs = FcGetDefaultLangs()) {
-    AddStrings(s, FcStrListCreate(langs), false, false);
+    AddStrings(s, FcStrListCreate(langs), /*Stat=*/false, /*WithSize=*/false);
     FcStrSetDestroy(langs);
   }
   // The configuration's rules may test the desktop's name (the program's is the file's owner's).
@@ -190,14 +192,11 @@ void ReadKept(TStore& S) {
 }
 
 void ScheduleSave(TStore& S) {
-  QCoreApplication* app = QCoreApplication::instance();
-  if (S.SavePending || !app) return;
+  if (S.SavePending || !S.SaveTimer) return;
   S.SavePending = true;
   // A moment after the choices of a window's first showing were made, not between them; the
-  // timer runs in the application's thread whichever thread made the choice.
-  QMetaObject::invokeMethod(
-      app, [] { QTimer::singleShot(SaveDelayMs, QCoreApplication::instance(), [] { SaveKeptFontMatches(); }); },
-      Qt::QueuedConnection);
+  // timer is started in its own thread whichever thread made the choice.
+  QMetaObject::invokeMethod(S.SaveTimer, "start", Qt::QueuedConnection);
 }
 
 }  // namespace
@@ -229,9 +228,13 @@ void KeepFontMatchesIn(const UnicodeString& File, const UnicodeString& Version) 
   S.Version = UnicodeToUtf8(Version);
   S.Read = false;
   S.Dirty = false;
-  if (!S.File.empty() && !S.QuitHooked && QCoreApplication::instance()) {
-    S.QuitHooked = true;
-    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] { SaveKeptFontMatches(); });
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!S.File.empty() && !S.SaveTimer && app) {
+    S.SaveTimer = new QTimer(app);
+    S.SaveTimer->setSingleShot(true);
+    S.SaveTimer->setInterval(SaveDelayMs);
+    QObject::connect(S.SaveTimer, &QTimer::timeout, [] { SaveKeptFontMatches(); });
+    QObject::connect(app, &QCoreApplication::aboutToQuit, [] { SaveKeptFontMatches(); });
   }
 }
 
