@@ -996,6 +996,13 @@ bool TSViroZereEdit::GetCoordsNoteAtPage100Pix(TCustomRVItemInfo* Note, int& Pag
     TSRVNoteInfo* r = GetNoteRecord(Note, /*Create=*/false);
     if (PageNo < 0 || !r) return false;
     RectNote = static_cast<TSRVSideNoteInfo*>(r)->Coords;
+    // A box of a heading row opened where a later page repeats the row is edited where it shows.
+    int dy = 0;
+    if (IsRepeatedHeadingRowBox(Note, PageNo, dy)) {
+      TRect item;
+      GetRectNote(Note, PageNo, RectNote, item, /*IsTableHeader=*/true);
+      SRVShiftRect(RectNote, 0, dy);
+    }
     return true;
   }
   const std::vector<TCustomRVItemInfo*> all = MainDocumentNotes();
