@@ -696,6 +696,8 @@ bool OuterItem(TCustomRVItemInfo* Note, TCustomRVData* Main, int& ItemNo, int& R
   auto* note = SRVNoteKindOfItem(Note) ? static_cast<TCustomRVNoteItemInfo*>(Note) : nullptr;
   TCustomRVData* data = note ? note->GetParentRVData() : nullptr;
   if (!data) return false;
+  // A note of a cell being edited is held by the cell's editor: the way out starts at the cell.
+  data = data->GetSourceRVData();
   Row = -1;
   if (data == Main) {
     ItemNo = -2;  // the note itself: its own draw item tells the page

@@ -508,4 +508,34 @@ TEST(HeadingRowBoxes, TheBoxAnswersTheMouseOnEveryPageThatShowsIt) {
     }
 }
 
+
+// A click on the heading row's text puts the caret into the row where the table's first page or a
+// later page shows it (before, a click in a later page's repeated row went into the rows the row
+// covers there, at the foot of the page before), and the row's box stays drawn on every page that
+// shows it while its cell is edited.
+TEST(HeadingRowBoxes, AClickOnTheRowsTextEditsTheRowAndItsBoxStaysInSight) {
+  for (const int page : {1, 2}) {
+    SCOPED_TRACE("page " + std::to_string(page));
+    THeadingRowBox b;
+    TSViroZereEdit& S = *b.t.SRV;
+    auto* table = static_cast<TRVTableItemInfo*>(b.t.Doc()->GetItem(1));
+    // On the word "Head" of the row's first cell, left of the box, which stands on its line.
+    TRect box;
+    ASSERT_TRUE(S.GetBoxRectOnPage(b.Box, page, box));
+    const TRect pr = S.Pages.GetPageClientRect(page);
+    const TPoint at(S.Pages.ClientRect.Left + pr.Left + S.Pages.GetLeftMarginPix(page) + 12, box.Top + 5);
+    S.Perform(WM_MOUSEMOVE, 0, MakeLParam(at.X, at.Y));
+    S.Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(at.X, at.Y));
+    S.Perform(WM_LBUTTONUP, 0, MakeLParam(at.X, at.Y));
+    ProcessMessages(20);
+    ASSERT_NE(table->GetInplaceEdit(), nullptr) << "the click did not open a cell";
+    EXPECT_EQ(table->GetEditedCell(), table->Cells(0, 0));
+    for (const int p : {1, 2}) {
+      TRect shown;
+      ASSERT_TRUE(S.GetBoxRectOnPage(b.Box, p, shown));
+      EXPECT_GT(b.YellowIn(p, shown), shown.Width() * shown.Height() / 2) << "page " << p;
+    }
+  }
+}
+
 }  // namespace heading_row_boxes
