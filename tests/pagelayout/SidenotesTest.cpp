@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/styles/RVStyle.h"
+#include "pagelayout/SRVSubDocuments.h"
 #include "platform/base/SysUtils.h"
 #include "platform/graphics/Pictures.h"
 #include "platform/graphics/Png.h"
@@ -539,3 +540,83 @@ TEST(HeadingRowBoxes, AClickOnTheRowsTextEditsTheRowAndItsBoxStaysInSight) {
 }
 
 }  // namespace heading_row_boxes
+
+namespace band_boxes {
+
+// Line, a table of one row of two cells padded 6 pixels with the word "Cell" in each and a box
+// after the second cell's word, laid out in its cell 30 pixels in and 10 down, and After.
+void AddCellBox(TCustomRVData* Doc, TRVStyle* St) {
+  Doc->AddNL(u"Line", 0, 0);
+  auto table = TRVTableItemInfo::CreateEx(1, 2, Doc);
+  table->SetCellPadding(St->PixelsToUnits(6));
+  for (int c = 0; c < 2; ++c) {
+    table->Cells(0, c)->Clear();
+    table->Cells(0, c)->AddNL(u"Cell", 0, 0);
+  }
+  auto box = std::make_unique<TRVTextBoxItemInfo>(table->Cells(0, 1), 0, 0, /*AReset=*/false);
+  box->GetDocument()->AddNL(u"Boxword", 0, 0);
+  box->SetSameAsPrev(true);
+  box->BoxProperties.WidthType = rvbwtAbsolute;
+  box->BoxProperties.Width = St->PixelsToUnits(60);
+  TRVBoxPosition& pos = box->BoxPosition;
+  pos.RelativeToCell = true;
+  pos.HorizontalAnchor = rvhanPage;
+  pos.HorizontalPositionKind = rvfpkAbsPosition;
+  pos.HorizontalOffset = St->PixelsToUnits(30);
+  pos.VerticalAnchor = rvvanPage;
+  pos.VerticalPositionKind = rvfpkAbsPosition;
+  pos.VerticalOffset = St->PixelsToUnits(10);
+  table->Cells(0, 1)->AddItem(u"", std::move(box));
+  Doc->AddItem(u"", std::move(table));
+  Doc->AddNL(u"After", 0, 0);
+}
+
+// The box of AddCellBox's table, item 1 of Doc, on page 1: its rectangle and its marker's.
+void CellBoxOnPage(TSViroZereEdit& S, TCustomRVData* Doc, TRect& Box, TRect& Marker) {
+  auto* table = dynamic_cast<TRVTableItemInfo*>(Doc->GetItem(1));
+  ASSERT_NE(table, nullptr);
+  TRVTableCellData* cell = table->Cells(0, 1);
+  TCustomRVItemInfo* box = cell->GetItem(cell->ItemCount() - 1);
+  ASSERT_TRUE(SRVAsSidenote(box));
+  S.GetRectNote(box, 1, Box, Marker, /*IsTableHeader=*/false);
+}
+
+// A box laid out in a table cell of the header or the footer stands within that cell on the page,
+// as far from its marker as the same box in the same table of the main text: its position counts
+// from the cell's edges. Before, a band's cell gave its boxes no rectangle (nor a line or a
+// character to stand by): the box stood 30 and 10 pixels from the paper's corner, above the band.
+TEST(BandBoxes, ABoxLaidOutInABandsCellStandsWithinTheCell) {
+  TRect mainBox, mainMarker;
+  {
+    TNotesDoc t(600);
+    AddCellBox(t.Doc(), Sheet(t));
+    t.Paginate();
+    ASSERT_NO_FATAL_FAILURE(CellBoxOnPage(*t.SRV, t.Doc(), mainBox, mainMarker));
+  }
+  for (const TSRVHeaderFooterType band : {srvhftNormalHeader, srvhftNormalFooter}) {
+    const bool header = band == srvhftNormalHeader;
+    SCOPED_TRACE(header ? "header" : "footer");
+    TNotesDoc t(600);
+    t.Para(u"Body");
+    TSViroZereEdit& S = *t.SRV;
+    TSRVSubDocumentRVData* doc = S.GetSubDocuments()->GetItems(band);
+    doc->Clear();
+    AddCellBox(doc, Sheet(t));
+    S.GetSubDocuments()->SaveToSRV(band, /*ForPaint=*/false, /*ApplyFormatting=*/true);
+    t.Paginate();
+    // The band's editor holds the copy of the box that the page shows.
+    TCustomViroZereEdit* E = header ? S.GetRVHeader() : S.GetRVFooter();
+    ASSERT_NE(E, nullptr);
+    TRect box, marker;
+    ASSERT_NO_FATAL_FAILURE(CellBoxOnPage(S, E->GetRVData(), box, marker));
+    EXPECT_EQ(box.Left - marker.Left, mainBox.Left - mainMarker.Left);
+    EXPECT_EQ(box.Top - marker.Top, mainBox.Top - mainMarker.Top);
+    EXPECT_EQ(box.Width(), mainBox.Width());
+    if (header)
+      EXPECT_LT(box.Top, S.Pages.GetHeaderOffs(1));
+    else
+      EXPECT_GE(box.Top, S.GetPageHeight100Pix() - S.Pages.GetFooterOffs(1));
+  }
+}
+
+}  // namespace band_boxes
