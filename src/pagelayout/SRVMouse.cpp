@@ -95,7 +95,7 @@ void TSViroZereEdit::MouseDown(TMouseButton Button, TShiftState Shift, int X, in
   }
   SyncPagesView();
   bool inPage = false, inLeft = false, inText = false;
-  TPoint p = InHeadingBand(X, Y, Pages.ConvertSRVtoRVEx(X, Y, false, 0, inPage, inLeft, inText));
+  TPoint p = InHeadingBand(X, Y, Pages.ConvertSRVtoRVEx(X, Y, /*ClampToText=*/false, 0, inPage, inLeft, inText));
   if (!FViroZereEdit->GetOptions().Contains(rvoAllowSelection)) inLeft = false;
   int cursor = inText ? FViroZereEdit->GetCursor() : inLeft ? LeftAreaCursor : DefaultCursor;
   if (inPage && inLeft) --p.X;
@@ -292,8 +292,8 @@ void TSViroZereEdit::MouseUp(TMouseButton Button, TShiftState Shift, int X, int 
     }
   }
   bool inPage = false, inLeft = false, inText = false;
-  const TPoint p =
-      InHeadingBand(X, Y, Pages.ConvertSRVtoRVEx(X, Y, !FState.Contains(srvs_MouseDownSize), 0, inPage, inLeft, inText));
+  const TPoint p = InHeadingBand(
+      X, Y, Pages.ConvertSRVtoRVEx(X, Y, !FState.Contains(srvs_MouseDownSize), 0, inPage, inLeft, inText));
   FControlReleaseInText = inText;
   if (ReleaseTakenItself(Button, Shift, p)) {
     FRVDataMouseDown = nullptr;

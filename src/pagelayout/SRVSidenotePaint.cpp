@@ -41,7 +41,6 @@ void TSViroZereEdit::SetBackgroundDrawStateLayer(TRVBackgroundDrawState Value) {
 
 namespace srvsidenotepaint_detail {
 
-
 // Every item of RVData, descending into the cells of tables row by row (a cell being edited through
 // the items its editor holds).
 void VisitAll(TCustomRVData* RVData, const std::function<void(TCustomRVItemInfo*)>& Visit) {
@@ -68,7 +67,7 @@ bool GoesWithRow(const TRVBoxPosition& Pos) {
 TRVTableItemInfo* TSViroZereEdit::RepeatedHeadingTable(int PageNo, int& Dy) {
   TCustomRVFormattedData* data = FViroZereEdit ? FViroZereEdit->GetRVData() : nullptr;
   int td = -1, tableTop = 0;
-  if (!SRVRepeatedHeadingRows(Pages, data, PageNo, td, tableTop)) return nullptr;
+  if (!data || !SRVRepeatedHeadingRows(Pages, data, PageNo, td, tableTop)) return nullptr;
   auto* table = dynamic_cast<TRVTableItemInfo*>(data->GetItem((*data->DrawItems)[td]->ItemNo));
   if (!table) return nullptr;
   const std::size_t i = static_cast<std::size_t>(PageNo - 1);

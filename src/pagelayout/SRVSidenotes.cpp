@@ -162,8 +162,8 @@ bool TSViroZereEdit::GetItemsCoords(TCustomRVItemInfo* SideNote, TRect& vRefCoor
   } else if (owner && r->IsHeader) {
     textDy = GetHeaderY100Pix() - owner->GetTopMargin();
   } else if (owner && r->IsFooter) {
-    const int fh = std::min(GetFooterOffs(RP), owner->GetDocumentHeight() + GetFooterY100Pix() -
-                                                   owner->GetTopMargin() - owner->GetBottomMargin());
+    const int fh = std::min(GetFooterOffs(RP), owner->GetDocumentHeight() + GetFooterY100Pix() - owner->GetTopMargin() -
+                                                   owner->GetBottomMargin());
     textDy = ph - fh - owner->GetTopMargin();
   } else {
     main = nullptr;
@@ -463,7 +463,7 @@ void TSViroZereEdit::GetRectNote(TCustomRVItemInfo* SideNote, int PageNo, TRect&
 // ---- hit tests ----------------------------------------------------------------------------------------
 
 bool TSViroZereEdit::GetBoxRectOnPage(TCustomRVItemInfo* SideNote, int PageNo, TRect& Rect) {
-  if (!SRVAsSidenote(SideNote) || !GetNoteRecord(SideNote, false) || PageNo < 1) return false;
+  if (!SRVAsSidenote(SideNote) || !GetNoteRecord(SideNote, /*Create=*/false) || PageNo < 1) return false;
   int dy = 0;
   const bool repeated = IsRepeatedHeadingRowBox(SideNote, PageNo, dy);
   TRect item;

@@ -8,13 +8,13 @@
 #include <memory>
 #include <string>
 
+#include "NotesTestUtil.h"
 #include "engine/styles/RVStyle.h"
 #include "pagelayout/SRVSubDocuments.h"
 #include "platform/base/SysUtils.h"
 #include "platform/graphics/Pictures.h"
 #include "platform/graphics/Png.h"
 #include "support/PixelCompare.h"
-#include "NotesTestUtil.h"
 
 namespace {
 
@@ -458,7 +458,10 @@ TEST(HeadingRowBoxes, TheBoxAnswersTheMouseOnEveryPageThatShowsIt) {
   enum TUse { Click, DoubleClick, Drag };
   for (const int page : {1, 2})
     for (const TUse use : {Click, DoubleClick, Drag}) {
-      SCOPED_TRACE("page " + std::to_string(page) + (use == Click ? ", click" : use == DoubleClick ? ", double click" : ", drag"));
+      SCOPED_TRACE("page " + std::to_string(page) +
+                   (use == Click         ? ", click"
+                    : use == DoubleClick ? ", double click"
+                                         : ", drag"));
       THeadingRowBox b;
       TSViroZereEdit& S = *b.t.SRV;
       ASSERT_GE(S.GetPageCount(), 2);
@@ -508,7 +511,6 @@ TEST(HeadingRowBoxes, TheBoxAnswersTheMouseOnEveryPageThatShowsIt) {
       EXPECT_GT(b.YellowIn(page, box), box.Width() * box.Height() / 2);
     }
 }
-
 
 // A click on the heading row's text puts the caret into the row where the table's first page or a
 // later page shows it (before, a click in a later page's repeated row went into the rows the row
