@@ -7,6 +7,7 @@
 #include "engine/editor/RVEditRVData.h"
 #include "engine/layout/DrawLines.h"
 #include "engine/viewer/RVRootData.h"
+#include "pagelayout/SRVHeadingRows.h"
 #include "pagelayout/SclRView.h"
 #include "platform/ui/Input.h"
 
@@ -94,7 +95,7 @@ void TSViroZereEdit::MouseDown(TMouseButton Button, TShiftState Shift, int X, in
   }
   SyncPagesView();
   bool inPage = false, inLeft = false, inText = false;
-  TPoint p = Pages.ConvertSRVtoRVEx(X, Y, false, 0, inPage, inLeft, inText);
+  TPoint p = InHeadingBand(X, Y, Pages.ConvertSRVtoRVEx(X, Y, /*ClampToText=*/false, 0, inPage, inLeft, inText));
   if (!FViroZereEdit->GetOptions().Contains(rvoAllowSelection)) inLeft = false;
   int cursor = inText ? FViroZereEdit->GetCursor() : inLeft ? LeftAreaCursor : DefaultCursor;
   if (inPage && inLeft) --p.X;
@@ -258,7 +259,7 @@ void TSViroZereEdit::MouseMove(TShiftState Shift, int X, int Y) {
   }
   bool inPage = false, inLeft = false, inText = false;
   // While the button is held the point is on the page under it (the closest one in a gap).
-  const TPoint p = Pages.ConvertSRVtoRVEx(X, Y, !resizing, 0, inPage, inLeft, inText);
+  const TPoint p = InHeadingBand(X, Y, Pages.ConvertSRVtoRVEx(X, Y, !resizing, 0, inPage, inLeft, inText));
   if (MoveTakenItself(Shift, X, Y, p, inText)) {
     TCustomRVControl::MouseMove(Shift, X, Y);
     return;
@@ -291,7 +292,8 @@ void TSViroZereEdit::MouseUp(TMouseButton Button, TShiftState Shift, int X, int 
     }
   }
   bool inPage = false, inLeft = false, inText = false;
-  const TPoint p = Pages.ConvertSRVtoRVEx(X, Y, !FState.Contains(srvs_MouseDownSize), 0, inPage, inLeft, inText);
+  const TPoint p = InHeadingBand(
+      X, Y, Pages.ConvertSRVtoRVEx(X, Y, !FState.Contains(srvs_MouseDownSize), 0, inPage, inLeft, inText));
   FControlReleaseInText = inText;
   if (ReleaseTakenItself(Button, Shift, p)) {
     FRVDataMouseDown = nullptr;
@@ -318,6 +320,22 @@ void TSViroZereEdit::MouseUp(TMouseButton Button, TShiftState Shift, int X, int 
   FMouseDownRecorded = false;
   FState.Exclude(srvs_IsMouseDown);
   TCustomRVControl::MouseUp(Button, Shift, X, Y);
+}
+
+TPoint TSViroZereEdit::InHeadingBand(int X, int Y, TPoint P) {
+  int page = 0;
+  if (FActiveEditor != FViroZereEdit || !Pages.GetPageAt(X, Y, page)) return P;
+  TCustomRVFormattedData* data = FViroZereEdit->GetRVData();
+  int td = -1, tableTop = 0;
+  if (!SRVRepeatedHeadingRows(Pages, data, page, td, tableTop)) return P;
+  bool inPage = false, inLeft = false, inText = false;
+  const TPoint at = Pages.ConvertSRVtoRVEx(X, Y, /*ClampToText=*/false, page, inPage, inLeft, inText);
+  const TSRVPageRecord& rec = Pages.Records[static_cast<std::size_t>(page - 1)];
+  const int bandTop = rec.Band.Top - Pages.MainVPosPix;
+  if (at.Y < bandTop || at.Y >= bandTop + rec.TableHeaderHeight) return P;
+  // The band shows the table from its top, drawn at tableTop of the page.
+  const int shift = tableTop - Pages.GetHeaderOffs(page);
+  return TPoint(P.X, at.Y - bandTop - shift + (*data->DrawItems)[td]->Top - Pages.MainVPosPix);
 }
 
 // ---- presses the control takes itself ---------------------------------------------------------------

@@ -696,6 +696,8 @@ bool OuterItem(TCustomRVItemInfo* Note, TCustomRVData* Main, int& ItemNo, int& R
   auto* note = SRVNoteKindOfItem(Note) ? static_cast<TCustomRVNoteItemInfo*>(Note) : nullptr;
   TCustomRVData* data = note ? note->GetParentRVData() : nullptr;
   if (!data) return false;
+  // A note of a cell being edited is held by the cell's editor: the way out starts at the cell.
+  data = data->GetSourceRVData();
   Row = -1;
   if (data == Main) {
     ItemNo = -2;  // the note itself: its own draw item tells the page
@@ -996,6 +998,13 @@ bool TSViroZereEdit::GetCoordsNoteAtPage100Pix(TCustomRVItemInfo* Note, int& Pag
     TSRVNoteInfo* r = GetNoteRecord(Note, /*Create=*/false);
     if (PageNo < 0 || !r) return false;
     RectNote = static_cast<TSRVSideNoteInfo*>(r)->Coords;
+    // A box of a heading row opened where a later page repeats the row is edited where it shows.
+    int dy = 0;
+    if (IsRepeatedHeadingRowBox(Note, PageNo, dy)) {
+      TRect item;
+      GetRectNote(Note, PageNo, RectNote, item, /*IsTableHeader=*/true);
+      SRVShiftRect(RectNote, 0, dy);
+    }
     return true;
   }
   const std::vector<TCustomRVItemInfo*> all = MainDocumentNotes();

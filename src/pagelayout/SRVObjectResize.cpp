@@ -388,7 +388,8 @@ bool TSViroZereEdit::FindSideNoteHandle(int X, int Y, TSRVMouseSideNote& Record)
     return false;
   }
   TRect item;
-  GetRectNote(r.SideNote, r.PageNo, r.NoteCoords, item, false);
+  r.Repeated = IsRepeatedHeadingRowBox(r.SideNote, r.PageNo, r.RowDy);
+  GetRectNote(r.SideNote, r.PageNo, r.NoteCoords, item, r.Repeated);
   r.MousePos = TPoint(X, Y);
   return true;
 }
@@ -421,7 +422,7 @@ bool TSViroZereEdit::SideNoteMouseMove(int X, int Y) {
   }
   const TRect old = m.NoteCoords;
   TRect item;
-  GetRectNote(m.SideNote, m.PageNo, m.NoteCoords, item, false);
+  GetRectNote(m.SideNote, m.PageNo, m.NoteCoords, item, m.Repeated);
   const double k = Pages.GetZoomPercent(m.PageNo) / 100.0;
   const int dx = SRVRound((X - m.MousePos.X) / k), dy = SRVRound((Y - m.MousePos.Y) / k);
   TRect& c = m.NoteCoords;
@@ -435,8 +436,9 @@ bool TSViroZereEdit::SideNoteMouseMove(int X, int Y) {
   }
   // The union of the old and new boxes, zoomed and placed on the page.
   const TRect page = Pages.GetPageClientRect(m.PageNo);
-  const TRect u(std::min(old.Left, c.Left), std::min(old.Top, c.Top), std::max(old.Right, c.Right),
-                std::max(old.Bottom, c.Bottom));
+  // (A box of a repeated heading row stands lower or higher on this page than on its first.)
+  const TRect u(std::min(old.Left, c.Left), std::min(old.Top, c.Top) + m.RowDy, std::max(old.Right, c.Right),
+                std::max(old.Bottom, c.Bottom) + m.RowDy);
   const TRect z = TSRVPages::ZoomRectIn(u, static_cast<float>(k));
   InvalidateControlArea(TRect(page.Left + z.Left - 1, page.Top + z.Top - 1, page.Left + z.Right + 1, page.Top + z.Bottom + 1));
   SetCursor(SideNoteCursor(m));
@@ -449,7 +451,7 @@ bool TSViroZereEdit::SideNoteMouseUp() {
   if (!m.Held()) return false;
   TRect c = m.NoteCoords;
   auto* record = dynamic_cast<TSRVSideNoteInfo*>(GetNoteRecord(m.SideNote, false));
-  if (Pages.MirrorMargins && record && (record->IsHeader || record->IsFooter) && m.PageNo % 2 == 0) {
+  if (Pages.MirrorMargins && record && (record->IsHeader || record->IsFooter || m.Repeated) && m.PageNo % 2 == 0) {
     const int shift = Pages.GetRightMargin100Pix(m.PageNo) - Pages.GetLeftMargin100Pix(m.PageNo);
     c = TRect(c.Left + shift, c.Top, c.Right + shift, c.Bottom);
   }

@@ -41,10 +41,11 @@ void TSViroZereEdit::SetBackgroundDrawStateLayer(TRVBackgroundDrawState Value) {
 
 namespace srvsidenotepaint_detail {
 
-
-// Every item of RVData, descending into the cells of tables row by row.
+// Every item of RVData, descending into the cells of tables row by row (a cell being edited through
+// the items its editor holds).
 void VisitAll(TCustomRVData* RVData, const std::function<void(TCustomRVItemInfo*)>& Visit) {
   if (!RVData) return;
+  RVData = RVData->GetRVData();
   for (int i = 0; i < RVData->ItemCount(); ++i) {
     TCustomRVItemInfo* it = RVData->GetItem(i);
     Visit(it);
@@ -55,7 +56,51 @@ void VisitAll(TCustomRVData* RVData, const std::function<void(TCustomRVItemInfo*
   }
 }
 
+// Whether a box of a repeated heading row goes down with the row: all but one kept in its place on
+// the page.
+bool GoesWithRow(const TRVBoxPosition& Pos) {
+  return Pos.RelativeToCell || Pos.VerticalAnchor == rvvanLine || Pos.VerticalAnchor == rvvanParagraph;
+}
+
 }  // namespace srvsidenotepaint_detail
+
+TRVTableItemInfo* TSViroZereEdit::RepeatedHeadingTable(int PageNo, int& Dy) {
+  TCustomRVFormattedData* data = FViroZereEdit ? FViroZereEdit->GetRVData() : nullptr;
+  int td = -1, tableTop = 0;
+  if (!data || !SRVRepeatedHeadingRows(Pages, data, PageNo, td, tableTop)) return nullptr;
+  auto* table = dynamic_cast<TRVTableItemInfo*>(data->GetItem((*data->DrawItems)[td]->ItemNo));
+  if (!table) return nullptr;
+  const std::size_t i = static_cast<std::size_t>(PageNo - 1);
+  std::size_t first = i;
+  while (first > 0 && Pages.Records[first].StartTableItem == Pages.Records[i].StartTableItem &&
+         Pages.Records[first].StartTableRow > 0)
+    --first;
+  const int firstPage = static_cast<int>(first) + 1;
+  Dy = tableTop - ((*data->DrawItems)[td]->Top - Pages.Records[first].Band.Top + Pages.GetHeaderOffs(firstPage));
+  return table;
+}
+
+std::vector<TRVSidenoteItemInfo*> TSViroZereEdit::RepeatedHeadingRowBoxes(int PageNo, int& Dy) {
+  std::vector<TRVSidenoteItemInfo*> boxes;
+  TRVTableItemInfo* table = RepeatedHeadingTable(PageNo, Dy);
+  if (!table) return boxes;
+  for (int r = 0; r < table->GetRealHeadingRowCount(); ++r)
+    for (int c = 0; c < table->ColCount(); ++c)
+      srvsidenotepaint_detail::VisitAll(table->GetCells(r, c), [&](TCustomRVItemInfo* it) {
+        if (TRVSidenoteItemInfo* n = SRVAsSidenote(it)) boxes.push_back(n);
+      });
+  return boxes;
+}
+
+bool TSViroZereEdit::IsRepeatedHeadingRowBox(TCustomRVItemInfo* SideNote, int PageNo, int& Dy) {
+  TRVSidenoteItemInfo* n = SRVAsSidenote(SideNote);
+  if (!n) return false;
+  int dy = 0;
+  const std::vector<TRVSidenoteItemInfo*> boxes = RepeatedHeadingRowBoxes(PageNo, dy);
+  if (std::find(boxes.begin(), boxes.end(), n) == boxes.end()) return false;
+  Dy = srvsidenotepaint_detail::GoesWithRow(n->BoxPosition) ? dy : 0;
+  return true;
+}
 
 void TSViroZereEdit::DrawSideNotes(TCanvas* ACanvas, int PageNo, bool ForMetafile, TCustomViroZereEdit* ViroZere,
                                    TRVFloatPositionInText PositionInText, int OffY, int OffX, double ScaleY,
@@ -71,18 +116,9 @@ void TSViroZereEdit::DrawSideNotes(TCanvas* ACanvas, int PageNo, bool ForMetafil
                         PageNo, ACanvas, PageNoteEnd[i], PageNoteStart[i]);
     // The boxes of a table's heading rows drawn again at this page's top stand with them, as far
     // below them as on the table's first page.
-    TCustomRVFormattedData* data = ViroZere->GetRVData();
-    int td = -1, tableTop = 0;
-    if (!SRVRepeatedHeadingRows(Pages, data, PageNo, td, tableTop)) return;
-    auto* table = dynamic_cast<TRVTableItemInfo*>(data->GetItem((*data->DrawItems)[td]->ItemNo));
+    int dy = 0;
+    TRVTableItemInfo* table = RepeatedHeadingTable(PageNo, dy);
     if (!table) return;
-    std::size_t first = i;
-    while (first > 0 && Pages.Records[first].StartTableItem == Pages.Records[i].StartTableItem &&
-           Pages.Records[first].StartTableRow > 0)
-      --first;
-    const int firstPage = static_cast<int>(first) + 1;
-    const int dy =
-        tableTop - ((*data->DrawItems)[td]->Top - Pages.Records[first].Band.Top + Pages.GetHeaderOffs(firstPage));
     for (int r = 0; r < table->GetRealHeadingRowCount(); ++r)
       for (int c = 0; c < table->ColCount(); ++c)
         if (TRVTableCellData* cell = table->GetCells(r, c))
@@ -161,9 +197,7 @@ void TSViroZereEdit::DrawSideNotesAtRV(TCustomRVData* RVData, TRVStyle*, bool Dr
     } giveBack{this, E, N};
 
     // A box of a repeated heading row goes down with the row, unless it keeps its place on the page.
-    const TRVBoxPosition& pos = N->BoxPosition;
-    const int rowOffY =
-        pos.RelativeToCell || pos.VerticalAnchor == rvvanLine || pos.VerticalAnchor == rvvanParagraph ? HeaderOffY : 0;
+    const int rowOffY = GoesWithRow(N->BoxPosition) ? HeaderOffY : 0;
     TRect rect, item;
     GetRectNote(N, PageNo, rect, item, HeaderOffY != 0);
     TRect X = rect;

@@ -150,17 +150,31 @@ bool TSViroZereEdit::GetItemsCoords(TCustomRVItemInfo* SideNote, TRect& vRefCoor
   // A box laid out in its table cell: the cell's rectangle and its text area on the page.
   TRect cell{0, 0, 0, 0}, content{0, 0, 0, 0};
   bool inCell = false;
-  auto* main = FViroZereEdit ? static_cast<TCustomRVFormattedData*>(FViroZereEdit->GetRVData()) : nullptr;
-  TCustomRVFormattedData* holder = main && n->GetParentRVData() && n->GetParentRVData()->GetAbsoluteRootData() == main
-                                       ? n->GetParentRVData()->AsFormattedData()
-                                       : nullptr;
+  // The document holding the marker: the main document or, for a box of the header or footer, the
+  // band's editor, each with where its text stands on the page.
+  TCustomRVData* root = n->GetParentRVData() ? n->GetParentRVData()->GetAbsoluteRootData() : nullptr;
+  TCustomViroZereEdit* owner = root ? dynamic_cast<TCustomViroZereEdit*>(root->GetParentControl()) : nullptr;
+  TCustomRVFormattedData* main = owner ? static_cast<TCustomRVFormattedData*>(owner->GetRVData()) : nullptr;
+  int textDy = 0;
+  if (owner && owner == FViroZereEdit) {
+    textDy = Pages.GetHeaderOffs(RP) -
+             (RP <= Pages.MadePageCount() ? Pages.Records[static_cast<std::size_t>(RP - 1)].Band.Top : 0);
+  } else if (owner && r->IsHeader) {
+    textDy = GetHeaderY100Pix() - owner->GetTopMargin();
+  } else if (owner && r->IsFooter) {
+    const int fh = std::min(GetFooterOffs(RP), owner->GetDocumentHeight() + GetFooterY100Pix() - owner->GetTopMargin() -
+                                                   owner->GetBottomMargin());
+    textDy = ph - fh - owner->GetTopMargin();
+  } else {
+    main = nullptr;
+  }
+  TCustomRVFormattedData* holder = main ? n->GetParentRVData()->AsFormattedData() : nullptr;
   if (holder && holder->DrawItems && n->DrawItemNo >= 0 && n->DrawItemNo < holder->DrawItems->Count()) {
     const TRVDrawLines& D = *holder->DrawItems;
     int ox = 0, oy = 0;
     if (holder != main) holder->GetOriginEx(ox, oy);
-    const int band = RP <= Pages.MadePageCount() ? Pages.Records[static_cast<std::size_t>(RP - 1)].Band.Top : 0;
-    const int dx = Pages.GetLeftMargin100Pix(RP) - FViroZereEdit->GetLeftMargin() + ox;
-    const int dy = Pages.GetHeaderOffs(RP) - band + oy;
+    const int dx = Pages.GetLeftMargin100Pix(RP) - owner->GetLeftMargin() + ox;
+    const int dy = textDy + oy;
     auto* c = pos.RelativeToCell ? dynamic_cast<TRVTableCellData*>(holder->GetSourceRVData()) : nullptr;
     if (TRVTableItemInfo* table = c ? c->GetTable() : nullptr) {
       inCell = true;
@@ -380,6 +394,12 @@ void TSViroZereEdit::SetSideNoteRect(TCustomRVItemInfo* SideNote, const TRect& N
   GetItemsCoords(n, ref, -1, item);
   TCustomRVData* data = n->GetParentRVData();
   auto* editor = data ? dynamic_cast<TCustomViroZereEdit*>(data->GetAbsoluteRootData()->GetParentControl()) : nullptr;
+  // A box in a table's cell changes through the cell's editor, which holds the cell's items then
+  // (the root editor would change the item of the same number in its own document).
+  if (data && data != data->GetAbsoluteRootData()) {
+    data = data->Edit();
+    editor = data ? dynamic_cast<TCustomViroZereEdit*>(data->GetParentControl()) : nullptr;
+  }
   const int itemNo = data ? data->GetItemNo(n) : -1;
   TRVStyle* st = BodyStyle(n);
   auto units = [&](int v) { return st ? static_cast<int>(st->PixelsToUnits(v)) : v; };
@@ -442,35 +462,51 @@ void TSViroZereEdit::GetRectNote(TCustomRVItemInfo* SideNote, int PageNo, TRect&
 
 // ---- hit tests ----------------------------------------------------------------------------------------
 
+bool TSViroZereEdit::GetBoxRectOnPage(TCustomRVItemInfo* SideNote, int PageNo, TRect& Rect) {
+  if (!SRVAsSidenote(SideNote) || !GetNoteRecord(SideNote, /*Create=*/false) || PageNo < 1) return false;
+  int dy = 0;
+  const bool repeated = IsRepeatedHeadingRowBox(SideNote, PageNo, dy);
+  TRect item;
+  GetRectNote(SideNote, PageNo, Rect, item, repeated);
+  SRVShiftRect(Rect, 0, dy);
+  Rect = TSRVPages::ZoomRectIn(Rect, Pages.GetZoomPercent(PageNo) / 100);
+  const TRect c = Pages.GetPageClientRect(PageNo);
+  SRVShiftRect(Rect, c.Left, c.Top);
+  return true;
+}
+
+std::vector<TCustomRVItemInfo*> TSViroZereEdit::MainDocumentBoxesOnPage(int PageNo) {
+  std::vector<TCustomRVItemInfo*> boxes;
+  const std::size_t i = static_cast<std::size_t>(PageNo - 1);
+  if (PageNo >= 1 && i < PageNoteStart.size() && PageNoteStart[i]) {
+    const std::vector<TCustomRVItemInfo*> all = MainDocumentNotes();
+    for (auto it = std::find(all.begin(), all.end(), PageNoteStart[i]); it != all.end(); ++it) {
+      if (SRVAsSidenote(*it)) boxes.push_back(*it);
+      if (*it == PageNoteEnd[i]) break;
+    }
+  }
+  // The boxes of the heading rows the page repeats at its top stand on it too.
+  int dy = 0;
+  for (TRVSidenoteItemInfo* n : RepeatedHeadingRowBoxes(PageNo, dy))
+    if (std::find(boxes.begin(), boxes.end(), n) == boxes.end()) boxes.push_back(n);
+  return boxes;
+}
+
 TCustomRVItemInfo* TSViroZereEdit::GetSidenoteAt(int X, int Y) {
   using namespace srvsidenotes_detail;
   int p = 0;
-  if (!Pages.GetPageAt(X, Y, p) || p < 1 || p > static_cast<int>(PageNoteStart.size())) return nullptr;
-  const std::size_t i = static_cast<std::size_t>(p - 1);
-  if (!PageNoteStart[i]) return nullptr;
-  const TRect c = Pages.GetPageClientRect(p);
-  const float z = Pages.GetZoomPercent(p) / 100;
-  const std::vector<TCustomRVItemInfo*> all = MainDocumentNotes();
-  auto it = std::find(all.begin(), all.end(), PageNoteStart[i]);
-  for (; it != all.end(); ++it) {
-    if (auto* r = SRVAsSidenote(*it) ? dynamic_cast<TSRVSideNoteInfo*>(GetNoteRecord(*it, false)) : nullptr) {
-      TRect b = TSRVPages::ZoomRectIn(r->Coords, z);
-      SRVShiftRect(b, c.Left, c.Top);
-      if (X >= b.Left && X < b.Right && Y >= b.Top && Y < b.Bottom) return *it;
-    }
-    if (*it == PageNoteEnd[i]) break;
-  }
+  if (!Pages.GetPageAt(X, Y, p) || p < 1) return nullptr;
+  auto under = [&](TCustomRVItemInfo* N) {
+    TRect b;
+    return GetBoxRectOnPage(N, p, b) && X >= b.Left && X < b.Right && Y >= b.Top && Y < b.Bottom;
+  };
+  for (TCustomRVItemInfo* n : MainDocumentBoxesOnPage(p))
+    if (under(n)) return n;
   // Then the boxes of the header and of the footer, as they stand on this page.
   for (TCustomViroZereEdit* e : {FRVHeader, FRVFooter}) {
     if (!e) continue;
-    for (TCustomRVItemInfo* n : NotesOf(e->GetRVData(), e->GetOptions().Contains(rvoShowHiddenText))) {
-      if (!SRVAsSidenote(n) || !GetNoteRecord(n, false)) continue;
-      TRect box, item;
-      GetRectNote(n, p, box, item, false);
-      box = TSRVPages::ZoomRectIn(box, z);
-      SRVShiftRect(box, c.Left, c.Top);
-      if (X >= box.Left && X < box.Right && Y >= box.Top && Y < box.Bottom) return n;
-    }
+    for (TCustomRVItemInfo* n : NotesOf(e->GetRVData(), e->GetOptions().Contains(rvoShowHiddenText)))
+      if (under(n)) return n;
   }
   return nullptr;
 }
@@ -483,27 +519,18 @@ int TSViroZereEdit::GetBoxBorderWidth(TCustomRVItemInfo* SideNote) {
 }
 
 bool TSViroZereEdit::IsSideNoteAtBounds(int X, int Y, int& PageNo, TCustomRVItemInfo*& SideNote) {
-  using namespace srvsidenotes_detail;
   SideNote = nullptr;
   int p = 0;
   if (!Pages.GetPageAt(X, Y, p)) return false;
   PageNo = p;
-  if (p > static_cast<int>(PageNoteStart.size()) || !PageNoteStart[static_cast<std::size_t>(p - 1)]) return false;
-  const std::size_t i = static_cast<std::size_t>(p - 1);
-  const std::vector<TCustomRVItemInfo*> all = MainDocumentNotes();
-  auto it = std::find(all.begin(), all.end(), PageNoteStart[i]);
-  for (; it != all.end(); ++it) {
-    if (SRVAsSidenote(*it)) {
-      int page = -1;
-      TRect R;
-      if (GetNoteCoords(*it, page, -1, R) && X >= R.Left && X < R.Right && Y >= R.Top && Y < R.Bottom) {
-        SideNote = *it;
-        const int G = std::max(GetBoxBorderWidth(*it), 3);
-        TRect inner(R.Left + G, R.Top + G, R.Right - G + 1, R.Bottom - G + 1);
-        if (!(X >= inner.Left && X < inner.Right && Y >= inner.Top && Y < inner.Bottom)) return true;
-      }
+  for (TCustomRVItemInfo* n : MainDocumentBoxesOnPage(p)) {
+    TRect R;
+    if (GetBoxRectOnPage(n, p, R) && X >= R.Left && X < R.Right && Y >= R.Top && Y < R.Bottom) {
+      SideNote = n;
+      const int G = std::max(GetBoxBorderWidth(n), 3);
+      TRect inner(R.Left + G, R.Top + G, R.Right - G + 1, R.Bottom - G + 1);
+      if (!(X >= inner.Left && X < inner.Right && Y >= inner.Top && Y < inner.Bottom)) return true;
     }
-    if (*it == PageNoteEnd[i]) break;
   }
   SideNote = nullptr;
   return false;
@@ -514,9 +541,8 @@ bool TSViroZereEdit::IsSideNoteAtMarker(int X, int Y, TCustomRVItemInfo*& SideNo
                                         bool& IsLeftBottom, bool& IsRightTop, bool& IsRightBottom) {
   IsLeft = IsRight = IsTop = IsBottom = IsLeftTop = IsLeftBottom = IsRightTop = IsRightBottom = false;
   if (!IsSideNoteAtBounds(X, Y, PageNo, SideNote)) return false;
-  int page = -1;
   TRect R;
-  if (!GetNoteCoords(SideNote, page, -1, R)) {
+  if (!GetBoxRectOnPage(SideNote, PageNo, R)) {
     SideNote = nullptr;
     return false;
   }

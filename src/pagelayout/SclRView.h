@@ -35,6 +35,8 @@ class TSRVSubDocuments;  // the stored header and footer variants
 class TSRVSubDocumentRVData;
 class TSRVTexts;
 class TCustomRVNoteItemInfo;
+class TRVTableItemInfo;
+class TRVSidenoteItemInfo;
 class TSRVDropTarget;
 class TRVItemResizer;
 
@@ -1069,6 +1071,18 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   void RecalcAllSidenotePositions();
   void SetSideNoteRect(TCustomRVItemInfo* SideNote, const TRect& NewNoteCoords);
   void GetRectNote(TCustomRVItemInfo* SideNote, int PageNo, TRect& RectNote, TRect& ItemNote, bool IsTableHeader);
+  // The table whose heading rows page PageNo repeats at its top (nullptr when none), and how far
+  // (Dy, 100 % pixels) the rows stand there below their place on the table's first page.
+  TRVTableItemInfo* RepeatedHeadingTable(int PageNo, int& Dy);
+  // The boxes in the cells of the heading rows page PageNo repeats (none when it repeats none).
+  std::vector<TRVSidenoteItemInfo*> RepeatedHeadingRowBoxes(int PageNo, int& Dy);
+  // Whether box SideNote stands in a heading row page PageNo repeats; then Dy is how far it stands
+  // there below its place on the table's first page (0 for a box kept in its place on the paper).
+  bool IsRepeatedHeadingRowBox(TCustomRVItemInfo* SideNote, int PageNo, int& Dy);
+  // The main document's boxes page PageNo shows: its own and those of the heading rows it repeats.
+  std::vector<TCustomRVItemInfo*> MainDocumentBoxesOnPage(int PageNo);
+  // Box SideNote's rectangle on page PageNo in control pixels, as the page shows it there.
+  bool GetBoxRectOnPage(TCustomRVItemInfo* SideNote, int PageNo, TRect& Rect);
   TCustomRVItemInfo* GetSidenoteAt(int X, int Y);
   bool IsSideNoteAtBounds(int X, int Y, int& PageNo, TCustomRVItemInfo*& SideNote);
   bool IsSideNoteAtMarker(int X, int Y, TCustomRVItemInfo*& SideNote, int& PageNo, bool& IsLeft, bool& IsRight,
@@ -1173,6 +1187,9 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
     TCustomRVItemInfo* SideNote = nullptr;
     TRect NoteCoords{0, 0, 0, 0};  // 100 % page pixels
     TPoint MousePos{0, 0};         // control coordinates of the press
+    // A box of a heading row held where a later page repeats it, and how far below its first place.
+    bool Repeated = false;
+    int RowDy = 0;
     bool Held() const { return IsMarker || IsBounds; }
   };
   const TSRVMouseSideNote& GetMouseSideNote() const { return MouseSideNote; }
@@ -1592,6 +1609,9 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   bool ReleaseTakenItself(TMouseButton Button, TShiftState Shift, TPoint ClientPoint);
   // A point of the active editor's document in the coordinates of Data (a cell's, for one).
   TPoint PointInDocument(TCustomRVFormattedData* Data, TPoint RootDocPoint) const;
+  // P, the main editor's point for the control's point (X, Y); in the band of a page repeating a
+  // table's heading rows, the point of the rows the band shows (not of the text the band covers).
+  TPoint InHeadingBand(int X, int Y, TPoint P);
   TRVItemResizer* ResizableSelection(TCustomViroZereEdit*& Editor);
   TRect DocRectToControl(TCustomViroZereEdit* Editor, const TRect& R);
   // Marks the place of a dragged object's outline (or table rule) R for painting.

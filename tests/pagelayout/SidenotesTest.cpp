@@ -5,14 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 
+#include "NotesTestUtil.h"
 #include "engine/styles/RVStyle.h"
+#include "pagelayout/SRVSubDocuments.h"
 #include "platform/base/SysUtils.h"
 #include "platform/graphics/Pictures.h"
 #include "platform/graphics/Png.h"
 #include "support/PixelCompare.h"
-#include "NotesTestUtil.h"
 
 namespace {
 
@@ -399,3 +401,224 @@ TEST(SidenoteMouse, DraggingABoxByItsBorderMovesItAsOneUndoStep) {
 }
 
 }  // namespace sidenote_mouse
+
+namespace heading_row_boxes {
+
+// A table of 30 rows under an opening line, its first row its heading row, runs over the next
+// pages, which repeat the row at their top; a yellow text box laid out in the row's first cell
+// stands with the row on every page that shows it.
+struct THeadingRowBox {
+  TNotesDoc t;
+  TRVTextBoxItemInfo* Box = nullptr;
+  THeadingRowBox() {
+    t.Para(u"Opening");
+    TRVTableItemInfo* table = t.Table(30, 2);
+    table->SetHeadingRowCount(1);
+    for (int r = 0; r < 30; ++r)
+      for (int c = 0; c < 2; ++c) table->Cells(r, c)->AddNL(r == 0 ? u"Head" : u"Row", 0, 0);
+    TRVStyle* st = Sheet(t);
+    auto box = std::make_unique<TRVTextBoxItemInfo>(table->Cells(0, 0), 0, 1, /*AReset=*/false);
+    box->GetDocument()->AddNL(u"Boxword", 0, 0);
+    box->BoxProperties.WidthType = rvbwtAbsolute;
+    box->BoxProperties.Width = st->PixelsToUnits(100);
+    box->BoxProperties.Background.Color = clYellow;
+    box->BoxPosition.RelativeToCell = true;
+    box->BoxPosition.HorizontalAnchor = rvhanPage;
+    box->BoxPosition.HorizontalPositionKind = rvfpkAbsPosition;
+    box->BoxPosition.HorizontalOffset = st->PixelsToUnits(150);
+    Box = box.get();
+    table->Cells(0, 0)->AddItem(u"", std::move(box));
+    t.Paginate();
+  }
+  // The yellow pixels page PageNo shows in Rect (control pixels, as GetBoxRectOnPage gives it).
+  int YellowIn(int PageNo, const TRect& Rect) {
+    const TRect pr = t.SRV->Pages.GetPageClientRect(PageNo);
+    const double z = t.SRV->Pages.GetZoomPercent(PageNo) / 100.0;
+    const int w = t.SRV->GetPageWidth100Pix(), h = t.SRV->GetPageHeight100Pix();
+    TBitmap page(w, h);
+    page.GetCanvas()->Brush().SetColor(clWhite);
+    page.GetCanvas()->FillRect(TRect(0, 0, w, h));
+    t.SRV->DrawPageEx(PageNo, w, h, 0, 0, page.GetCanvas(), TRect(0, 0, w, h), /*PageNoVisible=*/false,
+                      /*ClipMargins=*/false, /*Printing=*/false, /*UseWordPainters=*/true, /*ForMetafile=*/false, 0);
+    page.Flush();
+    int n = 0;
+    for (int y = SRVRound((Rect.Top - pr.Top) / z); y < SRVRound((Rect.Bottom - pr.Top) / z); ++y)
+      for (int x = SRVRound((Rect.Left - pr.Left) / z); x < SRVRound((Rect.Right - pr.Left) / z); ++x)
+        n += (page.GetPixel(x, y) & 0xFFFFFF) == (static_cast<std::uint32_t>(clYellow) & 0xFFFFFF);
+    return n;
+  }
+};
+
+// The box answers the mouse where the page shows it, on the table's first page and on a later one
+// repeating the row: a click or a double click opens it there (its text edited where it shows, the
+// box drawn open on that page), and a drag by its border moves it on every page that shows it, as
+// one undo step. Before, the later pages' boxes took no click: a press there went to the text under
+// them.
+TEST(HeadingRowBoxes, TheBoxAnswersTheMouseOnEveryPageThatShowsIt) {
+  enum TUse { Click, DoubleClick, Drag };
+  for (const int page : {1, 2})
+    for (const TUse use : {Click, DoubleClick, Drag}) {
+      SCOPED_TRACE("page " + std::to_string(page) +
+                   (use == Click         ? ", click"
+                    : use == DoubleClick ? ", double click"
+                                         : ", drag"));
+      THeadingRowBox b;
+      TSViroZereEdit& S = *b.t.SRV;
+      ASSERT_GE(S.GetPageCount(), 2);
+      int dy = 0;
+      ASSERT_TRUE(S.IsRepeatedHeadingRowBox(b.Box, 2, dy));
+      ASSERT_LT(dy, 0);  // the row stands higher on page 2 than below the opening line on page 1
+      TRect box;
+      ASSERT_TRUE(S.GetBoxRectOnPage(b.Box, page, box));
+      ASSERT_GT(b.YellowIn(page, box), box.Width() * box.Height() / 2);
+      b.t.Main->ClearUndo();
+      if (use == Drag) {
+        TRect other;
+        ASSERT_TRUE(S.GetBoxRectOnPage(b.Box, 3 - page, other));
+        const TPoint at(box.Left + box.Width() / 4, box.Top + 1);
+        S.Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(at.X, at.Y));
+        ASSERT_TRUE(S.GetMouseSideNote().IsBounds);
+        S.Perform(WM_MOUSEMOVE, MK_LBUTTON, MakeLParam(at.X + 30, at.Y + 20));
+        S.Perform(WM_LBUTTONUP, 0, MakeLParam(at.X + 30, at.Y + 20));
+        S.Format();
+        for (const int p : {page, 3 - page}) {
+          TRect moved;
+          ASSERT_TRUE(S.GetBoxRectOnPage(b.Box, p, moved));
+          const TRect& before = p == page ? box : other;
+          EXPECT_NEAR(moved.Left - before.Left, 30, 1) << "page " << p;
+          EXPECT_NEAR(moved.Top - before.Top, 20, 1) << "page " << p;
+        }
+        EXPECT_EQ(b.t.Main->UndoAction(), rvutModifyItem);
+        continue;
+      }
+      const TPoint at((box.Left + box.Right) / 2, (box.Top + box.Bottom) / 2);
+      S.Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(at.X, at.Y));
+      S.Perform(WM_LBUTTONUP, 0, MakeLParam(at.X, at.Y));
+      if (use == DoubleClick) {
+        S.Perform(WM_LBUTTONDBLCLK, MK_LBUTTON, MakeLParam(at.X, at.Y));
+        S.Perform(WM_LBUTTONUP, 0, MakeLParam(at.X, at.Y));
+      }
+      ProcessMessages(20);
+      EXPECT_EQ(S.GetCurrentNote(), b.Box);
+      ASSERT_NE(S.GetRVNote(), nullptr);
+      EXPECT_EQ(S.GetActiveEditor(), S.GetRVNote());
+      // Open, it is edited where it was pressed and drawn there.
+      int notePage = 0;
+      TRect open;
+      ASSERT_TRUE(S.GetNoteCoords(b.Box, notePage, -1, open));
+      EXPECT_EQ(notePage, page);
+      EXPECT_EQ(open.TopLeft(), box.TopLeft());
+      EXPECT_GT(b.YellowIn(page, box), box.Width() * box.Height() / 2);
+    }
+}
+
+// A click on the heading row's text puts the caret into the row where the table's first page or a
+// later page shows it (before, a click in a later page's repeated row went into the rows the row
+// covers there, at the foot of the page before), and the row's box stays drawn on every page that
+// shows it while its cell is edited.
+TEST(HeadingRowBoxes, AClickOnTheRowsTextEditsTheRowAndItsBoxStaysInSight) {
+  for (const int page : {1, 2}) {
+    SCOPED_TRACE("page " + std::to_string(page));
+    THeadingRowBox b;
+    TSViroZereEdit& S = *b.t.SRV;
+    auto* table = static_cast<TRVTableItemInfo*>(b.t.Doc()->GetItem(1));
+    // On the word "Head" of the row's first cell, left of the box, which stands on its line.
+    TRect box;
+    ASSERT_TRUE(S.GetBoxRectOnPage(b.Box, page, box));
+    const TRect pr = S.Pages.GetPageClientRect(page);
+    const TPoint at(S.Pages.ClientRect.Left + pr.Left + S.Pages.GetLeftMarginPix(page) + 12, box.Top + 5);
+    S.Perform(WM_MOUSEMOVE, 0, MakeLParam(at.X, at.Y));
+    S.Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(at.X, at.Y));
+    S.Perform(WM_LBUTTONUP, 0, MakeLParam(at.X, at.Y));
+    ProcessMessages(20);
+    ASSERT_NE(table->GetInplaceEdit(), nullptr) << "the click did not open a cell";
+    EXPECT_EQ(table->GetEditedCell(), table->Cells(0, 0));
+    for (const int p : {1, 2}) {
+      TRect shown;
+      ASSERT_TRUE(S.GetBoxRectOnPage(b.Box, p, shown));
+      EXPECT_GT(b.YellowIn(p, shown), shown.Width() * shown.Height() / 2) << "page " << p;
+    }
+  }
+}
+
+}  // namespace heading_row_boxes
+
+namespace band_boxes {
+
+// Line, a table of one row of two cells padded 6 pixels with the word "Cell" in each and a box
+// after the second cell's word, laid out in its cell 30 pixels in and 10 down, and After.
+void AddCellBox(TCustomRVData* Doc, TRVStyle* St) {
+  Doc->AddNL(u"Line", 0, 0);
+  auto table = TRVTableItemInfo::CreateEx(1, 2, Doc);
+  table->SetCellPadding(St->PixelsToUnits(6));
+  for (int c = 0; c < 2; ++c) {
+    table->Cells(0, c)->Clear();
+    table->Cells(0, c)->AddNL(u"Cell", 0, 0);
+  }
+  auto box = std::make_unique<TRVTextBoxItemInfo>(table->Cells(0, 1), 0, 0, /*AReset=*/false);
+  box->GetDocument()->AddNL(u"Boxword", 0, 0);
+  box->SetSameAsPrev(true);
+  box->BoxProperties.WidthType = rvbwtAbsolute;
+  box->BoxProperties.Width = St->PixelsToUnits(60);
+  TRVBoxPosition& pos = box->BoxPosition;
+  pos.RelativeToCell = true;
+  pos.HorizontalAnchor = rvhanPage;
+  pos.HorizontalPositionKind = rvfpkAbsPosition;
+  pos.HorizontalOffset = St->PixelsToUnits(30);
+  pos.VerticalAnchor = rvvanPage;
+  pos.VerticalPositionKind = rvfpkAbsPosition;
+  pos.VerticalOffset = St->PixelsToUnits(10);
+  table->Cells(0, 1)->AddItem(u"", std::move(box));
+  Doc->AddItem(u"", std::move(table));
+  Doc->AddNL(u"After", 0, 0);
+}
+
+// The box of AddCellBox's table, item 1 of Doc, on page 1: its rectangle and its marker's.
+void CellBoxOnPage(TSViroZereEdit& S, TCustomRVData* Doc, TRect& Box, TRect& Marker) {
+  auto* table = dynamic_cast<TRVTableItemInfo*>(Doc->GetItem(1));
+  ASSERT_NE(table, nullptr);
+  TRVTableCellData* cell = table->Cells(0, 1);
+  TCustomRVItemInfo* box = cell->GetItem(cell->ItemCount() - 1);
+  ASSERT_TRUE(SRVAsSidenote(box));
+  S.GetRectNote(box, 1, Box, Marker, /*IsTableHeader=*/false);
+}
+
+// A box laid out in a table cell of the header or the footer stands within that cell on the page,
+// as far from its marker as the same box in the same table of the main text: its position counts
+// from the cell's edges. Before, a band's cell gave its boxes no rectangle (nor a line or a
+// character to stand by): the box stood 30 and 10 pixels from the paper's corner, above the band.
+TEST(BandBoxes, ABoxLaidOutInABandsCellStandsWithinTheCell) {
+  TRect mainBox, mainMarker;
+  {
+    TNotesDoc t(600);
+    AddCellBox(t.Doc(), Sheet(t));
+    t.Paginate();
+    ASSERT_NO_FATAL_FAILURE(CellBoxOnPage(*t.SRV, t.Doc(), mainBox, mainMarker));
+  }
+  for (const TSRVHeaderFooterType band : {srvhftNormalHeader, srvhftNormalFooter}) {
+    const bool header = band == srvhftNormalHeader;
+    SCOPED_TRACE(header ? "header" : "footer");
+    TNotesDoc t(600);
+    t.Para(u"Body");
+    TSViroZereEdit& S = *t.SRV;
+    TSRVSubDocumentRVData* doc = S.GetSubDocuments()->GetItems(band);
+    doc->Clear();
+    AddCellBox(doc, Sheet(t));
+    S.GetSubDocuments()->SaveToSRV(band, /*ForPaint=*/false, /*ApplyFormatting=*/true);
+    t.Paginate();
+    // The band's editor holds the copy of the box that the page shows.
+    TCustomViroZereEdit* E = header ? S.GetRVHeader() : S.GetRVFooter();
+    ASSERT_NE(E, nullptr);
+    TRect box, marker;
+    ASSERT_NO_FATAL_FAILURE(CellBoxOnPage(S, E->GetRVData(), box, marker));
+    EXPECT_EQ(box.Left - marker.Left, mainBox.Left - mainMarker.Left);
+    EXPECT_EQ(box.Top - marker.Top, mainBox.Top - mainMarker.Top);
+    EXPECT_EQ(box.Width(), mainBox.Width());
+    if (header)
+      EXPECT_LT(box.Top, S.Pages.GetHeaderOffs(1));
+    else
+      EXPECT_GE(box.Top, S.GetPageHeight100Pix() - S.Pages.GetFooterOffs(1));
+  }
+}
+
+}  // namespace band_boxes
