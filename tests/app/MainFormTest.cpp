@@ -3208,7 +3208,6 @@ TEST_F(MainFormFixture, EveryFormatOfSaveAsAndExportReadsBackWithEveryCharacter)
   for (int i = 0; i < Form->TabCount(); ++i) Tab(i)->SetModified(/*Value=*/false);
 }
 
-
 // A link to a web site typed without its scheme ("www.example.org", as the editor makes one of an
 // address typed in the text) is written as the address it opens ("http://www.example.org") by
 // every entry of Save As and Export that writes another program's format, PDF export among them;
@@ -3332,8 +3331,9 @@ TEST_F(MainFormFixture, ALinkTypedWithoutItsSchemeIsWrittenAsTheAddressItOpensOn
         ASSERT_EQ(Form->TabCount(), tabs + 1) << (boxes.Texts.empty() ? "" : boxes.Texts.back());
         EXPECT_EQ(linksOf(Tab(tabs)), targets);
       } else if (format == ffeHTMLCSS || format == ffeHTML) {
-        EXPECT_EQ(all(RunForOutput("xmllint --html --xpath '//a/@href' " + quoted + " 2>/dev/null"), "href=\"([^\"]*)\""),
-                  written);
+        EXPECT_EQ(
+            all(RunForOutput("xmllint --html --xpath '//a/@href' " + quoted + " 2>/dev/null"), "href=\"([^\"]*)\""),
+            written);
       } else if (format == ffeRTF) {
         if (!have("soffice")) {
           std::printf("the office suite is not installed: the RTF links were not read back\n");

@@ -151,9 +151,7 @@ bool IsUrl(const TRVUnicodeString& s) {
 }
 
 TRVUnicodeString AbsoluteLinkTarget(const TRVUnicodeString& Target) {
-  static const struct {
-    std::u16string_view Host, Scheme;
-  } Servers[] = {{u"www.", u"http://"}, {u"ftp.", u"ftp://"}};
+  static const struct { std::u16string_view Host, Scheme; } Servers[] = {{u"www.", u"http://"}, {u"ftp.", u"ftp://"}};
   for (const auto& server : Servers)
     if (Target.size() > server.Host.size() && LowerCaseUnicode(Target.substr(0, server.Host.size())) == server.Host)
       return TRVUnicodeString(server.Scheme) + Target;

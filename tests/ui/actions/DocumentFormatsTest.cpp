@@ -117,9 +117,9 @@ TEST(DocumentFormats, ASaveEntryNamesItsFilesWithItsFirstMask) {
     TrvFileSaveFilter Format;
     const char16_t* Extension;
   } cases[] = {
-      {ffeRVF, u".rvf"},       {ffeRTF, u".rtf"},       {ffeXML, u".xml"},         {ffeTextANSI, u".txt"},
-      {ffeTextUnicode, u".txt"}, {ffeHTMLCSS, u".htm"}, {ffeHTML, u".htm"},        {ffeDocX, u".docx"},
-      {ffePDF, u".pdf"},       {ffeCustom, u""},        {ffeOfficeConverters, u""},
+      {ffeRVF, u".rvf"},         {ffeRTF, u".rtf"},     {ffeXML, u".xml"},          {ffeTextANSI, u".txt"},
+      {ffeTextUnicode, u".txt"}, {ffeHTMLCSS, u".htm"}, {ffeHTML, u".htm"},         {ffeDocX, u".docx"},
+      {ffePDF, u".pdf"},         {ffeCustom, u""},      {ffeOfficeConverters, u""},
   };
   for (const auto& c : cases) EXPECT_EQ(SaveEntryExtension(c.Format), c.Extension) << c.Format;
 }
