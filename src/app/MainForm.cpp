@@ -34,6 +34,7 @@
 #include "platform/ui/StdDialogs.h"
 #include "spelling/RVHunSpell.h"
 #include "ui/actions/RVAChoosers.h"
+#include "ui/actions/RVADocumentFormats.h"
 #include "ui/actions/RVAFuncs.h"
 #include "ui/actions/RVAPageLayout.h"
 #include "ui/actions/SRVActions.h"
@@ -616,7 +617,8 @@ void TMainForm::rvActionSave1DocumentFileChange(TObject*, TCustomViroZereEdit* E
 void TMainForm::LocalizeUntitledDocuments() {
   if (!RVAControlPanel1) return;
   const UnicodeString before = RVAControlPanel1->DefaultFileName;
-  RVAControlPanel1->DefaultFileName = GetRVAProgramMessage(rvpm_doc_Untitled, RVAControlPanel1) + u".rvf";
+  RVAControlPanel1->DefaultFileName = GetRVAProgramMessage(rvpm_doc_Untitled, RVAControlPanel1) +
+                                      SaveEntryExtension(RVAControlPanel1->DefaultFileFormat);
   if (!rvActionSave1 || before == RVAControlPanel1->DefaultFileName) return;
   // The documents that have no name of their own yet take the new one.
   for (TSViroZereEdit* e : Editors) {

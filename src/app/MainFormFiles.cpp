@@ -279,11 +279,13 @@ bool TMainForm::OpenThroughConverter(TCustomViroZereEdit* Edit, const UnicodeStr
     return false;
   }
   CustomFilterIndex = 0;
-  if (LowerCaseAscii(Mask) == u"*.docx") {
-    // The program writes DOCX itself: saved back by its own writer.
-    SaveFormat = ffeDocX;
-    return true;
-  }
+  // A format Save As writes itself (DOCX) is saved back by the program's own writer.
+  for (const TRVADialogEntry& e : SaveDialogEntries())
+    if (rvActionSaveAs1->Filter.Contains(static_cast<TrvFileSaveFilter>(e.Format)) &&
+        MasksHold(DialogEntryMasks(e), Mask)) {
+      SaveFormat = static_cast<TrvFileSaveFilter>(e.Format);
+      return true;
+    }
   // Saved back through the export converter of the same format (its 1-based pair in the save
   // filters' list), or nowhere.
   const int exportIndex = FindExportConverterIndex(rvc->ImportConverters()->Items(import)->Filter);

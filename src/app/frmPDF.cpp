@@ -5,6 +5,7 @@
 #include "engine/document/CustomRVData.h"
 #include "engine/document/RVDocParams.h"
 #include "engine/foundation/RVError.h"
+#include "engine/foundation/RVFileFuncs.h"
 #include "engine/print/RVReportHelper.h"
 #include "engine/styles/FontInfo.h"
 #include "engine/styles/ParaInfo.h"
@@ -311,7 +312,7 @@ void TfPDF::Export() {
   // Links become link annotations over the rectangles the renderer draws them in.
   int page = 0;
   rvrh->OnDrawHyperlink = [&](TObject*, TCustomRVData* Data, int ItemNo, const TRect& R) {
-    const std::string target = UnicodeToUtf8(Trim(Data->GetItemTag(ItemNo)));
+    const std::string target = UnicodeToUtf8(AbsoluteLinkTarget(Trim(Data->GetItemTag(ItemNo))));
     if (!IsLinkAddress(target)) return;
     pdf->GetPage(page)->SetUrl(TRect(R.Left + L, R.Top + T, R.Right + L, R.Bottom + T), target);
   };

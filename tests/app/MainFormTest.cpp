@@ -19,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <new>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -75,6 +76,7 @@
 #include "support/ScopedEnv.h"
 #include "support/TinyHostileInputs.h"
 #include "support/UnreadFiles.h"
+#include "ui/actions/RVADocumentFormats.h"
 #include "ui/actions/RVAFileActions.h"
 #include "ui/actions/RVAFuncs.h"
 #include "ui/actions/RVAPictureFilter.h"
@@ -3107,6 +3109,17 @@ TEST_F(MainFormFixture, EveryFormatOfSaveAsAndExportReadsBackWithEveryCharacter)
           Probe(Form).rvActionExport1()->ExecuteTarget(source);
         }
         ASSERT_TRUE(fs::exists(file)) << (boxes.Texts.empty() ? "" : boxes.Texts.back());
+        // The entry is its format's record of the table: its masks name the file, and the roads
+        // that open a file by what it holds (the command line, a hand-over, a drop) take the same
+        // record.
+        if (format != ffeCustom) {
+          const TRVADocumentFormat* record = FormatOfSaveEntry(format);
+          ASSERT_NE(record, nullptr);
+          EXPECT_TRUE(MasksHold(record->Masks, Utf8ToUnicode("*." + ext))) << UnicodeToUtf8(record->Masks);
+          if (record->Detect) {
+            EXPECT_EQ(DetectFileType(U(file)), record->Type);
+          }
+        }
         // The phrases a code page cannot hold are lost, after the question naming how many
         // characters (each written as "?").
         std::vector<std::string> expected, lost;
@@ -3183,6 +3196,173 @@ TEST_F(MainFormFixture, EveryFormatOfSaveAsAndExportReadsBackWithEveryCharacter)
   for (const TrvFileExportFilter f : {ffeRVF, ffeRTF, ffeXML, ffeTextANSI, ffeTextUnicode, ffeHTMLCSS, ffeDocX})
     EXPECT_TRUE(formats.count(f)) << "format " << f << " is in neither list";
   EXPECT_TRUE(formats.count(ffePDF)) << "PDF is not in the export list";
+  // Open lists every entry of the table's formats.
+  std::vector<int> open;
+  GetOpenFilter(Probe(Form).rvActionOpen1()->Filter, open, Probe(Form).rvActionOpen1()->CustomFilter,
+                Form->ControlPanel(), nullptr);
+  for (const TRVADocumentFormat& f : DocumentFormats())
+    for (const TRVADialogEntry& e : f.OpenEntries)
+      if (e.Place > 0) {
+        EXPECT_EQ(std::count(open.begin(), open.end(), e.Format), 1) << "open entry " << e.Format;
+      }
+  for (int i = 0; i < Form->TabCount(); ++i) Tab(i)->SetModified(/*Value=*/false);
+}
+
+// A link to a web site typed without its scheme ("www.example.org", as the editor makes one of an
+// address typed in the text) is written as the address it opens ("http://www.example.org") by
+// every entry of Save As and Export that writes another program's format, PDF export among them;
+// an address with its scheme, a mail address, a file and a bookmark are written as they are. Tools
+// of their own read the links back (a PDF links addresses only); the program's own formats keep the
+// document's targets.
+TEST_F(MainFormFixture, ALinkTypedWithoutItsSchemeIsWrittenAsTheAddressItOpensOnEveryRoad) {
+  const fs::path dir = Fresh("link_forms");
+  RemakeWithPdfExport();
+  TDlgForm::ShowModalHook = [](TDlgForm& F) {
+    if (auto* pdf = dynamic_cast<TfPDF*>(&F)) pdf->btnSave->Click();
+  };
+  const struct TReset {
+    ~TReset() { TDlgForm::ShowModalHook = nullptr; }
+  } reset;
+  const struct {
+    const char16_t* Target;
+    const char* Written;
+    bool Address;
+  } forms[] = {
+      {u"https://example.org/a?b=1", "https://example.org/a?b=1", true},
+      {u"www.example.org", "http://www.example.org", true},
+      {u"WWW.example.org/page", "http://WWW.example.org/page", true},
+      {u"ftp.example.org/pub", "ftp://ftp.example.org/pub", true},
+      {u"mailto:someone@example.org", "mailto:someone@example.org", true},
+      {u"docs/readme.txt", "docs/readme.txt", false},
+      {u"#name", "#name", false},
+  };
+  TCustomViroZereEdit* source = Tab(0);
+  TFontInfos* styles = source->GetStyle()->TextStyles();
+  styles->Add()->Assign(styles->Items(0));
+  const int linkStyle = styles->Count() - 1;
+  styles->Items(linkStyle)->Jump = true;
+  source->Clear();
+  std::vector<std::string> targets, written, addresses;
+  for (const auto& f : forms) {
+    source->AddNL(u"Go to ", 0, 0);
+    source->AddNL(u"link " + IntToStr(static_cast<int>(targets.size()) + 1), linkStyle, -1, f.Target);
+    targets.push_back(UnicodeToUtf8(f.Target));
+    written.push_back(f.Written);
+    if (f.Address) addresses.push_back(f.Written);
+  }
+  source->AddNL(u"The end", 0, 0);
+  source->Format();
+  const auto linksOf = [](TCustomViroZereEdit* Edit) {
+    std::vector<std::string> r;
+    for (int i = 0; i < Edit->GetItemCount(); ++i)
+      if (Edit->GetItemStyle(i) >= 0 && Edit->GetStyle()->TextStyles()->Items(Edit->GetItemStyle(i))->Jump)
+        r.push_back(UnicodeToUtf8(Edit->GetRVData()->GetItemTag(i)));
+    return r;
+  };
+  ASSERT_EQ(linksOf(source), targets);
+  // Each capture of Pattern in Text, in order; a slash ending an address is the office suite's
+  // (as it writes "http://host/" for "http://host").
+  const auto all = [](const std::string& Text, const char* Pattern) {
+    std::vector<std::string> r;
+    const std::regex re(Pattern);
+    for (auto it = std::sregex_iterator(Text.begin(), Text.end(), re); it != std::sregex_iterator(); ++it) {
+      std::string link = (*it)[1];
+      if (link.ends_with('/')) link.pop_back();
+      r.push_back(link);
+    }
+    return r;
+  };
+  const auto have = [](const char* Tool) {
+    return std::system((std::string("command -v ") + Tool + " > /dev/null 2>&1").c_str()) == 0;
+  };
+  const std::string python = fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+  Write(dir / "docx_links.py",
+        "import docx, sys\n"
+        "from docx.oxml.ns import qn\n"
+        "d = docx.Document(sys.argv[1])\n"
+        "for h in d.element.body.iter(qn('w:hyperlink')):\n"
+        "    rid = h.get(qn('r:id'))\n"
+        "    print('link=' + (d.part.rels[rid].target_ref if rid else '#' + (h.get(qn('w:anchor')) or '')))\n");
+  int status = 0;
+  RunForOutput(python + " -c 'import docx' 2>/dev/null", status);
+  const bool pythonDocx = status == 0;
+
+  TBoxes& boxes = *Boxes;
+  std::set<int> done;
+  int entryNo = 0;
+  for (const bool saveAs : {true, false}) {
+    std::vector<int> mapping;
+    if (saveAs)
+      GetSaveFilter(Probe(Form).rvActionSaveAs1()->Filter, mapping, Probe(Form).rvActionSaveAs1()->CustomFilter,
+                    Form->ControlPanel(), nullptr);
+    else
+      GetSaveFilter(Probe(Form).rvActionExport1()->Filter, mapping, Probe(Form).rvActionExport1()->CustomFilter,
+                    Form->ControlPanel(), nullptr);
+    for (int k = 0; k < static_cast<int>(mapping.size()); ++k) {
+      TrvFileExportFilter format;
+      int index = 0;
+      GetSaveFormatFromFilterIndex(mapping, k, format, index);
+      // Text carries no links; the office suite's other formats are its own writer's.
+      if (format == ffeTextANSI || format == ffeTextUnicode || format == ffeCustom || !done.insert(format).second)
+        continue;
+      const TRVADocumentFormat* record = FormatOfSaveEntry(format);
+      ASSERT_NE(record, nullptr) << format;
+      const UnicodeString masks = record->Masks;
+      const std::string ext = UnicodeToUtf8(masks.substr(2, masks.find(u';') - 2));
+      const fs::path file = dir / ("entry" + std::to_string(++entryNo) + "." + ext);
+      SCOPED_TRACE(file.filename().string());
+      FileDialogHook = [&](TFileDialogRequest& r) {
+        r.FileName = U(file);
+        r.FilterIndex = k + 1;
+        return true;
+      };
+      boxes.Texts.clear();
+      boxes.Answers = {IDYES, IDYES};
+      if (saveAs) {
+        ASSERT_TRUE(Probe(Form).rvActionSaveAs1()->SaveAs(source)) << (boxes.Texts.empty() ? "" : boxes.Texts.back());
+      } else {
+        Probe(Form).rvActionExport1()->ExecuteTarget(source);
+      }
+      ASSERT_TRUE(fs::exists(file)) << (boxes.Texts.empty() ? "" : boxes.Texts.back());
+      const std::string quoted = "'" + file.string() + "'";
+      if (format == ffeRVF || format == ffeXML) {
+        const int tabs = Form->TabCount();
+        Form->WMCopyData({u"prog", U(file)});
+        ASSERT_EQ(Form->TabCount(), tabs + 1) << (boxes.Texts.empty() ? "" : boxes.Texts.back());
+        EXPECT_EQ(linksOf(Tab(tabs)), targets);
+      } else if (format == ffeHTMLCSS || format == ffeHTML) {
+        EXPECT_EQ(
+            all(RunForOutput("xmllint --html --xpath '//a/@href' " + quoted + " 2>/dev/null"), "href=\"([^\"]*)\""),
+            written);
+      } else if (format == ffeRTF) {
+        if (!have("soffice")) {
+          std::printf("the office suite is not installed: the RTF links were not read back\n");
+          continue;
+        }
+        const std::string convert = "cd '" + dir.string() + "' && timeout 180 soffice -env:UserInstallation=file://" +
+                                    dir.string() + "/profile --headless --convert-to html --outdir '" + dir.string() +
+                                    "' " + quoted + " > /dev/null 2>&1";
+        ASSERT_EQ(std::system(convert.c_str()), 0);
+        const fs::path html = fs::path(file).replace_extension(".html");
+        EXPECT_EQ(all(RunForOutput("xmllint --html --xpath '//a/@href' '" + html.string() + "' 2>/dev/null"),
+                      "href=\"([^\"]*)\""),
+                  written);
+      } else if (format == ffeDocX) {
+        if (!pythonDocx) {
+          std::printf("python-docx is not installed: the DOCX links were not read back\n");
+          continue;
+        }
+        EXPECT_EQ(all(RunForOutput(python + " '" + (dir / "docx_links.py").string() + "' " + quoted), "link=(.*)"),
+                  written);
+      } else if (format == ffePDF) {
+        EXPECT_EQ(all(RunForOutput("qpdf --json " + quoted), "\"/URI\": \"(?:u:)?([^\"]*)\""), addresses);
+      } else {
+        ADD_FAILURE() << "format " << format << " writes links no reader here reads back";
+      }
+    }
+  }
+  for (const TrvFileExportFilter f : {ffeRVF, ffeRTF, ffeXML, ffeHTMLCSS, ffeHTML, ffeDocX, ffePDF})
+    EXPECT_TRUE(done.count(f)) << "format " << f << " is in neither list";
   for (int i = 0; i < Form->TabCount(); ++i) Tab(i)->SetModified(/*Value=*/false);
 }
 

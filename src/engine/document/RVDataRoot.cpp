@@ -8,6 +8,7 @@
 #include "engine/document/RVMarkerItem.h"
 #include "engine/document/RVSeqItem.h"
 #include "engine/document/RVStyleItemContext.h"
+#include "engine/foundation/RVFileFuncs.h"
 #include "engine/foundation/RVGraphicHolder.h"
 #include "engine/foundation/RVUni.h"
 #include "engine/styles/RVStyle.h"
@@ -216,7 +217,7 @@ void TRVDataRootEvents::WriteHyperlink(int id, TCustomRVData* RVData, int ItemNo
   if (IsOnWriteHyperlinkAssigned())
     OnWriteHyperlink(id, RVData, ItemNo, SaveFormat, Target, Extras);
   else
-    Target = RVData->GetItemTag(ItemNo);
+    Target = AbsoluteLinkTarget(RVData->GetItemTag(ItemNo));
 }
 
 bool TRVDataRootEvents::IsOnReadMergeFieldAssigned() {

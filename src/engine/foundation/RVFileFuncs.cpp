@@ -150,6 +150,14 @@ bool IsUrl(const TRVUnicodeString& s) {
   return false;
 }
 
+TRVUnicodeString AbsoluteLinkTarget(const TRVUnicodeString& Target) {
+  static const struct { std::u16string_view Host, Scheme; } Servers[] = {{u"www.", u"http://"}, {u"ftp.", u"ftp://"}};
+  for (const auto& server : Servers)
+    if (Target.size() > server.Host.size() && LowerCaseUnicode(Target.substr(0, server.Host.size())) == server.Host)
+      return TRVUnicodeString(server.Scheme) + Target;
+  return Target;
+}
+
 bool IsEmailAddress(const TRVUnicodeString& s) {
   const std::size_t at = s.find(u'@');
   return at != TRVUnicodeString::npos && s.find(u'.', at + 1) != TRVUnicodeString::npos;

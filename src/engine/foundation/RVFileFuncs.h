@@ -38,6 +38,10 @@ TRVUnicodeString MakeRelativePath(const TRVUnicodeString& base, const TRVUnicode
 // True when s (in any case) starts with a hyperlink prefix such as "http://" or "www." and is
 // longer than it.
 bool IsUrl(const TRVUnicodeString& s);
+// A link target as a web page or a file transfer reads it: a web or file server's address given
+// without its scheme ("www.example.org", "ftp.example.org", in any case) gets the scheme it is
+// followed with ("http://", "ftp://"); any other target is given back unchanged.
+TRVUnicodeString AbsoluteLinkTarget(const TRVUnicodeString& Target);
 // True when s contains "@" and a "." somewhere after it.
 bool IsEmailAddress(const TRVUnicodeString& s);
 // True when s is longer than one character and starts with "\\" or has ":" second.

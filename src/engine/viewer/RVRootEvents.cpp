@@ -1,6 +1,7 @@
 #include "engine/viewer/RVRootEvents.h"
 
 #include "engine/document/RVStyleItemContext.h"
+#include "engine/foundation/RVFileFuncs.h"
 #include "engine/foundation/RVFuncs.h"
 #include "engine/foundation/RVUni.h"
 #include "engine/viewer/RVViroZere.h"
@@ -74,7 +75,7 @@ void TRVDataRootEventsEx::WriteHyperlink(int id, TCustomRVData* RVData, int Item
   if (IsOnWriteHyperlinkAssigned())
     v->OnWriteHyperlink(v, id, RVData, ItemNo, SaveFormat, Target, Extras);
   else
-    Target = RVData->GetItemTag(ItemNo);
+    Target = AbsoluteLinkTarget(RVData->GetItemTag(ItemNo));
 }
 
 bool TRVDataRootEventsEx::IsOnReadMergeFieldAssigned() {

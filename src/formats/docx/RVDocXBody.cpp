@@ -16,6 +16,7 @@
 #include "engine/document/RVLayoutInfo.h"
 #include "engine/document/RVMarkerItem.h"
 #include "engine/document/RVSavingData.h"
+#include "engine/foundation/RVFileFuncs.h"
 #include "engine/foundation/RVOOXMLFuncs.h"
 #include "engine/foundation/RVRTFFuncs.h"
 #include "engine/styles/FontInfo.h"
@@ -155,7 +156,7 @@ struct TBodyWriter {
     if (Ev)
       Ev->WriteHyperlink(item->JumpID + FirstJumpNo, Doc, ItemNo, rvsfDocX, target, extras);
     else
-      target = item->Tag;
+      target = AbsoluteLinkTarget(item->Tag);
     SplitURLAnchor(target, anchor);
     if (target.size() > 1 && target[1] == u':') target = u"file:///" + target;
     if (target == LinkTarget && anchor == LinkAnchor && extras == LinkExtras) return;

@@ -323,8 +323,8 @@ void TRvHtmlImporter::TImportState::Run(std::string_view Text) {
       case cbTag: HandleTag(LowerCaseUnicode(Parser->TagName())); break;
     }
   }
+  FlushLine();
   Parser.reset();
-  FlushText();
   FinishTables();
 }
 
@@ -396,7 +396,7 @@ void TRvHtmlImporter::TImportState::HandleTag(const TRVUnicodeString& Name) {
     ReadBody();
   } else if (Name == u"p" || IsHeading(Name, level)) {
     p.SetLastWasSpace(true);
-    FlushText();
+    FlushLine();
     const TRVUnicodeString cls = p.GetTagParam(u"class");
     int n = -1;
     if (cls.size() >= 5 && cls.compare(0, 4, u"rvps") == 0) n = StrToIntDef(cls.substr(4), -1);
@@ -417,38 +417,38 @@ void TRvHtmlImporter::TImportState::HandleTag(const TRVUnicodeString& Name) {
       ApplyFont(true, linkOpen);
     }
   } else if (Name == u"/p") {
-    FlushText();
+    FlushLine();
     LeaveAlignment();
     BlockBoundary();
   } else if (Name.size() == 3 && Name[0] == u'/' && IsHeading(Name.substr(1), level)) {
-    FlushText();
+    FlushLine();
     LeaveAlignment();
     BlockBoundary();
     RestoreSavedStyle();
   } else if (Name == u"div" || IsSectionElement(Name)) {
     p.SetLastWasSpace(true);
-    FlushText();
+    FlushLine();
     EnterAlignment(ElementAlignment(CurAlignment()), 0, -1);
     BlockBoundary();
   } else if (IsBoundaryElement(Name) || (Name.size() > 1 && Name[0] == u'/' && IsBoundaryElement(Name.substr(1)))) {
     // Terms, definitions and summaries: their end tags are often left out, so they take no
     // alignment of their own.
     p.SetLastWasSpace(true);
-    FlushText();
+    FlushLine();
     BlockBoundary();
   } else if (Name == u"center") {
-    FlushText();
+    FlushLine();
     EnterAlignment(rvaCenter, 0, -1);
     BlockBoundary();
   } else if (Name == u"/div" || Name == u"/center" ||
              (Name.size() > 1 && Name[0] == u'/' && IsSectionElement(Name.substr(1)))) {
     p.SetLastWasSpace(true);
-    FlushText();
+    FlushLine();
     LeaveAlignment();
     BlockBoundary();
   } else if (Name == u"br") {
     p.SetLastWasSpace(true);
-    FlushText();
+    FlushLine();
     if (OpenParaNo == -1) NewLine();
     BlockBoundary();
     AfterLineBreak = true;
@@ -533,18 +533,18 @@ void TRvHtmlImporter::TImportState::HandleTag(const TRVUnicodeString& Name) {
     FlushText();
     AddImage();
   } else if (Name == u"hr") {
-    FlushText();
+    FlushLine();
     if (CurData) CurData->AddBreak(Sheet.PixelsToUnits(1), rvbsLine, clNone);
   } else if (Name == u"pre") {
-    FlushText();
+    FlushLine();
     BlockBoundary();
     p.SetRemoveSpaces(false);
     CurFont.Name = Owner.DefaultCFontName;
     CurFont.Size = Owner.DefaultCFontSize;
     ApplyFont(true, linkOpen);
   } else if (Name == u"/pre") {
-    p.SetRemoveSpaces(true);
     FlushText();
+    p.SetRemoveSpaces(true);
     RestoreSavedStyle();
     BlockBoundary();
     p.SetLastWasSpace(true);
@@ -714,6 +714,26 @@ void TRvHtmlImporter::TImportState::FlushText() {
   AddText();
 }
 
+// The text before a line ends (a block starts or ends, a line break, a cell or a list item ends):
+// as at a line's start, the blanks that end it are dropped, whether still pending or already
+// ending the last text of the line. Preformatted text keeps them; a text of blanks alone stays.
+void TRvHtmlImporter::TImportState::FlushLine() {
+  if (Parser && !Parser->GetRemoveSpaces()) {
+    FlushText();
+    return;
+  }
+  while (!PendingText.empty() && IsBlank(PendingText.back())) PendingText.pop_back();
+  FlushText();
+  TCustomRVData* data = LineEndData;
+  const int last = LineEndItem;
+  LineEndData = nullptr;
+  if (!data || data != CurData || last != data->ItemCount() - 1) return;
+  const TRVUnicodeString& text = data->GetItemTextW(last);
+  std::size_t end = text.size();
+  while (end > 0 && IsBlank(text[end - 1])) --end;
+  if (end > 0 && end < text.size()) data->SetItemTextW(last, text.substr(0, end));
+}
+
 // A blank left pending before a link (between a closed element and the link, as "</b> <a") is
 // the text's, not the link's: inside a paragraph it stays a space of the text before; at a
 // paragraph's start, where it would be dropped, it goes.
@@ -771,6 +791,8 @@ void TRvHtmlImporter::TImportState::AddText() {
   if (noNewPara) c.RVData->SetAddParagraphMode(false);
   c.RVData->AddNLW(std::move(text), styleNo, paraNo, tag, true);
   if (noNewPara) c.RVData->SetAddParagraphMode(true);
+  LineEndData = !Parser || Parser->GetRemoveSpaces() ? c.RVData : nullptr;
+  LineEndItem = c.RVData->ItemCount() - 1;
   AfterLineBreak = false;
   Owner.FCharCount += static_cast<int>(length);
 }

@@ -43,6 +43,9 @@ struct TRvHtmlImporter::TImportState {
   int LinkStackDepth = 0;
   TColor LinkColor = clBlue;
   TRVUnicodeString PendingText;
+  // The text item last added outside preformatted text, whose blanks go when the line ends there.
+  TCustomRVData* LineEndData = nullptr;
+  int LineEndItem = -1;
   int OpenParaNo = -1;
   bool AfterLineBreak = false;
   bool BackgroundRead = false;
@@ -71,6 +74,7 @@ struct TRvHtmlImporter::TImportState {
   void HandleTag(const TRVUnicodeString& Name);
   void SkipTo(const TRVUnicodeString& EndTag, TRVUnicodeString* Collect, bool LowerCaseForSheet);
   void FlushText();
+  void FlushLine();
   void KeepBlankBeforeLink();
   void NewLine();
   void AddText();

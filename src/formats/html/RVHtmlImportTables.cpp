@@ -200,7 +200,7 @@ void TRvHtmlImporter::TImportState::AddListMarker() {
 
 void TRvHtmlImporter::TImportState::HandleListTag(const TRVUnicodeString& Name) {
   THtmlParser& p = *Parser;
-  FlushText();
+  FlushLine();
   TContainerDataType& c = Top();
   // The kind of marker: the type attribute, else the style's (our CSS-styled export writes it in
   // the class of each list).
@@ -269,7 +269,7 @@ void TRvHtmlImporter::TImportState::ReadContainerColors(TContainerDataType& Cont
 }
 
 void TRvHtmlImporter::TImportState::StartTable() {
-  FlushText();
+  FlushLine();
   // A table that is not made (outside any cell of the table around it, or nested too deep, which
   // refuses the page once it is read) is counted, so that its end tag does not close the table
   // around it.
@@ -357,7 +357,7 @@ void TRvHtmlImporter::TImportState::StartTable() {
 }
 
 void TRvHtmlImporter::TImportState::LeaveCell() {
-  FlushText();
+  FlushLine();
   if (auto* cell = dynamic_cast<TRVTableCellData*>(CurData)) {
     CurTable = BuildOf(cell->GetTable());
     CurData = nullptr;
@@ -513,7 +513,7 @@ void TRvHtmlImporter::TImportState::HandleTableTag(const TRVUnicodeString& Name)
     p.SetLastWasSpace(true);
     if (Name == u"/th") RestoreSavedStyle();
   } else if (Name == u"/table") {
-    FlushText();
+    FlushLine();
     // Only a table that was started closes one: the end tag of a table that was not made (nested
     // too deep, or started outside any cell) changes nothing.
     if (IgnoredTables > 0) {

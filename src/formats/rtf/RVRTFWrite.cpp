@@ -738,7 +738,7 @@ struct TItemsWriter {
     if (W.Ev)
       W.Ev->WriteHyperlink(Item->JumpID + Data.FFirstJumpNo, &Data, I, rvsfRTF, target, extras);
     else
-      target = Item->Tag;
+      target = AbsoluteLinkTarget(Item->Tag);
     if (!Data.GetOptions().Contains(rvoPercentEncodedURL)) target = EncodeUrlText(target);
     TRVUnicodeString anchor;
     SplitURLAnchor(target, anchor);

@@ -299,6 +299,17 @@ UnicodeString DialogEntryMasks(const TRVADialogEntry& Entry) {
   return f ? UnicodeString(f->Masks) : UnicodeString();
 }
 
+UnicodeString SaveEntryExtension(TrvFileSaveFilter Format) {
+  if (const TRVADocumentFormat* f = FormatOfSaveEntry(Format))
+    for (const TRVADialogEntry& e : f->SaveEntries) {
+      if (e.Format != Format) continue;
+      const UnicodeString masks = DialogEntryMasks(e);
+      const UnicodeString first = masks.substr(0, masks.find(u';'));
+      if (first.starts_with(u"*.") && first.size() > 2) return first.substr(1);
+    }
+  return {};
+}
+
 bool MasksHold(const UnicodeString& Masks, const UnicodeString& Mask) {
   const UnicodeString masks = LowerCaseAscii(Masks), mask = LowerCaseAscii(Mask);
   if (mask.empty()) return false;

@@ -103,20 +103,14 @@ TRVLinkKind ClassifyLinkTarget(const UnicodeString& Target, UnicodeString& What)
     What = T.substr(1);
     return rvlkBookmark;
   }
+  // Addresses typed without their scheme (as links detected while typing are) are followed as
+  // every writer writes them.
+  const UnicodeString Address = AbsoluteLinkTarget(T);
   for (std::u16string_view Scheme : {u"http://", u"https://", u"mailto:", u"ftp://"})
-    if (StartsWithNoCase(T, Scheme) && T.size() > Scheme.size()) {
-      What = T;
+    if (StartsWithNoCase(Address, Scheme) && Address.size() > Scheme.size()) {
+      What = Address;
       return rvlkAddress;
     }
-  // Addresses typed without their scheme (as links detected while typing are).
-  if (StartsWithNoCase(T, u"www.") && T.size() > 4) {
-    What = u"http://" + T;
-    return rvlkAddress;
-  }
-  if (StartsWithNoCase(T, u"ftp.") && T.size() > 4) {
-    What = u"ftp://" + T;
-    return rvlkAddress;
-  }
   if (StartsWithNoCase(T, u"file://")) {
     // file:///path or file://localhost/path, percent-decoded.
     UnicodeString Rest = T.substr(7);

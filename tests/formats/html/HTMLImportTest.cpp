@@ -224,7 +224,7 @@ TEST_F(HTMLImport, BlanksBeforeAListItemsTextAreDropped) {
       {"<p>x</p>\n<ul><li>a</li><li>b</li></ul>", "|\"x\" |*0:1 \"a\" |*0:2 \"b\""},
       {"<p>x</p>\n<ol><li>a</li><li>b</li></ol>", "|\"x\" |*0:1 \"a\" |*0:2 \"b\""},
       {"<h1>x</h1>\n<ul>\n  <li>\n   a</li><li> b</li></ul>", "|\"x\" |*0:1 \"a\" |*0:2 \"b\""},
-      {"<div>x</div>\n<ol>\n<li>a\n<ul>\n<li>b</li></ul></li></ol>", "|\"x\" |*0:1 \"a \" |*1:1 \"b\""},
+      {"<div>x</div>\n<ol>\n<li>a\n<ul>\n<li>b</li></ul></li></ol>", "|\"x\" |*0:1 \"a\" |*1:1 \"b\""},
       {"<p>x</p>\n<ul><li> <b>a</b> b</li></ul>", "|\"x\" |*0:1 \"a\" \" b\""},
       {"<p>x</p>\n<ul><li><a href=\"u\">a</a> b</li></ul>", "|\"x\" |*0:1 \"a\" \" b\""},
       // Blanks inside the item's text stay.
@@ -234,6 +234,39 @@ TEST_F(HTMLImport, BlanksBeforeAListItemsTextAreDropped) {
     Load(c.Html);
     EXPECT_EQ(Dump(Doc()), c.Items) << c.Html;
   }
+}
+
+// The blanks that end a line go as those that start it: before an item's end or the next item,
+// a paragraph's or a cell's end, a line break, a nested list or table, also when an inline
+// element closed after them. Preformatted text, no-break spaces and blanks inside a line stay.
+TEST_F(HTMLImport, BlanksThatEndALineAreDropped) {
+  const struct {
+    const char* Html;
+    const char* Items;
+  } cases[] = {
+      {"<ul><li>a </li><li>b\n</li></ul>", "|*0:1 \"a\" |*0:2 \"b\""},
+      {"<ol><li>a <li>b </ol>after", "|*0:1 \"a\" |*0:2 \"b\" |\"after\""},
+      {"<ul><li><b>a </b> </li></ul>", "|*0:1 \"a\""},
+      {"<ul><li>a <ul><li>b </li></ul></li></ul>", "|*0:1 \"a\" |*1:1 \"b\""},
+      {"<p>a </p><p><i>b </i>\n</p>", "|\"a\" |\"b\""},
+      {"<h1>a </h1><div>b </div>c ", "|\"a\" |\"b\" |\"c\""},
+      {"<p>a <br>b</p>", "|\"a\" /\"b\""},
+      {"<p>a <table><tr><td>b</td></tr></table>", "|\"a\" |table 1x1"},
+      {"<p>a <i>b</i> c</p>", "|\"a \" \"b\" \" c\""},
+      {"<p>a&nbsp;</p>", "|\"a\u00a0\""},
+      {"<pre>a  </pre>", "|\"a  \""},
+  };
+  for (const auto& c : cases) {
+    Load(c.Html);
+    EXPECT_EQ(Dump(Doc()), c.Items) << c.Html;
+  }
+  Load("<table><tr><td>a </td><td><b>b </b></td></tr><tr><td>c <td>d\n</table>");
+  ASSERT_EQ(Dump(Doc()), "|table 2x2");
+  auto* t = static_cast<TRVTableItemInfo*>(Doc().GetItem(0));
+  EXPECT_EQ(Dump(*t->Cells(0, 0)), "|\"a\"");
+  EXPECT_EQ(Dump(*t->Cells(0, 1)), "|\"b\"");
+  EXPECT_EQ(Dump(*t->Cells(1, 0)), "|\"c\"");
+  EXPECT_EQ(Dump(*t->Cells(1, 1)), "|\"d\"");
 }
 
 TEST_F(HTMLImport, Tables) {

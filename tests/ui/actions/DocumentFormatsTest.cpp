@@ -111,6 +111,19 @@ TEST(DocumentFormats, TheDialogsEntriesNameTheirPatternsOnceInEveryLanguage) {
   EXPECT_EQ(DialogEntryMasks(*docx), u"*.docx");
 }
 
+// A document written through a save entry is named with the first of the entry's masks.
+TEST(DocumentFormats, ASaveEntryNamesItsFilesWithItsFirstMask) {
+  const struct {
+    TrvFileSaveFilter Format;
+    const char16_t* Extension;
+  } cases[] = {
+      {ffeRVF, u".rvf"},         {ffeRTF, u".rtf"},     {ffeXML, u".xml"},          {ffeTextANSI, u".txt"},
+      {ffeTextUnicode, u".txt"}, {ffeHTMLCSS, u".htm"}, {ffeHTML, u".htm"},         {ffeDocX, u".docx"},
+      {ffePDF, u".pdf"},         {ffeCustom, u""},      {ffeOfficeConverters, u""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SaveEntryExtension(c.Format), c.Extension) << c.Format;
+}
+
 TEST(DocumentFormats, MasksHoldAPatternInAnyCaseOnlyWhole) {
   struct {
     const char16_t* Masks;
