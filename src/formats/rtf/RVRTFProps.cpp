@@ -273,9 +273,9 @@ void TRVRTFReaderProperties::PrepareReading() {
   FTextStyleCacheSheet = nullptr;
   FTextStyleCacheCount = -1;
   FTemplatedStyleCacheState = {};
-  FTextStyleDigests.clear();
-  FTextStyleDigestSheet = nullptr;
-  FTextStylesDigested = 0;
+  FTextStyleDigests.Clear();
+  FParaStyleDigests.Clear();
+  FLinkOfCode = {};
   FHeaderYMM = -1;
   FFooterYMM = -1;
 
@@ -320,9 +320,9 @@ void TRVRTFReaderProperties::DoneReading() {
   FTextStyleCacheSheet = nullptr;
   FTextStyleCacheCount = -1;
   FTemplatedStyleCacheState = {};
-  std::unordered_map<std::uint64_t, std::vector<int>>().swap(FTextStyleDigests);
-  FTextStyleDigestSheet = nullptr;
-  FTextStylesDigested = 0;
+  FTextStyleDigests.Release();
+  FParaStyleDigests.Release();
+  FLinkOfCode = {};
   FJoinProbe.reset();
   FLastRun = {};
   CurrentRVData = RVData;

@@ -434,9 +434,9 @@ int TRVRTFReaderProperties::GetTextStyleNo(bool DoNotAutoSwitch, int ParaNo) {
   int r = FindSameTextStyle(jump, DoNotAutoSwitch, ParaNo);
   if (r < 0) {
     TFontInfo* fi = styles->Add();
+    r = styles->Count() - 1;  // added at the end: no search of the collection for its index
     FillTextStyle(fi, jump, ParaNo, DoNotAutoSwitch);
     CurrentRVData->AfterAddStyle(fi);
-    r = fi->GetIndex();
   }
   if (cached) {
     KeepTextStyle(FStyleKey, r);
@@ -447,46 +447,74 @@ int TRVRTFReaderProperties::GetTextStyleNo(bool DoNotAutoSwitch, int ParaNo) {
 
 namespace {
 
+std::uint64_t Mix(std::uint64_t h, std::int64_t v) { return (h ^ static_cast<std::uint64_t>(v)) * 0x100000001b3ULL; }
+
 // What equal text styles share (the sheet's search compares every property of a text style): the
 // numbers, flags and links compared exactly. The font name, compared without case, is left out.
-std::uint64_t TextStyleDigest(const TFontInfo& s) {
+std::uint64_t StyleDigest(const TFontInfo& s) {
   std::uint64_t h = 0xcbf29ce484222325ULL;
-  auto mix = [&h](std::int64_t v) { h = (h ^ static_cast<std::uint64_t>(v)) * 0x100000001b3ULL; };
-  mix(s.SizeDouble);
-  mix(static_cast<std::int64_t>(s.Color));
-  mix(static_cast<std::int64_t>(s.BackColor));
-  mix(s.Style.Contains(fsBold) | s.Style.Contains(fsItalic) << 1 | s.Style.Contains(fsUnderline) << 2 |
-      s.Style.Contains(fsStrikeOut) << 3);
-  mix(s.VShift);
-  mix(s.SubSuperScriptType);
-  mix(s.Jump);
-  mix(s.NextStyleNo);
-  mix(s.BaseStyleNo);
-  mix(s.StyleTemplateId);
-  mix(s.ParaStyleTemplateId);
-  return h;
+  h = Mix(h, s.SizeDouble);
+  h = Mix(h, static_cast<std::int64_t>(s.Color));
+  h = Mix(h, static_cast<std::int64_t>(s.BackColor));
+  h = Mix(h, s.Style.Contains(fsBold) | s.Style.Contains(fsItalic) << 1 | s.Style.Contains(fsUnderline) << 2 |
+                 s.Style.Contains(fsStrikeOut) << 3);
+  h = Mix(h, s.VShift);
+  h = Mix(h, s.SubSuperScriptType);
+  h = Mix(h, s.Jump);
+  h = Mix(h, s.NextStyleNo);
+  h = Mix(h, s.BaseStyleNo);
+  h = Mix(h, s.StyleTemplateId);
+  return Mix(h, s.ParaStyleTemplateId);
+}
+
+// What equal paragraph styles share: the indents, spacing, alignment and links, all compared
+// exactly by the sheet's search.
+std::uint64_t StyleDigest(const TParaInfo& s) {
+  std::uint64_t h = 0xcbf29ce484222325ULL;
+  h = Mix(h, s.FirstIndent);
+  h = Mix(h, s.LeftIndent);
+  h = Mix(h, s.RightIndent);
+  h = Mix(h, s.GetSpaceBefore());
+  h = Mix(h, s.GetSpaceAfter());
+  h = Mix(h, s.Alignment);
+  h = Mix(h, s.LineSpacing);
+  h = Mix(h, s.LineSpacingType);
+  h = Mix(h, s.OutlineLevel);
+  h = Mix(h, s.NextParaNo);
+  h = Mix(h, s.DefStyleNo);
+  return Mix(h, s.StyleTemplateId);
+}
+
+// The first style of Styles equal to Style (as the sheet's search, which compares with each in
+// turn), looked for among those of its digest; a copy of Style added at the end when there is none.
+template <typename TInfos, typename TInfo, typename TDigests>
+int FindOrAddDigested(TRVStyle* Sheet, TInfos* Styles, TInfo* Style, TDigests& Digests) {
+  const int count = Styles->Count();
+  if (Digests.Sheet != Sheet || Digests.Digested > count) {
+    Digests.Clear();
+    Digests.Sheet = Sheet;
+  }
+  // Each list holds its styles in the sheet's order, so the first equal one is the sheet's first.
+  for (; Digests.Digested < count; ++Digests.Digested)
+    Digests.Lists[StyleDigest(*Styles->Items(Digests.Digested))].push_back(Digests.Digested);
+  if (auto it = Digests.Lists.find(StyleDigest(*Style)); it != Digests.Lists.end())
+    for (int i : it->second)
+      if (Style->IsEqual(Styles->Items(i), {})) return i;
+  TInfo* added = Styles->Add();
+  added->Assign(Style);
+  added->Standard = false;
+  // Added at the end (the item's own index would be a search of the whole collection).
+  return count;
 }
 
 }  // namespace
 
 int TRVRTFReaderProperties::FindOrAddTextStyle(TFontInfo* Style) {
-  TFontInfos* styles = RVStyle->TextStyles();
-  const int count = styles->Count();
-  if (FTextStyleDigestSheet != RVStyle || FTextStylesDigested > count) {
-    FTextStyleDigests.clear();
-    FTextStyleDigestSheet = RVStyle;
-    FTextStylesDigested = 0;
-  }
-  // Each list holds its styles in the sheet's order, so the first equal one is the sheet's first.
-  for (; FTextStylesDigested < count; ++FTextStylesDigested)
-    FTextStyleDigests[TextStyleDigest(*styles->Items(FTextStylesDigested))].push_back(FTextStylesDigested);
-  if (auto it = FTextStyleDigests.find(TextStyleDigest(*Style)); it != FTextStyleDigests.end())
-    for (int i : it->second)
-      if (Style->IsEqual(styles->Items(i), {})) return i;
-  TFontInfo* added = styles->Add();
-  added->Assign(Style);
-  added->Standard = false;
-  return added->GetIndex();
+  return FindOrAddDigested(RVStyle, RVStyle->TextStyles(), Style, FTextStyleDigests);
+}
+
+int TRVRTFReaderProperties::FindOrAddParaStyle(TParaInfo* Style) {
+  return FindOrAddDigested(RVStyle, RVStyle->ParaStyles(), Style, FParaStyleDigests);
 }
 
 std::uint64_t TRVRTFReaderProperties::TKeptTextStyles::HashOf(const std::string& Key) {
@@ -785,7 +813,7 @@ int TRVRTFReaderProperties::GetParaNo() {
     TParaInfo tmp(nullptr);
     FillParaStyle(&tmp);
     const int before = styles->Count();
-    const int r = RVStyle->FindParaStyle(&tmp);
+    const int r = FindOrAddParaStyle(&tmp);
     if (styles->Count() > before) CurrentRVData->AfterAddStyle(styles->Items(r));
     return r;
   }

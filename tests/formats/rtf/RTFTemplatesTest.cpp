@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 #include <string>
 
 #include "RTFDocTestUtil.h"
@@ -157,6 +158,38 @@ TEST(RTFTemplates, RunsTakeTheStylesTheSheetsSearchFinds) {
       ASSERT_GT(kept.Doc.ItemCount(), 100);
       for (int i = 0; i < kept.Doc.ItemCount(); ++i)
         EXPECT_EQ(kept.Doc.GetItem(i)->StyleNo, searched.Doc.GetItem(i)->StyleNo) << "item " << i;
+    }
+}
+
+// Each paragraph takes the first paragraph style of the sheet equal to what it asks for, and a read
+// adds a style only where none is equal: no two styles of the sheet are alike, and every paragraph's
+// style is the one the sheet's search finds for it, on a load and on an insertion.
+TEST(RTFTemplates, ParagraphsTakeTheStylesTheSheetsSearchFinds) {
+  const std::pair<const char*, std::string> files[] = {
+      {"suite", SuiteShapedRtf()}, {"sample", GenerateRTFSample({.Seed = 5, .Pages = 4, .Pictures = false})}};
+  for (const bool insertion : {false, true})
+    for (const auto& [name, rtf] : files) {
+      SCOPED_TRACE(std::string(insertion ? "insertion, " : "load, ") + name);
+      TTemplateDoc d;
+      if (insertion) {
+        d.Templates()->Add()->SetName(u"Normal");
+        d.Sheet.ParaStyles()->Add()->LeftIndent = 567;
+        d.Doc.AddNL(u"there", 0, d.Sheet.ParaStyles()->Count() - 1);
+      }
+      const int before = insertion ? d.Sheet.ParaStyles()->Count() : 0;
+      ASSERT_EQ(d.Read(rtf, insertion), rtf_ec_OK);
+      TParaInfos* styles = d.Sheet.ParaStyles();
+      ASSERT_GT(styles->Count(), before + 3);
+      for (int i = before; i < styles->Count(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(styles->FindSuchStyle(0, styles->Items(i), AllParaStyleProperties), i);
+      }
+      ASSERT_GT(d.Doc.ItemCount(), 50);
+      for (int i = 0; i < d.Doc.ItemCount(); ++i) {
+        const int no = d.Doc.GetItem(i)->ParaNo;
+        ASSERT_GE(no, 0);
+        ASSERT_LT(no, styles->Count());
+      }
     }
 }
 
