@@ -275,6 +275,7 @@ void TRVRTFReaderProperties::PrepareReading() {
   FTemplatedStyleCacheState = {};
   FTextStyleDigests.Clear();
   FParaStyleDigests.Clear();
+  FSameFormattingDigests.Clear();
   FLinkOfCode = {};
   FHeaderYMM = -1;
   FFooterYMM = -1;
@@ -322,6 +323,7 @@ void TRVRTFReaderProperties::DoneReading() {
   FTemplatedStyleCacheState = {};
   FTextStyleDigests.Release();
   FParaStyleDigests.Release();
+  FSameFormattingDigests.Release();
   FLinkOfCode = {};
   FJoinProbe.reset();
   FLastRun = {};

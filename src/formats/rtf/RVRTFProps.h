@@ -392,6 +392,8 @@ class TRVRTFReaderProperties : public TCustomRVRTFReaderProperties {
   };
   TStyleDigests FTextStyleDigests;
   TStyleDigests FParaStyleDigests;
+  // The text styles by what FindSameTextStyle compares, the same way.
+  TStyleDigests FSameFormattingDigests;
   // As TRVStyle::FindTextStyle: the first style equal to Style, a copy of Style added when there is
   // none.
   int FindOrAddTextStyle(TFontInfo* Style);

@@ -289,13 +289,114 @@ bool TRVRTFReaderProperties::PassesProtectionRule(TFontInfo* fi, bool DoNotAutoS
   return DoNotAutoSwitch ? fi->Protection == TRVProtectOptions{rvprDoNotAutoSwitch} : fi->Protection.Empty();
 }
 
+namespace {
+
+std::uint64_t Mix(std::uint64_t h, std::int64_t v) { return (h ^ static_cast<std::uint64_t>(v)) * 0x100000001b3ULL; }
+
+// What equal text styles share (the sheet's search compares every property of a text style): the
+// numbers, flags and links compared exactly. The font name, compared without case, is left out.
+std::uint64_t StyleDigest(const TFontInfo& s) {
+  std::uint64_t h = 0xcbf29ce484222325ULL;
+  h = Mix(h, s.SizeDouble);
+  h = Mix(h, static_cast<std::int64_t>(s.Color));
+  h = Mix(h, static_cast<std::int64_t>(s.BackColor));
+  h = Mix(h, s.Style.Contains(fsBold) | s.Style.Contains(fsItalic) << 1 | s.Style.Contains(fsUnderline) << 2 |
+                 s.Style.Contains(fsStrikeOut) << 3);
+  h = Mix(h, s.VShift);
+  h = Mix(h, s.SubSuperScriptType);
+  h = Mix(h, s.Jump);
+  h = Mix(h, s.NextStyleNo);
+  h = Mix(h, s.BaseStyleNo);
+  h = Mix(h, s.StyleTemplateId);
+  return Mix(h, s.ParaStyleTemplateId);
+}
+
+// What equal paragraph styles share: the indents, spacing, alignment and links, all compared
+// exactly by the sheet's search.
+std::uint64_t StyleDigest(const TParaInfo& s) {
+  std::uint64_t h = 0xcbf29ce484222325ULL;
+  h = Mix(h, s.FirstIndent);
+  h = Mix(h, s.LeftIndent);
+  h = Mix(h, s.RightIndent);
+  h = Mix(h, s.GetSpaceBefore());
+  h = Mix(h, s.GetSpaceAfter());
+  h = Mix(h, s.Alignment);
+  h = Mix(h, s.LineSpacing);
+  h = Mix(h, s.LineSpacingType);
+  h = Mix(h, s.OutlineLevel);
+  h = Mix(h, s.NextParaNo);
+  h = Mix(h, s.DefStyleNo);
+  return Mix(h, s.StyleTemplateId);
+}
+
+// What the reader's own comparison of a formatting with the text styles (FindSameTextStyle) asks to
+// be equal: the same numbers, and the font names equal but for the case of ASCII letters.
+std::uint64_t SameFormattingDigest(const TFontInfo& s) {
+  std::uint64_t h = 0xcbf29ce484222325ULL;
+  h = Mix(h, s.SizeDouble);
+  h = Mix(h, static_cast<std::int64_t>(s.Color));
+  h = Mix(h, static_cast<std::int64_t>(s.BackColor));
+  h = Mix(h, s.Style.Contains(fsBold) | s.Style.Contains(fsItalic) << 1 | s.Style.Contains(fsUnderline) << 2 |
+                 s.Style.Contains(fsStrikeOut) << 3);
+  h = Mix(h, s.BiDiMode);
+  h = Mix(h, s.Charset);
+  h = Mix(h, s.CharScale);
+  h = Mix(h, s.CharSpacing);
+  h = Mix(h, s.SubSuperScriptType);
+  h = Mix(h, s.VShift);
+  h = Mix(h, s.UnderlineType);
+  h = Mix(h, static_cast<std::int64_t>(s.UnderlineColor));
+  for (char16_t c : s.FontName) h = Mix(h, c >= u'A' && c <= u'Z' ? c + 32 : c);
+  return h;
+}
+
+// The styles of Styles whose digest (by DigestOf) is Digest, in the sheet's order; nullptr for none.
+// Digests takes in the styles added since it was last asked.
+template <typename TInfos, typename TDigests, typename TDigestOf>
+const std::vector<int>* StylesOfDigest(TRVStyle* Sheet, TInfos* Styles, TDigests& Digests, TDigestOf DigestOf,
+                                       std::uint64_t Digest) {
+  const int count = Styles->Count();
+  if (Digests.Sheet != Sheet || Digests.Digested > count) {
+    Digests.Clear();
+    Digests.Sheet = Sheet;
+  }
+  for (; Digests.Digested < count; ++Digests.Digested)
+    Digests.Lists[DigestOf(*Styles->Items(Digests.Digested))].push_back(Digests.Digested);
+  const auto it = Digests.Lists.find(Digest);
+  return it == Digests.Lists.end() ? nullptr : &it->second;
+}
+
+// The first style of Styles equal to Style (as the sheet's search, which compares with each in
+// turn), looked for among those of its digest; a copy of Style added at the end when there is none.
+template <typename TInfos, typename TInfo, typename TDigests>
+int FindOrAddDigested(TRVStyle* Sheet, TInfos* Styles, TInfo* Style, TDigests& Digests) {
+  const int count = Styles->Count();
+  auto digestOf = [](const TInfo& s) { return StyleDigest(s); };
+  // Each list holds its styles in the sheet's order, so the first equal one is the sheet's first.
+  if (const std::vector<int>* same = StylesOfDigest(Sheet, Styles, Digests, digestOf, StyleDigest(*Style)))
+    for (int i : *same)
+      if (Style->IsEqual(Styles->Items(i), {})) return i;
+  TInfo* added = Styles->Add();
+  added->Assign(Style);
+  added->Standard = false;
+  // Added at the end (the item's own index would be a search of the whole collection).
+  return count;
+}
+
+}  // namespace
+
 int TRVRTFReaderProperties::FindSameTextStyle(bool Jump, bool DoNotAutoSwitch, int ParaNo) {
   TRVRTFCharProperties* cp = RTFReader->RTFState()->CharProps();
   TFontInfo want(nullptr);
   AssignTextStyleFromRTF(cp, &want, ParaNo);
   const TRVUnicodeString name = Lower(want.FontName);
   TFontInfos* styles = RVStyle->TextStyles();
-  for (int i = 0; i < styles->Count(); ++i) {
+  // Only the styles whose digest is the formatting's can be the same (the first of the sheet's order
+  // is the first of theirs): a long document's thousands of styles are not each compared.
+  const std::vector<int>* candidates =
+      StylesOfDigest(RVStyle, styles, FSameFormattingDigests, SameFormattingDigest, SameFormattingDigest(want));
+  if (!candidates) return -1;
+  for (int i : *candidates) {
     TFontInfo* fi = styles->Items(i);
     if (fi->SizeDouble != want.SizeDouble || fi->Color != want.Color || fi->BackColor != want.BackColor ||
         fi->Style != want.Style || fi->BiDiMode != want.BiDiMode || fi->Charset != want.Charset ||
@@ -445,69 +546,6 @@ int TRVRTFReaderProperties::GetTextStyleNo(bool DoNotAutoSwitch, int ParaNo) {
   return r;
 }
 
-namespace {
-
-std::uint64_t Mix(std::uint64_t h, std::int64_t v) { return (h ^ static_cast<std::uint64_t>(v)) * 0x100000001b3ULL; }
-
-// What equal text styles share (the sheet's search compares every property of a text style): the
-// numbers, flags and links compared exactly. The font name, compared without case, is left out.
-std::uint64_t StyleDigest(const TFontInfo& s) {
-  std::uint64_t h = 0xcbf29ce484222325ULL;
-  h = Mix(h, s.SizeDouble);
-  h = Mix(h, static_cast<std::int64_t>(s.Color));
-  h = Mix(h, static_cast<std::int64_t>(s.BackColor));
-  h = Mix(h, s.Style.Contains(fsBold) | s.Style.Contains(fsItalic) << 1 | s.Style.Contains(fsUnderline) << 2 |
-                 s.Style.Contains(fsStrikeOut) << 3);
-  h = Mix(h, s.VShift);
-  h = Mix(h, s.SubSuperScriptType);
-  h = Mix(h, s.Jump);
-  h = Mix(h, s.NextStyleNo);
-  h = Mix(h, s.BaseStyleNo);
-  h = Mix(h, s.StyleTemplateId);
-  return Mix(h, s.ParaStyleTemplateId);
-}
-
-// What equal paragraph styles share: the indents, spacing, alignment and links, all compared
-// exactly by the sheet's search.
-std::uint64_t StyleDigest(const TParaInfo& s) {
-  std::uint64_t h = 0xcbf29ce484222325ULL;
-  h = Mix(h, s.FirstIndent);
-  h = Mix(h, s.LeftIndent);
-  h = Mix(h, s.RightIndent);
-  h = Mix(h, s.GetSpaceBefore());
-  h = Mix(h, s.GetSpaceAfter());
-  h = Mix(h, s.Alignment);
-  h = Mix(h, s.LineSpacing);
-  h = Mix(h, s.LineSpacingType);
-  h = Mix(h, s.OutlineLevel);
-  h = Mix(h, s.NextParaNo);
-  h = Mix(h, s.DefStyleNo);
-  return Mix(h, s.StyleTemplateId);
-}
-
-// The first style of Styles equal to Style (as the sheet's search, which compares with each in
-// turn), looked for among those of its digest; a copy of Style added at the end when there is none.
-template <typename TInfos, typename TInfo, typename TDigests>
-int FindOrAddDigested(TRVStyle* Sheet, TInfos* Styles, TInfo* Style, TDigests& Digests) {
-  const int count = Styles->Count();
-  if (Digests.Sheet != Sheet || Digests.Digested > count) {
-    Digests.Clear();
-    Digests.Sheet = Sheet;
-  }
-  // Each list holds its styles in the sheet's order, so the first equal one is the sheet's first.
-  for (; Digests.Digested < count; ++Digests.Digested)
-    Digests.Lists[StyleDigest(*Styles->Items(Digests.Digested))].push_back(Digests.Digested);
-  if (auto it = Digests.Lists.find(StyleDigest(*Style)); it != Digests.Lists.end())
-    for (int i : it->second)
-      if (Style->IsEqual(Styles->Items(i), {})) return i;
-  TInfo* added = Styles->Add();
-  added->Assign(Style);
-  added->Standard = false;
-  // Added at the end (the item's own index would be a search of the whole collection).
-  return count;
-}
-
-}  // namespace
 
 int TRVRTFReaderProperties::FindOrAddTextStyle(TFontInfo* Style) {
   return FindOrAddDigested(RVStyle, RVStyle->TextStyles(), Style, FTextStyleDigests);
