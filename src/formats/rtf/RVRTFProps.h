@@ -551,6 +551,7 @@ class TRVRTFReaderProperties : public TCustomRVRTFReaderProperties {
   // The innermost enclosing hyperlink field (HYPERLINK, REF, PAGEREF) and its data; false outside.
   bool GetHyperlinkTarget(TRVUnicodeString& Target, TRVUnicodeString& Hint, TRVUnicodeString& Extras);
   bool IsInHyperlink();
+
  protected:
   // The last field instruction read as a link and what it gave (for one read): the runs of a
   // link's text share their field's instruction, and each asks for it.
@@ -561,6 +562,7 @@ class TRVRTFReaderProperties : public TCustomRVRTFReaderProperties {
   TLinkOfCode FLinkOfCode;
   bool ParseHyperlinkTarget(const TRVUnicodeString& Found, TRVUnicodeString& Target, TRVUnicodeString& Hint,
                             TRVUnicodeString& Extras);
+
  public:
   // The field name of the innermost enclosing MERGEFIELD; false outside or when it is empty.
   bool GetMergeFieldName(TRVUnicodeString& FieldName);

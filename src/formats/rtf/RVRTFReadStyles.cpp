@@ -546,7 +546,6 @@ int TRVRTFReaderProperties::GetTextStyleNo(bool DoNotAutoSwitch, int ParaNo) {
   return r;
 }
 
-
 int TRVRTFReaderProperties::FindOrAddTextStyle(TFontInfo* Style) {
   return FindOrAddDigested(RVStyle, RVStyle->TextStyles(), Style, FTextStyleDigests);
 }

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <utility>
 #include <string>
+#include <utility>
 
 #include "RTFDocTestUtil.h"
 #include "engine/styles/StyleTemplate.h"
@@ -169,40 +169,40 @@ TEST(RTFTemplates, ParagraphsAndRunsTakeTheFirstStyleOfTheSheetThatIsTheSame) {
       {"suite", SuiteShapedRtf()}, {"sample", GenerateRTFSample({.Seed = 5, .Pages = 4, .Pictures = false})}};
   for (const bool templates : {true, false})
     for (const bool insertion : {false, true})
-    for (const auto& [name, rtf] : files) {
-      SCOPED_TRACE(std::string(templates ? "templates, " : "") + (insertion ? "insertion, " : "load, ") + name);
-      TTemplateDoc d;
-      d.Doc.GetRootProperties()->UseStyleTemplates = templates;
-      if (insertion) {
-        if (templates) d.Templates()->Add()->SetName(u"Normal");
-        d.Sheet.ParaStyles()->Add()->LeftIndent = 567;
-        d.Sheet.TextStyles()->Add()->FontName = u"Georgia";
-        d.Doc.AddNL(u"there", d.Sheet.TextStyles()->Count() - 1, d.Sheet.ParaStyles()->Count() - 1);
+      for (const auto& [name, rtf] : files) {
+        SCOPED_TRACE(std::string(templates ? "templates, " : "") + (insertion ? "insertion, " : "load, ") + name);
+        TTemplateDoc d;
+        d.Doc.GetRootProperties()->UseStyleTemplates = templates;
+        if (insertion) {
+          if (templates) d.Templates()->Add()->SetName(u"Normal");
+          d.Sheet.ParaStyles()->Add()->LeftIndent = 567;
+          d.Sheet.TextStyles()->Add()->FontName = u"Georgia";
+          d.Doc.AddNL(u"there", d.Sheet.TextStyles()->Count() - 1, d.Sheet.ParaStyles()->Count() - 1);
+        }
+        // A load with templates makes the sheet anew; otherwise the styles there before stay.
+        const bool anew = templates && !insertion;
+        const int parasBefore = anew ? 0 : d.Sheet.ParaStyles()->Count();
+        const int textsBefore = anew ? 0 : d.Sheet.TextStyles()->Count();
+        ASSERT_EQ(d.Read(rtf, insertion), rtf_ec_OK);
+        TParaInfos* styles = d.Sheet.ParaStyles();
+        ASSERT_GT(styles->Count(), parasBefore + 3);
+        for (int i = parasBefore; i < styles->Count(); ++i) {
+          SCOPED_TRACE(i);
+          EXPECT_EQ(styles->FindSuchStyle(0, styles->Items(i), AllParaStyleProperties), i);
+        }
+        TFontInfos* texts = d.Sheet.TextStyles();
+        ASSERT_GT(texts->Count(), textsBefore + 3);
+        for (int i = textsBefore; i < texts->Count(); ++i) {
+          SCOPED_TRACE(i);
+          EXPECT_EQ(texts->FindSuchStyle(0, texts->Items(i), AllTextStyleProperties), i);
+        }
+        ASSERT_GT(d.Doc.ItemCount(), 50);
+        for (int i = 0; i < d.Doc.ItemCount(); ++i) {
+          const int no = d.Doc.GetItem(i)->ParaNo;
+          ASSERT_GE(no, 0);
+          ASSERT_LT(no, styles->Count());
+        }
       }
-      // A load with templates makes the sheet anew; otherwise the styles there before stay.
-      const bool anew = templates && !insertion;
-      const int parasBefore = anew ? 0 : d.Sheet.ParaStyles()->Count();
-      const int textsBefore = anew ? 0 : d.Sheet.TextStyles()->Count();
-      ASSERT_EQ(d.Read(rtf, insertion), rtf_ec_OK);
-      TParaInfos* styles = d.Sheet.ParaStyles();
-      ASSERT_GT(styles->Count(), parasBefore + 3);
-      for (int i = parasBefore; i < styles->Count(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(styles->FindSuchStyle(0, styles->Items(i), AllParaStyleProperties), i);
-      }
-      TFontInfos* texts = d.Sheet.TextStyles();
-      ASSERT_GT(texts->Count(), textsBefore + 3);
-      for (int i = textsBefore; i < texts->Count(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(texts->FindSuchStyle(0, texts->Items(i), AllTextStyleProperties), i);
-      }
-      ASSERT_GT(d.Doc.ItemCount(), 50);
-      for (int i = 0; i < d.Doc.ItemCount(); ++i) {
-        const int no = d.Doc.GetItem(i)->ParaNo;
-        ASSERT_GE(no, 0);
-        ASSERT_LT(no, styles->Count());
-      }
-    }
 }
 
 TEST(RTFTemplates, WithoutStyleSheetParagraphsLinkToNormal) {
