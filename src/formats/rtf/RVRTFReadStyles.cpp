@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "engine/document/CustomRVData.h"
 #include "engine/document/RVItem.h"
@@ -291,62 +292,37 @@ bool TRVRTFReaderProperties::PassesProtectionRule(TFontInfo* fi, bool DoNotAutoS
 
 namespace {
 
-std::uint64_t Mix(std::uint64_t h, std::int64_t v) { return (h ^ static_cast<std::uint64_t>(v)) * 0x100000001b3ULL; }
+// The values, mixed into one number.
+std::uint64_t Digest(std::initializer_list<std::int64_t> Values, std::uint64_t h = 0xcbf29ce484222325ULL) {
+  for (std::int64_t v : Values) h = (h ^ static_cast<std::uint64_t>(v)) * 0x100000001b3ULL;
+  return h;
+}
+
+std::int64_t FontStyleBits(const TFontInfo& s) {
+  return s.Style.Contains(fsBold) | s.Style.Contains(fsItalic) << 1 | s.Style.Contains(fsUnderline) << 2 |
+         s.Style.Contains(fsStrikeOut) << 3;
+}
 
 // What equal text styles share (the sheet's search compares every property of a text style): the
 // numbers, flags and links compared exactly. The font name, compared without case, is left out.
 std::uint64_t StyleDigest(const TFontInfo& s) {
-  std::uint64_t h = 0xcbf29ce484222325ULL;
-  h = Mix(h, s.SizeDouble);
-  h = Mix(h, static_cast<std::int64_t>(s.Color));
-  h = Mix(h, static_cast<std::int64_t>(s.BackColor));
-  h = Mix(h, s.Style.Contains(fsBold) | s.Style.Contains(fsItalic) << 1 | s.Style.Contains(fsUnderline) << 2 |
-                 s.Style.Contains(fsStrikeOut) << 3);
-  h = Mix(h, s.VShift);
-  h = Mix(h, s.SubSuperScriptType);
-  h = Mix(h, s.Jump);
-  h = Mix(h, s.NextStyleNo);
-  h = Mix(h, s.BaseStyleNo);
-  h = Mix(h, s.StyleTemplateId);
-  return Mix(h, s.ParaStyleTemplateId);
+  return Digest({s.SizeDouble, s.Color, s.BackColor, FontStyleBits(s), s.VShift, s.SubSuperScriptType, s.Jump,
+                 s.NextStyleNo, s.BaseStyleNo, s.StyleTemplateId, s.ParaStyleTemplateId});
 }
 
 // What equal paragraph styles share: the indents, spacing, alignment and links, all compared
 // exactly by the sheet's search.
 std::uint64_t StyleDigest(const TParaInfo& s) {
-  std::uint64_t h = 0xcbf29ce484222325ULL;
-  h = Mix(h, s.FirstIndent);
-  h = Mix(h, s.LeftIndent);
-  h = Mix(h, s.RightIndent);
-  h = Mix(h, s.GetSpaceBefore());
-  h = Mix(h, s.GetSpaceAfter());
-  h = Mix(h, s.Alignment);
-  h = Mix(h, s.LineSpacing);
-  h = Mix(h, s.LineSpacingType);
-  h = Mix(h, s.OutlineLevel);
-  h = Mix(h, s.NextParaNo);
-  h = Mix(h, s.DefStyleNo);
-  return Mix(h, s.StyleTemplateId);
+  return Digest({s.FirstIndent, s.LeftIndent, s.RightIndent, s.GetSpaceBefore(), s.GetSpaceAfter(), s.Alignment,
+                 s.LineSpacing, s.LineSpacingType, s.OutlineLevel, s.NextParaNo, s.DefStyleNo, s.StyleTemplateId});
 }
 
 // What the reader's own comparison of a formatting with the text styles (FindSameTextStyle) asks to
 // be equal: the same numbers, and the font names equal but for the case of ASCII letters.
 std::uint64_t SameFormattingDigest(const TFontInfo& s) {
-  std::uint64_t h = 0xcbf29ce484222325ULL;
-  h = Mix(h, s.SizeDouble);
-  h = Mix(h, static_cast<std::int64_t>(s.Color));
-  h = Mix(h, static_cast<std::int64_t>(s.BackColor));
-  h = Mix(h, s.Style.Contains(fsBold) | s.Style.Contains(fsItalic) << 1 | s.Style.Contains(fsUnderline) << 2 |
-                 s.Style.Contains(fsStrikeOut) << 3);
-  h = Mix(h, s.BiDiMode);
-  h = Mix(h, s.Charset);
-  h = Mix(h, s.CharScale);
-  h = Mix(h, s.CharSpacing);
-  h = Mix(h, s.SubSuperScriptType);
-  h = Mix(h, s.VShift);
-  h = Mix(h, s.UnderlineType);
-  h = Mix(h, static_cast<std::int64_t>(s.UnderlineColor));
-  for (char16_t c : s.FontName) h = Mix(h, c >= u'A' && c <= u'Z' ? c + 32 : c);
+  std::uint64_t h = Digest({s.SizeDouble, s.Color, s.BackColor, FontStyleBits(s), s.BiDiMode, s.Charset, s.CharScale,
+                            s.CharSpacing, s.SubSuperScriptType, s.VShift, s.UnderlineType, s.UnderlineColor});
+  for (char16_t c : s.FontName) h = Digest({c >= u'A' && c <= u'Z' ? c + 32 : c}, h);
   return h;
 }
 
