@@ -273,9 +273,10 @@ void TRVRTFReaderProperties::PrepareReading() {
   FTextStyleCacheSheet = nullptr;
   FTextStyleCacheCount = -1;
   FTemplatedStyleCacheState = {};
-  FTextStyleDigests.clear();
-  FTextStyleDigestSheet = nullptr;
-  FTextStylesDigested = 0;
+  FTextStyleDigests.Clear();
+  FParaStyleDigests.Clear();
+  FSameFormattingDigests.Clear();
+  FLinkOfCode = {};
   FHeaderYMM = -1;
   FFooterYMM = -1;
 
@@ -320,9 +321,10 @@ void TRVRTFReaderProperties::DoneReading() {
   FTextStyleCacheSheet = nullptr;
   FTextStyleCacheCount = -1;
   FTemplatedStyleCacheState = {};
-  std::unordered_map<std::uint64_t, std::vector<int>>().swap(FTextStyleDigests);
-  FTextStyleDigestSheet = nullptr;
-  FTextStylesDigested = 0;
+  FTextStyleDigests.Release();
+  FParaStyleDigests.Release();
+  FSameFormattingDigests.Release();
+  FLinkOfCode = {};
   FJoinProbe.reset();
   FLastRun = {};
   CurrentRVData = RVData;

@@ -369,17 +369,36 @@ class TRVRTFReaderProperties : public TCustomRVRTFReaderProperties {
     bool operator==(const TTemplatedStyleCacheState&) const = default;
   };
   TTemplatedStyleCacheState FTemplatedStyleCacheState;
-  // The text styles of the sheet by a digest of properties that equal styles share, for the search
-  // a formatting not met before needs: a document of many runs holds thousands of styles, and
-  // comparing a formatting with each of them would make the read quadratic. The styles are
-  // taken in as they are added (a read changes none it added before); dropped with another sheet
-  // or fewer styles.
-  std::unordered_map<std::uint64_t, std::vector<int>> FTextStyleDigests;
-  TRVStyle* FTextStyleDigestSheet = nullptr;
-  int FTextStylesDigested = 0;
+  // The styles of one kind of the sheet by a digest of properties that equal styles share, for the
+  // search a formatting not met before needs: a document of many runs holds thousands of text
+  // styles, and comparing a formatting with each of them would make the read quadratic (and each
+  // paragraph's properties were compared with every paragraph style). The styles are taken in as
+  // they are added (a read changes none it added before); dropped with another sheet or fewer
+  // styles.
+  struct TStyleDigests {
+    std::unordered_map<std::uint64_t, std::vector<int>> Lists;
+    TRVStyle* Sheet = nullptr;
+    int Digested = 0;
+    void Clear() {
+      Lists.clear();
+      Sheet = nullptr;
+      Digested = 0;
+    }
+    void Release() {
+      std::unordered_map<std::uint64_t, std::vector<int>>().swap(Lists);
+      Sheet = nullptr;
+      Digested = 0;
+    }
+  };
+  TStyleDigests FTextStyleDigests;
+  TStyleDigests FParaStyleDigests;
+  // The text styles by what FindSameTextStyle compares, the same way.
+  TStyleDigests FSameFormattingDigests;
   // As TRVStyle::FindTextStyle: the first style equal to Style, a copy of Style added when there is
   // none.
   int FindOrAddTextStyle(TFontInfo* Style);
+  // As TRVStyle::FindParaStyle, the same way.
+  int FindOrAddParaStyle(TParaInfo* Style);
   void DoNewText(TObject* Sender, const TRVAnsiString& Text, TRVRTFPosition Position);
   void DoNewUnicodeText(TObject* Sender, const TRVUnicodeString& Text, TRVRTFPosition Position);
   // A run of text placed as an item, or joined to the text before it. JoinOnly: only the join is
@@ -532,6 +551,19 @@ class TRVRTFReaderProperties : public TCustomRVRTFReaderProperties {
   // The innermost enclosing hyperlink field (HYPERLINK, REF, PAGEREF) and its data; false outside.
   bool GetHyperlinkTarget(TRVUnicodeString& Target, TRVUnicodeString& Hint, TRVUnicodeString& Extras);
   bool IsInHyperlink();
+
+ protected:
+  // The last field instruction read as a link and what it gave (for one read): the runs of a
+  // link's text share their field's instruction, and each asks for it.
+  struct TLinkOfCode {
+    bool Known = false, IsLink = false;
+    TRVUnicodeString Code, Target, Hint, Extras;
+  };
+  TLinkOfCode FLinkOfCode;
+  bool ParseHyperlinkTarget(const TRVUnicodeString& Found, TRVUnicodeString& Target, TRVUnicodeString& Hint,
+                            TRVUnicodeString& Extras);
+
+ public:
   // The field name of the innermost enclosing MERGEFIELD; false outside or when it is empty.
   bool GetMergeFieldName(TRVUnicodeString& FieldName);
   // A relative Target made absolute against BasePath (a leading separator takes BasePath's root).

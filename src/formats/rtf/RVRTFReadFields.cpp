@@ -121,12 +121,31 @@ void TRVRTFReaderProperties::DoBookmarkStart(TObject* /*Sender*/, const TRVUnico
 
 bool TRVRTFReaderProperties::GetHyperlinkTarget(TRVUnicodeString& Target, TRVUnicodeString& Hint,
                                                 TRVUnicodeString& Extras) {
+  const TRVUnicodeString* found = FindFieldCode(false);
+  if (!found) {
+    Target.clear();
+    Hint.clear();
+    Extras.clear();
+    return false;
+  }
+  if (!FLinkOfCode.Known || FLinkOfCode.Code != *found) {
+    FLinkOfCode.Known = false;
+    FLinkOfCode.IsLink = ParseHyperlinkTarget(*found, FLinkOfCode.Target, FLinkOfCode.Hint, FLinkOfCode.Extras);
+    FLinkOfCode.Code = *found;
+    FLinkOfCode.Known = true;
+  }
+  Target = FLinkOfCode.Target;
+  Hint = FLinkOfCode.Hint;
+  Extras = FLinkOfCode.Extras;
+  return FLinkOfCode.IsLink;
+}
+
+bool TRVRTFReaderProperties::ParseHyperlinkTarget(const TRVUnicodeString& Found, TRVUnicodeString& Target,
+                                                  TRVUnicodeString& Hint, TRVUnicodeString& Extras) {
   Target.clear();
   Hint.clear();
   Extras.clear();
-  const TRVUnicodeString* found = FindFieldCode(false);
-  if (!found) return false;
-  TRVUnicodeString code = Trim(*found);
+  TRVUnicodeString code = Trim(Found);
   if (code.empty()) return false;
   if (code[0] == u'\\') code.erase(0, 1);
   const TRVUnicodeString upper = UpperCaseUnicode(code);

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "engine/document/CustomRVData.h"
 #include "engine/document/RVItem.h"
@@ -289,13 +290,89 @@ bool TRVRTFReaderProperties::PassesProtectionRule(TFontInfo* fi, bool DoNotAutoS
   return DoNotAutoSwitch ? fi->Protection == TRVProtectOptions{rvprDoNotAutoSwitch} : fi->Protection.Empty();
 }
 
+namespace {
+
+// The values, mixed into one number.
+std::uint64_t Digest(std::initializer_list<std::int64_t> Values, std::uint64_t h = 0xcbf29ce484222325ULL) {
+  for (std::int64_t v : Values) h = (h ^ static_cast<std::uint64_t>(v)) * 0x100000001b3ULL;
+  return h;
+}
+
+std::int64_t FontStyleBits(const TFontInfo& s) {
+  return s.Style.Contains(fsBold) | s.Style.Contains(fsItalic) << 1 | s.Style.Contains(fsUnderline) << 2 |
+         s.Style.Contains(fsStrikeOut) << 3;
+}
+
+// What equal text styles share (the sheet's search compares every property of a text style): the
+// numbers, flags and links compared exactly. The font name, compared without case, is left out.
+std::uint64_t StyleDigest(const TFontInfo& s) {
+  return Digest({s.SizeDouble, s.Color, s.BackColor, FontStyleBits(s), s.VShift, s.SubSuperScriptType, s.Jump,
+                 s.NextStyleNo, s.BaseStyleNo, s.StyleTemplateId, s.ParaStyleTemplateId});
+}
+
+// What equal paragraph styles share: the indents, spacing, alignment and links, all compared
+// exactly by the sheet's search.
+std::uint64_t StyleDigest(const TParaInfo& s) {
+  return Digest({s.FirstIndent, s.LeftIndent, s.RightIndent, s.GetSpaceBefore(), s.GetSpaceAfter(), s.Alignment,
+                 s.LineSpacing, s.LineSpacingType, s.OutlineLevel, s.NextParaNo, s.DefStyleNo, s.StyleTemplateId});
+}
+
+// What the reader's own comparison of a formatting with the text styles (FindSameTextStyle) asks to
+// be equal: the same numbers, and the font names equal but for the case of ASCII letters.
+std::uint64_t SameFormattingDigest(const TFontInfo& s) {
+  std::uint64_t h = Digest({s.SizeDouble, s.Color, s.BackColor, FontStyleBits(s), s.BiDiMode, s.Charset, s.CharScale,
+                            s.CharSpacing, s.SubSuperScriptType, s.VShift, s.UnderlineType, s.UnderlineColor});
+  for (char16_t c : s.FontName) h = Digest({c >= u'A' && c <= u'Z' ? c + 32 : c}, h);
+  return h;
+}
+
+// The styles of Styles whose digest (by DigestOf) is Digest, in the sheet's order; nullptr for none.
+// Digests takes in the styles added since it was last asked.
+template <typename TInfos, typename TDigests, typename TDigestOf>
+const std::vector<int>* StylesOfDigest(TRVStyle* Sheet, TInfos* Styles, TDigests& Digests, TDigestOf DigestOf,
+                                       std::uint64_t Digest) {
+  const int count = Styles->Count();
+  if (Digests.Sheet != Sheet || Digests.Digested > count) {
+    Digests.Clear();
+    Digests.Sheet = Sheet;
+  }
+  for (; Digests.Digested < count; ++Digests.Digested)
+    Digests.Lists[DigestOf(*Styles->Items(Digests.Digested))].push_back(Digests.Digested);
+  const auto it = Digests.Lists.find(Digest);
+  return it == Digests.Lists.end() ? nullptr : &it->second;
+}
+
+// The first style of Styles equal to Style (as the sheet's search, which compares with each in
+// turn), looked for among those of its digest; a copy of Style added at the end when there is none.
+template <typename TInfos, typename TInfo, typename TDigests>
+int FindOrAddDigested(TRVStyle* Sheet, TInfos* Styles, TInfo* Style, TDigests& Digests) {
+  const int count = Styles->Count();
+  auto digestOf = [](const TInfo& s) { return StyleDigest(s); };
+  // Each list holds its styles in the sheet's order, so the first equal one is the sheet's first.
+  if (const std::vector<int>* same = StylesOfDigest(Sheet, Styles, Digests, digestOf, StyleDigest(*Style)))
+    for (int i : *same)
+      if (Style->IsEqual(Styles->Items(i), {})) return i;
+  TInfo* added = Styles->Add();
+  added->Assign(Style);
+  added->Standard = false;
+  // Added at the end (the item's own index would be a search of the whole collection).
+  return count;
+}
+
+}  // namespace
+
 int TRVRTFReaderProperties::FindSameTextStyle(bool Jump, bool DoNotAutoSwitch, int ParaNo) {
   TRVRTFCharProperties* cp = RTFReader->RTFState()->CharProps();
   TFontInfo want(nullptr);
   AssignTextStyleFromRTF(cp, &want, ParaNo);
   const TRVUnicodeString name = Lower(want.FontName);
   TFontInfos* styles = RVStyle->TextStyles();
-  for (int i = 0; i < styles->Count(); ++i) {
+  // Only the styles whose digest is the formatting's can be the same (the first of the sheet's order
+  // is the first of theirs): a long document's thousands of styles are not each compared.
+  const std::vector<int>* candidates =
+      StylesOfDigest(RVStyle, styles, FSameFormattingDigests, SameFormattingDigest, SameFormattingDigest(want));
+  if (!candidates) return -1;
+  for (int i : *candidates) {
     TFontInfo* fi = styles->Items(i);
     if (fi->SizeDouble != want.SizeDouble || fi->Color != want.Color || fi->BackColor != want.BackColor ||
         fi->Style != want.Style || fi->BiDiMode != want.BiDiMode || fi->Charset != want.Charset ||
@@ -434,9 +511,9 @@ int TRVRTFReaderProperties::GetTextStyleNo(bool DoNotAutoSwitch, int ParaNo) {
   int r = FindSameTextStyle(jump, DoNotAutoSwitch, ParaNo);
   if (r < 0) {
     TFontInfo* fi = styles->Add();
+    r = styles->Count() - 1;  // added at the end: no search of the collection for its index
     FillTextStyle(fi, jump, ParaNo, DoNotAutoSwitch);
     CurrentRVData->AfterAddStyle(fi);
-    r = fi->GetIndex();
   }
   if (cached) {
     KeepTextStyle(FStyleKey, r);
@@ -445,48 +522,12 @@ int TRVRTFReaderProperties::GetTextStyleNo(bool DoNotAutoSwitch, int ParaNo) {
   return r;
 }
 
-namespace {
-
-// What equal text styles share (the sheet's search compares every property of a text style): the
-// numbers, flags and links compared exactly. The font name, compared without case, is left out.
-std::uint64_t TextStyleDigest(const TFontInfo& s) {
-  std::uint64_t h = 0xcbf29ce484222325ULL;
-  auto mix = [&h](std::int64_t v) { h = (h ^ static_cast<std::uint64_t>(v)) * 0x100000001b3ULL; };
-  mix(s.SizeDouble);
-  mix(static_cast<std::int64_t>(s.Color));
-  mix(static_cast<std::int64_t>(s.BackColor));
-  mix(s.Style.Contains(fsBold) | s.Style.Contains(fsItalic) << 1 | s.Style.Contains(fsUnderline) << 2 |
-      s.Style.Contains(fsStrikeOut) << 3);
-  mix(s.VShift);
-  mix(s.SubSuperScriptType);
-  mix(s.Jump);
-  mix(s.NextStyleNo);
-  mix(s.BaseStyleNo);
-  mix(s.StyleTemplateId);
-  mix(s.ParaStyleTemplateId);
-  return h;
+int TRVRTFReaderProperties::FindOrAddTextStyle(TFontInfo* Style) {
+  return FindOrAddDigested(RVStyle, RVStyle->TextStyles(), Style, FTextStyleDigests);
 }
 
-}  // namespace
-
-int TRVRTFReaderProperties::FindOrAddTextStyle(TFontInfo* Style) {
-  TFontInfos* styles = RVStyle->TextStyles();
-  const int count = styles->Count();
-  if (FTextStyleDigestSheet != RVStyle || FTextStylesDigested > count) {
-    FTextStyleDigests.clear();
-    FTextStyleDigestSheet = RVStyle;
-    FTextStylesDigested = 0;
-  }
-  // Each list holds its styles in the sheet's order, so the first equal one is the sheet's first.
-  for (; FTextStylesDigested < count; ++FTextStylesDigested)
-    FTextStyleDigests[TextStyleDigest(*styles->Items(FTextStylesDigested))].push_back(FTextStylesDigested);
-  if (auto it = FTextStyleDigests.find(TextStyleDigest(*Style)); it != FTextStyleDigests.end())
-    for (int i : it->second)
-      if (Style->IsEqual(styles->Items(i), {})) return i;
-  TFontInfo* added = styles->Add();
-  added->Assign(Style);
-  added->Standard = false;
-  return added->GetIndex();
+int TRVRTFReaderProperties::FindOrAddParaStyle(TParaInfo* Style) {
+  return FindOrAddDigested(RVStyle, RVStyle->ParaStyles(), Style, FParaStyleDigests);
 }
 
 std::uint64_t TRVRTFReaderProperties::TKeptTextStyles::HashOf(const std::string& Key) {
@@ -785,7 +826,7 @@ int TRVRTFReaderProperties::GetParaNo() {
     TParaInfo tmp(nullptr);
     FillParaStyle(&tmp);
     const int before = styles->Count();
-    const int r = RVStyle->FindParaStyle(&tmp);
+    const int r = FindOrAddParaStyle(&tmp);
     if (styles->Count() > before) CurrentRVData->AfterAddStyle(styles->Items(r));
     return r;
   }

@@ -1,6 +1,10 @@
 // Notes, headers and footers, fields, hyperlinks and bookmarks read from RTF into documents.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "engine/document/RVFieldItems.h"
 #include "engine/document/RVNoteItems.h"
 #include "engine/document/RVSeqItem.h"
@@ -146,8 +150,8 @@ TEST(RTFBuildFieldsTest, HyperlinkTargets) {
     std::u16string Hint;
   };
   const Case cases[] = {
-      {"percent-encoded space", "HYPERLINK \"http://x.example/a%20b\"", u"http://x.example/a b", u""},
       {"relative file and location", "HYPERLINK \"doc.rtf\" \\\\l \"part\"", u"/base/doc.rtf#part", u""},
+      {"percent-encoded space", "HYPERLINK \"http://x.example/a%20b\"", u"http://x.example/a b", u""},
       {"location only", "HYPERLINK \\\\l \"part\"", u"#part", u""},
       {"hint", "HYPERLINK \"http://x.example/\" \\\\o \"tip\"", u"http://x.example/", u"tip"},
       {"escaped quote", "HYPERLINK \"http://x.example/a\\\\\"b\"", u"http://x.example/a\"b", u""},
@@ -162,6 +166,35 @@ TEST(RTFBuildFieldsTest, HyperlinkTargets) {
     ASSERT_GE(d.Doc.ItemCount(), 1);
     EXPECT_EQ(d.Doc.GetItem(0)->Tag, c.Target);
     EXPECT_EQ(d.Doc.GetItem(0)->Hint, c.Hint);
+  }
+  // All of them in one document, each link's text in several runs and each link twice, the first
+  // one's again at the end: every run takes its own link's target and hint; a second read with
+  // another base path makes the relative targets anew (its first link the last one read before).
+  std::string body;
+  for (const Case& c : cases)
+    for (int twice = 0; twice < 2; ++twice)
+      body += "{\\field{\\*\\fldinst " + c.Instruction + "}{\\fldrslt {\\b L}{\\i M}N}} plain ";
+  body += "{\\field{\\*\\fldinst " + cases[0].Instruction + "}{\\fldrslt {\\b L}}}\\par";
+  TRTFDoc d;
+  for (const char16_t* base : {u"/base/", u"/other/"}) {
+    const std::u16string basePath = base;
+    SCOPED_TRACE(std::string(basePath.begin(), basePath.end()));
+    d.Props.BasePath = basePath;
+    d.Doc.Clear();
+    ASSERT_EQ(d.Read(NotesRtf(body)), rtf_ec_OK);
+    std::vector<std::pair<std::u16string, std::u16string>> links;
+    for (int i = 0; i < d.Doc.ItemCount(); ++i)
+      if (d.Doc.GetItemTextW(i).find(u"plain") == std::u16string::npos)
+        links.emplace_back(d.Doc.GetItem(i)->Tag, d.Doc.GetItem(i)->Hint);
+    ASSERT_EQ(links.size(), std::size(cases) * 2 * 3 + 1);
+    for (std::size_t i = 0; i < links.size(); ++i) {
+      SCOPED_TRACE(i);
+      const Case& c = cases[i / 6 < std::size(cases) ? i / 6 : 0];
+      std::u16string target = c.Target;
+      if (target.rfind(u"/base/", 0) == 0) target = basePath + target.substr(6);
+      EXPECT_EQ(links[i].first, target);
+      EXPECT_EQ(links[i].second, c.Hint);
+    }
   }
   EXPECT_EQ(TRVRTFReaderProperties::MakeAbsolutePath(u"/x.html", u"http://h.example/dir/"), u"http://h.example/x.html");
   EXPECT_EQ(TRVRTFReaderProperties::MakeAbsolutePath(u"http://o.example/", u"/base/"), u"http://o.example/");

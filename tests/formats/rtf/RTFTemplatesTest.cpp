@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "RTFDocTestUtil.h"
 #include "engine/styles/StyleTemplate.h"
@@ -158,6 +159,50 @@ TEST(RTFTemplates, RunsTakeTheStylesTheSheetsSearchFinds) {
       for (int i = 0; i < kept.Doc.ItemCount(); ++i)
         EXPECT_EQ(kept.Doc.GetItem(i)->StyleNo, searched.Doc.GetItem(i)->StyleNo) << "item " << i;
     }
+}
+
+// A read adds a style only where none of the sheet is the same, and each run and paragraph takes
+// the first that is: no style the read added has an equal before it, with style templates and
+// without, on a load and on an insertion.
+TEST(RTFTemplates, ParagraphsAndRunsTakeTheFirstStyleOfTheSheetThatIsTheSame) {
+  const std::pair<const char*, std::string> files[] = {
+      {"suite", SuiteShapedRtf()}, {"sample", GenerateRTFSample({.Seed = 5, .Pages = 4, .Pictures = false})}};
+  for (const bool templates : {true, false})
+    for (const bool insertion : {false, true})
+      for (const auto& [name, rtf] : files) {
+        SCOPED_TRACE(std::string(templates ? "templates, " : "") + (insertion ? "insertion, " : "load, ") + name);
+        TTemplateDoc d;
+        d.Doc.GetRootProperties()->UseStyleTemplates = templates;
+        if (insertion) {
+          if (templates) d.Templates()->Add()->SetName(u"Normal");
+          d.Sheet.ParaStyles()->Add()->LeftIndent = 567;
+          d.Sheet.TextStyles()->Add()->FontName = u"Georgia";
+          d.Doc.AddNL(u"there", d.Sheet.TextStyles()->Count() - 1, d.Sheet.ParaStyles()->Count() - 1);
+        }
+        // A load with templates makes the sheet anew; otherwise the styles there before stay.
+        const bool anew = templates && !insertion;
+        const int parasBefore = anew ? 0 : d.Sheet.ParaStyles()->Count();
+        const int textsBefore = anew ? 0 : d.Sheet.TextStyles()->Count();
+        ASSERT_EQ(d.Read(rtf, insertion), rtf_ec_OK);
+        TParaInfos* styles = d.Sheet.ParaStyles();
+        ASSERT_GT(styles->Count(), parasBefore + 3);
+        for (int i = parasBefore; i < styles->Count(); ++i) {
+          SCOPED_TRACE(i);
+          EXPECT_EQ(styles->FindSuchStyle(0, styles->Items(i), AllParaStyleProperties), i);
+        }
+        TFontInfos* texts = d.Sheet.TextStyles();
+        ASSERT_GT(texts->Count(), textsBefore + 3);
+        for (int i = textsBefore; i < texts->Count(); ++i) {
+          SCOPED_TRACE(i);
+          EXPECT_EQ(texts->FindSuchStyle(0, texts->Items(i), AllTextStyleProperties), i);
+        }
+        ASSERT_GT(d.Doc.ItemCount(), 50);
+        for (int i = 0; i < d.Doc.ItemCount(); ++i) {
+          const int no = d.Doc.GetItem(i)->ParaNo;
+          ASSERT_GE(no, 0);
+          ASSERT_LT(no, styles->Count());
+        }
+      }
 }
 
 TEST(RTFTemplates, WithoutStyleSheetParagraphsLinkToNormal) {
