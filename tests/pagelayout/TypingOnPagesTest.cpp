@@ -120,6 +120,16 @@ std::vector<TPageBounds> PagesOf(TSViroZereEdit& SRV) {
   return pages;
 }
 
+// Expects the pages a fresh pagination makes to be those there are, then repaints the whole view:
+// the pixels of the buffer that repaint changed from Shown (the buffer before it).
+int PixelsAFreshLayoutChanges(TSViroZereEdit& SRV, const TPixelImage& Shown) {
+  const std::vector<TPageBounds> pages = PagesOf(SRV);
+  SRV.RecalculatePages();
+  EXPECT_EQ(PagesOf(SRV), pages) << "a fresh pagination made other pages";
+  SRV.UpdateRect(SRV.Pages.ClientRect);
+  return PixelsBeyondTolerance(ShownBuffer(SRV), Shown, 0);
+}
+
 // After each key (one that leaves the lines where they were, then enough to wrap the paragraph
 // onto a new line and push the pages below), the pages and the buffer are those of a fresh
 // pagination and a repaint of the whole view.
@@ -151,11 +161,7 @@ TEST_P(TypingOnPages, EveryKeyLeavesThePagesAndTheViewAsAFullRepaintMakesThem) {
         unshown += !in;
       }
     EXPECT_EQ(unshown, 0);
-    const std::vector<TPageBounds> pages = PagesOf(*SRV);
-    SRV->RecalculatePages();
-    EXPECT_EQ(PagesOf(*SRV), pages);
-    SRV->UpdateRect(SRV->Pages.ClientRect);
-    ASSERT_EQ(PixelsBeyondTolerance(Shown(), shown, 0), 0);
+    ASSERT_EQ(PixelsAFreshLayoutChanges(*SRV, shown), 0);
     if (k == 0) {
       EXPECT_FALSE(moved) << "the first key should keep the lines where they were";
     }
@@ -243,12 +249,7 @@ TEST_P(TypingOnPages, BackspaceAndDeleteInAWordMakeThePagesAgainOnlyWhenLinesMov
       if (linesKept) {
         EXPECT_EQ(SRV->PaginationRuns(), runs) << "the pages were made again";
       }
-      const TPixelImage shown = Shown();
-      const std::vector<TPageBounds> pages = PagesOf(*SRV);
-      SRV->RecalculatePages();
-      EXPECT_EQ(PagesOf(*SRV), pages);
-      SRV->UpdateRect(SRV->Pages.ClientRect);
-      ASSERT_EQ(PixelsBeyondTolerance(Shown(), shown, 0), 0);
+      ASSERT_EQ(PixelsAFreshLayoutChanges(*SRV, Shown()), 0);
     }
     EXPECT_GT(kept, 0) << "no key left the lines where they were";
     while (Editor->UndoAction() != rvutNone) Editor->Undo();
@@ -463,11 +464,7 @@ TEST_P(TypingOnPages, AnEditThatMovesTheLinesLeavesTheViewAsAWholeRepaintPaintsI
       int top = SRV->Pages.ClientRect.Bottom;
       for (const TRect& r : SRV->Drawn) top = std::min(top, r.Top);
       lowEdits += top > SRV->Pages.ClientRect.Top + SRV->Pages.ClientRect.Height() / 3;
-      const std::vector<TPageBounds> pages = PagesOf(*SRV);
-      SRV->RecalculatePages();
-      EXPECT_EQ(PagesOf(*SRV), pages);
-      SRV->UpdateRect(SRV->Pages.ClientRect);
-      EXPECT_EQ(PixelsBeyondTolerance(Shown(), shown, 0), 0);
+      EXPECT_EQ(PixelsAFreshLayoutChanges(*SRV, shown), 0);
       while (Editor->UndoAction() != rvutNone) Editor->Undo();
       ProcessMessages(0);
     }
@@ -562,12 +559,7 @@ TEST_P(TypingOnPages, AKeyAfterAPicturePaintsItsLinesOnly) {
     }
     const double z = SRV->Pages.ZoomPercent / 100.0;
     EXPECT_LE(bottom - top, static_cast<int>((2 * lineHeight + 4) * z) + 10) << "the key repainted more than its lines";
-    const TPixelImage shown = Shown();
-    const std::vector<TPageBounds> pages = PagesOf(*SRV);
-    SRV->RecalculatePages();
-    EXPECT_EQ(PagesOf(*SRV), pages);
-    SRV->UpdateRect(SRV->Pages.ClientRect);
-    EXPECT_EQ(PixelsBeyondTolerance(Shown(), shown, 0), 0);
+    EXPECT_EQ(PixelsAFreshLayoutChanges(*SRV, Shown()), 0);
   }
 }
 
