@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "PageViewOnForm.h"
+#include "engine/document/RVGraphicItem.h"
 #include "engine/document/RVNoteItems.h"
 #include "engine/editor/RVEdit.h"
 #include "engine/editor/RVEditRVData.h"
@@ -119,6 +120,16 @@ std::vector<TPageBounds> PagesOf(TSViroZereEdit& SRV) {
   return pages;
 }
 
+// Expects the pages a fresh pagination makes to be those there are, then repaints the whole view:
+// the pixels of the buffer that repaint changed from Shown (the buffer before it).
+int PixelsAFreshLayoutChanges(TSViroZereEdit& SRV, const TPixelImage& Shown) {
+  const std::vector<TPageBounds> pages = PagesOf(SRV);
+  SRV.RecalculatePages();
+  EXPECT_EQ(PagesOf(SRV), pages) << "a fresh pagination made other pages";
+  SRV.UpdateRect(SRV.Pages.ClientRect);
+  return PixelsBeyondTolerance(ShownBuffer(SRV), Shown, 0);
+}
+
 // After each key (one that leaves the lines where they were, then enough to wrap the paragraph
 // onto a new line and push the pages below), the pages and the buffer are those of a fresh
 // pagination and a repaint of the whole view.
@@ -150,11 +161,7 @@ TEST_P(TypingOnPages, EveryKeyLeavesThePagesAndTheViewAsAFullRepaintMakesThem) {
         unshown += !in;
       }
     EXPECT_EQ(unshown, 0);
-    const std::vector<TPageBounds> pages = PagesOf(*SRV);
-    SRV->RecalculatePages();
-    EXPECT_EQ(PagesOf(*SRV), pages);
-    SRV->UpdateRect(SRV->Pages.ClientRect);
-    ASSERT_EQ(PixelsBeyondTolerance(Shown(), shown, 0), 0);
+    ASSERT_EQ(PixelsAFreshLayoutChanges(*SRV, shown), 0);
     if (k == 0) {
       EXPECT_FALSE(moved) << "the first key should keep the lines where they were";
     }
@@ -242,12 +249,7 @@ TEST_P(TypingOnPages, BackspaceAndDeleteInAWordMakeThePagesAgainOnlyWhenLinesMov
       if (linesKept) {
         EXPECT_EQ(SRV->PaginationRuns(), runs) << "the pages were made again";
       }
-      const TPixelImage shown = Shown();
-      const std::vector<TPageBounds> pages = PagesOf(*SRV);
-      SRV->RecalculatePages();
-      EXPECT_EQ(PagesOf(*SRV), pages);
-      SRV->UpdateRect(SRV->Pages.ClientRect);
-      ASSERT_EQ(PixelsBeyondTolerance(Shown(), shown, 0), 0);
+      ASSERT_EQ(PixelsAFreshLayoutChanges(*SRV, Shown()), 0);
     }
     EXPECT_GT(kept, 0) << "no key left the lines where they were";
     while (Editor->UndoAction() != rvutNone) Editor->Undo();
@@ -462,11 +464,7 @@ TEST_P(TypingOnPages, AnEditThatMovesTheLinesLeavesTheViewAsAWholeRepaintPaintsI
       int top = SRV->Pages.ClientRect.Bottom;
       for (const TRect& r : SRV->Drawn) top = std::min(top, r.Top);
       lowEdits += top > SRV->Pages.ClientRect.Top + SRV->Pages.ClientRect.Height() / 3;
-      const std::vector<TPageBounds> pages = PagesOf(*SRV);
-      SRV->RecalculatePages();
-      EXPECT_EQ(PagesOf(*SRV), pages);
-      SRV->UpdateRect(SRV->Pages.ClientRect);
-      EXPECT_EQ(PixelsBeyondTolerance(Shown(), shown, 0), 0);
+      EXPECT_EQ(PixelsAFreshLayoutChanges(*SRV, shown), 0);
       while (Editor->UndoAction() != rvutNone) Editor->Undo();
       ProcessMessages(0);
     }
@@ -512,6 +510,57 @@ TEST_P(TypingOnPages, AKeyOnAPageWithAFootnotePaintsItsLinesOnly) {
   for (int y = mark.Top; y < mark.Bottom; ++y)
     for (int x = mark.Left; x < mark.Right; ++x) shown.At(x, y) = whole.At(x, y);
   EXPECT_EQ(PixelsBeyondTolerance(whole, shown, 0), 0);
+}
+
+// A key typed right after a picture (its text a new item after it, at the end of a paragraph of
+// several lines or before more text) repaints the key's lines, neither the paragraph from its top
+// nor the view from there down: the lines below stay where they were. The buffer is then what a
+// repaint of the whole view paints, and the pages those of a fresh pagination.
+TEST_P(TypingOnPages, AKeyAfterAPicturePaintsItsLinesOnly) {
+  struct Case {
+    const char* Name;
+    bool AtParagraphEnd;
+  };
+  for (const Case& c : {Case{"a picture at the paragraph's end", true}, Case{"a picture before more text", false}}) {
+    SCOPED_TRACE(c.Name);
+    ClickOnPage2(3);
+    ASSERT_EQ(SRV->GetCurrentPage(), 2);
+    TRVEditRVData* data = Editor->GetEditRVData();
+    if (c.AtParagraphEnd) {
+      int first = data->GetCurItemNo(), last = first;
+      data->ExpandToPara(first, first, first, last);
+      Editor->SetSelectionBounds(last, data->GetOffsAfterItem(last), last, data->GetOffsAfterItem(last));
+    }
+    auto image = std::make_unique<TBitmap>();
+    image->SetSize(24, 12);
+    ASSERT_TRUE(Editor->InsertItem(u"", new TRVGraphicItemInfo(data, std::move(image), rvvaBaseline)));
+    SRV->Update();
+    SRV->UpdateRect(SRV->Pages.ClientRect);
+    ProcessMessages(0);
+    SRV->Update();
+    SRV->Painted.clear();
+    const int lineHeight = data->DrawItems->Get(data->Item2FirstDrawItem(data->GetCurItemNo()))->Height;
+    const int below = data->Item2LastDrawItem(data->GetCurItemNo()) + 1;
+    ASSERT_LT(below + 4, data->DrawItems->Count());
+    // The lines below, counted from the document's end (the key may add a draw item).
+    const int fromEnd = data->DrawItems->Count() - below;
+    std::vector<int> tops;
+    for (int i = below; i < below + 4; ++i) tops.push_back(data->DrawItems->Get(i)->Top);
+    Type(u'x');
+    ProcessMessages(0);
+    for (int i = 0; i < 4; ++i)
+      EXPECT_EQ(data->DrawItems->Get(data->DrawItems->Count() - fromEnd + i)->Top, tops[static_cast<std::size_t>(i)])
+          << "line " << i << " below moved";
+    ASSERT_FALSE(SRV->Painted.empty());
+    int top = SRV->Painted[0].Top, bottom = SRV->Painted[0].Bottom;
+    for (const TRect& r : SRV->Painted) {
+      top = std::min(top, r.Top);
+      bottom = std::max(bottom, r.Bottom);
+    }
+    const double z = SRV->Pages.ZoomPercent / 100.0;
+    EXPECT_LE(bottom - top, static_cast<int>((2 * lineHeight + 4) * z) + 10) << "the key repainted more than its lines";
+    EXPECT_EQ(PixelsAFreshLayoutChanges(*SRV, Shown()), 0);
+  }
 }
 
 TEST_P(TypingOnPages, KeysTypedLongAfterTheCachesFilledLeaveTheHeapAsItWas) {

@@ -353,6 +353,10 @@ class TRVEditRVData : public TViroZereRVData {
   // ==== typing (RVEditTyping.cpp) ====
   void KeyPress(WideChar& Key);
   void InsertTextTyping(const TRVUnicodeString& Text);
+  // The top of the caret's line, or of the line before it where the caret starts a line of its
+  // paragraph (INT_MIN without a caret's draw item): an insertion at the caret leaves the lines
+  // above it as they are.
+  int CaretLinesTop();
   int GetActualCurStyleNo();
   void SetCurTextStyleNo(int Value);
   void SetCurParaStyleNo(int Value);

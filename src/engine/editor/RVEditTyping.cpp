@@ -17,6 +17,7 @@
 #include "engine/styles/ParaInfo.h"
 #include "engine/styles/RVStyle.h"
 #include "platform/base/ScopeFlag.h"
+#include "platform/base/SysUtils.h"
 
 namespace typing_unit {
 
@@ -197,6 +198,19 @@ void TRVEditRVData::KeyPress(WideChar& Key) {
   InsertTextTyping(TRVUnicodeString(1, Key));
 }
 
+int TRVEditRVData::CaretLinesTop() {
+  const int n = DrawItems->Count();
+  if (CaretDrawItemNo < 0 || CaretDrawItemNo >= n) return INT_MIN;
+  // From the draw item before the caret's, unless the caret's starts its paragraph.
+  int d = CaretDrawItemNo;
+  if (d > 0 && !DrawItems->Get(d)->FromNewPara) --d;
+  while (d > 0 && !DrawItems->Get(d)->FromNewLine) --d;
+  int top = INT_MAX;
+  for (int i = d; i < n && (i == d || !DrawItems->Get(i)->FromNewLine); ++i)
+    top = std::min(top, DrawItems->Get(i)->Top - DrawItems->Get(i)->GetExtraSpaceAbove());
+  return top;
+}
+
 void TRVEditRVData::InsertTextTyping(const TRVUnicodeString& Text) {
   using namespace typing_unit;
   if (Text.empty()) return;
@@ -266,6 +280,10 @@ void TRVEditRVData::InsertTextTyping(const TRVUnicodeString& Text) {
     // after a picture, a control or a table starts an item of its own); an insertion that gave
     // none (the document laid out whole) is painted whole.
     const TRVHostStripScope strips(*this);
+    // The lines above the caret's (and above the line of the draw item before it, which the new
+    // text may join) keep their breaks: the strip starts no higher than there.
+    const TFinally noStripTop([this] { HostStripTop = INT_MIN; });
+    if (strips.Active()) HostStripTop = CaretLinesTop();
     if (!InsertSomething(Item, S, SplitText, true, false, true)) {
       EndUndoSequence();  // the refused insertion leaves no empty step behind
       return;

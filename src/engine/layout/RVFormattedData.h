@@ -875,7 +875,10 @@ class TCustomRVFormattedData : public TCustomRVData, public IRVAnimationView {
   int FormatPartialRuns(TPartialRange& R, TPartialRun& Run, TRVFormattingState& S);
   void FinishPartialRun(TPartialRange& R, TPartialRun& Run, TRVFormattingState& S);
   TNextLine TakeGapToNextPara(const TPartialRange& R, TRVFormattingState& S);
-  int ShiftDrawItemsBelow(const TPartialRange& R, const TPartialRun& Run, const TNextLine& Next, TRVFormattingState& S);
+  // Moves and renumbers the draw items below the range; the bottom of the content. Moved: whether
+  // a line below now stands elsewhere (renumbered items alone look as they did).
+  int ShiftDrawItemsBelow(const TPartialRange& R, const TPartialRun& Run, const TNextLine& Next, TRVFormattingState& S,
+                          bool& Moved);
   void SetHeightAfterPartialFormat(TRect& Inval, TRVFormattingState& S, int Bottom);
   // The steps of FormatRenumberedParas, on the markers of the renumbered range.
   struct TRenumberedMarkers;

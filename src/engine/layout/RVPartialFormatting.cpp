@@ -135,12 +135,17 @@ void TCustomRVFormattedData::FormatParasExact(int StartDrawItemNo, int EndDrawIt
     FinishPartialRun(R, run, S);
     const TNextLine next = TakeGapToNextPara(R, S);
     inval.Bottom = next.NewTop - GetVOffs() + 10;
-    // Everything below moves when the range's draw items, its items or its height changed.
+    // The draw items below are renumbered when the range's draw items or its items changed, and
+    // moved when its height did. Only lines that moved (or a new height) change the picture below
+    // the strip: an item added on a line that keeps its place (a key after a picture) leaves it.
     if (R.ItemsInserted != 0 || R.DrawCount != run.CountBefore || next.NewTop != run.OldNextTop ||
         next.CarryShift != 0) {
-      const int bottom = ShiftDrawItemsBelow(R, run, next, S);
-      SetHeightAfterPartialFormat(inval, S, bottom);
-      movedBelow = true;
+      bool moved = false;
+      const int bottom = ShiftDrawItemsBelow(R, run, next, S, moved);
+      if (moved || GetDevBottomMargin(&S.SaD) + bottom != DocumentHeight) {
+        SetHeightAfterPartialFormat(inval, S, bottom);
+        movedBelow = true;
+      }
     }
     AdjustChildrenCoords();
     LastItemFormatted = R.ItemCount - 1;
@@ -366,7 +371,7 @@ TCustomRVFormattedData::TNextLine TCustomRVFormattedData::TakeGapToNextPara(cons
 // (The values the loop reads are locals: stores through the draw items could otherwise alias
 // them and make the loop read them again.)
 int TCustomRVFormattedData::ShiftDrawItemsBelow(const TPartialRange& R, const TPartialRun& Run, const TNextLine& Next,
-                                                TRVFormattingState& S) {
+                                                TRVFormattingState& S, bool& Moved) {
   TRVStyle* st = GetRVStyle();
   const int n = R.DrawCount, itemCount = R.ItemCount, ItemsInserted = R.ItemsInserted, newNextTop = Next.NewTop;
   const bool shared = Run.Shared;
@@ -406,6 +411,7 @@ int TCustomRVFormattedData::ShiftDrawItemsBelow(const TPartialRange& R, const TP
         carryShift = c - rest;
       }
     }
+    Moved = Moved || delta != 0;
     d->Top += delta;
     d->BaseLine += delta;
     d->ItemNo += ItemsInserted;

@@ -129,6 +129,7 @@ void TViroZereRVData::InvalidateFormattedStrip(const TRect& R, bool ToEnd) {
   TRect r = R;
   // The owner finds the pages a strip to the document's end covers.
   if (ToEnd) r.Bottom = std::max<int>(r.Bottom, DocumentHeight - GetVOffs());
+  if (HostStripTop != INT_MIN) r.Top = std::max(r.Top, HostStripTop - GetVOffs());
   if (r.IsEmpty()) return;
   HostStripGiven = true;
   host->DoOnRepaintRect(GetScroller(), r);

@@ -9,6 +9,7 @@
 // absolute root.
 #pragma once
 
+#include <climits>
 #include <functional>
 #include <memory>
 
@@ -279,6 +280,9 @@ class TViroZereRVData : public TRVControlData, public IRVAnimationHost {
   // sets HostStripGiven: the owner repaints its view from the strip's top down.
   bool HostTakesStrips = false;
   bool HostStripGiven = false;
+  // With HostTakesStrips: the document's Y above which the edit changes no line (INT_MIN: none
+  // known); the strip handed over starts there at the highest.
+  int HostStripTop = INT_MIN;
 
  private:
   std::unique_ptr<TRVDataRootState> FRootState;
