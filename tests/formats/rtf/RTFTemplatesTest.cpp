@@ -122,9 +122,9 @@ struct TSheetSearch : TRVRTFStyleComparer {
 TEST(RTFTemplates, RunsTakeTheStylesTheSheetsSearchFinds) {
   const std::string sample = GenerateRTFSample({.Seed = 3, .Pages = 4, .Pictures = false});
   for (const bool insertion : {false, true})
-    for (const auto& [name, rtf] :
+    for (const auto& [docName, rtf] :
          {std::pair<const char*, std::string>{"suite", SuiteShapedRtf()}, {"sample", sample}}) {
-      SCOPED_TRACE(std::string(insertion ? "insertion, " : "load, ") + name);
+      SCOPED_TRACE(std::string(insertion ? "insertion, " : "load, ") + docName);
       TTemplateDoc kept, searched;
       searched.Props.SetStyleComparer(std::make_unique<TSheetSearch>());
       for (TTemplateDoc* d : {&kept, &searched}) {
