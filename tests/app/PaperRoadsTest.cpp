@@ -1168,8 +1168,9 @@ struct LongFootnotes : PaperRoads {
 // split between its lines, ahead of their own notes; after the text, pages of its own hold the rest.
 // Every line of the notes is on paper once, and so is every line of the text; on the pages (edited
 // and previewed) the notes' parts follow one another from each note's top to its end, each area
-// below its page's text and above its foot, and the printed notes stand above the paper's foot.
-// Before, the end of such a note ran off its page: 41 of 100 lines reached paper.
+// below its page's text and above its foot, and the printed and exported notes stand above the
+// paper's foot in their order. Before, the end of such a note ran off its page: 41 of 100 lines
+// reached paper printed, 59 exported.
 TEST_F(LongFootnotes, EveryLineOfALongFootnoteIsOnPaperOnceOnEveryRoad) {
   struct TCase {
     const char* Name;
@@ -1218,17 +1219,33 @@ TEST_F(LongFootnotes, EveryLineOfALongFootnoteIsOnPaperOnceOnEveryRoad) {
     }
     SRV->GetViewProperty()->SetViewMode(srvvmEditMode);
     SRV->Format();
-    const std::string file = Print();
-    const std::string text = RunForOutput("pdftotext '" + file + "' - 2>/dev/null");
-    for (const std::vector<std::string>* words : {&NoteWords, &TextWords})
-      for (const std::string& w : *words) {
-        std::size_t n = 0;
-        for (std::size_t at = text.find(w); at != std::string::npos; at = text.find(w, at + 1)) ++n;
-        EXPECT_EQ(n, 1u) << w;
+    for (const auto& [road, file] :
+         {std::pair<const char*, std::string>{"printed to a file", Print()}, {"exported to PDF", Export()}}) {
+      SCOPED_TRACE(road);
+      const std::string text = RunForOutput("pdftotext '" + file + "' - 2>/dev/null");
+      for (const std::vector<std::string>* words : {&NoteWords, &TextWords})
+        for (const std::string& w : *words) {
+          std::size_t n = 0;
+          for (std::size_t at = text.find(w); at != std::string::npos; at = text.find(w, at + 1)) ++n;
+          EXPECT_EQ(n, 1u) << w;
+        }
+      const std::string info = RunForOutput("pdfinfo '" + file + "' 2>/dev/null");
+      std::smatch m;
+      ASSERT_TRUE(std::regex_search(info, m, std::regex(R"(Pages:\s+([0-9]+))")));
+      // Page by page from the top, the notes' lines come in their order: what goes on of a note
+      // stands above the page's own notes. No note's line is below the text area's foot (A4: 842
+      // points high, margins of 20 mm or less).
+      std::vector<std::string> notes;
+      for (int p = 1; p <= std::stoi(m[1]); ++p) {
+        std::vector<TWord> words = PageWords(file, p);
+        std::stable_sort(words.begin(), words.end(), [](const TWord& A, const TWord& B) { return A.YMin < B.YMin; });
+        for (const TWord& w : words) {
+          EXPECT_LE(w.YMax, 842 - 20) << w.Text << " on page " << p;
+          if (w.Text.rfind("Footline", 0) == 0) notes.push_back(w.Text);
+        }
       }
-    // No note's line below the text area's foot (A4: 842 points high, margins of 20 mm or less).
-    for (int p = 1; p <= SRV->GetPageCount(); ++p)
-      for (const TWord& w : PageWords(file, p)) EXPECT_LE(w.YMax, 842 - 20) << w.Text << " on page " << p;
+      EXPECT_EQ(notes, NoteWords);
+    }
   }
 }
 
