@@ -19,8 +19,8 @@ std::vector<int> RVNoteLineBreaks(const TCustomRVFormattedData* D) {
   return r;
 }
 
-std::vector<TRVNotePart> RVFillNoteArea(std::vector<TRVNotePart>& Carry, const std::vector<TRVNotePart>& Own,
-                                        int Room, int CutRoom,
+std::vector<TRVNotePart> RVFillNoteArea(std::vector<TRVNotePart>& Carry, const std::vector<TRVNotePart>& Own, int Room,
+                                        int CutRoom,
                                         const std::function<std::vector<int>(TCustomRVItemInfo* Note)>& Breaks) {
   std::vector<TRVNotePart> parts = std::move(Carry);
   Carry.clear();

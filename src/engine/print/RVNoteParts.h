@@ -27,8 +27,8 @@ std::vector<int> RVNoteLineBreaks(const TCustomRVFormattedData* D);
 // after the last of its lines that the room holds (Breaks answers a note's line tops), and the
 // notes after it begin there. A line taller than the room a note may ever get is cut where the
 // room ends when it is the first thing of an area at least CutRoom high.
-std::vector<TRVNotePart> RVFillNoteArea(std::vector<TRVNotePart>& Carry, const std::vector<TRVNotePart>& Own,
-                                        int Room, int CutRoom,
+std::vector<TRVNotePart> RVFillNoteArea(std::vector<TRVNotePart>& Carry, const std::vector<TRVNotePart>& Own, int Room,
+                                        int CutRoom,
                                         const std::function<std::vector<int>(TCustomRVItemInfo* Note)>& Breaks);
 
 // The height of what the parts take.

@@ -227,16 +227,14 @@ int TCustomRVPrint::FormatEndnotes() {
   };
   int room = roomOf(pageNo);
   TRVPageInfo* last = main->Pages->GetItem(pageNo - 1);
-  const bool hasFootnotes = main->FootnotesInParts
-                                ? !last->FootnoteParts.empty()
-                                : last->FootnoteRVDataList && last->FootnoteRVDataList->Count() > 0;
+  const bool hasFootnotes = main->FootnotesInParts ? !last->FootnoteParts.empty()
+                                                   : last->FootnoteRVDataList && last->FootnoteRVDataList->Count() > 0;
   const int sep = rv->GetNoteSeparatorHeight();
   int limit = room;
   if (hasFootnotes) {
-    const int areaTop =
-        main->FootnotesInParts
-            ? last->FootnoteParts.front().Top
-            : static_cast<TRectPtblRVData*>(last->FootnoteRVDataList->Get(0)->GetNoteRVData())->Top;
+    const int areaTop = main->FootnotesInParts
+                            ? last->FootnoteParts.front().Top
+                            : static_cast<TRectPtblRVData*>(last->FootnoteRVDataList->Get(0)->GetNoteRVData())->Top;
     limit = areaTop - sep - main->GetTmpMForPage(pageNo).Top - main->TmpTMPix - main->TmpBMPix;
   }
   TCustomViroZere* source = GetSourceViroZere();
@@ -307,7 +305,9 @@ int TCustomRVPrint::FormatEndnotes() {
 namespace {
 
 // The bottom of page p's footnote area and the top of its text area, in page coordinates.
-int NoteAreaBottom(TCustomMainPtblRVData* main, int p) { return main->GetPageHeight() - main->GetTmpMForPage(p).Bottom; }
+int NoteAreaBottom(TCustomMainPtblRVData* main, int p) {
+  return main->GetPageHeight() - main->GetTmpMForPage(p).Bottom;
+}
 int TextAreaTop(TCustomMainPtblRVData* main, int p) { return main->GetTmpMForPage(p).Top + main->TmpTMPix; }
 
 }  // namespace

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "engine/foundation/RVFuncs.h"
-#include "engine/styles/CustomRVInfo.h"
 #include "engine/print/PtblRVData.h"
 #include "engine/print/RVNoteParts.h"
+#include "engine/styles/CustomRVInfo.h"
 #include "engine/styles/RVStyleTypes.h"
 #include "platform/base/Persistent.h"
 
