@@ -547,26 +547,6 @@ void TSViroZereEdit::ReturnToNote() {
 
 // ---- measuring ----------------------------------------------------------------------------------------
 
-namespace srvnotes_detail {
-
-// Where a formatted body may pass to a new page: the top of each line below the first that no
-// line above reaches below (a picture or a table stays whole with its line).
-std::vector<int> LineBreaksOf(const TCustomRVFormattedData* D) {
-  std::vector<int> r;
-  if (!D || !D->DrawItems) return r;
-  const TRVDrawLines& d = *D->DrawItems;
-  int bottom = 0;
-  for (int i = 0; i < d.Count(); ++i) {
-    const TRVDrawLineInfo* l = d[i];
-    const int top = std::min(l->Top, l->GetObjectTop());
-    if (i > 0 && l->FromNewLine && top >= bottom && top > 0 && (r.empty() || r.back() < top)) r.push_back(top);
-    bottom = std::max({bottom, l->Top + l->Height, l->GetObjectTop() + l->GetObjectHeight()});
-  }
-  return r;
-}
-
-}  // namespace srvnotes_detail
-
 bool TSViroZereEdit::UpdateNoteEx2(TCustomRVItemInfo* Note, bool NoRVNoteFormat) {
   using namespace srvnotes_detail;
   auto* note = dynamic_cast<TCustomRVNoteItemInfo*>(Note);
@@ -598,7 +578,7 @@ bool TSViroZereEdit::UpdateNoteEx2(TCustomRVItemInfo* Note, bool NoRVNoteFormat)
     // A footnote or endnote longer than the room left on a page goes on over the next between its
     // lines.
     if (IsEndnote(Note) || IsFootnote(Note)) {
-      r->LineBreaks = LineBreaksOf(e->GetRVData());
+      r->LineBreaks = RVNoteLineBreaks(e->GetRVData());
       r->LineBreaksMeasured = true;
     }
     if (r->Changed || !IsSide(Note)) FState.Include(srvs_NoteChange);

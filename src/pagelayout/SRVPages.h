@@ -15,18 +15,14 @@
 #include <optional>
 #include <vector>
 
+#include "engine/print/RVNoteParts.h"
 #include "platform/base/Types.h"
 
 class TCustomRVFormattedData;
 class TCustomRVItemInfo;
 
-// A part of a note's text shown on a page: from its Y From down to its Y To (the note's height: to
-// its end).
-struct TSRVNotePart {
-  TCustomRVItemInfo* Note = nullptr;
-  int From = 0, To = 0;
-  friend bool operator==(const TSRVNotePart&, const TSRVNotePart&) = default;
-};
+// A part of a note's text shown on a page (split as the report renderer splits notes).
+using TSRVNotePart = TRVNotePart;
 
 // What the pagination decided for one page. Item and draw-line numbers are the main document's,
 // -1 where the page has none (an endnote page holds no text).

@@ -793,8 +793,7 @@ void TSRVPages::TPaginator::CloseLastPage() {
 }
 
 int TSRVPages::TPaginator::CarriedHeight() const {
-  int h = 0;
-  for (const TSRVNotePart& part : carry) h += part.To - part.From;
+  const int h = RVNotePartsHeight(carry);
   return h > 0 ? h + 10 : 0;
 }
 
@@ -850,39 +849,8 @@ void TSRVPages::TPaginator::OwnFootnotes(int NextDraw, int EndTableItem, int End
 
 void TSRVPages::TPaginator::PlaceFootnotes(int Room, std::vector<TSRVNotePart> Own) {
   TSRVPageRecord& page = Page();
-  std::vector<TSRVNotePart> parts = std::move(carry);
-  carry.clear();
-  parts.insert(parts.end(), Own.begin(), Own.end());
-  page.Footnotes.clear();
-  int left = Room - 10, shown = 0;
-  for (const TSRVNotePart& part : parts) {
-    // Once a note goes on over the next page, the notes after it begin there.
-    if (!carry.empty()) {
-      carry.push_back(part);
-      continue;
-    }
-    if (part.To - part.From <= left) {
-      page.Footnotes.push_back(part);
-      left -= part.To - part.From;
-      shown += part.To - part.From;
-      continue;
-    }
-    // The note passes to the next page after the last of its lines that the room holds.
-    int cut = -1;
-    if (P.FootnoteBreaks)
-      for (int b : P.FootnoteBreaks(part.Note))
-        if (b > part.From && b <= part.From + left) cut = b;
-    // A line taller than the room the note may ever get (the first in an area at least half the
-    // text height) is cut where the room ends.
-    if (cut < 0 && page.Footnotes.empty() && left >= (B - 10) / 2) cut = part.From + std::max(1, left);
-    if (cut > part.From) {
-      page.Footnotes.push_back({part.Note, part.From, cut});
-      shown += cut - part.From;
-      carry.push_back({part.Note, cut, part.To});
-    } else {
-      carry.push_back(part);
-    }
-  }
+  page.Footnotes = RVFillNoteArea(carry, Own, Room - 10, (B - 10) / 2, P.FootnoteBreaks);
+  const int shown = RVNotePartsHeight(page.Footnotes);
   page.FootNoteHeight = shown > 0 ? shown + 10 : 0;
 }
 

@@ -20,11 +20,13 @@
 #include <memory>
 #include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/frmPDF.h"
 #include "engine/document/RVNoteItems.h"
 #include "engine/styles/FontInfo.h"
+#include "engine/styles/ListInfo.h"
 #include "engine/styles/ParaInfo.h"
 #include "engine/styles/RVStyle.h"
 #include "engine/tables/RVTable.h"
@@ -1168,8 +1170,9 @@ struct LongFootnotes : PaperRoads {
 // split between its lines, ahead of their own notes; after the text, pages of its own hold the rest.
 // Every line of the notes is on paper once, and so is every line of the text; on the pages (edited
 // and previewed) the notes' parts follow one another from each note's top to its end, each area
-// below its page's text and above its foot, and the printed notes stand above the paper's foot.
-// Before, the end of such a note ran off its page: 41 of 100 lines reached paper.
+// below its page's text and above its foot, and the printed and exported notes stand above the
+// paper's foot in their order. Before, the end of such a note ran off its page: 41 of 100 lines
+// reached paper printed, 59 exported.
 TEST_F(LongFootnotes, EveryLineOfALongFootnoteIsOnPaperOnceOnEveryRoad) {
   struct TCase {
     const char* Name;
@@ -1218,18 +1221,94 @@ TEST_F(LongFootnotes, EveryLineOfALongFootnoteIsOnPaperOnceOnEveryRoad) {
     }
     SRV->GetViewProperty()->SetViewMode(srvvmEditMode);
     SRV->Format();
-    const std::string file = Print();
-    const std::string text = RunForOutput("pdftotext '" + file + "' - 2>/dev/null");
-    for (const std::vector<std::string>* words : {&NoteWords, &TextWords})
-      for (const std::string& w : *words) {
-        std::size_t n = 0;
-        for (std::size_t at = text.find(w); at != std::string::npos; at = text.find(w, at + 1)) ++n;
-        EXPECT_EQ(n, 1u) << w;
+    for (const auto& [road, file] :
+         {std::pair<const char*, std::string>{"printed to a file", Print()}, {"exported to PDF", Export()}}) {
+      SCOPED_TRACE(road);
+      const std::string text = RunForOutput("pdftotext '" + file + "' - 2>/dev/null");
+      for (const std::vector<std::string>* words : {&NoteWords, &TextWords})
+        for (const std::string& w : *words) {
+          std::size_t n = 0;
+          for (std::size_t at = text.find(w); at != std::string::npos; at = text.find(w, at + 1)) ++n;
+          EXPECT_EQ(n, 1u) << w;
+        }
+      const std::string info = RunForOutput("pdfinfo '" + file + "' 2>/dev/null");
+      std::smatch m;
+      ASSERT_TRUE(std::regex_search(info, m, std::regex(R"(Pages:\s+([0-9]+))")));
+      // Page by page from the top, the notes' lines come in their order: what goes on of a note
+      // stands above the page's own notes. No note's line is below the text area's foot (A4: 842
+      // points high, margins of 20 mm or less).
+      std::vector<std::string> notes;
+      for (int p = 1; p <= std::stoi(m[1]); ++p) {
+        std::vector<TWord> words = PageWords(file, p);
+        std::stable_sort(words.begin(), words.end(), [](const TWord& A, const TWord& B) { return A.YMin < B.YMin; });
+        for (const TWord& w : words) {
+          EXPECT_LE(w.YMax, 842 - 20) << w.Text << " on page " << p;
+          if (w.Text.rfind("Footline", 0) == 0) notes.push_back(w.Text);
+        }
       }
-    // No note's line below the text area's foot (A4: 842 points high, margins of 20 mm or less).
-    for (int p = 1; p <= SRV->GetPageCount(); ++p)
-      for (const TWord& w : PageWords(file, p)) EXPECT_LE(w.YMax, 842 - 20) << w.Text << " on page " << p;
+      EXPECT_EQ(notes, NoteWords);
+    }
   }
+}
+
+}  // namespace paper_roads_test
+
+namespace paper_roads_test {
+
+// Every bullet the list dialogs and the gallery offer is text on paper, printed and exported alike:
+// pdftotext reads the character a symbol face's code stands for before its item, or its plain
+// rendering where no installed face has that character. Before, printing drew the "Symbol" bullets
+// as outlines, which no reader finds, and both roads showed a "Wingdings" bullet as the letter of
+// its code ("q" for a box).
+TEST_F(PaperRoads, EveryBulletIsTheSameTextOnEveryRoad) {
+  TCustomRVData* doc = EmptyDocument();
+  TRVStyle* st = SRV->GetViroZereEdit()->GetStyle();
+  struct TBullet {
+    const char16_t* Font;
+    char16_t Code;
+    const char *Shown, *Plain;  // UTF-8
+  } const bullets[] = {
+      {u"Symbol", 0xB7, "\u2022", "*"},     {u"Symbol", 0xA8, "\u2666", "*"},
+      {u"Courier New", u'o', "o", "o"},     {u"Courier", u'o', "o", "o"},
+      {u"Wingdings", 0xA7, "\u25AA", "*"},  {u"Wingdings", u'q', "\u2751", "*"},
+      {u"Wingdings", u'v', "\u2756", "*"},  {u"Wingdings", 0xFC, "\u2714", "v"},
+      {u"Wingdings", 0xD8, "\u2B9A", "->"}, {u"Wingdings", u'n', "\u25A0", "*"},
+      {u"Wingdings", u'w', "\u2B25", "*"},  {u"Wingdings", 0xA4, "\u25C9", "*"},
+      {u"Wingdings", 0xAD, "\u2734", "*"},  {u"DejaVu Sans", 0x2022, "\u2022", "\u2022"},
+  };
+  std::vector<std::string> items;
+  for (const TBullet& b : bullets) {
+    TRVListLevel* L = st->ListStyles()->Add()->Levels()->Add();
+    L->ListType = rvlstBullet;
+    L->FormatString = UnicodeString(1, b.Code);
+    L->GetFont()->Name = b.Font;
+    const std::u16string_view face = b.Font;
+    L->GetFont()->Charset = face == u"Symbol" || face == u"Wingdings" ? SYMBOL_CHARSET : ANSI_CHARSET;
+    L->GetFont()->SetSize(12);
+    char w[20];
+    std::snprintf(w, sizeof w, "Bulleted%02zu", items.size());
+    items.push_back(w);
+    doc->AddNL(Utf8ToUnicode(w), 0, 0);
+    doc->SetListMarkerInfo(doc->ItemCount() - 1, st->ListStyles()->Count() - 1, /*AListLevel=*/0, /*AStartFrom=*/1,
+                           /*AParaNo=*/0, /*AUseStartFrom=*/false);
+  }
+  SRV->Format();
+  std::vector<std::vector<std::string>> seen;
+  for (const auto& [road, file] :
+       {std::pair<const char*, std::string>{"printed to a file", Print()}, {"exported to PDF", Export()}}) {
+    SCOPED_TRACE(road);
+    const std::string text = RunForOutput("pdftotext -layout '" + file + "' - 2>/dev/null");
+    std::vector<std::string>& marks = seen.emplace_back();
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      const std::size_t at = text.find(items[i]);
+      ASSERT_NE(at, std::string::npos) << items[i];
+      const std::size_t line = text.rfind('\n', at) + 1;
+      std::string& before = marks.emplace_back(text.substr(line, at - line));
+      before.erase(std::remove(before.begin(), before.end(), ' '), before.end());
+      EXPECT_TRUE(before == bullets[i].Shown || before == bullets[i].Plain) << items[i] << ": " << before;
+    }
+  }
+  EXPECT_EQ(seen[0], seen[1]);
 }
 
 }  // namespace paper_roads_test

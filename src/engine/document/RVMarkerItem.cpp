@@ -30,6 +30,7 @@
 #include "engine/styles/ParaInfo.h"
 #include "engine/styles/RVRTFTables.h"
 #include "engine/styles/RVStyle.h"
+#include "platform/graphics/FontGlyphs.h"
 #include "platform/graphics/ImageList.h"
 
 namespace {
@@ -275,10 +276,54 @@ int TRVMarkerItemInfo::GetImageHeight(TRVStyle* ARVStyle) {
   return 0;
 }
 
+namespace {
+
+// A marker in a symbol face ("Symbol", "Wingdings"...) shows the characters its codes stand for: a
+// symbol face is seldom installed, and the face that stands in for it shows the codes as letters
+// ("q" for a box) or as outlines, which printed to a file are no text that a reader finds. Codes
+// without such a character (or with a private one) keep the symbol face; characters no installed
+// face has give way to their plain rendering. Text is the marker's text; Face is set to the face
+// of the text answered (UseFace), and left empty where the text is the marker's own.
+TRVUnicodeString MarkerShownText(TRVListLevel* L, const TRVUnicodeString& Text, std::u16string* Face = nullptr) {
+  if (Face) Face->clear();
+  TRVSymbolFontKind kind;
+  if (Text.empty() || !GetSymbolFontKind(L->GetFont()->Name, kind)) return Text;
+  const TRVRawByteString bytes = SymbolTextToBytes(Text);
+  if (bytes.size() != Text.size()) return Text;
+  std::u32string chars;
+  for (unsigned char c : bytes) {
+    const std::uint32_t u = c < 32 ? 0 : RVSymbolFontCodePoints[kind][c - 32];
+    if (u == 0 || (u >= 0xE000 && u <= 0xF8FF)) return Text;
+    chars += static_cast<char32_t>(u);
+  }
+  // The text's own sans-serif face when it has them, else one that has.
+  const std::u16string face = FontFamilyWithGlyphs(u"Arial", chars);
+  if (!face.empty()) {
+    if (Face) *Face = face;
+    return SymbolBytesToUnicode(bytes, kind);
+  }
+  // Else their plain rendering ("*" for a bullet, "->" for an arrow) where there is one.
+  const TRVUnicodeString plain = ConvertSymbolFontText(Text, /*ForPlainText=*/true, L->GetFont()->Name);
+  if (plain.empty() || plain == Text || plain.find(u'?') != TRVUnicodeString::npos) return Text;
+  if (Face) *Face = u"Arial";
+  return plain;
+}
+
+void UseFace(TFont& F, const std::u16string& Face) {
+  if (Face.empty()) return;
+  F.SetName(Face);
+  F.SetCharset(DEFAULT_CHARSET);
+}
+
+}  // namespace
+
 void TRVMarkerItemInfo::ApplyMarkerFont(TCanvas* Canvas, TRVListLevel* L, TCustomRVData* ARVData, TRVStyle* st,
                                         bool CustomPPI) {
   TFont f;
   L->GetFont()->AssignTo(f);
+  std::u16string face;
+  MarkerShownText(L, L->ListType == rvlstUnicodeBullet ? L->FormatStringW : DisplayString(), &face);
+  UseFace(f, face);
   const int ppi = st->TextStyles()->PixelsPerInch;
   // The canvas keeps its own resolution (a printer's, say): the text styles measured on it later,
   // and the canvases made compatible with it, take their pixel sizes from it.
@@ -318,7 +363,9 @@ void TRVMarkerItemInfo::MeasureMarker(TCanvas* Canvas, TCustomRVData* ARVData, c
   } else if (Canvas) {
     ApplyMarkerFont(Canvas, L, ARVData, st, true);
     gi->SetTextAlign(Canvas, TA_LEFT | TA_TOP);
-    const TRVUnicodeString& s = L->ListType == rvlstUnicodeBullet ? L->FormatStringW : DisplayString();
+    std::u16string face;
+    const TRVUnicodeString s =
+        MarkerShownText(L, L->ListType == rvlstUnicodeBullet ? L->FormatStringW : DisplayString(), &face);
     const TSize sz = gi->TextSize(Canvas, s.data(), static_cast<int>(s.size()), false, false);
     TEXTMETRICW tm{};
     gi->GetTextMetrics(Canvas, tm);
@@ -329,6 +376,7 @@ void TRVMarkerItemInfo::MeasureMarker(TCanvas* Canvas, TCustomRVData* ARVData, c
     // in points as the text styles' are: the canvas's own font has whole pixels.
     TFont big;
     L->GetFont()->AssignTo(big);
+    UseFace(big, face);
     const int points = big.GetSize();
     const int ppi = Canvas->Font().GetPixelsPerInch() > 0 ? Canvas->Font().GetPixelsPerInch() : 96;
     double ascent = 0, descent = 0, gap = 0;
@@ -443,7 +491,7 @@ void TRVMarkerItemInfo::DrawMarker(TCanvas* Canvas, int X, int Y, TRVDrawLineInf
   const UINT old = gi->GetTextAlign(Canvas);
   gi->SetTextAlign(Canvas, TA_BASELINE | (rtl ? TA_RTLREADING : 0));
   Canvas->Brush().SetStyle(bsClear);
-  const TRVUnicodeString& s = L->ListType == rvlstUnicodeBullet ? L->FormatStringW : DisplayString();
+  const TRVUnicodeString s = MarkerShownText(L, L->ListType == rvlstUnicodeBullet ? L->FormatStringW : DisplayString());
   gi->TextOut(Canvas, x, Y + dli->BaseLine - dli->Top, s.data(), static_cast<int>(s.size()), false);
   gi->SetTextAlign(Canvas, old);
 }

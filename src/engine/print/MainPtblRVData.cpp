@@ -8,6 +8,7 @@
 #include "engine/foundation/RVGrIn.h"
 #include "engine/layout/DrawLines.h"
 #include "engine/print/PtblRVData.h"
+#include "engine/print/RVPageRects.h"
 #include "engine/styles/RVStyle.h"
 #include "platform/graphics/Graphics.h"
 
@@ -186,17 +187,26 @@ void TCustomMainPtblRVData::DoPagePostpaint(TCanvas* Canvas, int GlobalPageNo, b
                                             bool Correction, bool Preview, bool Printing) {
   if (GlobalPageNo > PagesCount()) return;
   TRVPageInfo* page = Pages->GetItem(GlobalPageNo - 1);
-  if (TRVFootnoteRefList* list = page->FootnoteRVDataList.get(); list && list->Count() > 0) {
-    int minNo, maxNo;
-    GetPrintableItemsRange(minNo, maxNo);
-    // The absolute root item of a footnote's reference, read from the reference's draw item.
-    auto inRange = [&](TRVFootnotePageEntry* e) {
-      TCustomRVFormattedData* holder = e->FootnoteItemRVData;
-      if (!holder || !holder->DrawItems || e->FootnoteDItemNo < 0 || e->FootnoteDItemNo >= holder->DrawItems->Count())
-        return true;
-      const int itemNo = holder->GetAbsoluteRootItemNo(holder->DrawItems->Get(e->FootnoteDItemNo)->ItemNo);
-      return itemNo >= minNo && itemNo <= maxNo;
-    };
+  int minNo, maxNo;
+  GetPrintableItemsRange(minNo, maxNo);
+  // The absolute root item of a footnote's reference, read from the reference's draw item.
+  auto inRange = [&](TRVFootnotePageEntry* e) {
+    TCustomRVFormattedData* holder = e->FootnoteItemRVData;
+    if (!holder || !holder->DrawItems || e->FootnoteDItemNo < 0 || e->FootnoteDItemNo >= holder->DrawItems->Count())
+      return true;
+    const int itemNo = holder->GetAbsoluteRootItemNo(holder->DrawItems->Get(e->FootnoteDItemNo)->ItemNo);
+    return itemNo >= minNo && itemNo <= maxNo;
+  };
+  if (FootnotesInParts) {
+    // Each part is its document's page of that part's lines alone.
+    for (const TRVFootnotePagePart& part : page->FootnoteParts)
+      if (auto* d = dynamic_cast<TRectPtblRVData*>(part.Entry->GetNoteRVData()); d && inRange(part.Entry)) {
+        d->Top = part.Top;
+        d->DrawPage(part.Part, GlobalPageNo, Canvas, Printing, Preview, Correction);
+      }
+    if (!page->FootnoteParts.empty() && inRange(page->FootnoteParts.front().Entry) && GetPrintableViewer())
+      GetPrintableViewer()->DrawNoteSeparatorAbove(GlobalPageNo, page->FootnoteParts.front().Top, Canvas, false);
+  } else if (TRVFootnoteRefList* list = page->FootnoteRVDataList.get(); list && list->Count() > 0) {
     for (int k = 0; k < list->Count(); ++k) {
       TRVFootnotePageEntry* e = list->Get(k);
       if (inRange(e))

@@ -39,6 +39,7 @@ void TRVPageInfo::Assign(const TRVPageInfo& Source) {
     for (int i = 0; i < Source.FootnoteRVDataList->Count(); ++i)
       FootnoteRVDataList->Add(Source.FootnoteRVDataList->Get(i));
   }
+  FootnoteParts = Source.FootnoteParts;
 }
 
 TRVPageInfo* TRVPageCollection::Add() {

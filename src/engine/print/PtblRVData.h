@@ -141,20 +141,31 @@ class TRVSidenoteList : public TRVList {
   TCustomPrintableRVData* GetItems(int Index) const;
 };
 
+// A part of a footnote document in a page's footnote area: the document's lines from its Y From down
+// to its Y To, drawn with their top at the page's Y Top as the document's page Part (1-based).
+struct TRVFootnotePagePart {
+  TRVFootnotePageEntry* Entry = nullptr;
+  int From = 0, To = 0, Top = 0, Part = 1;
+};
+
 // One page of a paginated document.
 class TRVPageInfo {
  public:
   TRVPageInfo() = default;
   TRVPageInfo(const TRVPageInfo&) = delete;
   TRVPageInfo& operator=(const TRVPageInfo&) = delete;
-  // Copies the five numbers; the target gets its own footnote list over the same documents and
-  // keeps no sidenotes.
+  // Copies the five numbers and the footnote parts; the target gets its own footnote list over the
+  // same documents and keeps no sidenotes.
   void Assign(const TRVPageInfo& Source);
 
   // Document Y at which the page begins; its first draw item; 0, or the 1-based part of a split
   // draw item that opens the page; the Y used after that part; the height of the text placed.
   int StartY = 0, StartDrawItemNo = 0, StartPart = 0, StartY2 = 0, DocumentHeight = 0;
+  // The footnotes whose references stand on the page.
   std::unique_ptr<TRVFootnoteRefList> FootnoteRVDataList;
+  // What the page's footnote area shows, top down, where footnotes go on over pages (the main data's
+  // FootnotesInParts): the rest of notes that earlier pages could not hold, then the page's own.
+  std::vector<TRVFootnotePagePart> FootnoteParts;
   std::unique_ptr<TRVSidenoteList> Sidenotes;
 };
 
@@ -445,6 +456,9 @@ class TCustomMainPtblRVData : public TCustomMultiPagePtblRVData {
   bool FIsDestinationReady = false;
   bool FNoMetafiles = false;
   int FMetafilePixelsPerInch = 0;
+  // The pages' footnote areas show the parts of FootnoteParts (a footnote longer than the room goes
+  // on over the next pages), not their whole footnote lists.
+  bool FootnotesInParts = false;
 };
 
 // Keeps A inside Size and A + B inside Size.

@@ -202,7 +202,7 @@ void TCustomRVPrint::PrepareFootnotes() {
 
 void TCustomRVPrint::PlaceFootnotesBelowText() {
   TCustomMainPtblRVData* main = GetMainData();
-  if (!main || !main->Pages) return;
+  if (!main || !main->Pages || main->FootnotesInParts) return;
   for (int p = 1; p <= main->PagesCount(); ++p) {
     TRVPageInfo* page = main->Pages->GetItem(p - 1);
     TRVFootnoteRefList* list = page->FootnoteRVDataList.get();
@@ -227,12 +227,15 @@ int TCustomRVPrint::FormatEndnotes() {
   };
   int room = roomOf(pageNo);
   TRVPageInfo* last = main->Pages->GetItem(pageNo - 1);
-  const bool hasFootnotes = last->FootnoteRVDataList && last->FootnoteRVDataList->Count() > 0;
+  const bool hasFootnotes = main->FootnotesInParts ? !last->FootnoteParts.empty()
+                                                   : last->FootnoteRVDataList && last->FootnoteRVDataList->Count() > 0;
   const int sep = rv->GetNoteSeparatorHeight();
   int limit = room;
   if (hasFootnotes) {
-    auto* first = static_cast<TRectPtblRVData*>(last->FootnoteRVDataList->Get(0)->GetNoteRVData());
-    limit = first->Top - sep - main->GetTmpMForPage(pageNo).Top - main->TmpTMPix - main->TmpBMPix;
+    const int areaTop = main->FootnotesInParts
+                            ? last->FootnoteParts.front().Top
+                            : static_cast<TRectPtblRVData*>(last->FootnoteRVDataList->Get(0)->GetNoteRVData())->Top;
+    limit = areaTop - sep - main->GetTmpMForPage(pageNo).Top - main->TmpTMPix - main->TmpBMPix;
   }
   TCustomViroZere* source = GetSourceViroZere();
   TCustomRVData* src = source ? source->GetRVData() : nullptr;
@@ -295,4 +298,90 @@ int TCustomRVPrint::FormatEndnotes() {
   }
   EndAt = startY;
   return list.Pages->Count() - 1;
+}
+
+// ---- footnotes going on over pages ------------------------------------------------------------------
+
+namespace {
+
+// The bottom of page p's footnote area and the top of its text area, in page coordinates.
+int NoteAreaBottom(TCustomMainPtblRVData* main, int p) {
+  return main->GetPageHeight() - main->GetTmpMForPage(p).Bottom;
+}
+int TextAreaTop(TCustomMainPtblRVData* main, int p) { return main->GetTmpMForPage(p).Top + main->TmpTMPix; }
+
+}  // namespace
+
+int TCustomRVPrint::CarriedFootnoteHeight() {
+  const int h = RVNotePartsHeight(FootnoteCarry);
+  return h > 0 ? h + rv->GetNoteSeparatorHeight() : 0;
+}
+
+void TCustomRVPrint::PlaceFootnoteParts(bool TextDone) {
+  TCustomMainPtblRVData* main = GetMainData();
+  if (!main || !main->Pages || !rv->FFootnotes) return;
+  main->FootnotesInParts = true;
+  const int sep = rv->GetNoteSeparatorHeight();
+  const auto breaks = [this](TCustomRVItemInfo* Note) {
+    TRVFootnotePageEntry* e = rv->GetFootnoteRVData(static_cast<TRVFootnoteItemInfo*>(Note));
+    return RVNoteLineBreaks(e ? e->GetNoteRVData() : nullptr);
+  };
+  const int closed = main->PagesCount() - (TextDone ? 0 : 1);
+  for (; FootnotePagesPlaced < closed; ++FootnotePagesPlaced) {
+    const int p = FootnotePagesPlaced + 1;
+    TRVPageInfo* page = main->Pages->GetItem(p - 1);
+    std::vector<TRVNotePart> own;
+    if (TRVFootnoteRefList* list = page->FootnoteRVDataList.get())
+      for (int k = 0; k < list->Count(); ++k)
+        if (TRVFootnotePageEntry* e = list->Get(k); e->Footnote && e->GetNoteRVData())
+          own.push_back({e->Footnote, 0, e->GetNoteRVData()->DocumentHeight});
+    // The room below the page's text; a line taller than half the text area is cut.
+    const int bottom = NoteAreaBottom(main, p), top = TextAreaTop(main, p);
+    const int room = bottom - (top + page->DocumentHeight) - sep;
+    const std::vector<TRVNotePart> shown = RVFillNoteArea(FootnoteCarry, own, room, (bottom - top - sep) / 2, breaks);
+    page->FootnoteParts.clear();
+    int y = bottom - RVNotePartsHeight(shown);
+    for (const TRVNotePart& part : shown) {
+      auto* fn = static_cast<TRVFootnoteItemInfo*>(part.Note);
+      page->FootnoteParts.push_back({rv->GetFootnoteRVData(fn), part.From, part.To, y, 1});
+      y += part.To - part.From;
+    }
+  }
+}
+
+void TCustomRVPrint::FinishFootnoteParts() {
+  TCustomMainPtblRVData* main = GetMainData();
+  if (!main || !main->FootnotesInParts || !main->Pages) return;
+  // Pages without text hold what still goes on, each as much as its text area.
+  while (!FootnoteCarry.empty()) {
+    const int left = RVNotePartsHeight(FootnoteCarry);
+    TRVPageInfo* page = main->Pages->Add();
+    page->StartDrawItemNo = main->DrawItems ? main->DrawItems->Count() : 0;
+    PlaceFootnoteParts(true);
+    EndAt = 0;
+    // A page that could show nothing would be followed by as many.
+    if (RVNotePartsHeight(FootnoteCarry) >= left) {
+      FootnoteCarry.clear();
+      break;
+    }
+  }
+  // Each footnote document gets a page for each of its parts: the part's lines alone are drawn.
+  for (int p = 0; p < main->PagesCount(); ++p)
+    for (TRVFootnotePagePart& part : main->Pages->GetItem(p)->FootnoteParts) {
+      auto* note = dynamic_cast<TRectPtblRVData*>(part.Entry->GetNoteRVData());
+      if (!note) continue;
+      if (!note->Pages) note->Pages = std::make_unique<TRVPageCollection>();
+      TRVPageInfo* notePage = note->Pages->Add();
+      part.Part = note->Pages->Count();
+      // The page begins with the first line whose top is at or below the part's.
+      const int count = DrawItemCount(note);
+      int first = part.From == 0 ? 0 : count;
+      for (int k = 1; k < count && first == count; ++k) {
+        const TRVDrawLineInfo* d = note->DrawItems->Get(k);
+        if (d->FromNewLine && std::min(d->Top, d->GetObjectTop()) >= part.From) first = k;
+      }
+      notePage->StartDrawItemNo = first;
+      notePage->StartY = notePage->StartY2 = part.From;
+      notePage->DocumentHeight = part.To - part.From;
+    }
 }

@@ -10,10 +10,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "engine/foundation/RVFuncs.h"
-#include "engine/styles/CustomRVInfo.h"
 #include "engine/print/PtblRVData.h"
+#include "engine/print/RVNoteParts.h"
+#include "engine/styles/CustomRVInfo.h"
 #include "engine/styles/RVStyleTypes.h"
 #include "platform/base/Persistent.h"
 
@@ -84,6 +86,15 @@ class TCustomRVPrint : public TComponent, public TRVPrintHost {
   void PlaceFootnotesBelowText();
   // The number of pages the endnotes add after the last text page.
   int FormatEndnotes();
+  // Footnotes that go on over pages (the main data's FootnotesInParts): fills the footnote areas
+  // of the pages closed since the last call (all of them when the text is laid out, else all but
+  // the one being filled) below their text, with what earlier pages left first.
+  void PlaceFootnoteParts(bool TextDone);
+  // The height the footnotes left for the page being filled take, with the gap above them.
+  int CarriedFootnoteHeight();
+  // After the text: pages of their own for the footnotes that still go on, then each footnote
+  // document cut into the parts the pages show.
+  void FinishFootnoteParts();
 
   // ---- settings kept in the printable viewer's main data ----
   bool GetTransparentBackground();
@@ -110,6 +121,9 @@ class TCustomRVPrint : public TComponent, public TRVPrintHost {
   int StartAt = 0;  // Y on the first page where the document begins
   int EndAt = 0;    // Y where the text (and the endnotes after it) ends on the last page
   int FormattingID = 0;
+  // Footnotes going on: what the closed pages left for the next, and how many pages are filled.
+  std::vector<TRVNotePart> FootnoteCarry;
+  int FootnotePagesPlaced = 0;
 
   // The printable viewer's main data (nil without a viewer).
   TCustomMainPtblRVData* GetMainData() const;

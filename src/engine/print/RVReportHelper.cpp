@@ -75,6 +75,9 @@ void TRVReportHelper::Init(TCanvas* ACanvas, int APageWidth) {
   if (data->Pages) data->Pages->Clear();
   data->NextDrawItemNo = data->NextStartAt = data->NextStartY = data->NextY = 0;
   data->NextSplitting = false;
+  data->FootnotesInParts = false;
+  FootnoteCarry.clear();
+  FootnotePagesPlaced = 0;
   StartAt = EndAt = 0;
   data->PrinterCanvas = ACanvas;
   data->TmpMNormal.Left = data->TmpMNormal.Top = 0;
@@ -120,7 +123,8 @@ bool TRVReportHelper::FormatNextPage(int AMaxHeight) {
   if (Finished()) return false;
   {
     TMarginsMoved moved(viewer);
-    int height = AMaxHeight - data->TmpTMPix - data->TmpBMPix;
+    // The footnotes that earlier pages left for this one stand below its text.
+    int height = AMaxHeight - data->TmpTMPix - data->TmpBMPix - CarriedFootnoteHeight();
     TRVFootnoteRefList* footnotes = nullptr;
     const int before = data->PagesCount();
     data->FormatNextPage(data->NextDrawItemNo, data->NextStartAt, data->NextStartY, data->NextY, data->NextSplitting,
@@ -128,11 +132,13 @@ bool TRVReportHelper::FormatNextPage(int AMaxHeight) {
     delete footnotes;  // a page that closed took its list over
     // A call that placed nothing cannot place anything on the next one either.
     if (data->PagesCount() == before && !Finished()) data->NextDrawItemNo = data->DrawItems->Count();
+    // A footnote longer than the room below its text goes on over the next pages.
+    PlaceFootnoteParts(Finished());
   }
   if (Finished()) {
+    FinishFootnoteParts();
     const TList* fields = data->GetPrintFieldList(false);
     if ((fields && fields->Count() > 0) || viewer->FFootnotes) data->PostFormat(1);
-    PlaceFootnotesBelowText();
     FormatEndnotes();
     // The pages are known: the text boxes and sidenotes of the document go onto them, placed as
     // a printed page places them, and are drawn with the page.

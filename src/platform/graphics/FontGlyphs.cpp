@@ -112,8 +112,60 @@ int FindFamilyWithGlyph(const std::vector<std::u16string>& Families, int Start, 
   return -1;
 }
 
+namespace {
+
+std::map<std::pair<std::u16string, std::u32string>, std::u16string>* GFamiliesWithGlyphs = nullptr;
+
+bool HasAll(const TCoverage* Cov, const std::u32string& Chars) {
+  if (!Cov || Cov->Symbol) return false;
+  for (char32_t c : Chars)
+    if (!Cov->Has(c)) return false;
+  return true;
+}
+
+}  // namespace
+
+std::u16string FontFamilyWithGlyphs(const std::u16string& Preferred, const std::u32string& Chars) {
+  std::lock_guard<std::mutex> Guard(GCoverageLock);
+  if (!GFamiliesWithGlyphs)
+    GFamiliesWithGlyphs = new std::map<std::pair<std::u16string, std::u32string>, std::u16string>();
+  const auto key = std::make_pair(Key(Preferred), Chars);
+  if (auto it = GFamiliesWithGlyphs->find(key); it != GFamiliesWithGlyphs->end()) return it->second;
+  std::u16string found;
+  if (HasAll(Find(Preferred), Chars)) {
+    found = Coverage().count(Key(Preferred)) ? Preferred : SubstituteFaceName(Preferred);
+  } else {
+    FcPattern* p = FcPatternCreate();
+    FcCharSet* cs = FcCharSetCreate();
+    for (char32_t c : Chars) FcCharSetAddChar(cs, static_cast<FcChar32>(c));
+    FcPatternAddCharSet(p, FC_CHARSET, cs);
+    FcPatternAddBool(p, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(nullptr, p, FcMatchPattern);
+    FcDefaultSubstitute(p);
+    FcResult result = FcResultNoMatch;
+    FcFontSet* sorted = FcFontSort(nullptr, p, FcFalse, nullptr, &result);
+    for (int i = 0; sorted && i < sorted->nfont && found.empty(); ++i) {
+      FcChar8* format = nullptr;
+      FcChar8* family = nullptr;
+      if (FcPatternGetString(sorted->fonts[i], FC_FONTFORMAT, 0, &format) != FcResultMatch ||
+          std::string(reinterpret_cast<const char*>(format)) != "TrueType" ||
+          FcPatternGetString(sorted->fonts[i], FC_FAMILY, 0, &family) != FcResultMatch)
+        continue;
+      const std::u16string name = Utf8ToUnicode(reinterpret_cast<const char*>(family));
+      if (HasAll(Find(name), Chars)) found = name;
+    }
+    if (sorted) FcFontSetDestroy(sorted);
+    FcCharSetDestroy(cs);
+    FcPatternDestroy(p);
+  }
+  (*GFamiliesWithGlyphs)[key] = found;
+  return found;
+}
+
 void ForgetFontCoverage() {
   std::lock_guard<std::mutex> Guard(GCoverageLock);
   delete GCoverage;
   GCoverage = nullptr;
+  delete GFamiliesWithGlyphs;
+  GFamiliesWithGlyphs = nullptr;
 }

@@ -18,5 +18,10 @@ int FindFamilyWithGlyph(const std::vector<std::u16string>& Families, int Start, 
 // The installed family that stands for Family: Family itself when it is installed, else the
 // family the platform substitutes for it when that one is; empty when neither is.
 std::u16string InstalledFontFamily(const std::u16string& Family);
+// An installed family with glyphs of its own for every character of Chars, of a file that vector
+// output embeds (TrueType outlines): Preferred itself (or the family the platform substitutes for
+// it) when it has them, else the first such family fontconfig sorts for them; empty when none has
+// them all. Kept per question.
+std::u16string FontFamilyWithGlyphs(const std::u16string& Preferred, const std::u32string& Chars);
 // Forgets the kept coverage (after fonts were installed or removed).
 void ForgetFontCoverage();
