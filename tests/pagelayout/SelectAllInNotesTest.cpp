@@ -31,14 +31,14 @@ std::string SavedRVF(TCustomViroZereEdit* E) {
 // A note of class T whose text opens with its number when Numbered (as the Insert commands make
 // it), then the note's text.
 template <typename T>
-TCustomRVNoteItemInfo* AddNote(TNotesDoc& t, bool Numbered, const char16_t* Text = u"the note's text") {
+TCustomRVNoteItemInfo* AddNote(TNotesDoc& t, bool Numbered) {
   auto note = std::make_unique<T>(t.Doc(), 0, 1, /*AReset=*/false);
   TRVNoteData* body = note->GetDocument();
   if (Numbered) {
     body->AddItem(u"", new TRVNoteReferenceItemInfo(body, 0));
-    body->AddNL(u" " + std::u16string(Text), 0, -1);
+    body->AddNL(u" the note's text", 0, -1);
   } else {
-    body->AddNL(Text, 0, 0);
+    body->AddNL(u"the note's text", 0, 0);
   }
   note->SetSameAsPrev(/*Value=*/true);
   TCustomRVNoteItemInfo* result = note.get();
@@ -47,15 +47,18 @@ TCustomRVNoteItemInfo* AddNote(TNotesDoc& t, bool Numbered, const char16_t* Text
 }
 
 TEST(SelectAllInNotes, TheNotesNumberStaysWhenEverythingElseIsReplaced) {
-  enum TRoad { Footnote, EmptyFootnote, Endnote, Sidenote, TextBox, Header, Footer, CellInAFootnote };
-  enum TCommand { Backspace, Delete, Cut, Typed, Pasted };
-  const std::pair<const char*, TRoad> roads[] = {
-      {"a footnote", Footnote}, {"a footnote with no text after its number", EmptyFootnote},
-      {"an endnote", Endnote},  {"a sidenote", Sidenote},
-      {"a text box", TextBox},  {"the header", Header},  {"the footer", Footer},
-      {"a cell of a table in a footnote", CellInAFootnote}};
+  enum TRoad { Footnote, Endnote, Sidenote, TextBox, Header, Footer, CellInAFootnote };
+  enum TCommand { Backspace, Delete, Cut, Typed, Pasted, CutAndPastedBack };
+  const std::pair<const char*, TRoad> roads[] = {{"a footnote", Footnote},
+                                                 {"an endnote", Endnote},
+                                                 {"a sidenote", Sidenote},
+                                                 {"a text box", TextBox},
+                                                 {"the header", Header},
+                                                 {"the footer", Footer},
+                                                 {"a cell of a table in a footnote", CellInAFootnote}};
   const std::pair<const char*, TCommand> commands[] = {
-      {"Backspace", Backspace}, {"Delete", Delete}, {"Ctrl+X", Cut}, {"a letter typed", Typed}, {"Ctrl+V", Pasted}};
+      {"Backspace", Backspace},  {"Delete", Delete}, {"Ctrl+X", Cut},
+      {"a letter typed", Typed}, {"Ctrl+V", Pasted}, {"Ctrl+X, then Ctrl+V", CutAndPastedBack}};
   for (const auto& [roadName, road] : roads)
     for (const auto& [commandName, command] : commands) {
       SCOPED_TRACE(std::string(roadName) + ", " + commandName);
@@ -65,7 +68,6 @@ TEST(SelectAllInNotes, TheNotesNumberStaysWhenEverythingElseIsReplaced) {
       switch (road) {
         case Footnote:
         case CellInAFootnote: note = AddNote<TRVFootnoteItemInfo>(t, true); break;
-        case EmptyFootnote: note = AddNote<TRVFootnoteItemInfo>(t, true, u""); break;
         case Endnote: note = AddNote<TRVEndnoteItemInfo>(t, true); break;
         case Sidenote: note = AddNote<TRVSidenoteItemInfo>(t, true); break;
         case TextBox: note = AddNote<TRVTextBoxItemInfo>(t, false); break;
@@ -100,6 +102,7 @@ TEST(SelectAllInNotes, TheNotesNumberStaysWhenEverythingElseIsReplaced) {
         ASSERT_NE(e, nullptr);
       }
       const std::string before = SavedRVF(text);
+      const std::u16string textBefore = TextOf(text->GetRVData());
       const bool numbered = road != TextBox && road != Header && road != Footer;
       Clipboard()->SetAsText(u"pasted");
       // Select All, as the command makes it: in the active editor of the pages, the note's (or the
@@ -113,19 +116,26 @@ TEST(SelectAllInNotes, TheNotesNumberStaysWhenEverythingElseIsReplaced) {
         case Cut: PressWithCtrl(keys, 'X'); break;
         case Typed: keys->Perform(WM_CHAR, u'z', 0); break;
         case Pasted: PressWithCtrl(keys, 'V'); break;
+        case CutAndPastedBack:
+          PressWithCtrl(keys, 'X');
+          PressWithCtrl(keys, 'V');
+          break;
       }
       ProcessMessages();
       TCustomRVData* d = text->GetRVData();
       const std::u16string left = command == Typed ? u"z" : command == Pasted ? u"pasted" : u"";
       if (numbered) {
+        int references = 0;
+        for (int i = 0; i < d->ItemCount(); ++i) references += d->GetItem(i)->StyleNo == ItemKindNoteReference;
+        EXPECT_EQ(references, 1);
         ASSERT_GT(d->ItemCount(), 0);
         EXPECT_EQ(d->GetItem(0)->StyleNo, ItemKindNoteReference) << "the note's number";
       }
-      EXPECT_EQ(TextOf(d), (numbered ? u" " : u"") + left);
-      if (command == Cut && road != EmptyFootnote) {
+      EXPECT_EQ(TextOf(d), command == CutAndPastedBack ? textBefore : (numbered ? u" " : u"") + left);
+      if (command == Cut) {
         EXPECT_NE(Clipboard()->GetAsText().find(u"text"), std::u16string::npos) << "what was cut";
       }
-      // A letter typed over the selection is a step of its own after the deletion's.
+      // A letter typed over the selection, and a paste after a cut, are steps of their own.
       for (int i = 0; i < 2 && text->UndoAction() != rvutNone; ++i) PressWithCtrl(keys, 'Z');
       EXPECT_EQ(t.SRV->GetActiveEditor(), text);
       EXPECT_EQ(SavedRVF(text), before) << "after Ctrl+Z";

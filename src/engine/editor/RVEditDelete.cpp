@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "engine/document/RVItem.h"
-#include "engine/document/RVNoteItems.h"
 #include "engine/editor/RVEdit.h"
 #include "engine/editor/RVEditRVData.h"
 #include "engine/layout/DrawLines.h"
@@ -63,26 +62,6 @@ bool PartMayGo(TRVEditRVData* D, int ItemNo, int From, int To) {
 
 // (A, AOffs) strictly after (B, BOffs).
 bool PosAfter(int A, int AOffs, int B, int BOffs) { return A > B || (A == B && AOffs > BOffs); }
-
-// A note's own number, which opens the text of the note edited on its own, stays when a selection
-// from it takes the note's text too or reaches the note's end (Select All, then a deleting key,
-// Cut, typing or a paste over it): the selection starts after the number and its space. A
-// selection of part of the number alone still deletes it.
-void LeaveOutNoteNumber(TRVEditRVData* D) {
-  if (D->GetAbsoluteRootData() != D || !RVIsInNoteText(D)) return;
-  int textNo = -1, textOffs = 0;
-  if (!RVNoteTextStart(D, textNo, textOffs)) return;
-  int sn, so, en, eo;
-  D->GetSelectionBounds(sn, so, en, eo, /*Normalize=*/true);
-  if (sn < 0 || en < 0 || !PosAfter(textNo, textOffs, sn, so)) return;
-  const int last = D->ItemCount() - 1;
-  if (PosAfter(en, eo, textNo, textOffs)) {
-    D->SetSelectionBounds(textNo, textOffs, en, eo);
-  } else if (en == last && eo >= D->GetOffsAfterItem(last)) {
-    D->SetSelectionBounds(textNo, textOffs, textNo, textOffs);
-    D->ChangeCaret();
-  }
-}
 
 }  // namespace del_sel
 
@@ -153,7 +132,6 @@ bool TRVEditRVData::Reformat_(bool FullFormat, int StartDrawItemNo, int EndDrawI
 
 bool TRVEditRVData::DeleteSelection_() {
   using namespace del_sel;
-  LeaveOutNoteNumber(this);
   // 1. Nothing selected: only a partly selected item (cells of a table) may have something to delete.
   if (!SelectionExists(true, false)) {
     if (!FPartialSelectedItem) return true;
