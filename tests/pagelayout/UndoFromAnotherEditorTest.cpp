@@ -187,4 +187,52 @@ TEST(UndoFromAnotherEditor, CtrlZInABandWithoutAStepLeavesTheBandAsItWas) {
   }
 }
 
+// A band changed (a letter typed, or Delete pressed in the empty band, which changes nothing) and
+// left for a note of the main text, then Ctrl+Z there, which undoes the band's change in the main
+// text: once the note is left and the document saved, the band is as it was, and Ctrl+Shift+Z
+// gives the change back.
+TEST(UndoFromAnotherEditor, ABandLeftForANoteOfTheTextIsUndoneWhole) {
+  enum TKeys { DeleteInEmptyBand, LetterTyped };
+  const struct {
+    const char* Name;
+    TSRVViroZereEditType Band;
+    TKeys Keys;
+  } cases[] = {
+      {"the empty header, Delete", srvrveHeader, DeleteInEmptyBand},
+      {"the empty footer, Delete", srvrveFooter, DeleteInEmptyBand},
+      {"the header, a letter typed", srvrveHeader, LetterTyped},
+      {"the footer, a letter typed", srvrveFooter, LetterTyped},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TNotesDoc t;
+    t.Para(u"text");
+    TCustomRVNoteItemInfo* note = t.Note<TRVFootnoteItemInfo>(1, u"one");
+    t.Paginate();
+    TSRVSubDocumentRVData* variant = c.Band == srvrveHeader ? t.SRV->GetCurHeader() : t.SRV->GetCurFooter();
+    const auto Saved = [&] {
+      TRVMemoryStream s;
+      EXPECT_TRUE(t.Main->SaveRVFToStream(&s, /*SelectionOnly=*/false));
+      return std::string(static_cast<const char*>(s.Memory()), static_cast<std::size_t>(s.GetSize()));
+    };
+    const std::string before = Saved();
+    ASSERT_TRUE(t.SRV->StartEditing(c.Band));
+    TCustomViroZereEdit* band = t.SRV->GetActiveEditor();
+    if (c.Keys == DeleteInEmptyBand)
+      band->Perform(WM_KEYDOWN, VK_DELETE, 0);
+    else
+      TypeAtEnd(band, u"x");
+    TCustomViroZereEdit* n = t.SRV->StartEditNote(t.Doc(), t.Doc()->GetItemNo(note), /*ScrollToNote=*/false);
+    ASSERT_NE(n, nullptr);
+    ASSERT_NE(t.Main->UndoAction(), rvutNone);
+    CtrlZ(n, /*Shift=*/false);
+    if (t.SRV->GetCurrentNote()) t.SRV->ReturnToNote();
+    t.SRV->StartEditing(srvrveMain);
+    EXPECT_EQ(Saved(), before);
+    EXPECT_EQ(variant->ItemCount(), 0);
+    t.Main->Redo();
+    EXPECT_EQ(TextOf(variant), c.Keys == LetterTyped ? u"x" : u"");
+  }
+}
+
 }  // namespace
