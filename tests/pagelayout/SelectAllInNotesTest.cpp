@@ -22,12 +22,6 @@ std::u16string TextOf(TCustomRVData* D) {
   return r;
 }
 
-std::string SavedRVF(TCustomViroZereEdit* E) {
-  TRVMemoryStream s;
-  EXPECT_TRUE(E->SaveRVFToStream(&s, /*SelectionOnly=*/false));
-  return std::string(static_cast<const char*>(s.Memory()), static_cast<std::size_t>(s.GetSize()));
-}
-
 // A note of class T whose text opens with its number when Numbered (as the Insert commands make
 // it), then the note's text.
 template <typename T>

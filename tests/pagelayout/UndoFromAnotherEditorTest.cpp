@@ -142,37 +142,46 @@ TEST(UndoFromAnotherEditor, CtrlZAndCtrlShiftZThatLoadTheirOwnEditorAgainLeaveNo
   }
 }
 
+// A key pressed in a band: Delete in the empty band (which changes nothing), or a letter typed.
+enum TBandKey { DeleteInEmptyBand, LetterTyped };
+struct TBandKeyCase {
+  const char* Name;
+  TSRVViroZereEditType Band;
+  TBandKey Keys;
+};
+const TBandKeyCase BandKeyCases[] = {
+    {"the empty header, Delete", srvrveHeader, DeleteInEmptyBand},
+    {"the empty footer, Delete", srvrveFooter, DeleteInEmptyBand},
+    {"the header, a letter typed", srvrveHeader, LetterTyped},
+    {"the footer, a letter typed", srvrveFooter, LetterTyped},
+};
+
+void PressBandKey(TCustomViroZereEdit* Band, TBandKey Key) {
+  if (Key == DeleteInEmptyBand)
+    Band->Perform(WM_KEYDOWN, VK_DELETE, 0);
+  else
+    TypeAtEnd(Band, u"y");
+}
+
 // A band opened with nothing of its own to undo, though a key changed it and changed it back (a
 // letter typed and undone there) or changed nothing (Delete in an empty band): Ctrl+Z leaves it
 // for the main text's step and stores the band as it was, without a change that no step records.
 TEST(UndoFromAnotherEditor, CtrlZInABandWithoutAStepLeavesTheBandAsItWas) {
-  enum TKeys { DeleteInEmptyBand, LetterTypedAndUndone };
-  const struct {
-    const char* Name;
-    TSRVViroZereEditType Band;
-    TKeys Keys;
-  } cases[] = {
-      {"the empty header, Delete", srvrveHeader, DeleteInEmptyBand},
-      {"the empty footer, Delete", srvrveFooter, DeleteInEmptyBand},
-      {"the header, a letter typed and undone", srvrveHeader, LetterTypedAndUndone},
-      {"the footer, a letter typed and undone", srvrveFooter, LetterTypedAndUndone},
-  };
-  for (const auto& c : cases) {
+  for (const TBandKeyCase& c : BandKeyCases) {
     SCOPED_TRACE(c.Name);
     TNotesDoc t;
     t.Para(u"text");
     t.Paginate();
     TSRVSubDocumentRVData* variant = c.Band == srvrveHeader ? t.SRV->GetCurHeader() : t.SRV->GetCurFooter();
-    if (c.Keys == LetterTypedAndUndone) variant->AddNL(u"band", 0, 0);
+    if (c.Keys == LetterTyped) variant->AddNL(u"band", 0, 0);
     const std::u16string bandText = TextOf(variant);
     const int bandItems = variant->ItemCount();
     TypeAtEnd(t.Main, u"x");
     ASSERT_TRUE(t.SRV->StartEditing(c.Band));
     TCustomViroZereEdit* e = t.SRV->GetActiveEditor();
-    if (c.Keys == DeleteInEmptyBand) {
-      e->Perform(WM_KEYDOWN, VK_DELETE, 0);
-    } else {
-      TypeAtEnd(e, u"y");
+    PressBandKey(e, c.Keys);
+    // The letter typed is undone there.
+    if (c.Keys == LetterTyped) {
       CtrlZ(e, /*Shift=*/false);
       ASSERT_EQ(t.SRV->GetActiveEditor(), e);
     }
@@ -192,46 +201,26 @@ TEST(UndoFromAnotherEditor, CtrlZInABandWithoutAStepLeavesTheBandAsItWas) {
 // text: once the note is left and the document saved, the band is as it was, and Ctrl+Shift+Z
 // gives the change back.
 TEST(UndoFromAnotherEditor, ABandLeftForANoteOfTheTextIsUndoneWhole) {
-  enum TKeys { DeleteInEmptyBand, LetterTyped };
-  const struct {
-    const char* Name;
-    TSRVViroZereEditType Band;
-    TKeys Keys;
-  } cases[] = {
-      {"the empty header, Delete", srvrveHeader, DeleteInEmptyBand},
-      {"the empty footer, Delete", srvrveFooter, DeleteInEmptyBand},
-      {"the header, a letter typed", srvrveHeader, LetterTyped},
-      {"the footer, a letter typed", srvrveFooter, LetterTyped},
-  };
-  for (const auto& c : cases) {
+  for (const TBandKeyCase& c : BandKeyCases) {
     SCOPED_TRACE(c.Name);
     TNotesDoc t;
     t.Para(u"text");
     TCustomRVNoteItemInfo* note = t.Note<TRVFootnoteItemInfo>(1, u"one");
     t.Paginate();
     TSRVSubDocumentRVData* variant = c.Band == srvrveHeader ? t.SRV->GetCurHeader() : t.SRV->GetCurFooter();
-    const auto Saved = [&] {
-      TRVMemoryStream s;
-      EXPECT_TRUE(t.Main->SaveRVFToStream(&s, /*SelectionOnly=*/false));
-      return std::string(static_cast<const char*>(s.Memory()), static_cast<std::size_t>(s.GetSize()));
-    };
-    const std::string before = Saved();
+    const std::string before = SavedRVF(t.Main);
     ASSERT_TRUE(t.SRV->StartEditing(c.Band));
-    TCustomViroZereEdit* band = t.SRV->GetActiveEditor();
-    if (c.Keys == DeleteInEmptyBand)
-      band->Perform(WM_KEYDOWN, VK_DELETE, 0);
-    else
-      TypeAtEnd(band, u"x");
+    PressBandKey(t.SRV->GetActiveEditor(), c.Keys);
     TCustomViroZereEdit* n = t.SRV->StartEditNote(t.Doc(), t.Doc()->GetItemNo(note), /*ScrollToNote=*/false);
     ASSERT_NE(n, nullptr);
     ASSERT_NE(t.Main->UndoAction(), rvutNone);
     CtrlZ(n, /*Shift=*/false);
     if (t.SRV->GetCurrentNote()) t.SRV->ReturnToNote();
     t.SRV->StartEditing(srvrveMain);
-    EXPECT_EQ(Saved(), before);
+    EXPECT_EQ(SavedRVF(t.Main), before);
     EXPECT_EQ(variant->ItemCount(), 0);
     t.Main->Redo();
-    EXPECT_EQ(TextOf(variant), c.Keys == LetterTyped ? u"x" : u"");
+    EXPECT_EQ(TextOf(variant), c.Keys == LetterTyped ? u"y" : u"");
   }
 }
 
