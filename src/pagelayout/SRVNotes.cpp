@@ -475,6 +475,12 @@ TCustomViroZereEdit* TSViroZereEdit::StartEditNote(TCustomRVData* RVData, int It
   {
     TFlagGuard noScroll(FState, srvs_CanScrollToCaret, false);
     if (SRVNoteKindOfItem(item) != 0) {
+      // A band left for a note of another editor goes into its variant first, as leaving it for
+      // that editor puts it there: the step that records the band's change is then all of it, and
+      // undoing that step leaves no edit of the band to be stored later without one.
+      auto* parent = dynamic_cast<TCustomViroZereEdit*>(RVData->GetAbsoluteRootData()->GetParentControl());
+      if (!(IsHeaderEditing() && parent == FRVHeader) && !(IsFooterEditing() && parent == FRVFooter))
+        StoreEditedHeaderFooter();
       if (FRVNote != (FExternalRVN ? FExternalRVN : GetInternalNoteEditor()))
         SetRVNote(FExternalRVN ? FExternalRVN : GetInternalNoteEditor());
       if (FCurrentNote) SaveEditorToNote(FRVNote, FCurrentNote, true);

@@ -415,11 +415,7 @@ TEST(NotesOnPages, NoteEditorOpensWritesBackOnlyWhenModifiedAndStepsBetweenNotes
 }
 
 // The main document in the native format.
-std::string SavedMain(TNotesDoc& t) {
-  TRVMemoryStream s;
-  EXPECT_TRUE(t.Main->SaveRVFToStream(&s, /*SelectionOnly=*/false));
-  return std::string(static_cast<const char*>(s.Memory()), static_cast<std::size_t>(s.GetSize()));
-}
+std::string SavedMain(TNotesDoc& t) { return SavedRVF(t.Main); }
 
 TEST(NotesOnPages, WhatIsTypedInANoteIsOneStepOfTheMainEditorThatPutsTheNotesTextBack) {
   TNotesDoc t;

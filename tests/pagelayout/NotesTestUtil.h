@@ -3,6 +3,8 @@
 // editor formatted and paginated by the control.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <array>
 #include <memory>
 #include <string>
@@ -12,6 +14,7 @@
 #include "engine/document/RVNoteItems.h"
 #include "engine/editor/RVEdit.h"
 #include "engine/editor/RVEditRVData.h"
+#include "engine/foundation/RVClasses.h"
 #include "engine/tables/RVTable.h"
 #include "pagelayout/SRVPages.h"
 #include "pagelayout/SRVStartUp.h"
@@ -113,6 +116,13 @@ inline void CollectNotes(TCustomRVData* D, std::vector<TCustomRVNoteItemInfo*>& 
     for (TCustomRVData* sub = item->GetSubRVData(state, rvdFirst); sub; sub = item->GetSubRVData(state, rvdNext, sub))
       CollectNotes(sub->GetRVData(), Out);
   }
+}
+
+// The editor's document in the native format.
+inline std::string SavedRVF(TCustomViroZereEdit* E) {
+  TRVMemoryStream s;
+  EXPECT_TRUE(E->SaveRVFToStream(&s, /*SelectionOnly=*/false));
+  return std::string(static_cast<const char*>(s.Memory()), static_cast<std::size_t>(s.GetSize()));
 }
 
 // Key pressed in E with Ctrl (and Shift) held, as the keyboard gives it, and what it posted run.

@@ -513,6 +513,11 @@ TEST(PageRandomEditing, EditsInTheMainTextNotesHeaderAndFooterKeepTheDocumentWho
     SCOPED_TRACE(seed);
     RandomPageEditing(seed, 120);
   }
+  // A seed of the search that met a fault, run a little past the step that met it: a band left
+  // for a note of the text stored its edits in its variant only when the document was saved,
+  // after the step recording them had been undone (step 41).
+  SCOPED_TRACE(9006);
+  RandomPageEditing(9006, 45);
 }
 
 // A search, run by name (--gtest_also_run_disabled_tests).

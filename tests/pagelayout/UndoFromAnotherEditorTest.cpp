@@ -142,37 +142,46 @@ TEST(UndoFromAnotherEditor, CtrlZAndCtrlShiftZThatLoadTheirOwnEditorAgainLeaveNo
   }
 }
 
+// A key pressed in a band: Delete in the empty band (which changes nothing), or a letter typed.
+enum TBandKey { DeleteInEmptyBand, LetterTyped };
+struct TBandKeyCase {
+  const char* Name;
+  TSRVViroZereEditType Band;
+  TBandKey Keys;
+};
+const TBandKeyCase BandKeyCases[] = {
+    {"the empty header, Delete", srvrveHeader, DeleteInEmptyBand},
+    {"the empty footer, Delete", srvrveFooter, DeleteInEmptyBand},
+    {"the header, a letter typed", srvrveHeader, LetterTyped},
+    {"the footer, a letter typed", srvrveFooter, LetterTyped},
+};
+
+void PressBandKey(TCustomViroZereEdit* Band, TBandKey Key) {
+  if (Key == DeleteInEmptyBand)
+    Band->Perform(WM_KEYDOWN, VK_DELETE, 0);
+  else
+    TypeAtEnd(Band, u"y");
+}
+
 // A band opened with nothing of its own to undo, though a key changed it and changed it back (a
 // letter typed and undone there) or changed nothing (Delete in an empty band): Ctrl+Z leaves it
 // for the main text's step and stores the band as it was, without a change that no step records.
 TEST(UndoFromAnotherEditor, CtrlZInABandWithoutAStepLeavesTheBandAsItWas) {
-  enum TKeys { DeleteInEmptyBand, LetterTypedAndUndone };
-  const struct {
-    const char* Name;
-    TSRVViroZereEditType Band;
-    TKeys Keys;
-  } cases[] = {
-      {"the empty header, Delete", srvrveHeader, DeleteInEmptyBand},
-      {"the empty footer, Delete", srvrveFooter, DeleteInEmptyBand},
-      {"the header, a letter typed and undone", srvrveHeader, LetterTypedAndUndone},
-      {"the footer, a letter typed and undone", srvrveFooter, LetterTypedAndUndone},
-  };
-  for (const auto& c : cases) {
+  for (const TBandKeyCase& c : BandKeyCases) {
     SCOPED_TRACE(c.Name);
     TNotesDoc t;
     t.Para(u"text");
     t.Paginate();
     TSRVSubDocumentRVData* variant = c.Band == srvrveHeader ? t.SRV->GetCurHeader() : t.SRV->GetCurFooter();
-    if (c.Keys == LetterTypedAndUndone) variant->AddNL(u"band", 0, 0);
+    if (c.Keys == LetterTyped) variant->AddNL(u"band", 0, 0);
     const std::u16string bandText = TextOf(variant);
     const int bandItems = variant->ItemCount();
     TypeAtEnd(t.Main, u"x");
     ASSERT_TRUE(t.SRV->StartEditing(c.Band));
     TCustomViroZereEdit* e = t.SRV->GetActiveEditor();
-    if (c.Keys == DeleteInEmptyBand) {
-      e->Perform(WM_KEYDOWN, VK_DELETE, 0);
-    } else {
-      TypeAtEnd(e, u"y");
+    PressBandKey(e, c.Keys);
+    // The letter typed is undone there.
+    if (c.Keys == LetterTyped) {
       CtrlZ(e, /*Shift=*/false);
       ASSERT_EQ(t.SRV->GetActiveEditor(), e);
     }
@@ -184,6 +193,34 @@ TEST(UndoFromAnotherEditor, CtrlZInABandWithoutAStepLeavesTheBandAsItWas) {
     EXPECT_EQ(t.Main->UndoAction(), rvutNone) << "a step of the band";
     t.Main->Redo();
     EXPECT_EQ(TextOf(t.Doc()), u"textx");
+  }
+}
+
+// A band changed (a letter typed, or Delete pressed in the empty band, which changes nothing) and
+// left for a note of the main text, then Ctrl+Z there, which undoes the band's change in the main
+// text: once the note is left and the document saved, the band is as it was, and Ctrl+Shift+Z
+// gives the change back.
+TEST(UndoFromAnotherEditor, ABandLeftForANoteOfTheTextIsUndoneWhole) {
+  for (const TBandKeyCase& c : BandKeyCases) {
+    SCOPED_TRACE(c.Name);
+    TNotesDoc t;
+    t.Para(u"text");
+    TCustomRVNoteItemInfo* note = t.Note<TRVFootnoteItemInfo>(1, u"one");
+    t.Paginate();
+    TSRVSubDocumentRVData* variant = c.Band == srvrveHeader ? t.SRV->GetCurHeader() : t.SRV->GetCurFooter();
+    const std::string before = SavedRVF(t.Main);
+    ASSERT_TRUE(t.SRV->StartEditing(c.Band));
+    PressBandKey(t.SRV->GetActiveEditor(), c.Keys);
+    TCustomViroZereEdit* n = t.SRV->StartEditNote(t.Doc(), t.Doc()->GetItemNo(note), /*ScrollToNote=*/false);
+    ASSERT_NE(n, nullptr);
+    ASSERT_NE(t.Main->UndoAction(), rvutNone);
+    CtrlZ(n, /*Shift=*/false);
+    if (t.SRV->GetCurrentNote()) t.SRV->ReturnToNote();
+    t.SRV->StartEditing(srvrveMain);
+    EXPECT_EQ(SavedRVF(t.Main), before);
+    EXPECT_EQ(variant->ItemCount(), 0);
+    t.Main->Redo();
+    EXPECT_EQ(TextOf(variant), c.Keys == LetterTyped ? u"y" : u"");
   }
 }
 

@@ -327,6 +327,18 @@ bool RVIsInNoteText(TCustomRVData* Data) {
   return rp && rp->HoldsNoteText;
 }
 
+bool RVNoteTextStart(TCustomRVData* Data, int& ItemNo, int& Offs) {
+  if (!Data || Data->ItemCount() == 0 || Data->GetItem(0)->StyleNo != ItemKindNoteReference) return false;
+  ItemNo = 0;
+  Offs = Data->GetOffsAfterItem(0);
+  if (Data->ItemCount() > 1 && Data->GetItem(1)->StyleNo >= 0 && !Data->IsFromNewLine(1) &&
+      Data->GetItemTextW(1).starts_with(u" ")) {
+    ItemNo = 1;
+    Offs = Data->GetOffsBeforeItem(1) + 1;
+  }
+  return true;
+}
+
 bool RVItemHoldsNote(TCustomRVItemInfo* Item) {
   if (!Item) return false;
   if (Item->GetBoolValue(rvbpIsNote)) return true;

@@ -134,6 +134,10 @@ class TCustomRVNoteItemInfo : public TRVSeqItemInfo {
 bool RVIsInNoteText(TCustomRVData* Data);
 // Whether Item is a note or holds one in a document of its own (a cell of a table).
 bool RVItemHoldsNote(TCustomRVItemInfo* Item);
+// Where the text of a note that opens with its own number begins: after the number and the space
+// that follows it on its line (after the number alone when no space follows). False when Data does
+// not open with a note's number.
+bool RVNoteTextStart(TCustomRVData* Data, int& ItemNo, int& Offs);
 
 class TRVFootnoteItemInfo : public TCustomRVNoteItemInfo {
   TAVRELO_ITEM_CLASS(TRVFootnoteItemInfo)

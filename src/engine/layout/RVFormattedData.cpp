@@ -3,6 +3,7 @@
 #include "engine/layout/RVFormattedData.h"
 
 #include "engine/document/RVMarkerItem.h"
+#include "engine/document/RVNoteItems.h"
 #include "engine/document/RVTextItems.h"
 #include "engine/layout/DrawLines.h"
 #include "engine/layout/RVFontInfoCache.h"
@@ -169,6 +170,17 @@ void TCustomRVFormattedData::SelectAll() {
   FSelStartOffs = GetOffsBeforeDrawItem(0);
   FSelEndNo = DrawItems->Count() - 1;
   FSelEndOffs = GetOffsAfterDrawItem(FSelEndNo);
+  // A note's text edited on its own: all of it after the note's own number and its space, so
+  // that what replaces the selection keeps the number.
+  int textNo = -1, textOffs = 0;
+  if (GetAbsoluteRootData() == this && RVIsInNoteText(this) && RVNoteTextStart(this, textNo, textOffs)) {
+    int drawNo = -1, drawOffs = 0;
+    Item2DrawItem(textNo, textOffs, drawNo, drawOffs);
+    if (drawNo >= 0) {
+      FSelStartNo = drawNo;
+      FSelStartOffs = drawOffs;
+    }
+  }
   DoOnSelection(false);
   DoSelect();
 }

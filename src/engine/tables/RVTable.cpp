@@ -1,6 +1,10 @@
 #include "engine/tables/RVTable.h"
 
+#include <algorithm>
+#include <memory>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "engine/document/CustomRVData.h"
 #include "engine/document/RVMarkerItem.h"
@@ -82,6 +86,44 @@ void RVTableForgetListedItems(TCustomRVData* Host, const std::vector<TRVTableCel
   }
   if (!Clearing && SeqList && FirstSeq >= 0 && SeqList->Count() > 0)
     SeqList->RecalcCounters(std::min(FirstSeq, SeqList->Count() - 1), Host->GetRVStyle(), true);
+}
+
+namespace rvtable_detail {
+
+// The places (document, item) of the listed items of Doc from From on and of the tables among them,
+// in the order of the document.
+void CollectListedPlaces(TCustomRVData* Doc, int From, std::vector<std::pair<TCustomRVData*, int>>& Out, int Depth) {
+  if (!Doc || Depth > 200) return;
+  for (int i = std::max(From, 0); i < Doc->ItemCount(); ++i) {
+    TCustomRVItemInfo* Item = Doc->GetItem(i);
+    if (MayBeListed(Item)) Out.emplace_back(Doc, i);
+    auto* Nested = Item && Item->StyleNo < 0 ? dynamic_cast<TRVTableItemInfo*>(Item) : nullptr;
+    if (!Nested || !Nested->GetRows()) continue;
+    for (int r = 0; r < Nested->GetRows()->Count(); ++r) {
+      TRVTableRow* Row = Nested->GetRows()->GetRow(r);
+      for (int c = 0; c < Row->Count(); ++c) CollectListedPlaces(Row->GetCell(c), 0, Out, Depth + 1);
+    }
+  }
+}
+
+}  // namespace rvtable_detail
+
+void RVTableRelistMovedItems(TCustomRVData* Doc, int From) {
+  std::vector<std::pair<TCustomRVData*, int>> Places;
+  rvtable_detail::CollectListedPlaces(Doc, From, Places, 0);
+  if (Places.empty()) return;
+  // Each item leaves its old place and goes in after the item listed before it in the document:
+  // taken in the document's order, that one is either an item that stayed or one placed already.
+  std::unique_ptr<TRVMarkerRenumbering> Renumbering;
+  for (const auto& [D, i] : Places)
+    if (D->GetItem(i)->StyleNo == ItemKindListMarker) {
+      Renumbering = std::make_unique<TRVMarkerRenumbering>(Doc);
+      break;
+    }
+  for (const auto& [D, i] : Places) {
+    D->DoOnDeleteSpecialItem(D->GetItem(i), /*Clearing=*/false);
+    D->DoOnAddSpecialItem(i);
+  }
 }
 
 // ---- the edited cell's content while the table is written -----------------------------------------

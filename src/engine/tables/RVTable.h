@@ -329,6 +329,11 @@ class TRVEditedCellContent {
 // cleared. Nothing is asked of Host when no item of the cells is in a list (cells of an undo
 // record, cells already emptied).
 void RVTableForgetListedItems(TCustomRVData* Host, const std::vector<TRVTableCellData*>& Cells);
+// Items moved from one cell into another past the cells between them (cells merged, or the merge
+// undone): the notes, sequences and list markers of Doc from item From on, and those of the tables
+// among them, take the places of their new positions in the numbering lists, and the lists number
+// them there.
+void RVTableRelistMovedItems(TCustomRVData* Doc, int From);
 
 // ---- the table item -------------------------------------------------------------------------
 

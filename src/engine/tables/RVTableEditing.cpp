@@ -61,6 +61,7 @@ void TRVTableRows::Do_Merge(int Row, int Col, int ColSpan, int RowSpan, bool Cha
     U->ChangeBestWidth = ChangeBestWidth;
   }
   if (ChangeBestWidth) Main->SetBestWidth(rvtableediting_detail::CombinedBestWidth(*this, Row, Col, ColSpan, RowSpan));
+  const int Kept = Main->ItemCount();
   // What the main cell covers already holds no other cell.
   const int OwnBottom = Row + Main->FRowSpan, OwnRight = Col + Main->FColSpan;
   for (int r = OwnRight >= Col + ColSpan ? OwnBottom : Row; r < Row + RowSpan; ++r)
@@ -89,5 +90,7 @@ void TRVTableRows::Do_Merge(int Row, int Col, int ColSpan, int RowSpan, bool Cha
     }
   Main->FColSpan = ColSpan;
   Main->FRowSpan = RowSpan;
+  // The items of a lower row came before those of the cells to the right of the main cell.
+  if (Main->ItemCount() > Kept) RVTableRelistMovedItems(Main, Kept);
 }
 

@@ -270,6 +270,7 @@ void TRVUndoMerge::Undo(TCustomRVData* RVData) {
       Cell->MovingFromUndoList();
       if (Entry->ItemCount > 0) Cell->TakeItemsFrom(Main, Entry->ItemCount);
       Cell->Inserted(Cell);
+      RVTableRelistMovedItems(Cell, 0);
     }
     Main->FRowSpan = OldRowSpan;
     Main->FColSpan = OldColSpan;

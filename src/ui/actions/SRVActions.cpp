@@ -704,15 +704,7 @@ bool IsNote(TCustomRVItemInfo* Item) { return dynamic_cast<TCustomRVNoteItemInfo
 void PlaceCaretAtNoteText(TCustomViroZereEdit* NoteEditor) {
   if (NoteEditor->GetItemCount() == 0) return;
   int item = 0, offs = NoteEditor->GetOffsBeforeItem(0);
-  if (NoteEditor->GetItemStyle(0) == ItemKindNoteReference) {
-    offs = NoteEditor->GetOffsAfterItem(0);
-    const bool spaceFollows = NoteEditor->GetItemCount() > 1 && NoteEditor->GetItemStyle(1) >= 0 &&
-                              !NoteEditor->IsFromNewLine(1) && NoteEditor->GetItemText(1).starts_with(u" ");
-    if (spaceFollows) {
-      item = 1;
-      offs = NoteEditor->GetOffsBeforeItem(1) + 1;
-    }
-  }
+  RVNoteTextStart(NoteEditor->GetRVData(), item, offs);
   NoteEditor->SetSelectionBounds(item, offs, item, offs);
 }
 

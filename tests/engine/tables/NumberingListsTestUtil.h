@@ -8,6 +8,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/document/CustomRVData.h"
 #include "engine/document/RVMarkerItem.h"
@@ -47,6 +48,38 @@ inline ::testing::AssertionResult ListsHoldOnlyLiveItems(TCustomRVData* Root) {
         return ::testing::AssertionFailure() << "marker list entry " << i << " is there twice";
     }
   return ::testing::AssertionSuccess();
+}
+
+// The items of Data and of the documents its items hold that number themselves (notes and other
+// sequences, list markers), in the order of the document.
+inline void CollectNumberedItems(TCustomRVData* Data, std::vector<const void*>& Seqs, std::vector<const void*>& Markers,
+                                 int Depth = 0) {
+  if (!Data || Depth > 50) return;
+  for (int i = 0; i < Data->ItemCount(); ++i) {
+    TCustomRVItemInfo* Item = Data->GetItem(i);
+    if (dynamic_cast<TRVSeqItemInfo*>(Item)) Seqs.push_back(Item);
+    if (dynamic_cast<TRVMarkerItemInfo*>(Item)) Markers.push_back(Item);
+    std::unique_ptr<TRVStoreSubRVData> State;
+    for (TCustomRVData* Sub = Item->GetSubRVData(State, rvdFirst); Sub; Sub = Item->GetSubRVData(State, rvdNext, Sub))
+      CollectNumberedItems(Sub->GetRVData(), Seqs, Markers, Depth + 1);
+  }
+}
+
+// The sequence and marker lists of Root hold its numbered items in the order of the document.
+inline ::testing::AssertionResult ListedInTheDocumentsOrder(TCustomRVData* Root) {
+  std::vector<const void*> Seqs, Markers;
+  CollectNumberedItems(Root, Seqs, Markers);
+  const auto Compare = [](const char* Name, TList* List, const std::vector<const void*>& Items) {
+    const int Listed = List ? List->Count() : 0;
+    if (Listed != static_cast<int>(Items.size()))
+      return ::testing::AssertionFailure() << Items.size() << " " << Name << " items, " << Listed << " listed";
+    for (int i = 0; i < Listed; ++i)
+      if (List->Get(i) != Items[static_cast<std::size_t>(i)])
+        return ::testing::AssertionFailure() << Name << " item " << i << " of the document is not listed in its place";
+    return ::testing::AssertionSuccess();
+  };
+  if (auto r = Compare("sequence", Root->GetSeqList(false), Seqs); !r) return r;
+  return Compare("marker", Root->GetMarkers(false), Markers);
 }
 
 // The sequence list's entries as "name:text" joined by spaces (footnotes and endnotes numbered by

@@ -265,6 +265,39 @@ TEST_F(TableNotesAndLists, UndoingADeletedRowOrTableListsItsItemsAgain) {
   }
 }
 
+// A column's cells merged, then Ctrl+Z and Ctrl+Shift+Z: the numbered item and the note of the
+// lower cell, which go into the cell above, come before those of the cell to its right, and the
+// numbering lists follow them there and back.
+TEST_F(TableNotesAndLists, CellsMergedDownListTheirItemsInTheDocumentsOrder) {
+  // A column to the right whose upper cell holds a numbered "K" with a note.
+  Table->EditCell(0, 0);
+  Table->InsertColsRight(1);
+  Table->CloseInplace(/*Unchoose=*/true);
+  ASSERT_EQ(Table->ColCount(), 2);
+  TRVTableCellData* Right = Table->GetCells(0, 1);
+  Right->Clear();
+  AddListItem(Right, u"K");
+  AddNote(Right, u"note K");
+  auto* K = dynamic_cast<TRVMarkerItemInfo*>(Right->GetItem(0));
+  ASSERT_TRUE(K);
+  Table->Changed();
+  Editor->Format();
+  Editor->ClearUndo();
+  ASSERT_TRUE(ListedInTheDocumentsOrder(&D()));
+  const std::string Before = SavedRVF();
+  Table->MergeCells(0, 0, /*ColSpan=*/1, /*RowSpan=*/2, /*AllowMergeRC=*/true);
+  ASSERT_EQ(Table->GetCells(0, 0)->GetRowSpan(), 2);
+  EXPECT_TRUE(ListedInTheDocumentsOrder(&D()));
+  EXPECT_EQ(K->DisplayString(), u"2.");
+  Key('Z', /*Ctrl=*/true);
+  EXPECT_TRUE(ListedInTheDocumentsOrder(&D()));
+  EXPECT_EQ(K->DisplayString(), u"1.");
+  EXPECT_EQ(SavedRVF(), Before);
+  Key('Z', /*Ctrl=*/true, /*Shift=*/true);
+  EXPECT_TRUE(ListedInTheDocumentsOrder(&D()));
+  EXPECT_EQ(K->DisplayString(), u"2.");
+}
+
 // A column deleted, then Ctrl+Z and Ctrl+Shift+Z: the notes and numbered paragraphs of its cells
 // are listed again in the order of the document, whatever the upper cell holds.
 TEST_F(TableNotesAndLists, UndoingDeletedColumnsListsTheirItemsAgain) {

@@ -1021,8 +1021,10 @@ TEST(TableRandomEditing, EditsAmongTablesNotesListsAndLineBreaksGiveTheLayoutOfA
   // Seeds of the search that met a fault, run a little past the step that met it: text pasted
   // before a note that begins a line went to the end of the line above (step 414), and a fragment
   // ending in a list marker, pasted at the end of a line that a line break follows, left that
-  // line laid out as a line of the paragraph it no longer belonged to (step 118).
-  for (const auto& [seed, steps] : {std::pair{2009u, 420}, std::pair{3002u, 125}}) {
+  // line laid out as a line of the paragraph it no longer belonged to (step 118), and cells merged
+  // with the cell to the right of one spanning two rows took a list item of the lower row before
+  // the items of the cell further right without moving it in the marker list (step 453).
+  for (const auto& [seed, steps] : {std::pair{2009u, 420}, std::pair{3002u, 125}, std::pair{7221u, 460}}) {
     SCOPED_TRACE(seed);
     RandomEditingMatchesAFullFormat(seed, steps);
   }
