@@ -599,7 +599,13 @@ void TNativeWindow::Relayout() {
 
 void TNativeWindow::resizeEvent(QResizeEvent* e) {
   QFrame::resizeEvent(e);
-  if (!parentWidget() && FControl) FControl->WindowResized(width(), height());
+  // The control of a top-level window takes the size the window system gave it as it takes a
+  // message: a failure goes to the call that brought the resize about, or is told.
+  if (!parentWidget() && FControl)
+    TMessageFailureKeeper::Handle("a window's resizing", [&] {
+      FControl->WindowResized(width(), height());
+      return LRESULT{0};
+    });
   Relayout();
 }
 

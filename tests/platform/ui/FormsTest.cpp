@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <new>
 #include <string>
 
 #include "platform/base/Classes.h"
@@ -317,6 +318,40 @@ TEST_F(FormsX11, AModalFormAnswersRealClicksAndKeys) {
   };
   EXPECT_EQ(d.Form.ShowModal(), mrOk);
   EXPECT_EQ(d.Edit->GetText(), u"ab");
+}
+
+// A form that runs out of memory as it takes the size the window system gave its window.
+struct TStarvedForm : TForm {
+  using TForm::TForm;
+  bool Fail = false;
+  int Failures = 0;
+  void Invalidate() override {
+    if (Fail) {
+      ++Failures;
+      throw std::bad_alloc();
+    }
+    TForm::Invalidate();
+  }
+};
+
+// The window system resizing a window is handled as its messages are: memory running out in the
+// form's handling never reaches the event loop (it is told), and the form takes the next size.
+TEST_F(FormsX11, MemoryRunningOutAsAFormTakesItsWindowsNewSizeIsToldAndTheFormGoesOn) {
+  TStarvedForm f(nullptr);
+  f.SetCaption(u"Starved form");
+  f.SetBounds(20, 20, 200, 100);
+  ASSERT_TRUE(x11_test_util::ShowInFront(f));
+  const auto resize = [&](int Width) {
+    return RunCommand("xdotool search --sync --onlyvisible --name '^Starved form$' windowsize " +
+                      std::to_string(Width) + " 100");
+  };
+  f.Fail = true;
+  ASSERT_TRUE(resize(260));
+  EXPECT_NO_THROW(x11_test_util::WaitUntil([&] { return f.Failures > 0; }));
+  EXPECT_GT(f.Failures, 0);
+  f.Fail = false;
+  ASSERT_TRUE(resize(300));
+  EXPECT_TRUE(x11_test_util::WaitUntil([&] { return f.GetWidth() == 300; })) << f.GetWidth();
 }
 
 TEST(ButtonControls, AClickTogglesACheckBoxAndChecksOneRadioButtonOfItsParent) {
