@@ -135,7 +135,7 @@ void TRVUndoInfos::Perform(TRVEditRVData* RVData, bool Reformat) {
   bool needFormat = false, changesStyles = false, superFormat = false, renumbered = false;
   bool renumberedApart = false;
   for (int i = 0; i < Count() && !renumberedApart; ++i) renumberedApart = !Items(i)->RenumbersMarkers();
-  int firstItem = D->ItemCount() - 1, lastItem = 0, added = 0;
+  int firstItem = D->ItemCount() - 1, lastItem = 0, added = 0, removed = 0;
   int rangeStart = -1, rangeEnd = -1;
   for (int i = Count() - 1; i >= 0; --i) {
     TRVUndoInfo* info = Items(i);
@@ -148,8 +148,15 @@ void TRVUndoInfos::Perform(TRVEditRVData* RVData, bool Reformat) {
     }
     info->GetItemsRange(rangeStart, rangeEnd, D);
     if (added > 0) rangeEnd += added;
+    // A record undone after records that take items out names the items as they stand then:
+    // before undoing, the last item of its range (a note renumbered by the deletion that redoing
+    // makes again) stands as many items further on.
+    rangeEnd += removed;
     const int n = info->ItemsAdded();
-    if (n > 0) rangeEnd += n;
+    if (n > 0)
+      rangeEnd += n;
+    else
+      removed -= n;
     added += n;
     firstItem = std::min(firstItem, rangeStart);
     lastItem = std::max(lastItem, rangeEnd);

@@ -584,20 +584,66 @@ TEST_F(TableNotesAndLists, ADocumentLoadedOverTheTableIsListedAlone) {
 
 }  // namespace
 
-// Rows or columns holding notes dropped by a table command, then the command undone and redone:
-// the last note after the table goes from "10" to a number of one digit and back, and its mark
-// is laid out as wide as a full formatting lays it out every time.
+// An edit that takes notes out of the numbering or puts them in, then the edit undone and redone:
+// rows or columns holding notes dropped by a table command, and notes deleted or pasted in the
+// text and in a cell. The last note goes from "10" to a number of one digit or back, and its mark
+// is laid out as wide as a full formatting lays it out every time. When the last note begins a
+// paragraph of its own, the renumbered range of the edit ends there.
 TEST_F(TableNotesAndLists, ANoteRenumberedByATableCommandIsLaidOutWithItsNewWidth) {
+  // "a" with its note, copied, and pasted before "b" or at the start of the top cell.
+  const auto PasteFirstNote = [](TableNotesAndLists& T, bool InCell) {
+    T.D().SetSelectionBounds(0, T.D().GetOffsBeforeItem(0), 1, T.D().GetOffsAfterItem(1));
+    TMemoryStream s;
+    ASSERT_TRUE(T.Editor->SaveRVFToStream(&s, /*SelectionOnly=*/true));
+    TCustomViroZereEdit* Into = T.Editor.get();
+    TRVEditRVData* At = &T.D();
+    int ItemNo = T.TableItemNo() + 1;
+    if (InCell) {
+      T.Table->EditCell(0, 0);
+      ASSERT_TRUE(T.Cell());
+      Into = T.Cell();
+      At = T.Cell()->GetEditRVData();
+      ItemNo = 0;
+    }
+    At->SetSelectionBounds(ItemNo, At->GetOffsBeforeItem(ItemNo), ItemNo, At->GetOffsBeforeItem(ItemNo));
+    s.SetPosition(0);
+    ASSERT_TRUE(Into->InsertRVFFromStreamEd(&s));
+  };
   const struct {
     const char* Name;
     bool Columns;
-  } Cases[] = {{"Delete Rows", false}, {"Delete Columns", true}};
+    // Notes 5 to 10 at the end of the document, or 5 to 9 when the edit adds one.
+    bool AddsANote;
+    // The last note begins a paragraph.
+    bool LastNoteAlone;
+    std::function<void(TableNotesAndLists&)> Edit;
+  } Cases[] = {
+      {"Delete Rows", false, false, false, nullptr},
+      {"Delete Columns", true, false, false, nullptr},
+      {"a note deleted in the text", false, false, true,
+       [](TableNotesAndLists& T) {
+         T.D().SetSelectionBounds(0, T.D().GetOffsBeforeItem(0), 1, T.D().GetOffsAfterItem(1));
+         T.Editor->DeleteSelection();
+       }},
+      {"a note pasted in the text", false, true, true,
+       [&](TableNotesAndLists& T) { PasteFirstNote(T, /*InCell=*/false); }},
+      {"a note deleted in a cell", false, false, true,
+       [](TableNotesAndLists& T) {
+         T.Table->EditCell(0, 0);
+         ASSERT_TRUE(T.Cell());
+         TRVEditRVData* Data = T.Cell()->GetEditRVData();
+         Data->SetSelectionBounds(0, Data->GetOffsBeforeItem(0), 1, Data->GetOffsAfterItem(1));
+         T.Cell()->DeleteSelection();
+       }},
+      {"a note pasted in a cell", false, true, true,
+       [&](TableNotesAndLists& T) { PasteFirstNote(T, /*InCell=*/true); }},
+  };
   for (const auto& c : Cases) {
     SCOPED_TRACE(c.Name);
     TearDown();
     SetUp();
-    // Notes 5 to 10 at the end of the document.
-    for (int i = 0; i < 6; ++i) AddNote(&D(), u"n");
+    for (int i = 0; i < (c.AddsANote ? 5 : 6); ++i) AddNote(&D(), u"n");
+    if (c.LastNoteAlone) D().GetItem(D().ItemCount() - 1)->SetSameAsPrev(false);
     if (c.Columns) {
       Table->EditCell(0, 0);
       Table->InsertColsRight(1);
@@ -606,34 +652,43 @@ TEST_F(TableNotesAndLists, ANoteRenumberedByATableCommandIsLaidOutWithItsNewWidt
     Editor->Format();
     auto* Last = dynamic_cast<TRVFootnoteItemInfo*>(D().GetItem(D().ItemCount() - 1));
     ASSERT_TRUE(Last);
-    ASSERT_EQ(Last->Counter, 10);
-    // The mark's width as laid out, and as a full formatting lays it out.
+    const int Before = Last->Counter;
+    ASSERT_EQ(Before, c.AddsANote ? 9 : 10);
+    // The mark's width as laid out, and as a full formatting lays it out (a cell being edited is
+    // closed first, as the full formatting would close it).
     const auto WidthAsLaidOutAndInFull = [&] {
       const int Partial = D().DrawItems->Get(Last->DrawItemNo)->Width;
+      if (Cell()) Table->CloseInplace(/*Unchoose=*/true);
       Editor->Format();
       return std::make_pair(Partial, D().DrawItems->Get(Last->DrawItemNo)->Width);
     };
-    const int Wide = WidthAsLaidOutAndInFull().second;
-    const int ItemNo = TableItemNo();
-    int ModifyData = 0;
-    Editor->BeginItemModify(ItemNo, ModifyData);
-    if (c.Columns)
-      Table->DeleteCols(0, 1, /*DecreaseWidth=*/false, /*EditCellAfter=*/false);
-    else
-      Table->DeleteRows(0, 1, /*DecreaseHeight=*/false, /*EditCellAfter=*/false);
-    Editor->EndItemModify(ItemNo, ModifyData);
-    Editor->Change();
-    ASSERT_LT(Last->Counter, 10);
+    const int Initial = WidthAsLaidOutAndInFull().second;
+    if (c.Edit) {
+      c.Edit(*this);
+    } else {
+      const int ItemNo = TableItemNo();
+      int ModifyData = 0;
+      Editor->BeginItemModify(ItemNo, ModifyData);
+      if (c.Columns)
+        Table->DeleteCols(0, 1, /*DecreaseWidth=*/false, /*EditCellAfter=*/false);
+      else
+        Table->DeleteRows(0, 1, /*DecreaseHeight=*/false, /*EditCellAfter=*/false);
+      Editor->EndItemModify(ItemNo, ModifyData);
+      Editor->Change();
+    }
+    ProcessMessages();
+    const int After = Last->Counter;
+    ASSERT_EQ(After < 10, Before == 10);
     auto [Partial, Full] = WidthAsLaidOutAndInFull();
-    EXPECT_LT(Full, Wide);
-    EXPECT_EQ(Partial, Full) << "after the command";
+    EXPECT_NE(Full, Initial);
+    EXPECT_EQ(Partial, Full) << "after the edit";
     Key('Z', /*Ctrl=*/true);
-    ASSERT_EQ(Last->Counter, 10);
+    ASSERT_EQ(Last->Counter, Before);
     std::tie(Partial, Full) = WidthAsLaidOutAndInFull();
-    EXPECT_EQ(Full, Wide);
+    EXPECT_EQ(Full, Initial);
     EXPECT_EQ(Partial, Full) << "after undo";
     Key('Z', /*Ctrl=*/true, /*Shift=*/true);
-    ASSERT_LT(Last->Counter, 10);
+    ASSERT_EQ(Last->Counter, After);
     std::tie(Partial, Full) = WidthAsLaidOutAndInFull();
     EXPECT_EQ(Partial, Full) << "after redo";
   }

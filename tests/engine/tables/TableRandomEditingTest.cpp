@@ -1023,8 +1023,10 @@ TEST(TableRandomEditing, EditsAmongTablesNotesListsAndLineBreaksGiveTheLayoutOfA
   // ending in a list marker, pasted at the end of a line that a line break follows, left that
   // line laid out as a line of the paragraph it no longer belonged to (step 118), and cells merged
   // with the cell to the right of one spanning two rows took a list item of the lower row before
-  // the items of the cell further right without moving it in the marker list (step 453).
-  for (const auto& [seed, steps] : {std::pair{2009u, 420}, std::pair{3002u, 125}, std::pair{7221u, 460}}) {
+  // the items of the cell further right without moving it in the marker list (step 453), and a
+  // deletion redone left a note it renumbered from 10 to 9 as wide as before (step 463).
+  for (const auto& [seed, steps] :
+       {std::pair{2009u, 420}, std::pair{3002u, 125}, std::pair{7221u, 460}, std::pair{12197u, 470}}) {
     SCOPED_TRACE(seed);
     RandomEditingMatchesAFullFormat(seed, steps);
   }
