@@ -203,8 +203,13 @@ bool TSViroZereEdit::SubDocumentMovedPages(TCustomRVData* Root) {
 
 void TSViroZereEdit::FollowBandAndNoteHeights() {
   // A note's editor left: the note is measured as the pages measure it, which may differ from
-  // its editor's measure by its last line.
-  if (Pages.MadePageCount() > 0 && (!Pages.MadePagesHold() || !Pages.EndnotePagesHold())) CalculatePageCount();
+  // its editor's measure by its last line, or of the same height pass to the next page after
+  // another line (the heights are measured again as the pages read them).
+  if (Pages.MadePageCount() <= 0) return;
+  FFootnoteBreaksMoved = false;
+  const bool hold = Pages.MadePagesHold() && Pages.EndnotePagesHold();
+  if (!hold || FFootnoteBreaksMoved) CalculatePageCount();
+  FFootnoteBreaksMoved = false;
 }
 
 bool TSViroZereEdit::MainEditHandsStrips(bool Given) const {

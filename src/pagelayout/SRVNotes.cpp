@@ -584,7 +584,9 @@ bool TSViroZereEdit::UpdateNoteEx2(TCustomRVItemInfo* Note, bool NoRVNoteFormat)
     // A footnote or endnote longer than the room left on a page goes on over the next between its
     // lines.
     if (IsEndnote(Note) || IsFootnote(Note)) {
-      r->LineBreaks = RVNoteLineBreaks(e->GetRVData());
+      std::vector<int> breaks = RVNoteLineBreaks(e->GetRVData());
+      if (IsFootnote(Note) && r->LineBreaksMeasured && breaks != r->LineBreaks) FFootnoteBreaksMoved = true;
+      r->LineBreaks = std::move(breaks);
       r->LineBreaksMeasured = true;
     }
     if (r->Changed || !IsSide(Note)) FState.Include(srvs_NoteChange);

@@ -620,8 +620,8 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   void DoEngineChange(TObject* Editor, bool ClearRedo);
   // A document of the main, header, footer or note editor was formatted: the pages follow.
   void DoDocumentFormatted(TCustomRVData* RVData);
-  // The pages made again when a page's text height or a footnote's height changed since they
-  // were made (a band or a note opened, left or loaded again).
+  // The pages made again when a page's text height or a footnote's height or line tops changed
+  // since they were made (a band or a note opened, left or loaded again).
   void FollowBandAndNoteHeights();
   void RegisterChangeHandler(TComponent* Component, std::function<void(TObject*)> Event);
   void UnregisterChangeHandler(TComponent* Component);
@@ -1425,6 +1425,8 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   bool FPaginationDueBeforeFormat = false;
   // The pages were made since the main editor's last format ended (its report need not again).
   bool FPagesMadeAfterFormat = false;
+  // A footnote measured again passes to a new page between other lines than before.
+  bool FFootnoteBreaksMoved = false;
 
   // ==== external editors, style sheets and units (SRVExternal.cpp) ====
   // Stops listening to the external style sheets (the control goes, or another sheet comes).

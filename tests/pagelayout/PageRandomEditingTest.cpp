@@ -518,6 +518,10 @@ TEST(PageRandomEditing, EditsInTheMainTextNotesHeaderAndFooterKeepTheDocumentWho
   // after the step recording them had been undone (step 41).
   SCOPED_TRACE(9006);
   RandomPageEditing(9006, 45);
+  // Every step undone and redone each 25 steps: a footnote going on over the next page, once left,
+  // passed to it after another line than the pages kept, at the same height (step 174).
+  SCOPED_TRACE(9269);
+  RandomPageEditing(9269, 175, /*UndoEvery=*/25);
 }
 
 // A search, run by name (--gtest_also_run_disabled_tests).

@@ -132,38 +132,52 @@ TEST(PagesWhileNoteOrBandEdited, ThePagesAreThoseOfANewLayoutAfterEveryStep) {
 }
 
 // While a note is edited the pages take its height from its editor; once it is left they measure
-// it as they lay notes out, which may differ (by a line's pixel, or an edit not yet measured).
-// Whichever way the editor is left, the pages are then those of a new layout.
+// it as they lay notes out, which may differ (by a line's pixel, or an edit not yet measured), also
+// where a note going on over the next page passes to it when its height is the same. Whichever way
+// the editor is left, the pages are then those of a new layout.
 TEST(PagesWhileNoteOrBandEdited, ThePagesAreThoseOfANewLayoutOnceTheNoteIsLeft) {
   enum TWay { AnotherNoteOpened, ReturnToNote, MainTextEntered, HeaderEntered };
+  enum TEdit { WordTyped, ListApplied, ListAppliedToASplitNote };
   const std::pair<const char*, TWay> Ways[] = {{"another note opened", AnotherNoteOpened},
                                                {"Return to Note", ReturnToNote},
                                                {"the main text entered", MainTextEntered},
                                                {"the header entered", HeaderEntered}};
+  const std::pair<const char*, TEdit> Edits[] = {
+      {"a word typed", WordTyped},
+      {"a list applied", ListApplied},
+      {"a list applied to every line of a note going on over the next page", ListAppliedToASplitNote}};
   for (const bool Endnote : {true, false})
-    for (const bool ListApplied : {true, false})
+    for (const auto& [EditName, Edit] : Edits)
       for (const auto& [WayName, Way] : Ways) {
-        SCOPED_TRACE(std::string(Endnote ? "an endnote" : "a footnote") +
-                     (ListApplied ? ", a list applied, " : ", a word typed, ") + WayName);
+        // Its editor and the pages split it between lines a pixel apart at the same height.
+        const bool split = Edit == ListAppliedToASplitNote;
+        if (split && Endnote) continue;
+        SCOPED_TRACE(std::string(Endnote ? "an endnote, " : "a footnote, ") + EditName + ", " + WayName);
         TNotesDoc t;
         TRVListLevel* level = t.Main->GetStyle()->ListStyles()->Add()->Levels()->Add();
         level->ListType = rvlstBullet;
         level->FormatString = u"\u2022";
-        for (int i = 0; i < 30; ++i) t.Para(u"a line of the main text");
+        for (int i = 0; i < (split ? 16 : 30); ++i) t.Para(u"a line of the main text");
+        if (split) {
+          t.Table(2, 1);
+          t.Para(u"a line of the main text");
+        }
         TCustomRVNoteItemInfo* first = t.Note<TRVFootnoteItemInfo>(1, u"the first note");
         t.Para(u"a line of the main text");
+        const int lines = split ? 9 : 2;
         TCustomRVNoteItemInfo* edited =
-            Endnote ? static_cast<TCustomRVNoteItemInfo*>(t.Note<TRVEndnoteItemInfo>(2, u"a line of the note"))
-                    : t.Note<TRVFootnoteItemInfo>(2, u"a line of the note");
+            Endnote ? static_cast<TCustomRVNoteItemInfo*>(t.Note<TRVEndnoteItemInfo>(lines, u"a line of the note"))
+                    : t.Note<TRVFootnoteItemInfo>(lines, u"a line of the note");
+        for (int i = 0; i < (split ? 10 : 0); ++i) t.Para(u"a line of the main text");
         t.Paginate();
         TCustomViroZereEdit* e = t.SRV->StartEditNote(t.Doc(), t.Doc()->GetItemNo(edited), /*ScrollToNote=*/false);
         ASSERT_NE(e, nullptr);
         const int last = e->GetItemCount() - 1;
-        e->SetSelectionBounds(last, e->GetOffsAfterItem(last), last, e->GetOffsAfterItem(last));
-        if (ListApplied)
-          e->ApplyListStyle(0, 0, 1, /*AUseStartFrom=*/false, /*ARecursive=*/false);
-        else
+        e->SetSelectionBounds(split ? 0 : last, split ? 0 : e->GetOffsAfterItem(last), last, e->GetOffsAfterItem(last));
+        if (Edit == WordTyped)
           e->InsertText(u" word");
+        else
+          e->ApplyListStyle(0, 0, 1, /*AUseStartFrom=*/false, /*ARecursive=*/false);
         ProcessMessages();
         switch (Way) {
           case AnotherNoteOpened:
