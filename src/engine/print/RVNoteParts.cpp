@@ -4,6 +4,7 @@
 
 #include "engine/document/DLines.h"
 #include "engine/layout/DrawLines.h"
+#include "engine/layout/RVFormattedData.h"
 
 std::vector<int> RVNoteLineBreaks(const TCustomRVFormattedData* D) {
   std::vector<int> r;
