@@ -86,14 +86,12 @@ TEST(SelectAllInNotes, TheNotesNumberStaysWhenEverythingElseIsReplaced) {
         text = t.SRV->GetActiveEditor();
       }
       ASSERT_NE(text, nullptr);
-      TCustomViroZereEdit* e = text;
       TRVTableItemInfo* table = nullptr;
       if (road == CellInAFootnote) {
         table = dynamic_cast<TRVTableItemInfo*>(text->GetRVData()->GetItem(text->GetItemCount() - 1));
         ASSERT_NE(table, nullptr);
         table->EditCell(0, 0);
-        e = table->GetInplaceEdit();
-        ASSERT_NE(e, nullptr);
+        ASSERT_NE(table->GetInplaceEdit(), nullptr);
       }
       const std::string before = SavedRVF(text);
       const std::u16string textBefore = TextOf(text->GetRVData());

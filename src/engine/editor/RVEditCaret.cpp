@@ -260,10 +260,10 @@ void TRVEditRVData::ChangeCaret(TRVCaretChangeOptions Options) {
                         !(editor && editor->GetEditorOptions().Contains(rvoNoCaretHighlightJumps));
       if (link) {
         InvalidateHighlightedJump();
-        int first = CaretDrawItemNo, lastDI = CaretDrawItemNo;
+        int first = CaretDrawItemNo;
         while (first > 0 && D[first - 1]->ItemNo == srcNo) --first;
         while (first < D.Count() && D[first]->ItemNo != srcNo) ++first;
-        lastDI = first;
+        int lastDI = first;
         while (lastDI + 1 < D.Count() && D[lastDI + 1]->ItemNo == srcNo) ++lastDI;
         if (first < D.Count()) {
           LastJumpDIMovedAboveFirst = first;

@@ -223,7 +223,7 @@ bool TRVEditRVData::DeleteSelection_() {
 
     bool full = false;
     int minWidth = 0, removed = 0;
-    int caretItemNo = StartNo, caretOffs = StartOffs;
+    int caretItemNo = -1, caretOffs = 0;  // where each way below leaves the caret
     auto note = [&full](bool fr) { full = full || fr; };
 
     if (int wide = SingleWideItem(this, StartNo, StartOffs, EndNo, EndOffs); wide >= 0) {

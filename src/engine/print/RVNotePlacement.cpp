@@ -225,7 +225,7 @@ int TCustomRVPrint::FormatEndnotes() {
     const TRect& m = main->GetTmpMForPage(p);
     return main->GetPageHeight() - (main->TmpTMPix + main->TmpBMPix + m.Top + m.Bottom);
   };
-  int room = roomOf(pageNo);
+  const int room = roomOf(pageNo);
   TRVPageInfo* last = main->Pages->GetItem(pageNo - 1);
   const bool hasFootnotes = main->FootnotesInParts ? !last->FootnoteParts.empty()
                                                    : last->FootnoteRVDataList && last->FootnoteRVDataList->Count() > 0;
@@ -261,7 +261,7 @@ int TCustomRVPrint::FormatEndnotes() {
     int height = limit - startY;
     if (!note->CanPlaceFirstPageHere(height, false, main->PrnSad, false, false)) {
       ++pageNo;
-      room = limit = roomOf(pageNo);
+      limit = roomOf(pageNo);
       startY = sep;
       note->FromNewPage = true;
       if (pending) {
@@ -281,7 +281,7 @@ int TCustomRVPrint::FormatEndnotes() {
     do {
       if (calls > 0) {
         ++pageNo;
-        room = limit = roomOf(pageNo);
+        limit = roomOf(pageNo);
         maxHeight = limit;
         list.Pages->Add(new TRVEndnotePage(index, calls + 1));
       }
