@@ -176,7 +176,8 @@ TEST_F(Bars, ABoxGivenItsWidthStandsAsTallAsOneMeasuredByItsEntries) {
     const char* Kind;
     TWidgetComboStyle Style;
     int Face;  // the owner's height of the closed box's face; 0: not owner-drawn
-  } kinds[] = {{"list", wcsDropDownList, 0}, {"edit field", wcsDropDown, 0}, {"owner's face", wcsOwnerDrawVariable, 40}};
+  } kinds[] = {
+      {"list", wcsDropDownList, 0}, {"edit field", wcsDropDown, 0}, {"owner's face", wcsOwnerDrawVariable, 40}};
   for (const auto& k : kinds) {
     SCOPED_TRACE(k.Kind);
     TMainWindowForm form(&Owner);
