@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -404,8 +405,14 @@ class TavreloComboBox : public QComboBox {
     QComboBox::showPopup();
   }
   void InitStyleOption(QStyleOptionComboBox& Option) const { initStyleOption(&Option); }
-  QSize sizeHint() const override { return WithFaceHeight(QComboBox::sizeHint()); }
-  QSize minimumSizeHint() const override { return WithFaceHeight(QComboBox::minimumSizeHint()); }
+  QSize sizeHint() const override {
+    const std::optional<QSize> fixed = FixedWidthHint();
+    return WithFaceHeight(fixed ? *fixed : QComboBox::sizeHint());
+  }
+  QSize minimumSizeHint() const override {
+    const std::optional<QSize> fixed = FixedWidthHint();
+    return WithFaceHeight(fixed ? *fixed : QComboBox::minimumSizeHint());
+  }
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -439,6 +446,19 @@ class TavreloComboBox : public QComboBox {
   }
 
  private:
+  // A box given its width (the tool bars' boxes) is not measured by its entries: the toolkit's hint
+  // shapes every entry's text for a width the box never takes. Its height is the toolkit's for a
+  // box of text entries (the entries have no icons), kept until the font or the style changes.
+  std::optional<QSize> FixedWidthHint() const {
+    if (minimumWidth() != maximumWidth()) return std::nullopt;
+    if (!FFixedHint.isValid()) {
+      const int text = std::max(static_cast<int>(std::ceil(QFontMetricsF(font()).height())), 14) + 2;
+      QStyleOptionComboBox opt;
+      initStyleOption(&opt);
+      FFixedHint = style()->sizeFromContents(QStyle::CT_ComboBox, &opt, QSize(0, text), this);
+    }
+    return QSize(maximumWidth(), FFixedHint.height());
+  }
   QSize WithFaceHeight(QSize Size) const {
     if (!FOwnerDraw || !FOwner || !FOwner->OnMeasureItem) return Size;
     int h = fontMetrics().height() + 2;
@@ -452,6 +472,10 @@ class TavreloComboBox : public QComboBox {
     if (Watched == lineEdit() && e->type() == QEvent::FocusIn) AddItemsOnDemand();
     return QComboBox::eventFilter(Watched, e);
   }
+  void changeEvent(QEvent* e) override {
+    if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange) FFixedHint = QSize();
+    QComboBox::changeEvent(e);
+  }
   void focusInEvent(QFocusEvent* e) override {
     AddItemsOnDemand();
     QComboBox::focusInEvent(e);
@@ -464,6 +488,7 @@ class TavreloComboBox : public QComboBox {
   TWidgetComboBox* FOwner;
   bool FOwnerDraw;
   std::function<std::vector<UnicodeString>()> FOnDemand;
+  mutable QSize FFixedHint;
 };
 
 // The box with the entries given on demand added (calls that read or change the entries).

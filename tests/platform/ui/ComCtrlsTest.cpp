@@ -167,6 +167,50 @@ TEST_F(Bars, ABoxSizedForATextHasRoomForItBesideItsArrow) {
   EXPECT_NEAR(box.WidthToShow(u"72,5"), box.WidthToShow(u"72.5"), 2);
 }
 
+// A box given its width in a bar (the style, font and size boxes) is not measured by its entries,
+// yet stands as tall as the same box measured by them, beside it, in every kind of box: a plain
+// list, one with an edit field and one whose owner makes its face taller.
+TEST_F(Bars, ABoxGivenItsWidthStandsAsTallAsOneMeasuredByItsEntries) {
+  if (!GuiSessionRunning()) GTEST_SKIP() << "needs a window-system session";
+  const struct {
+    const char* Kind;
+    TWidgetComboStyle Style;
+    int Face;  // the owner's height of the closed box's face; 0: not owner-drawn
+  } kinds[] = {
+      {"list", wcsDropDownList, 0}, {"edit field", wcsDropDown, 0}, {"owner's face", wcsOwnerDrawVariable, 40}};
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(k.Kind);
+    TMainWindowForm form(&Owner);
+    form.SetBounds(0, 0, 900, 300);
+    TCoolBar strip(&Owner);
+    auto* bar = new TToolBar(&Owner);
+    bar->SetName(u"ToolBar1");
+    TWidgetComboBox* boxes[2] = {new TWidgetComboBox(&Owner, k.Style), new TWidgetComboBox(&Owner, k.Style)};
+    for (TWidgetComboBox* box : boxes) {
+      for (const char16_t* entry : {u"8", u"An entry far wider than the box", u"Ширина"}) box->AddItem(entry);
+      if (k.Face) {
+        box->OnMeasureItem = [face = k.Face](int Index, int& Height) {
+          if (Index < 0) Height = face;
+        };
+      }
+    }
+    bar->AddControl(boxes[0], 90);
+    bar->AddControl(boxes[1], 0);
+    strip.AddBand(bar);
+    strip.SetWindow(&form);
+    form.Show();
+    ProcessMessages(0);
+    const TRect given = boxes[0]->ScreenRect(), measured = boxes[1]->ScreenRect();
+    ASSERT_FALSE(given.IsEmpty());
+    ASSERT_FALSE(measured.IsEmpty());
+    EXPECT_EQ(given.Width(), 90);
+    EXPECT_GT(measured.Width(), 90);
+    EXPECT_EQ(given.Height(), measured.Height());
+    EXPECT_EQ(given.Top, measured.Top);
+    EXPECT_TRUE(k.Face == 0 || given.Height() > k.Face) << given.Height();
+  }
+}
+
 TEST_F(Bars, BandsTakeBarsByExchangeSoNoBarIsLost) {
   TCoolBar strip(&Owner);
   TToolBar* bars[4];
