@@ -590,10 +590,14 @@ TEST_P(TypingOnPages, ASelectionRepaintsOnlyTheLinesItChanged) {
   const Case cases[] = {
       {"Shift+Right", [] {}, [&] { key(VK_RIGHT, true); }, 1},
       {"Shift+Right again", [&] { key(VK_RIGHT, true); }, [&] { key(VK_RIGHT, true); }, 1},
-      {"Shift+Left back", [&] { key(VK_RIGHT, true); key(VK_RIGHT, true); }, [&] { key(VK_LEFT, true); }, 1},
+      {"Shift+Left back",
+       [&] {
+         key(VK_RIGHT, true);
+         key(VK_RIGHT, true);
+       },
+       [&] { key(VK_LEFT, true); }, 1},
       {"Shift+Down", [] {}, [&] { key(VK_DOWN, true); }, 2},
-      {"Shift and a click a line below",
-       [] {},
+      {"Shift and a click a line below", [] {},
        [&] {
          const TPoint p = pointOnPage2(4, 40);
          SRV->Perform(WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, MakeLParam(p.X, p.Y));

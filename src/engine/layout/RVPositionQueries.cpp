@@ -9,6 +9,7 @@
 #include "engine/layout/DrawLines.h"
 #include "engine/layout/RVFormattedData.h"
 #include "engine/layout/RVSelectionLook.h"
+#include "platform/ui/Controls.h"
 
 TCustomRVFormattedData* RVFormattedOf(TCustomRVData* Data) {
   if (!Data) return nullptr;
@@ -411,11 +412,16 @@ bool SelectionChangeBand(TCustomRVFormattedData& Data, const TRVSelectionPlace& 
   TPlace from, to;
   None = (s0 == e0 && s1 == e1) || (s0 == s1 && e0 == e1);
   if (None) return true;
-  if (s0 == e0) from = s1, to = e1;
-  else if (s1 == e1) from = s0, to = e0;
-  else if (s0 == s1) from = std::min(e0, e1), to = std::max(e0, e1);
-  else if (e0 == e1) from = std::min(s0, s1), to = std::max(s0, s1);
-  else from = std::min(s0, s1), to = std::max(e0, e1);
+  if (s0 == e0)
+    from = s1, to = e1;
+  else if (s1 == e1)
+    from = s0, to = e0;
+  else if (s0 == s1)
+    from = std::min(e0, e1), to = std::max(e0, e1);
+  else if (e0 == e1)
+    from = std::min(s0, s1), to = std::max(s0, s1);
+  else
+    from = std::min(s0, s1), to = std::max(e0, e1);
   // Whole lines, from the first one's first draw item to the last one's last.
   TRVDrawLines& items = *Data.DrawItems;
   const int count = items.Count();

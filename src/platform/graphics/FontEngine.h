@@ -211,7 +211,7 @@ class TFontInstance {
   // on the device (a run drawn with an escapement of 90, 180 or 270 degrees); with one or three
   // the run goes along the device's y, and subX is the pen's fractional y.
   const QImage& GlyphImage(int face, UINT glyph, bool rotated, double sx, double sy, int subX, COLORREF color,
-                          QPoint& offset, int turn = 0) const;
+                           QPoint& offset, int turn = 0) const;
   // The glyph's coverage at a device scale, kept for every colour: a byte a pixel (0 none, 255
   // all), Stride bytes a row, Bits null for a glyph without pixels. A pixel of the glyph in text
   // colour c is GlyphInk(InkOf(c), coverage), as the painter fills it. The caller holds the font

@@ -658,11 +658,16 @@ namespace {
 bool QuarterTurnOf(const QTransform& T, int& Turn, double& Sx, double& Sy) {
   if (T.type() > QTransform::TxRotate) return false;
   const double a = T.m11(), b = T.m12(), c = T.m21(), d = T.m22();
-  if (b == 0 && c == 0 && a > 0 && d > 0) Turn = 0, Sx = a, Sy = d;
-  else if (a == 0 && d == 0 && b < 0 && c > 0) Turn = 1, Sx = -b, Sy = c;
-  else if (b == 0 && c == 0 && a < 0 && d < 0) Turn = 2, Sx = -a, Sy = -d;
-  else if (a == 0 && d == 0 && b > 0 && c < 0) Turn = 3, Sx = b, Sy = -c;
-  else return false;
+  if (b == 0 && c == 0 && a > 0 && d > 0)
+    Turn = 0, Sx = a, Sy = d;
+  else if (a == 0 && d == 0 && b < 0 && c > 0)
+    Turn = 1, Sx = -b, Sy = c;
+  else if (b == 0 && c == 0 && a < 0 && d < 0)
+    Turn = 2, Sx = -a, Sy = -d;
+  else if (a == 0 && d == 0 && b > 0 && c < 0)
+    Turn = 3, Sx = b, Sy = -c;
+  else
+    return false;
   return true;
 }
 
