@@ -604,7 +604,7 @@ TEST_P(TypingOnPages, ASelectionRepaintsOnlyTheLinesItChanged) {
          SRV->Perform(WM_LBUTTONUP, MK_SHIFT, MakeLParam(p.X, p.Y));
        },
        2},
-      {"a drag a line down",
+      {"a drag a line down and its release",
        [&] {
          const TPoint p = pointOnPage2(3, 0);
          SRV->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(p.X, p.Y));
@@ -612,6 +612,7 @@ TEST_P(TypingOnPages, ASelectionRepaintsOnlyTheLinesItChanged) {
        [&] {
          const TPoint p = pointOnPage2(4, 30);
          SRV->Perform(WM_MOUSEMOVE, MK_LBUTTON, MakeLParam(p.X, p.Y));
+         SRV->Perform(WM_LBUTTONUP, 0, MakeLParam(p.X, p.Y));
        },
        2},
   };
@@ -639,8 +640,6 @@ TEST_P(TypingOnPages, ASelectionRepaintsOnlyTheLinesItChanged) {
     EXPECT_LE(bottom - top, static_cast<int>((c.Lines * lineHeight + 16) * z) + 10)
         << "the selection repainted more than its lines";
     EXPECT_EQ(PixelsAFreshLayoutChanges(*SRV, Shown()), 0);
-    const TPoint p = pointOnPage2(4, 30);
-    SRV->Perform(WM_LBUTTONUP, 0, MakeLParam(p.X, p.Y));
   }
 }
 

@@ -420,6 +420,7 @@ void TCustomRVFormattedData::MouseUp(TMouseButton Button, TShiftState Shift, int
   const bool selExisted = SelectionExists(false, true);
   if (!FCaptureMouseItem) {
     if (State.Contains(rvstMakingSelection) && Button == mbLeft) {
+      const TRVSelectionPlace before = SelectionPlaceOf(*this);
       int cx = X, cy = Y;
       if (!root->GetFlags().Contains(rvflMouseXYAlwaysCorrect)) {
         cx = std::clamp(cx, 0, GetWidth());
@@ -437,7 +438,7 @@ void TCustomRVFormattedData::MouseUp(TMouseButton Button, TShiftState Shift, int
       DoOnSelection(true);
       if (SelectionExists(false, false)) ChooseMe();
       DoSelect();
-      RefreshControlLook(false);
+      RefreshSelectionLook(*this, before);
     } else if (GetOptions().Contains(rvoRClickDeselects) && Button == mbRight) {
       CollapseSelectionAt(dx, dy, true);
     }
