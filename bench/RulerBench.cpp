@@ -42,22 +42,27 @@ void PrepareRuler(TRuler& R) {
   R.SetRightIndent(1);
 }
 
+// R painted into a bitmap of its size again and again.
+void PaintRepeatedly(benchmark::State& state, TRuler& R) {
+  TBitmap bmp;
+  bmp.SetSize(R.GetWidth(), R.GetHeight());
+  TCanvas& c = *bmp.GetCanvas();
+  R.PaintOn(c);
+  for (auto _ : state) {
+    R.PaintOn(c);
+    benchmark::ClobberMemory();
+  }
+  state.counters["labels"] = static_cast<double>(R.PaintedLabels().size());
+}
+
 void BM_RulerPaint(benchmark::State& state) {
   TRuler r(nullptr);
   PrepareRuler(r);
-  TBitmap bmp;
-  bmp.SetSize(RulerWidth, RulerHeight);
-  TCanvas& c = *bmp.GetCanvas();
-  r.PaintOn(c);
-  for (auto _ : state) {
-    r.PaintOn(c);
-    benchmark::ClobberMemory();
-  }
-  state.counters["labels"] = static_cast<double>(r.PaintedLabels().size());
+  PaintRepeatedly(state, r);
 }
 BENCHMARK(BM_RulerPaint)->Unit(benchmark::kMicrosecond);
 
-// The vertical ruler beside a page (1,000 pixels high, about 30 numbers turned upwards), as the
+// The vertical ruler beside a page (1,000 pixels high, 22 numbers turned upwards), as the
 // page view paints it again after every Page Down.
 void BM_RulerPaintVertical(benchmark::State& state) {
   TRuler r(nullptr);
@@ -65,15 +70,7 @@ void BM_RulerPaintVertical(benchmark::State& state) {
   r.SetRulerType(rtVertical);
   r.SetBounds(0, 0, RulerHeight, 1000);
   r.SetPageHeight(29.7L);
-  TBitmap bmp;
-  bmp.SetSize(RulerHeight, 1000);
-  TCanvas& c = *bmp.GetCanvas();
-  r.PaintOn(c);
-  for (auto _ : state) {
-    r.PaintOn(c);
-    benchmark::ClobberMemory();
-  }
-  state.counters["labels"] = static_cast<double>(r.PaintedLabels().size());
+  PaintRepeatedly(state, r);
 }
 BENCHMARK(BM_RulerPaintVertical)->Unit(benchmark::kMicrosecond);
 

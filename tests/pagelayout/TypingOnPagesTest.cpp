@@ -99,6 +99,15 @@ struct TypingOnPages : ::testing::TestWithParam<TPagesView> {
     SRV->Update();
   }
   TPixelImage Shown() { return ShownBuffer(*SRV); }
+  // The height the window's paints since Painted was cleared span together (there is one).
+  int PaintedHeight() const {
+    int top = SRV->Painted[0].Top, bottom = SRV->Painted[0].Bottom;
+    for (const TRect& r : SRV->Painted) {
+      top = std::min(top, r.Top);
+      bottom = std::max(bottom, r.Bottom);
+    }
+    return bottom - top;
+  }
   // The point of the window that a pixel of Shown() lies on (the buffer may have finer pixels).
   TPoint WindowPoint(const TPixelImage& Image, int X, int Y) const {
     const TRect client = SRV->Pages.ClientRect;
@@ -305,12 +314,7 @@ TEST_P(TypingOnPages, AKeyPaintsAtOnceOnlyTheLinesItChanged) {
     // counting what paints after the key.
     ProcessMessages(0);
     ASSERT_FALSE(SRV->Painted.empty());
-    int top = SRV->Painted[0].Top, bottom = SRV->Painted[0].Bottom;
-    for (const TRect& r : SRV->Painted) {
-      top = std::min(top, r.Top);
-      bottom = std::max(bottom, r.Bottom);
-    }
-    EXPECT_LE(bottom - top, static_cast<int>((2 * lineHeight + 4) * z) + 10);
+    EXPECT_LE(PaintedHeight(), static_cast<int>((2 * lineHeight + 4) * z) + 10);
   }
 }
 
@@ -553,13 +557,8 @@ TEST_P(TypingOnPages, AKeyAfterAPicturePaintsItsLinesOnly) {
       EXPECT_EQ(data->DrawItems->Get(data->DrawItems->Count() - fromEnd + i)->Top, tops[static_cast<std::size_t>(i)])
           << "line " << i << " below moved";
     ASSERT_FALSE(SRV->Painted.empty());
-    int top = SRV->Painted[0].Top, bottom = SRV->Painted[0].Bottom;
-    for (const TRect& r : SRV->Painted) {
-      top = std::min(top, r.Top);
-      bottom = std::max(bottom, r.Bottom);
-    }
     const double z = SRV->Pages.ZoomPercent / 100.0;
-    EXPECT_LE(bottom - top, static_cast<int>((2 * lineHeight + 4) * z) + 10) << "the key repainted more than its lines";
+    EXPECT_LE(PaintedHeight(), static_cast<int>((2 * lineHeight + 4) * z) + 10) << "the key repainted more than its lines";
     EXPECT_EQ(PixelsAFreshLayoutChanges(*SRV, Shown()), 0);
   }
 }
@@ -631,13 +630,8 @@ TEST_P(TypingOnPages, ASelectionRepaintsOnlyTheLinesItChanged) {
     SRV->Update();
     ProcessMessages(0);
     ASSERT_FALSE(SRV->Painted.empty());
-    int top = SRV->Painted[0].Top, bottom = SRV->Painted[0].Bottom;
-    for (const TRect& r : SRV->Painted) {
-      top = std::min(top, r.Top);
-      bottom = std::max(bottom, r.Bottom);
-    }
     const double z = SRV->Pages.ZoomPercent / 100.0;
-    EXPECT_LE(bottom - top, static_cast<int>((c.Lines * lineHeight + 16) * z) + 10)
+    EXPECT_LE(PaintedHeight(), static_cast<int>((c.Lines * lineHeight + 16) * z) + 10)
         << "the selection repainted more than its lines";
     EXPECT_EQ(PixelsAFreshLayoutChanges(*SRV, Shown()), 0);
   }
