@@ -558,7 +558,8 @@ TEST_P(TypingOnPages, AKeyAfterAPicturePaintsItsLinesOnly) {
           << "line " << i << " below moved";
     ASSERT_FALSE(SRV->Painted.empty());
     const double z = SRV->Pages.ZoomPercent / 100.0;
-    EXPECT_LE(PaintedHeight(), static_cast<int>((2 * lineHeight + 4) * z) + 10) << "the key repainted more than its lines";
+    EXPECT_LE(PaintedHeight(), static_cast<int>((2 * lineHeight + 4) * z) + 10)
+        << "the key repainted more than its lines";
     EXPECT_EQ(PixelsAFreshLayoutChanges(*SRV, Shown()), 0);
   }
 }
