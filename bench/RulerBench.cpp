@@ -1,8 +1,8 @@
 // The ruler's hot paths.
 // - Painting a ruler 1920 pixels wide (centimetres at 125 %: page, margins, about 120 ticks and
 //   40 numbers, default tab marks, five stops, four markers) into a bitmap, beside the toolkit's
-//   painter filling about as many rectangles and drawing 40 labels onto an image; and the same
-//   ruler in a bitmap skin beside its plain look.
+//   painter filling about as many rectangles and drawing 40 labels onto an image; the same
+//   ruler in a bitmap skin beside its plain look; a vertical ruler, its numbers turned.
 // - The page-layout ruler brought up to date after a caret move into a table cell whose
 //   paragraph has ten tab stops (the handlers the page-layout editor runs on a caret move),
 //   beside the same caret move with no ruler bound.
@@ -42,20 +42,37 @@ void PrepareRuler(TRuler& R) {
   R.SetRightIndent(1);
 }
 
+// R painted into a bitmap of its size again and again.
+void PaintRepeatedly(benchmark::State& state, TRuler& R) {
+  TBitmap bmp;
+  bmp.SetSize(R.GetWidth(), R.GetHeight());
+  TCanvas& c = *bmp.GetCanvas();
+  R.PaintOn(c);
+  for (auto _ : state) {
+    R.PaintOn(c);
+    benchmark::ClobberMemory();
+  }
+  state.counters["labels"] = static_cast<double>(R.PaintedLabels().size());
+}
+
 void BM_RulerPaint(benchmark::State& state) {
   TRuler r(nullptr);
   PrepareRuler(r);
-  TBitmap bmp;
-  bmp.SetSize(RulerWidth, RulerHeight);
-  TCanvas& c = *bmp.GetCanvas();
-  r.PaintOn(c);
-  for (auto _ : state) {
-    r.PaintOn(c);
-    benchmark::ClobberMemory();
-  }
-  state.counters["labels"] = static_cast<double>(r.PaintedLabels().size());
+  PaintRepeatedly(state, r);
 }
 BENCHMARK(BM_RulerPaint)->Unit(benchmark::kMicrosecond);
+
+// The vertical ruler beside a page (1,000 pixels high, 22 numbers turned upwards), as the
+// page view paints it again after every Page Down.
+void BM_RulerPaintVertical(benchmark::State& state) {
+  TRuler r(nullptr);
+  PrepareRuler(r);
+  r.SetRulerType(rtVertical);
+  r.SetBounds(0, 0, RulerHeight, 1000);
+  r.SetPageHeight(29.7L);
+  PaintRepeatedly(state, r);
+}
+BENCHMARK(BM_RulerPaintVertical)->Unit(benchmark::kMicrosecond);
 
 // The same ruler in the first bitmap skin: the margins as framed panels, the page's gradient
 // lines and the markers as tinted pictures (built once, when the skin is chosen).

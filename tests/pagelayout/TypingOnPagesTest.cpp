@@ -5,6 +5,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -98,6 +99,15 @@ struct TypingOnPages : ::testing::TestWithParam<TPagesView> {
     SRV->Update();
   }
   TPixelImage Shown() { return ShownBuffer(*SRV); }
+  // The height the window's paints since Painted was cleared span together (there is one).
+  int PaintedHeight() const {
+    int top = SRV->Painted[0].Top, bottom = SRV->Painted[0].Bottom;
+    for (const TRect& r : SRV->Painted) {
+      top = std::min(top, r.Top);
+      bottom = std::max(bottom, r.Bottom);
+    }
+    return bottom - top;
+  }
   // The point of the window that a pixel of Shown() lies on (the buffer may have finer pixels).
   TPoint WindowPoint(const TPixelImage& Image, int X, int Y) const {
     const TRect client = SRV->Pages.ClientRect;
@@ -304,12 +314,7 @@ TEST_P(TypingOnPages, AKeyPaintsAtOnceOnlyTheLinesItChanged) {
     // counting what paints after the key.
     ProcessMessages(0);
     ASSERT_FALSE(SRV->Painted.empty());
-    int top = SRV->Painted[0].Top, bottom = SRV->Painted[0].Bottom;
-    for (const TRect& r : SRV->Painted) {
-      top = std::min(top, r.Top);
-      bottom = std::max(bottom, r.Bottom);
-    }
-    EXPECT_LE(bottom - top, static_cast<int>((2 * lineHeight + 4) * z) + 10);
+    EXPECT_LE(PaintedHeight(), static_cast<int>((2 * lineHeight + 4) * z) + 10);
   }
 }
 
@@ -552,13 +557,83 @@ TEST_P(TypingOnPages, AKeyAfterAPicturePaintsItsLinesOnly) {
       EXPECT_EQ(data->DrawItems->Get(data->DrawItems->Count() - fromEnd + i)->Top, tops[static_cast<std::size_t>(i)])
           << "line " << i << " below moved";
     ASSERT_FALSE(SRV->Painted.empty());
-    int top = SRV->Painted[0].Top, bottom = SRV->Painted[0].Bottom;
-    for (const TRect& r : SRV->Painted) {
-      top = std::min(top, r.Top);
-      bottom = std::max(bottom, r.Bottom);
-    }
     const double z = SRV->Pages.ZoomPercent / 100.0;
-    EXPECT_LE(bottom - top, static_cast<int>((2 * lineHeight + 4) * z) + 10) << "the key repainted more than its lines";
+    EXPECT_LE(PaintedHeight(), static_cast<int>((2 * lineHeight + 4) * z) + 10)
+        << "the key repainted more than its lines";
+    EXPECT_EQ(PixelsAFreshLayoutChanges(*SRV, Shown()), 0);
+  }
+}
+
+// A selection made or changed by the keys or the mouse repaints the lines whose highlight changed,
+// not the view; the buffer is then what a repaint of the whole view paints.
+TEST_P(TypingOnPages, ASelectionRepaintsOnlyTheLinesItChanged) {
+  Printer()->GetMetrics();
+  const auto key = [&](WORD VKey, bool Shift) {
+    std::array<BYTE, 256> state{};
+    if (Shift) state[VK_SHIFT] = 0x80;
+    SetKeyboardState(state.data());
+    Editor->Perform(WM_KEYDOWN, VKey, 0);
+    SetKeyboardState(std::array<BYTE, 256>{}.data());
+  };
+  // A point on page 2's text, Down lines below the line the view was clicked on first.
+  const auto pointOnPage2 = [&](int Down, int Right) {
+    const TRect c = SRV->GetSRVClientRect(), r = SRV->Pages.GetPageClientRect(2);
+    const double z = SRV->Pages.ZoomPercent / 100.0;
+    return TPoint(c.Left + r.Left + static_cast<int>((SRV->Pages.GetLeftMarginPix(2) + 120 + Right) * z),
+                  c.Top + r.Top + static_cast<int>((SRV->Pages.GetTopMarginPix() + 20 + 19 * Down) * z));
+  };
+  struct Case {
+    const char* Name;
+    std::function<void()> Before, Act;
+    int Lines;  // the lines whose highlight changes
+  };
+  const Case cases[] = {
+      {"Shift+Right", [] {}, [&] { key(VK_RIGHT, true); }, 1},
+      {"Shift+Right again", [&] { key(VK_RIGHT, true); }, [&] { key(VK_RIGHT, true); }, 1},
+      {"Shift+Left back",
+       [&] {
+         key(VK_RIGHT, true);
+         key(VK_RIGHT, true);
+       },
+       [&] { key(VK_LEFT, true); }, 1},
+      {"Shift+Down", [] {}, [&] { key(VK_DOWN, true); }, 2},
+      {"Shift and a click a line below", [] {},
+       [&] {
+         const TPoint p = pointOnPage2(4, 40);
+         SRV->Perform(WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, MakeLParam(p.X, p.Y));
+         SRV->Perform(WM_LBUTTONUP, MK_SHIFT, MakeLParam(p.X, p.Y));
+       },
+       2},
+      {"a drag a line down and its release",
+       [&] {
+         const TPoint p = pointOnPage2(3, 0);
+         SRV->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(p.X, p.Y));
+       },
+       [&] {
+         const TPoint p = pointOnPage2(4, 30);
+         SRV->Perform(WM_MOUSEMOVE, MK_LBUTTON, MakeLParam(p.X, p.Y));
+         SRV->Perform(WM_LBUTTONUP, 0, MakeLParam(p.X, p.Y));
+       },
+       2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ClickOnPage2(3);
+    ASSERT_EQ(SRV->GetCurrentPage(), 2);
+    TRVEditRVData* data = Editor->GetEditRVData();
+    const int lineHeight = data->DrawItems->Get(data->Item2FirstDrawItem(data->GetCurItemNo()))->Height;
+    c.Before();
+    SRV->Update();
+    ProcessMessages(0);
+    SRV->Update();
+    SRV->Painted.clear();
+    c.Act();
+    SRV->Update();
+    ProcessMessages(0);
+    ASSERT_FALSE(SRV->Painted.empty());
+    const double z = SRV->Pages.ZoomPercent / 100.0;
+    EXPECT_LE(PaintedHeight(), static_cast<int>((c.Lines * lineHeight + 16) * z) + 10)
+        << "the selection repainted more than its lines";
     EXPECT_EQ(PixelsAFreshLayoutChanges(*SRV, Shown()), 0);
   }
 }

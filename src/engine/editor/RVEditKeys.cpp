@@ -5,6 +5,7 @@
 #include "engine/editor/RVEdit.h"
 
 #include "engine/foundation/RVUni.h"
+#include "engine/layout/RVSelectionLook.h"
 #include "platform/base/FreeNotify.h"
 
 namespace edit_keys {
@@ -74,6 +75,14 @@ WORD MapKeyToDocument(WORD Key, TRVDocRotation Rotation, bool RightToLeft, bool 
 
 }  // namespace edit_keys
 
+namespace {
+
+// The selection as it was when the key being handled came (set by ProcessKeyDown, read by
+// KeyToDocument once the key moved it): a movement repaints the lines whose highlight changed.
+thread_local TRVSelectionPlace KeySelectionBefore;
+
+}  // namespace
+
 // ---- the shortcut hook ----------------------------------------------------------------------------
 
 void TCustomViroZereEdit::CopyOnShortcut(WORD& Key, TShiftState Shift) {
@@ -134,6 +143,7 @@ void TCustomViroZereEdit::ProcessKeyDown(WORD& Key, TShiftState Shift) {
   if (!KeepsColumn) Data->ResetUpDownMovingX();
 
   bool Repaint = false;
+  KeySelectionBefore = SelectionPlaceOf(*Data);
   if (!KeyToSelection(Key, Shift, Repaint)) return;
   const WORD Mapped = edit_keys::MapKeyToDocument(Key, Data->GetRealRotation(true), GetBiDiMode() == rvbdRightToLeft,
                                                   Data->IsLineOrderReversed());
@@ -227,12 +237,12 @@ void TCustomViroZereEdit::KeyToDocument(WORD Mapped, TShiftState Shift, bool Rep
   }
 
   if (S) Data->EndShiftMoving();
-  // A movement key repaints for the selection it extended or dropped, which changed nothing of
-  // the document; another key here (Tab) replaced the selection.
+  // A movement key repaints the lines of the selection it extended or dropped, which changed
+  // nothing of the document; another key here (Tab) replaced the selection.
   if (Repaint) {
     Data->DoOnSelection(true);
     if (edit_keys::IsMovementKey(Mapped))
-      InvalidateLook();
+      RefreshSelectionLook(*Data, KeySelectionBefore);
     else
       Invalidate();
   }

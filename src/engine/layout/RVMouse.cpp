@@ -8,6 +8,7 @@
 #include "engine/document/RVTextItems.h"
 #include "engine/layout/DrawLines.h"
 #include "engine/layout/RVFormattedData.h"
+#include "engine/layout/RVSelectionLook.h"
 #include "engine/styles/FontInfo.h"
 #include "engine/styles/RVStyle.h"
 #include "platform/ui/Controls.h"
@@ -265,6 +266,7 @@ void TCustomRVFormattedData::MouseMove(TShiftState Shift, int X, int Y) {
         cy = std::clamp(cy, 0, GetHeight());
       }
       const bool lines = State.Contains(rvstLineSelection);
+      const TRVSelectionPlace before = SelectionPlaceOf(*this);
       bool changed;
       if (lines) {
         changed = ExtendSelectionTo(cx + GetHOffs(), cy + GetVOffs());
@@ -274,7 +276,7 @@ void TCustomRVFormattedData::MouseMove(TShiftState Shift, int X, int Y) {
       }
       if (changed) {
         DoOnSelection(!lines);
-        RefreshControlLook(true);
+        RefreshSelectionLook(*this, before, /*Now=*/true);
       }
     }
     if (st->LineSelectCursor != NoLineSelectCursor && !making && GetBiDiMode() != rvbdRightToLeft &&
@@ -353,6 +355,7 @@ void TCustomRVFormattedData::MouseDown(TMouseButton Button, TShiftState Shift, i
     if (FindWordAt(word, X, Y, styleNo, wItemNo, wOffs, wData)) DoRVDblClick(word, styleNo);
   }
   if (!options.Contains(rvoAllowSelection) || !Shift.Contains(ssLeft)) return;
+  const TRVSelectionPlace before = SelectionPlaceOf(*this);
   State.Exclude(rvstLineSelection);
   ChosenItemChanging(nullptr);
   const bool shift = Shift.Contains(ssShift);
@@ -403,7 +406,7 @@ void TCustomRVFormattedData::MouseDown(TMouseButton Button, TShiftState Shift, i
     }
   }
   DoOnSelection(!State.Contains(rvstMakingSelection));
-  RefreshControlLook(false);
+  RefreshSelectionLook(*this, before);
 }
 
 void TCustomRVFormattedData::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
@@ -417,6 +420,7 @@ void TCustomRVFormattedData::MouseUp(TMouseButton Button, TShiftState Shift, int
   const bool selExisted = SelectionExists(false, true);
   if (!FCaptureMouseItem) {
     if (State.Contains(rvstMakingSelection) && Button == mbLeft) {
+      const TRVSelectionPlace before = SelectionPlaceOf(*this);
       int cx = X, cy = Y;
       if (!root->GetFlags().Contains(rvflMouseXYAlwaysCorrect)) {
         cx = std::clamp(cx, 0, GetWidth());
@@ -434,7 +438,7 @@ void TCustomRVFormattedData::MouseUp(TMouseButton Button, TShiftState Shift, int
       DoOnSelection(true);
       if (SelectionExists(false, false)) ChooseMe();
       DoSelect();
-      RefreshControlLook(false);
+      RefreshSelectionLook(*this, before);
     } else if (GetOptions().Contains(rvoRClickDeselects) && Button == mbRight) {
       CollapseSelectionAt(dx, dy, true);
     }

@@ -3,10 +3,13 @@
 // draw item starts a paragraph or a line, line numbers counted through sub-documents, the caret
 // rectangle of a position, page-dependent widths and repaint requests of draw items.
 #include <algorithm>
+#include <utility>
 
 #include "engine/document/RVTextItems.h"
 #include "engine/layout/DrawLines.h"
 #include "engine/layout/RVFormattedData.h"
+#include "engine/layout/RVSelectionLook.h"
+#include "platform/ui/Controls.h"
 
 TCustomRVFormattedData* RVFormattedOf(TCustomRVData* Data) {
   if (!Data) return nullptr;
@@ -380,6 +383,86 @@ void TCustomRVFormattedData::InvalidateDrawItem(int DrawItemNo, int Spacing, boo
 void TCustomRVFormattedData::InvalidateDrawItemLook(int DrawItemNo, int Spacing) {
   if (DrawItemNo < 0 || DrawItemNo >= DrawItems->Count()) return;
   InvalidateLookRect(DrawItemClientRect(DrawItemNo, Spacing));
+}
+
+TRVSelectionPlace SelectionPlaceOf(TCustomRVFormattedData& Data) {
+  TRVSelectionPlace p;
+  Data.GetSelBounds(p.StartNo, p.EndNo, p.StartOffs, p.EndOffs, /*Normalize=*/true);
+  const int count = Data.DrawItems->Count();
+  // A cell's lines belong to its table's document, whose repaint takes the other selections too.
+  // No selection at all (none made, or one just dropped) highlights nothing, as an empty one.
+  const bool none = p.StartNo < 0 && p.EndNo < 0;
+  if (none) p.StartOffs = p.EndOffs = 0;
+  p.Plain = Data.GetRootData() == &Data && !Data.FPartialSelectedItem &&
+            (none || (p.StartNo >= 0 && p.EndNo >= 0 && p.StartNo < count && p.EndNo < count));
+  return p;
+}
+
+namespace {
+
+// The lines' band of RefreshSelectionLook: false where the control's look is to be repainted whole.
+bool SelectionChangeBand(TCustomRVFormattedData& Data, const TRVSelectionPlace& Before, TRect& Band, bool& None) {
+  None = false;
+  const TRVSelectionPlace after = SelectionPlaceOf(Data);
+  if (!Before.Plain || !after.Plain) return false;
+  using TPlace = std::pair<int, int>;
+  const TPlace s0{Before.StartNo, Before.StartOffs}, e0{Before.EndNo, Before.EndOffs};
+  const TPlace s1{after.StartNo, after.StartOffs}, e1{after.EndNo, after.EndOffs};
+  // The span between the ends that moved: an empty selection highlights nothing.
+  TPlace from, to;
+  None = (s0 == e0 && s1 == e1) || (s0 == s1 && e0 == e1);
+  if (None) return true;
+  if (s0 == e0)
+    from = s1, to = e1;
+  else if (s1 == e1)
+    from = s0, to = e0;
+  else if (s0 == s1)
+    from = std::min(e0, e1), to = std::max(e0, e1);
+  else if (e0 == e1)
+    from = std::min(s0, s1), to = std::max(s0, s1);
+  else
+    from = std::min(s0, s1), to = std::max(e0, e1);
+  // Whole lines, from the first one's first draw item to the last one's last.
+  TRVDrawLines& items = *Data.DrawItems;
+  const int count = items.Count();
+  int a = from.first, b = to.first;
+  while (a > 0 && !items.Get(a)->FromNewLine) --a;
+  while (b + 1 < count && !items.Get(b + 1)->FromNewLine) ++b;
+  // A selection changed over many lines repaints the control's look: a band of more than
+  // screens is not worth measuring line by line.
+  constexpr int ManyDrawItems = 2000;
+  if (b - a > ManyDrawItems) return false;
+  // The highlight fills the lines' heights, and the lines' ink may reach a little past them.
+  constexpr int Spacing = 4;
+  Data.ResetSubCoords();
+  int top = 0, bottom = 0;
+  for (int i = a; i <= b; ++i) {
+    const int t = Data.GetTransformedDItemTop(i);
+    top = i == a ? t : std::min(top, t);
+    bottom = i == a ? t + items.Get(i)->Height : std::max(bottom, t + items.Get(i)->Height);
+  }
+  const int dy = Data.GetVOffs();
+  top -= Spacing + dy;
+  bottom += Spacing - dy;
+  // Across the whole width: a line's highlight may reach past its last draw item to the end of
+  // the paragraph's area.
+  const int w = std::max(Data.GetWidth(), Data.DocumentWidth) + 2 * Spacing;
+  Band = TRect(-Data.GetHOffs() - w, top, 2 * w - Data.GetHOffs(), bottom);
+  return true;
+}
+
+}  // namespace
+
+void RefreshSelectionLook(TCustomRVFormattedData& Data, const TRVSelectionPlace& Before, bool Now) {
+  TRect band;
+  bool none = false;
+  if (!SelectionChangeBand(Data, Before, band, none)) {
+    Data.RefreshControlLook(Now);
+    return;
+  }
+  if (!none) Data.InvalidateLookRect(band);
+  if (Now)
+    if (auto* c = dynamic_cast<TControl*>(Data.GetParentControl())) c->Update();
 }
 
 void TCustomRVFormattedData::InvalidateHighlightedJump() {

@@ -2061,9 +2061,9 @@ const QPainterPath& TFontInstance::GlyphOutline(int face, UINT glyph, bool rotat
 }
 
 const QImage& TFontInstance::GlyphImage(int face, UINT glyph, bool rotated, double sx, double sy, int subX,
-                                        COLORREF color, QPoint& offset) const {
+                                        COLORREF color, QPoint& offset, int turn) const {
   std::lock_guard lock(FontLock());
-  const TGlyphImage& gi = FindOrMakeImage(face, glyph, rotated, sx, sy, subX);
+  const TGlyphImage& gi = FindOrMakeImage(face, glyph, rotated, sx, sy, subX, turn);
   offset = gi.Pixels.Offset;
   const TGlyphPixels& g = gi.Pixels;
   if (!g.Bits) {
@@ -2082,8 +2082,8 @@ const QImage& TFontInstance::GlyphImage(int face, UINT glyph, bool rotated, doub
 }
 
 const TFontInstance::TGlyphPixels& TFontInstance::GlyphPixels(int face, UINT glyph, bool rotated, double sx, double sy,
-                                                              int subX) const {
-  return FindOrMakeImage(face, glyph, rotated, sx, sy, subX).Pixels;
+                                                              int subX, int turn) const {
+  return FindOrMakeImage(face, glyph, rotated, sx, sy, subX, turn).Pixels;
 }
 
 std::uint8_t* TFontInstance::TakePixels(std::size_t count) const {
@@ -2141,19 +2141,25 @@ class TGlyphScratch {
 // A glyph's image holds its coverage only (filled in opaque white), whatever colour it is drawn
 // in: a page of text in several colours keeps each glyph once.
 const TFontInstance::TGlyphImage& TFontInstance::FindOrMakeImage(int face, UINT glyph, bool rotated, double sx,
-                                                                 double sy, int subX) const {
+                                                                 double sy, int subX, int turn) const {
   face = std::clamp(face, 0, FaceCount() - 1);
+  turn &= 3;
   const float fx = static_cast<float>(sx), fy = static_cast<float>(sy);
   std::uint32_t bx, by;
   std::memcpy(&bx, &fx, 4);
   std::memcpy(&by, &fy, 4);
   const TImageKey key{(static_cast<std::uint64_t>(face & 0x7F) << 57) | (static_cast<std::uint64_t>(rotated) << 56) |
                           (static_cast<std::uint64_t>(glyph & 0xFFFFFF) << 32) |
-                          (static_cast<std::uint64_t>(subX & 3) << 24),
+                          (static_cast<std::uint64_t>(turn) << 26) | (static_cast<std::uint64_t>(subX & 3) << 24),
                       (static_cast<std::uint64_t>(bx) << 32) | by};
   if (const TGlyphImage* found = FindImage(key)) return *found;
   if (FImageCount > 8192) DropImages();
-  const QTransform t(sx, 0, 0, sy, subX / 4.0, 0);
+  // The quarter-pixel place is along the run: the device's x unturned or half turned, its y else.
+  const double sub = subX / 4.0;
+  const QTransform t = turn == 1   ? QTransform(0, -sx, sy, 0, 0, sub)
+                       : turn == 2 ? QTransform(-sx, 0, 0, -sy, sub, 0)
+                       : turn == 3 ? QTransform(0, sx, -sy, 0, 0, sub)
+                                   : QTransform(sx, 0, 0, sy, sub, 0);
   // The outline is kept only where a synthetic bold makes it costly: otherwise it is made from the
   // face's again (the images of a glyph are made once each), and a few hundred fonts keep no copy
   // of every glyph they drew.

@@ -207,9 +207,11 @@ class TFontInstance {
   // A glyph drawn in colour at a device scale, with its top-left offset from the pen position
   // (device pixels); subX is the pen's fractional x in quarters of a pixel. The image is made
   // for this call from the kept coverage (GlyphPixels): valid while the caller holds the font
-  // lock and asks for no other glyph.
+  // lock and asks for no other glyph. Turn: the glyph turned that many quarters counter-clockwise
+  // on the device (a run drawn with an escapement of 90, 180 or 270 degrees); with one or three
+  // the run goes along the device's y, and subX is the pen's fractional y.
   const QImage& GlyphImage(int face, UINT glyph, bool rotated, double sx, double sy, int subX, COLORREF color,
-                          QPoint& offset) const;
+                           QPoint& offset, int turn = 0) const;
   // The glyph's coverage at a device scale, kept for every colour: a byte a pixel (0 none, 255
   // all), Stride bytes a row, Bits null for a glyph without pixels. A pixel of the glyph in text
   // colour c is GlyphInk(InkOf(c), coverage), as the painter fills it. The caller holds the font
@@ -219,7 +221,8 @@ class TFontInstance {
     int Width = 0, Height = 0, Stride = 0;
     QPoint Offset;
   };
-  const TGlyphPixels& GlyphPixels(int face, UINT glyph, bool rotated, double sx, double sy, int subX) const;
+  const TGlyphPixels& GlyphPixels(int face, UINT glyph, bool rotated, double sx, double sy, int subX,
+                                  int turn = 0) const;
   // The opaque premultiplied colour (0xFFRRGGBB) of a text colour, and a coverage of
   // GlyphPixels inked with it: the colour times the coverage, each channel rounded as the
   // painter rounds it.
@@ -288,7 +291,8 @@ class TFontInstance {
   mutable std::vector<TImageSlot> FImageSlots;
   mutable std::size_t FImageCount = 0;
   const TGlyphImage* FindImage(const TImageKey& key) const;
-  const TGlyphImage& FindOrMakeImage(int face, UINT glyph, bool rotated, double sx, double sy, int subX) const;
+  const TGlyphImage& FindOrMakeImage(int face, UINT glyph, bool rotated, double sx, double sy, int subX,
+                                     int turn) const;
   mutable QImage FInked;  // the last glyph GlyphImage inked
   // The pixels of the kept images, packed one after another in blocks growing to 64 KB (so that the
   // images of a screen of text lie together in memory); dropped with the images.

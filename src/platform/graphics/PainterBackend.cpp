@@ -651,6 +651,28 @@ void TPainterBackend::DrawShape(const TDCState& dc, const TShapeRequest& r) {
   if (r.Stroke) StrokeOutline(p, dc, r.Outline, r.DeviceUnits);
 }
 
+namespace {
+
+// Whether T turns by whole quarters (Turn of them counter-clockwise on the device) with positive
+// scales Sx along the run and Sy across it, and no shear.
+bool QuarterTurnOf(const QTransform& T, int& Turn, double& Sx, double& Sy) {
+  if (T.type() > QTransform::TxRotate) return false;
+  const double a = T.m11(), b = T.m12(), c = T.m21(), d = T.m22();
+  if (b == 0 && c == 0 && a > 0 && d > 0)
+    Turn = 0, Sx = a, Sy = d;
+  else if (a == 0 && d == 0 && b < 0 && c > 0)
+    Turn = 1, Sx = -b, Sy = c;
+  else if (b == 0 && c == 0 && a < 0 && d < 0)
+    Turn = 2, Sx = -a, Sy = -d;
+  else if (a == 0 && d == 0 && b > 0 && c < 0)
+    Turn = 3, Sx = b, Sy = -c;
+  else
+    return false;
+  return true;
+}
+
+}  // namespace
+
 void TPainterBackend::DrawText(const TDCState& dc, const TTextRequest& r) {
   if (!Prepare(dc) || !r.Font) return;
   QPainter& p = *Painter();
@@ -681,16 +703,20 @@ void TPainterBackend::DrawText(const TDCState& dc, const TTextRequest& r) {
   const double asc = f.TM.tmAscent, desc = f.TM.tmDescent;
   if (dc.BkMode == OPAQUE && r.Width > 0)
     p.fillRect(QRectF(r.OriginX, r.OriginY - asc, r.Width, asc + desc), Col(dc.BkColor));
+  int turn = 0;
+  double sx = 0, sy = 0;
   if (TextAsGlyphRuns() && DrawGlyphRuns(p, f, r, dc.TextColor)) {
     // drawn as text
-  } else if (!TextAsGlyphRuns() && t.type() <= QTransform::TxScale && t.m11() > 0 && t.m22() > 0) {
-    // Unrotated on a raster surface: glyph images cached per device size and quarter-pixel
-    // position. Vector devices take the outlines where a run cannot be text: pictures of glyphs
-    // would be images of a fixed resolution.
+  } else if (!TextAsGlyphRuns() && QuarterTurnOf(t, turn, sx, sy)) {
+    // Unrotated or turned by quarters on a raster surface (a run drawn upwards, as a vertical
+    // scale's numbers): glyph images cached per device size, turn and quarter-pixel position
+    // along the run. Vector devices take the outlines where a run cannot be text: pictures of
+    // glyphs would be images of a fixed resolution.
     SetTransform(p, QTransform());
     // One taking of the font lock for the run: the images found stay where they are meanwhile.
     std::lock_guard lock(FontLock());
-    const double sx = t.m11(), sy = t.m22(), dx = t.dx(), dy = t.dy();
+    const double dx = t.dx(), dy = t.dy();
+    const bool alongY = turn == 1 || turn == 3;
     // Straight into the surface where the painter would do no more than blend the image: the
     // painter's per-image set-up (and a look at each image's header) costs more than a glyph.
     TDirectSurface direct;
@@ -698,19 +724,24 @@ void TPainterBackend::DrawText(const TDCState& dc, const TTextRequest& r) {
     const std::uint32_t ink = TFontInstance::InkOf(dc.TextColor);
     const TBlendGlyph blend = toSurface ? GlyphBlender() : nullptr;
     for (const TPlacedGlyph& g : r.Glyphs) {
-      const double px = sx * (r.OriginX + g.X) + dx, py = sy * (r.OriginY + g.Y) + dy;
+      const double lx = r.OriginX + g.X, ly = r.OriginY + g.Y;
+      const double px = turn == 0 ? sx * lx + dx : t.m11() * lx + t.m21() * ly + dx;
+      const double py = turn == 0 ? sy * ly + dy : t.m12() * lx + t.m22() * ly + dy;
       // Far off any device (and beyond the pixel coordinates below): nothing to draw.
       if (!(std::abs(px) < 1e9 && std::abs(py) < 1e9)) continue;
-      const double fx = std::floor(px * 4 + 0.5) / 4;
-      const int ix = static_cast<int>(std::floor(fx)), sub = static_cast<int>((fx - ix) * 4);
-      const int iy = static_cast<int>(std::floor(py + 0.5));
+      // Quarter pixels along the run, whole pixels across it.
+      const double along = alongY ? py : px, across = alongY ? px : py;
+      const double fa = std::floor(along * 4 + 0.5) / 4;
+      const int ia = static_cast<int>(std::floor(fa)), sub = static_cast<int>((fa - ia) * 4);
+      const int ic = static_cast<int>(std::floor(across + 0.5));
+      const int ix = alongY ? ic : ia, iy = alongY ? ia : ic;
       if (toSurface) {
-        const TFontInstance::TGlyphPixels& gp = f.GlyphPixels(g.Face, g.Glyph, g.Rotated, sx, sy, sub);
+        const TFontInstance::TGlyphPixels& gp = f.GlyphPixels(g.Face, g.Glyph, g.Rotated, sx, sy, sub, turn);
         if (gp.Bits) blend(direct, ix + gp.Offset.x(), iy + gp.Offset.y(), gp, ink);
         continue;
       }
       QPoint off;
-      const QImage& img = f.GlyphImage(g.Face, g.Glyph, g.Rotated, sx, sy, sub, dc.TextColor, off);
+      const QImage& img = f.GlyphImage(g.Face, g.Glyph, g.Rotated, sx, sy, sub, dc.TextColor, off, turn);
       if (!img.isNull()) p.drawImage(QPoint(ix + off.x(), iy + off.y()), img);
     }
     SetTransform(p, t);

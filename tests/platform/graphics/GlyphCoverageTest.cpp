@@ -2,6 +2,7 @@
 // drawn in, and the realised fonts in use kept when new ones pass the bound of the fonts' cache.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "platform/graphics/FontCaches.h"
@@ -51,6 +52,43 @@ TEST(GlyphCoverage, MadeAlikeWhateverWasMadeBefore) {
     TextOutW(big.DC, 0, 0, u"W@M", 3);
   }
   EXPECT_EQ(draw(2), first);
+}
+
+// A run turned by quarters (a vertical scale's numbers, text set upwards) takes the glyph images
+// kept for its turn, made once, as an unturned run does, and draws the pixels its outlines fill:
+// the same run through a world transform a hair off the quarter turn is filled from its outlines.
+TEST(GlyphCoverage, RunsTurnedByQuartersKeepTheirGlyphs) {
+  for (const int escapement : {900, 1800, 2700}) {
+    SCOPED_TRACE("escapement " + std::to_string(escapement));
+    const auto draw = [&](TSurface& s, float Hair) {
+      SetGraphicsMode(s.DC, GM_ADVANCED);
+      const XFORM x{1, Hair, 0, 1, 0, 0};
+      SetWorldTransform(s.DC, &x);
+      LOGFONTW lf = MakeLogFont(u"Liberation Sans", -15);
+      lf.lfEscapement = lf.lfOrientation = escapement;
+      TFontScope f(s.DC, lf);
+      SetBkMode(s.DC, TRANSPARENT);
+      TextOutW(s.DC, 110, 110, Text.data(), static_cast<int>(Text.size()));
+      return GetGlyphImageCacheBytes(s.DC);
+    };
+    TSurface images(220, 220), outlines(220, 220);
+    const std::size_t kept = draw(images, 0);
+    EXPECT_GT(kept, 0u) << "the turned glyphs were not kept";
+    EXPECT_EQ(draw(images, 0), kept) << "the turned glyphs were made again";
+    draw(outlines, 1e-6f);
+    images.Clear();
+    draw(images, 0);
+    // The images stand at quarter pixels along the run: their edges may differ a little.
+    int ink = 0, apart = 0;
+    for (int y = 0; y < 220; ++y)
+      for (int x = 0; x < 220; ++x) {
+        const COLORREF a = images.At(x, y), b = outlines.At(x, y);
+        ink += b != 0xFFFFFF;
+        apart += std::abs(GetRValue(a) - GetRValue(b)) > 96;
+      }
+    EXPECT_GT(ink, 200);
+    EXPECT_LE(apart, ink / 50) << apart << " of " << ink << " pixels apart";
+  }
 }
 
 TEST(FontCaches, FontsInUseOutlastNewOnesPastTheBound) {
