@@ -34,6 +34,7 @@ using TRVDragDropFormats = TSet<TRVDragDropFormat, 16>;
 enum TRVGetOutDirection : std::uint8_t { rvdLeft, rvdUp, rvdRight, rvdDown, rvdTop, rvdBottom };
 
 class TCustomViroZereEdit;
+struct TRVSelectionPlace;
 // The conversion the data asks for each style while a style application runs: NewStyleNo starts
 // as StyleNo; ParaStyleNo is the paragraph style of the text, UserData the operation's number.
 using TRVStyleConversionEvent_ = std::function<void(TCustomViroZereEdit* Sender, int StyleNo, int ParaStyleNo,
@@ -297,9 +298,10 @@ class TCustomViroZereEdit : public TCustomViroZere, public IRVGetViroZereEditInt
   // ProcessKeyDown's two dispatches. What Key does to the selection (deletes it, extends or drops
   // it for a movement, replaces it by the character to come) and whether the key goes on (false:
   // it was done with); Repaint becomes true when the selection shown changed. Then what the key,
-  // mapped to the document's directions, does in the document.
+  // mapped to the document's directions, does in the document (Before: the selection as the key
+  // found it, whose changed lines a movement repaints).
   bool KeyToSelection(WORD& Key, TShiftState Shift, bool& Repaint);
-  void KeyToDocument(WORD Mapped, TShiftState Shift, bool Repaint);
+  void KeyToDocument(WORD Mapped, TShiftState Shift, bool Repaint, const TRVSelectionPlace& Before);
 
  protected:
   // ==== style, list and style-template application (RVEditStyles.cpp) ====

@@ -75,14 +75,6 @@ WORD MapKeyToDocument(WORD Key, TRVDocRotation Rotation, bool RightToLeft, bool 
 
 }  // namespace edit_keys
 
-namespace {
-
-// The selection as it was when the key being handled came (set by ProcessKeyDown, read by
-// KeyToDocument once the key moved it): a movement repaints the lines whose highlight changed.
-thread_local TRVSelectionPlace KeySelectionBefore;
-
-}  // namespace
-
 // ---- the shortcut hook ----------------------------------------------------------------------------
 
 void TCustomViroZereEdit::CopyOnShortcut(WORD& Key, TShiftState Shift) {
@@ -143,11 +135,11 @@ void TCustomViroZereEdit::ProcessKeyDown(WORD& Key, TShiftState Shift) {
   if (!KeepsColumn) Data->ResetUpDownMovingX();
 
   bool Repaint = false;
-  KeySelectionBefore = SelectionPlaceOf(*Data);
+  const TRVSelectionPlace Before = SelectionPlaceOf(*Data);
   if (!KeyToSelection(Key, Shift, Repaint)) return;
   const WORD Mapped = edit_keys::MapKeyToDocument(Key, Data->GetRealRotation(true), GetBiDiMode() == rvbdRightToLeft,
                                                   Data->IsLineOrderReversed());
-  KeyToDocument(Mapped, Shift, Repaint);
+  KeyToDocument(Mapped, Shift, Repaint, Before);
 }
 
 bool TCustomViroZereEdit::KeyToSelection(WORD& Key, TShiftState Shift, bool& Repaint) {
@@ -187,7 +179,8 @@ bool TCustomViroZereEdit::KeyToSelection(WORD& Key, TShiftState Shift, bool& Rep
   return true;
 }
 
-void TCustomViroZereEdit::KeyToDocument(WORD Mapped, TShiftState Shift, bool Repaint) {
+void TCustomViroZereEdit::KeyToDocument(WORD Mapped, TShiftState Shift, bool Repaint,
+                                        const TRVSelectionPlace& Before) {
   TRVEditRVData* Data = GetEditRVData();
   const bool S = Shift.Contains(ssShift), C = Shift.Contains(ssCtrl);
   bool GetsOut = false;
@@ -242,7 +235,7 @@ void TCustomViroZereEdit::KeyToDocument(WORD Mapped, TShiftState Shift, bool Rep
   if (Repaint) {
     Data->DoOnSelection(true);
     if (edit_keys::IsMovementKey(Mapped))
-      RefreshSelectionLook(*Data, KeySelectionBefore);
+      RefreshSelectionLook(*Data, Before);
     else
       Invalidate();
   }
