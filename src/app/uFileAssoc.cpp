@@ -18,14 +18,8 @@
 
 std::vector<UnicodeString> AssociatedMimeTypes() {
   std::vector<UnicodeString> r;
-  for (const TRVADocumentFormat& f : DocumentFormats()) {
-    const UnicodeString types = f.MimeTypes;
-    for (std::size_t start = 0; start < types.size();) {
-      const std::size_t end = std::min(types.find(u';', start), types.size());
-      if (end > start) r.push_back(types.substr(start, end - start));
-      start = end + 1;
-    }
-  }
+  for (const TRVADocumentFormat& f : DocumentFormats())
+    for (const UnicodeString& type : JoinedListItems(f.MimeTypes)) r.push_back(type);
   return r;
 }
 

@@ -317,16 +317,20 @@ UnicodeString SaveEntryExtension(TrvFileSaveFilter Format) {
   return {};
 }
 
-bool MasksHold(const UnicodeString& Masks, const UnicodeString& Mask) {
-  const UnicodeString masks = LowerCaseAscii(Masks), mask = LowerCaseAscii(Mask);
-  if (mask.empty()) return false;
-  for (std::size_t start = 0; start <= masks.size();) {
-    std::size_t end = masks.find(u';', start);
-    if (end == UnicodeString::npos) end = masks.size();
-    if (masks.compare(start, end - start, mask) == 0) return true;
+std::vector<UnicodeString> JoinedListItems(const UnicodeString& List) {
+  std::vector<UnicodeString> r;
+  for (std::size_t start = 0; start < List.size();) {
+    const std::size_t end = std::min(List.find(u';', start), List.size());
+    if (end > start) r.push_back(List.substr(start, end - start));
     start = end + 1;
   }
-  return false;
+  return r;
+}
+
+bool MasksHold(const UnicodeString& Masks, const UnicodeString& Mask) {
+  const UnicodeString mask = LowerCaseAscii(Mask);
+  const std::vector<UnicodeString> masks = JoinedListItems(LowerCaseAscii(Masks));
+  return !mask.empty() && std::find(masks.begin(), masks.end(), mask) != masks.end();
 }
 
 UnicodeString DialogEntryFilter(const TRVADialogEntry& Entry, TRVAControlPanel* Panel) {

@@ -192,6 +192,8 @@ UnicodeString DialogEntryMasks(const TRVADialogEntry& Entry);
 // The extension a document written through the save entry Format is named with, the first of its
 // masks' (".rvf"); empty for an entry without masks of its own (the custom and the converters').
 UnicodeString SaveEntryExtension(TrvFileSaveFilter Format);
+// The items of a ';'-joined list (masks "*.htm;*.html", MIME types), empty ones left out.
+std::vector<UnicodeString> JoinedListItems(const UnicodeString& List);
 // Whether the ';'-joined Masks ("*.htm;*.html") hold Mask, in any case of ASCII letters.
 bool MasksHold(const UnicodeString& Masks, const UnicodeString& Mask);
 // The entry's pair of a dialog filter in Panel's language, "Name (masks)|masks": the name as the
