@@ -55,13 +55,13 @@ constexpr int SplitterWidth = 4;
 // Where the system's dictionary packages put their .dic and .aff files.
 const char16_t* const DictionaryFolder = u"/usr/share/hunspell";
 
-// The eight pictures of the tab images: a page, with a coloured band for RVF (blue), RTF
-// (green) and text (grey), and a dot when modified.
+// The pictures of the tab images, one per TRVATabIcon: a page, with a coloured band for RVF
+// (blue), RTF (green) and text (grey); then each again with a dot, when modified.
 std::unique_ptr<TCustomImageList> MakeDocTypeImages() {
   auto list = std::make_unique<TCustomImageList>(16, 16);
-  const TColor bands[4] = {TColor(0xC0C0C0), TColor(0xC06020), TColor(0x20A040), TColor(0x808080)};
+  const TColor bands[RVATabIconCount] = {TColor(0xC0C0C0), TColor(0xC06020), TColor(0x20A040), TColor(0x808080)};
   for (int modified = 0; modified < 2; ++modified)
-    for (int kind = 0; kind < 4; ++kind) {
+    for (int kind = 0; kind < RVATabIconCount; ++kind) {
       TBitmap bmp;
       bmp.SetPixelFormat(pf24bit);
       bmp.SetSize(16, 16);
@@ -545,16 +545,10 @@ TrvaDocumentInfo* TMainForm::ActiveDocumentInfo() const {
   return ActiveEditor ? FindDocumentInfo(ActiveEditor->MainEditor()) : nullptr;
 }
 
+// The format's record names the picture; an untitled document shows the plain page.
 int TMainForm::TabImageIndex(bool IsNew, TrvFileSaveFilter FileFormat, bool Modified) {
-  int image = 0;
-  if (!IsNew) switch (FileFormat) {
-      case ffeRVF: image = 1; break;
-      case ffeRTF: image = 2; break;
-      case ffeTextANSI:
-      case ffeTextUnicode: image = 3; break;
-      default: image = 0; break;
-    }
-  return Modified ? image + 4 : image;
+  const int image = IsNew ? rvtiPage : TabIconOfSaveFormat(FileFormat);
+  return Modified ? image + RVATabIconCount : image;
 }
 
 void TMainForm::UpdateTabImage(TSViroZereEdit* Editor) {

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "formats/rtf/RVOfficeCnv.h"
 #include "platform/base/RuntimeFolder.h"
 #include "platform/base/SysUtils.h"
+#include "ui/actions/RVADocumentFormats.h"
 
 const char* const OfficeConverterPluginName = "tavrelopad-office-converter.so";
 const char* const OfficeConverterInstallFolder = "lib/tavrelopad";
@@ -57,18 +59,22 @@ bool RegisterOfficeConverters(const std::string& PluginDir) {
     }
   }
   if (::access(plugin.c_str(), R_OK) != 0 || FindOfficeSuite().empty()) return false;
+  // A converter per pattern of the formats the table opens through the converters (told by their
+  // content, read in no format of the program's own): "*.docx" gives the class OfficeDOCX, named
+  // DOCX by its type alone (the window names it in its language, IsOwnOfficeConverter).
+  std::vector<std::string> extensions;
+  for (const TRVADocumentFormat& f : DocumentFormats())
+    if (f.Detect && f.OpenFormat == ffiCustom)
+      for (const UnicodeString& mask : JoinedListItems(f.Masks))
+        if (mask.starts_with(u"*.") && mask.size() > 2) extensions.push_back(UnicodeToUtf8(mask.substr(2)));
   std::string text;
-  struct TEntry {
-    const char* Class;
-    const char* Name;
-    const char* Extension;
-  };
-  // Named by their type alone: the window names them in its language (IsOwnOfficeConverter).
-  const TEntry entries[] = {{"OfficeDoc", "DOC", "doc"}, {"OfficeDocX", "DOCX", "docx"}, {"OfficeOdt", "ODT", "odt"}};
   for (const char* direction : {"Import", "Export"})
-    for (const TEntry& e : entries)
-      text += std::string("[") + direction + "\\" + e.Class + "]\r\nName=" + e.Name + "\r\nPath=" + plugin +
-              "\r\nExtensions=" + e.Extension + "\r\n\r\n";
+    for (const std::string& extension : extensions) {
+      std::string name = extension;
+      for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      text += std::string("[") + direction + "\\Office" + name + "]\r\nName=" + name + "\r\nPath=" + plugin +
+              "\r\nExtensions=" + extension + "\r\n\r\n";
+    }
   // The list stays in memory: no file that someone else could replace names the library.
   RVAddOfficeConverterList(Utf8ToUnicode(text));
   return true;

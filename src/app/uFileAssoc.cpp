@@ -13,15 +13,15 @@
 #include "platform/base/RunProgram.h"
 #include "platform/base/RuntimeFolder.h"
 #include "platform/base/SysUtils.h"
+#include "ui/actions/RVADocumentFormats.h"
 #include "ui/texts/RVAProgramTexts.h"
 
-const TFileAssociation FileAssociations[5] = {
-    {u".txt", u"Text", u"text/plain"},
-    {u".rvf", u"ViroZere Document", kNativeMimeType},
-    {u".rtf", u"RichText Document", u"application/rtf"},
-    {u".doc", u"Word Document", u"application/msword"},
-    {u".docx", u"Word Document", u"application/vnd.openxmlformats-officedocument.wordprocessingml.document"},
-};
+std::vector<UnicodeString> AssociatedMimeTypes() {
+  std::vector<UnicodeString> r;
+  for (const TRVADocumentFormat& f : DocumentFormats())
+    for (const UnicodeString& type : JoinedListItems(f.MimeTypes)) r.push_back(type);
+  return r;
+}
 
 namespace {
 
@@ -149,7 +149,7 @@ constexpr const char16_t* kInstalledMarker = u"X-Tavrelopad-Installed=true\n";
 
 UnicodeString EntryText(const UnicodeString& ProgramPath, bool Marked) {
   UnicodeString mime;
-  for (const TFileAssociation& a : FileAssociations) mime += UnicodeString(a.MimeType) + u";";
+  for (const UnicodeString& type : AssociatedMimeTypes()) mime += type + u";";
   return u"[Desktop Entry]\n"
          u"Type=Application\n"
          u"Name=Tavrelopad\n"
@@ -194,15 +194,19 @@ fs::path KeepUsersEntry(const fs::path& Entry) {
 
 UnicodeString DesktopEntryText(const UnicodeString& ProgramPath) { return EntryText(ProgramPath, /*Marked=*/true); }
 
+// The native format, its type and its pattern as its record names them.
 UnicodeString MimePackageText() {
+  const TRVADocumentFormat* native = FindDocumentFormat(dftRvf);
   return u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
          u"<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
          u"  <mime-type type=\"" +
-         UnicodeString(kNativeMimeType) +
+         UnicodeString(native->MimeTypes) +
          u"\">\n"
          u"    <comment>ViroZere Document</comment>\n"
          u"    <icon name=\"tavrelopad\"/>\n"
-         u"    <glob pattern=\"*.rvf\"/>\n"
+         u"    <glob pattern=\"" +
+         UnicodeString(native->Masks) +
+         u"\"/>\n"
          u"  </mime-type>\n"
          u"</mime-info>\n";
 }
@@ -324,25 +328,26 @@ bool RegisterFileAssociations(const UnicodeString& ProgramPath, const std::funct
   // The defaults. The application each type had before stays among the type's associations.
   const fs::path mimeapps = config / "mimeapps.list";
   std::string before = ReadFile(mimeapps);
+  const std::vector<UnicodeString> types = AssociatedMimeTypes();
   std::vector<std::vector<std::string>> previous;
-  for (const TFileAssociation& a : FileAssociations)
-    previous.push_back(MimeAppsEntries(before, "Default Applications", UnicodeToUtf8(a.MimeType)));
+  for (const UnicodeString& type : types)
+    previous.push_back(MimeAppsEntries(before, "Default Applications", UnicodeToUtf8(type)));
   const bool haveTool = ProgramOnPath(u"xdg-mime");
   std::string text = before;
   if (haveTool) {
-    for (const TFileAssociation& a : FileAssociations)
-      ok &= RunProgram({u"xdg-mime", u"default", kDesktopEntryName, a.MimeType}) == 0;
+    for (const UnicodeString& type : types)
+      ok &= RunProgram({u"xdg-mime", u"default", kDesktopEntryName, type}) == 0;
     text = ReadFile(mimeapps);
   } else {
     // Without the tool the default is written as the tool writes it.
-    for (const TFileAssociation& a : FileAssociations)
-      text = SetMimeAppsList(text, "Default Applications", UnicodeToUtf8(a.MimeType), {entryName});
+    for (const UnicodeString& type : types)
+      text = SetMimeAppsList(text, "Default Applications", UnicodeToUtf8(type), {entryName});
   }
-  for (std::size_t i = 0; i < std::size(FileAssociations); ++i) {
+  for (std::size_t i = 0; i < types.size(); ++i) {
     std::vector<std::string> entries{entryName};
     for (const std::string& e : previous[i])
       if (e != entryName) entries.push_back(e);
-    text = AddMimeAppsEntries(text, "Added Associations", UnicodeToUtf8(FileAssociations[i].MimeType), entries);
+    text = AddMimeAppsEntries(text, "Added Associations", UnicodeToUtf8(types[i]), entries);
   }
   if (text != ReadFile(mimeapps) || !fs::exists(mimeapps)) ok &= WriteFile(mimeapps, text, wrUsers);
 

@@ -1,10 +1,11 @@
 // Install mode's desktop integration for the current user: the program becomes the handler of
-// its five document types and shows in the desktop's application list with its icon.
+// the document types the formats' records name and shows in the desktop's application list with
+// its icon.
 //
 // It writes, under the user's data folder ($XDG_DATA_HOME, else ~/.local/share), a desktop entry
 // (applications/tavrelopad.desktop), a MIME package that declares the native format
 // (mime/packages/tavrelopad.xml) and the icon in the icon theme folders (icons/hicolor), makes the
-// entry the default application of the five types with the desktop's own tool (xdg-mime), and
+// entry the default application of those types with the desktop's own tool (xdg-mime), and
 // refreshes the desktop and MIME databases. What other programs registered stays: their entries,
 // packages and associations are never removed, and an application that was the default of a type
 // before stays listed among its associations.
@@ -16,19 +17,12 @@
 
 #include "platform/base/Types.h"
 
-struct TFileAssociation {
-  const char16_t* Extension;
-  const char16_t* Description;
-  const char16_t* MimeType;
-};
-
-// .txt, .rvf, .rtf, .doc, .docx in the order they are registered.
-extern const TFileAssociation FileAssociations[5];
+// The MIME types the program registers itself for: those the formats' records name, in the
+// table's order.
+std::vector<UnicodeString> AssociatedMimeTypes();
 
 // The desktop entry's file name, which names the program to the desktop.
 inline constexpr const char16_t* kDesktopEntryName = u"tavrelopad.desktop";
-// The native format's MIME type.
-inline constexpr const char16_t* kNativeMimeType = u"application/rvf";
 
 // The user's data, configuration and cache folders of the desktop's conventions (UserFolder:
 // empty when the user has no home folder).

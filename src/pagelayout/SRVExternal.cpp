@@ -7,6 +7,7 @@
 
 #include "engine/editor/RVEdit.h"
 #include "engine/viewer/RVRootData.h"
+#include "pagelayout/SRVSubDocuments.h"
 #include "pagelayout/SclRView.h"
 
 void TSViroZereEdit::SubordinateStyleSheets() {
@@ -149,6 +150,9 @@ void TSViroZereEdit::ConvertToDifferentUnits(TRVStyleUnits NewUnits) {
   }
   doc(E);
   sheet(main);
+  // The bands' documents, which a file is read into before the band editors show them: read in
+  // other units than their editors', their lengths would be taken in the editors' units.
+  GetSubDocuments()->ConvertToDifferentUnits(NewUnits);
 }
 
 void TSViroZereEdit::Notification(TObject* AComponent, TOperation Operation) {

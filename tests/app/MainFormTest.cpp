@@ -194,7 +194,8 @@ TEST(TabImages, FollowTheFormatAndTheModifiedState) {
     TrvFileSaveFilter Format;
     int Image;
   } const cases[] = {{true, ffeRTF, 0},          {false, ffeRVF, 1},    {false, ffeRTF, 2}, {false, ffeTextANSI, 3},
-                     {false, ffeTextUnicode, 3}, {false, ffeCustom, 0}, {false, ffeDocX, 0}};
+                     {false, ffeTextUnicode, 3}, {false, ffeCustom, 0}, {false, ffeDocX, 0},
+                     {false, ffeHTMLCSS, 0},     {false, ffeXML, 0}};
   for (const auto& c : cases) {
     EXPECT_EQ(TMainForm::TabImageIndex(c.IsNew, c.Format, false), c.Image);
     EXPECT_EQ(TMainForm::TabImageIndex(c.IsNew, c.Format, true), c.Image + 4);
@@ -600,6 +601,43 @@ TEST_F(MainFormFixture, TwoPathsOpenInTwoTabsAndTheSecondIsCurrent) {
   EXPECT_EQ(Probe(Form).SRVTabSet1()->Tabs()->GetTab(0)->GetImageIndex(), 2);
   EXPECT_EQ(Probe(Form).SRVTabSet1()->Tabs()->GetTab(1)->GetImageIndex(), 3);
   EXPECT_TRUE(boxes.Texts.empty());
+}
+
+// The format's record names the picture of its documents' tabs: every record names one of the
+// tab images, and a document written in each format the program reads and writes and then opened
+// shows its record's picture.
+TEST_F(MainFormFixture, ADocumentOpenedInEachFormatShowsItsRecordsIcon) {
+  const fs::path dir = Fresh("tab_icons");
+  TCustomViroZereEdit* source = Tab(0);
+  source->Clear();
+  source->AddNL(u"Icon sample", 0, 0);
+  source->Format();
+  std::set<int> opened;
+  for (const TRVADocumentFormat& f : DocumentFormats()) {
+    SCOPED_TRACE("format " + std::to_string(f.Type));
+    EXPECT_GE(f.TabIcon, 0);
+    EXPECT_LT(f.TabIcon, RVATabIconCount);
+    if (!f.Detect || !FormatCan(f, Form->ControlPanel(), rvffoLoad) ||
+        !FormatCan(f, Form->ControlPanel(), rvffoSave))
+      continue;
+    const UnicodeString masks = f.Masks;
+    const fs::path file = dir / ("doc" + UnicodeToUtf8(masks.substr(1, masks.find(u';') - 1)));
+    TRVAFileJob job;
+    job.Editor = source;
+    job.Viewer = source;
+    job.FileName = U(file);
+    job.Panel = Form->ControlPanel();
+    job.Entry = f.SaveFormat;
+    job.CodePage = 65001;
+    ASSERT_TRUE(WriteDocumentFile(f, job));
+    ASSERT_EQ(DetectFileType(U(file)), f.Type);
+    const int tabs = Form->TabCount();
+    Form->WMCopyData({u"prog", U(file)});
+    ASSERT_EQ(Form->TabCount(), tabs + 1);
+    EXPECT_EQ(Probe(Form).SRVTabSet1()->Tabs()->GetTab(tabs)->GetImageIndex(), f.TabIcon);
+    opened.insert(f.Type);
+  }
+  EXPECT_EQ(opened, (std::set<int>{dftRtf, dftRvf, dftHtml, dftXml, dftText}));
 }
 
 // Every road into a tab (the command line, a hand-over, the Open dialog with the entry for all

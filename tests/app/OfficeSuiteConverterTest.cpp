@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -45,6 +46,7 @@
 #include "support/Patience.h"
 #include "support/ScopedEnv.h"
 #include "support/StartedProgram.h"
+#include "ui/actions/RVADocumentFormats.h"
 #include "ui/actions/RVAFuncs.h"
 #include "ui/companions/SRVTabSet.h"
 
@@ -145,9 +147,32 @@ struct OfficeSuiteFixture : ::testing::Test {
     C.Stream()->Clear();
     C.Stream()->WriteBuffer(Rtf.data(), static_cast<std::int64_t>(Rtf.size()));
     C.Stream()->SetPosition(0);
-    return C.ExportRTF(Utf8ToUnicode(FileName.string()), IndexOf(C.ExportConverters(), "OfficeDocX"));
+    return C.ExportRTF(Utf8ToUnicode(FileName.string()), IndexOf(C.ExportConverters(), "OfficeDOCX"));
   }
 };
+
+// The program's converters are the format table's: one for each pattern of the formats it opens
+// through them, both ways, named by the pattern's type.
+TEST_F(OfficeSuiteFixture, TheConvertersAreThePatternsOfTheFormatsReadThroughThem) {
+  TRVOfficeConverter conv(nullptr);
+  std::vector<std::string> masks;
+  for (const TRVADocumentFormat& f : DocumentFormats())
+    if (f.Detect && f.OpenFormat == ffiCustom)
+      for (const UnicodeString& mask : JoinedListItems(f.Masks)) masks.push_back(UnicodeToUtf8(mask));
+  EXPECT_EQ(masks, (std::vector<std::string>{"*.doc", "*.docx", "*.odt"}));
+  for (TRVOfficeCnvList* list : {conv.ImportConverters(), conv.ExportConverters()}) {
+    std::vector<std::string> listed;
+    for (int i = 0; i < list->Count(); ++i)
+      if (IsOwnOfficeConverter(UnicodeToUtf8(list->Items(i)->Path))) {
+        listed.push_back(UnicodeToUtf8(list->Items(i)->Filter));
+        std::string type = listed.back().substr(2);
+        for (char& c : type) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        EXPECT_EQ(UnicodeToUtf8(list->Items(i)->Name), type);
+        EXPECT_EQ(UnicodeToUtf8(list->Items(i)->ClsName), "Office" + type);
+      }
+    EXPECT_EQ(listed, masks);
+  }
+}
 
 // The converter's save keeps the file as the program's own saves do: a link planted at the name
 // its temporary file once had is neither followed nor left as the document, a private document
@@ -244,7 +269,7 @@ TEST_F(OfficeSuiteFixture, ATemporaryFolderTooDeepForTheConversionsFilesFailsCle
   Write(Dir / "doc.docx", "old");
   TRVOfficeConverter conv(nullptr);
   EXPECT_FALSE(
-      conv.ImportRTF(Utf8ToUnicode((Dir / "doc.docx").string()), IndexOf(conv.ImportConverters(), "OfficeDocX")));
+      conv.ImportRTF(Utf8ToUnicode((Dir / "doc.docx").string()), IndexOf(conv.ImportConverters(), "OfficeDOCX")));
   EXPECT_EQ(conv.ErrorCode(), -6);  // the converter's result for a write that failed
   EXPECT_FALSE(Export(conv, Dir / "doc.docx", "{\\rtf1 new\\par}"));
   EXPECT_EQ(ReadAll(Dir / "doc.docx"), "old");
@@ -303,7 +328,7 @@ TEST_F(OfficeSuiteFixture, AHungSuiteCanBeCancelledAndEndsWithItsChildren) {
   });
   const auto start = std::chrono::steady_clock::now();
   const bool ok =
-      conv.ImportRTF(Utf8ToUnicode((Dir / "in.docx").string()), IndexOf(conv.ImportConverters(), "OfficeDocX"));
+      conv.ImportRTF(Utf8ToUnicode((Dir / "in.docx").string()), IndexOf(conv.ImportConverters(), "OfficeDOCX"));
   const auto took = std::chrono::steady_clock::now() - start;
   canceller.join();
   EXPECT_FALSE(ok);
@@ -321,7 +346,7 @@ TEST_F(OfficeSuiteFixture, WhatTheSuiteLeavesRunningIsEnded) {
   SetMode("child");
   Write(Dir / "in.docx", "{\\rtf1 converted\\par}");
   TRVOfficeConverter conv(nullptr);
-  ASSERT_TRUE(conv.ImportRTF(Utf8ToUnicode((Dir / "in.docx").string()), IndexOf(conv.ImportConverters(), "OfficeDocX")))
+  ASSERT_TRUE(conv.ImportRTF(Utf8ToUnicode((Dir / "in.docx").string()), IndexOf(conv.ImportConverters(), "OfficeDOCX")))
       << conv.ErrorCode();
   EXPECT_EQ(std::string(static_cast<const char*>(conv.Stream()->Memory()),
                         static_cast<std::size_t>(conv.Stream()->GetSize())),
@@ -653,7 +678,7 @@ TEST_F(OfficeSuiteFixture, AProfileFolderAnotherUserMadeFirstIsNotUsed) {
     Cache.emplace("XDG_CACHE_HOME", c.CacheHome ? theirs.c_str() : nullptr);
     TRVOfficeConverter conv(nullptr);
     EXPECT_FALSE(
-        conv.ImportRTF(Utf8ToUnicode((Dir / "in.docx").string()), IndexOf(conv.ImportConverters(), "OfficeDocX")));
+        conv.ImportRTF(Utf8ToUnicode((Dir / "in.docx").string()), IndexOf(conv.ImportConverters(), "OfficeDOCX")));
     EXPECT_EQ(conv.ErrorCode(), -9);  // the converter's result for a profile others could change
     EXPECT_EQ(Names(theirs),
               (std::vector<std::string>{"tavrelopad", "tavrelopad/office-profile", "tavrelopad/office-profile/macro"}));
@@ -676,7 +701,7 @@ TEST_F(OfficeSuiteFixture, WithoutAHomeVariableTheProfileIsInTheUsersOwnHome) {
     fs::remove(Dir / "profile.txt");
     TRVOfficeConverter conv(nullptr);
     ASSERT_TRUE(
-        conv.ImportRTF(Utf8ToUnicode((Dir / "in.docx").string()), IndexOf(conv.ImportConverters(), "OfficeDocX")));
+        conv.ImportRTF(Utf8ToUnicode((Dir / "in.docx").string()), IndexOf(conv.ImportConverters(), "OfficeDOCX")));
     EXPECT_EQ(ReadAll(Dir / "profile.txt"), expected + "\n");
   }
 }
@@ -699,7 +724,7 @@ TEST_F(OfficeSuiteFixture, AKilledConversionsWorkingFolderIsRemovedAtTheNextStar
     TThread::Synchronize([&] { conv.Cancel(); });
   });
   EXPECT_FALSE(
-      conv.ImportRTF(Utf8ToUnicode((Dir / "in.docx").string()), IndexOf(conv.ImportConverters(), "OfficeDocX")));
+      conv.ImportRTF(Utf8ToUnicode((Dir / "in.docx").string()), IndexOf(conv.ImportConverters(), "OfficeDOCX")));
   canceller.join();
   ASSERT_EQ(during.size(), 1u);
   EXPECT_EQ(during[0].rfind("tavrelopad-cnv-" + std::to_string(::getpid()) + "-", 0), 0u) << during[0];

@@ -14,8 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/document/RVGraphicItem.h"
 #include "engine/document/RVNoteItems.h"
 #include "engine/layout/DrawLines.h"
+#include "engine/tables/RVTable.h"
+#include "engine/tables/RVTableCellData.h"
 #include "engine/viewer/RVRootData.h"
 #include "formats/rtf/RVRTFProps.h"
 #include "pagelayout/SRVNotes.h"
@@ -540,6 +543,90 @@ TEST_F(OfficePage, BoxesBeyondThePagesEdgesAreHeldAtThem) {
   EXPECT_EQ(boxes[1].Bottom, h);
   EXPECT_NEAR(boxes[1].Width(), 3000 / 15.0, 1);
   EXPECT_NEAR(boxes[1].Height(), 1500 / 15.0, 1);
+}
+
+// A table reads alike in the main text, in a header, in a footer and in a footnote, as the office
+// suite writes it: its cells take their widths from "\cellx" in the units of the editor that shows
+// them, a shape's picture is a picture and a shape's text a box that the page places (a note holds
+// no box: there the text stands in the cell).
+TEST_F(OfficePage, ATableWithShapesReadsAlikeInTheTextTheBandsAndANote) {
+  // A 2 x 2 PNG; the suite frames a picture as a shape whose "pib" is the picture, and writes a
+  // text box as a shape in the result of a SHAPE field.
+  const std::string pict =
+      "{\\pict\\pngblip\\picw2\\pich2\\picwgoal600\\pichgoal400 "
+      "89504e470d0a1a0a0000000d4948445200000002000000020802000000fdd49a730000001249444154789c63f8cfc0c000c20cff410000"
+      "26e806fa12405fcc0000000049454e44ae426082}";
+  const std::string picture =
+      "{\\shp{\\*\\shpinst\\shpleft0\\shptop0\\shpright600\\shpbottom400{\\sp{\\sn shapeType}{\\sv 75}}"
+      "{\\sp{\\sn pib}{\\sv " +
+      pict + "}}}}";
+  const std::string box =
+      "{\\field{\\*\\fldinst SHAPE }{\\fldrslt{\\shp{\\*\\shpinst\\shpleft567\\shptop0\\shpright2266\\shpbottom452"
+      "\\shpwr2\\shpbxignore\\shpbyignore{\\sp{\\sn shapeType}{\\sv 202}}{\\sp{\\sn wzName}{\\sv frame}}"
+      "{\\shptxt \\pard inbox\\par}}}}}";
+  const std::string table = "\\trowd\\trpaddl0\\trpaddr0\\cellx1701\\cellx6803\\pard\\intbl left" + picture +
+                            "\\cell\\pard\\intbl right" + box + "\\cell\\row\\pard ";
+  const struct {
+    const char* Place;
+    std::string Body;
+    bool Box;
+  } cases[] = {
+      {"main text", table + "after\\par", true},
+      {"header", "{\\header " + table + "after\\par}body\\par", true},
+      {"footer", "{\\footer " + table + "after\\par}body\\par", true},
+      {"footnote", "body{\\chftn{\\footnote\\pard " + table + "after\\par}}\\par", false},
+  };
+  const auto textOf = [](TCustomRVData& D) {
+    std::u16string r;
+    for (int i = 0; i < D.ItemCount(); ++i)
+      if (D.GetItem(i)->StyleNo >= 0) r += D.GetItemTextW(i);
+    return r;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Place);
+    SetUp();
+    OpenText("{\\rtf1\\ansi\\paperw11906\\paperh16838\\margl1134\\margr1134\\margt1134\\margb1134{\\fonttbl{\\f0 Arial;}}" +
+             c.Body + "}");
+    const std::string place = c.Place;
+    TCustomRVData* doc = place == "header"   ? SRV->GetRVHeader()->GetRVData()
+                         : place == "footer" ? SRV->GetRVFooter()->GetRVData()
+                                             : SRV->GetViroZereEdit()->GetRVData();
+    if (place == "footnote") {
+      TCustomRVData* main = doc;
+      doc = nullptr;
+      for (int i = 0; i < main->ItemCount() && !doc; ++i)
+        if (auto* note = dynamic_cast<TRVFootnoteItemInfo*>(main->GetItem(i))) doc = note->GetDocument();
+      ASSERT_NE(doc, nullptr);
+    }
+    TRVTableItemInfo* table = nullptr;
+    for (int i = 0; i < doc->ItemCount() && !table; ++i) table = dynamic_cast<TRVTableItemInfo*>(doc->GetItem(i));
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->RowCount(), 1);
+    ASSERT_EQ(table->ColCount(), 2);
+    TRVTableCellData* left = table->GetCells(0, 0);
+    TRVTableCellData* right = table->GetCells(0, 1);
+    EXPECT_EQ(left->GetBestWidth(), 1701);
+    EXPECT_EQ(right->GetBestWidth(), 6803 - 1701);
+    TRVGraphicItemInfo* pic = nullptr;
+    for (int i = 0; i < left->ItemCount() && !pic; ++i) pic = dynamic_cast<TRVGraphicItemInfo*>(left->GetItem(i));
+    ASSERT_NE(pic, nullptr);
+    EXPECT_EQ(pic->ImageWidth, 600);
+    EXPECT_EQ(pic->ImageHeight, 400);
+    EXPECT_EQ(textOf(*left), u"left");
+    TRVTextBoxItemInfo* frame = nullptr;
+    for (int i = 0; i < right->ItemCount() && !frame; ++i) frame = dynamic_cast<TRVTextBoxItemInfo*>(right->GetItem(i));
+    if (c.Box) {
+      ASSERT_NE(frame, nullptr);
+      EXPECT_EQ(textOf(*frame->GetDocument()), u"inbox");
+      EXPECT_EQ(textOf(*right), u"right");
+      auto* r = dynamic_cast<TSRVSideNoteInfo*>(TSViroZereEdit::GetNoteRecord(frame, /*Create=*/false));
+      ASSERT_NE(r, nullptr) << "the page places the box";
+      EXPECT_NEAR(r->Coords.Width(), (2266 - 567) / 15.0, 1);
+    } else {
+      EXPECT_EQ(frame, nullptr);
+      EXPECT_EQ(textOf(*right), u"rightinbox");
+    }
+  }
 }
 
 }  // namespace

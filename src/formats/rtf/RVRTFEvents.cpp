@@ -203,9 +203,9 @@ TRVRTFErrorCode TRVRTFReader::StartNote() {
 TRVRTFErrorCode TRVRTFReader::StartShapeText() {
   TRVRTFReaderState& st = *FRTFState;
   FShapeRead = true;
-  if (!OnNote || st.FInNote || st.FHFType != rtf_hf_MainText) {
-    // No box can be made here (a box inside a note, a header or a footer): the text is read where
-    // the shape stands.
+  if (!OnNote || st.FInNote) {
+    // No box can be made here (a box inside a note or a box): the text is read where the shape
+    // stands. A header or a footer holds boxes as the main text does.
     st.rds = rdsNorm;
     return rtf_ec_OK;
   }

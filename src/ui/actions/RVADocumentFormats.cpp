@@ -135,33 +135,35 @@ std::vector<TRVADocumentFormat>& Formats() {
   static std::vector<TRVADocumentFormat> formats = [] {
     // clang-format off
     std::vector<TRVADocumentFormat> r = {
-        {dftOle, u"*.doc", DetectOle, ffiCustom, ffeCustom, {}, {}, nullptr, {}},
+        {dftOle, u"*.doc", DetectOle, ffiCustom, ffeCustom, {}, {}, nullptr, {}, rvtiPage, u"application/msword"},
         {dftZip, u"*.docx;*.odt", DetectZip, ffiCustom, ffeCustom,
          {},
-         {Entry(ffeDocX, 2, rvam_flt_DocX, u"*.docx")}, nullptr, {}},
+         {Entry(ffeDocX, 2, rvam_flt_DocX, u"*.docx")}, nullptr, {}, rvtiPage,
+         u"application/vnd.openxmlformats-officedocument.wordprocessingml.document"},
         {dftRtf, u"*.rtf", DetectRtf, ffiRTF, ffeRTF,
          {Entry(ffiRTF, 2, rvam_flt_RTF)},
-         {Entry(ffeRTF, 3, rvam_flt_RTF)}, nullptr, {}},
+         {Entry(ffeRTF, 3, rvam_flt_RTF)}, nullptr, {}, rvtiRtf, u"application/rtf"},
         {dftRvf, u"*.rvf", DetectRvf, ffiRVF, ffeRVF,
          {Entry(ffiRVF, 1, rvam_flt_RVF)},
-         {Entry(ffeRVF, 1, rvam_flt_RVF)}, nullptr, {}},
+         {Entry(ffeRVF, 1, rvam_flt_RVF)}, nullptr, {}, rvtiNative, u"application/rvf"},
         {dftHtml, u"*.htm;*.html", DetectHtml, ffiHTML, ffeHTMLCSS,
          {Registered(Entry(ffiHTML, 7, rvam_flt_HTMLOpen))},
-         {Entry(ffeHTMLCSS, 7, rvam_flt_HTMLCSS), Entry(ffeHTML, 8, rvam_flt_HTMLPlain)}, HTMLComponentOf, {}},
+         {Entry(ffeHTMLCSS, 7, rvam_flt_HTMLCSS), Entry(ffeHTML, 8, rvam_flt_HTMLPlain)}, HTMLComponentOf, {}, rvtiPage},
         {dftXml, u"*.xml", DetectXml, ffiXML, ffeXML,
          {Registered(Entry(ffiXML, 3, rvam_flt_XML))},
-         {Registered(Entry(ffeXML, 4, rvam_flt_XML))}, XMLComponentOf, {}},
+         {Registered(Entry(ffeXML, 4, rvam_flt_XML))}, XMLComponentOf, {}, rvtiPage},
         {dftText, u"*.txt", DetectText, ffiTextAuto, ffeTextANSI,
          {Entry(ffiTextAuto, 4, rvam_flt_TextAuto), Entry(ffiTextANSI, 5, rvam_flt_TextAnsi),
           Entry(ffiTextUnicode, 6, rvam_flt_TextUnicode)},
-         {Entry(ffeTextANSI, 5, rvam_flt_TextAnsi), Entry(ffeTextUnicode, 6, rvam_flt_TextUnicode)}, nullptr, {}},
+         {Entry(ffeTextANSI, 5, rvam_flt_TextAnsi), Entry(ffeTextUnicode, 6, rvam_flt_TextUnicode)}, nullptr, {},
+         rvtiText, u"text/plain"},
         {dftCustom, u"", nullptr, ffiCustom, ffeCustom,
          {Unlisted(ffiCustom)},
-         {Unlisted(ffeCustom)}, nullptr, {}},
+         {Unlisted(ffeCustom)}, nullptr, {}, rvtiPage},
         {dftConverter, u"", nullptr, ffiOfficeConverters, ffeOfficeConverters,
          {Unlisted(ffiOfficeConverters)},
-         {Unlisted(ffeOfficeConverters)}, nullptr, {}},
-        {dftPdf, u"*.pdf", nullptr, ffiCustom, ffePDF, {}, {PdfEntry()}, nullptr, {}},
+         {Unlisted(ffeOfficeConverters)}, nullptr, {}, rvtiPage},
+        {dftPdf, u"*.pdf", nullptr, ffiCustom, ffePDF, {}, {PdfEntry()}, nullptr, {}, rvtiPage},
     };
     // clang-format on
     for (TRVADocumentFormat& f : r)
@@ -217,6 +219,11 @@ const TRVADocumentFormat* FormatOfOpenEntry(TrvFileOpenFilter Format) {
 
 const TRVADocumentFormat* FormatOfSaveEntry(TrvFileSaveFilter Format) {
   return FormatOfEntry(Format, &TRVADocumentFormat::SaveEntries);
+}
+
+TRVATabIcon TabIconOfSaveFormat(TrvFileSaveFilter Format) {
+  const TRVADocumentFormat* f = FormatOfSaveEntry(Format);
+  return f ? f->TabIcon : rvtiPage;
 }
 
 void RegisterDocumentFormatSteps(int Type, const TRVAFormatSteps& Steps) {
@@ -310,16 +317,20 @@ UnicodeString SaveEntryExtension(TrvFileSaveFilter Format) {
   return {};
 }
 
-bool MasksHold(const UnicodeString& Masks, const UnicodeString& Mask) {
-  const UnicodeString masks = LowerCaseAscii(Masks), mask = LowerCaseAscii(Mask);
-  if (mask.empty()) return false;
-  for (std::size_t start = 0; start <= masks.size();) {
-    std::size_t end = masks.find(u';', start);
-    if (end == UnicodeString::npos) end = masks.size();
-    if (masks.compare(start, end - start, mask) == 0) return true;
+std::vector<UnicodeString> JoinedListItems(const UnicodeString& List) {
+  std::vector<UnicodeString> r;
+  for (std::size_t start = 0; start < List.size();) {
+    const std::size_t end = std::min(List.find(u';', start), List.size());
+    if (end > start) r.push_back(List.substr(start, end - start));
     start = end + 1;
   }
-  return false;
+  return r;
+}
+
+bool MasksHold(const UnicodeString& Masks, const UnicodeString& Mask) {
+  const UnicodeString mask = LowerCaseAscii(Mask);
+  const std::vector<UnicodeString> masks = JoinedListItems(LowerCaseAscii(Masks));
+  return !mask.empty() && std::find(masks.begin(), masks.end(), mask) != masks.end();
 }
 
 UnicodeString DialogEntryFilter(const TRVADialogEntry& Entry, TRVAControlPanel* Panel) {

@@ -44,6 +44,12 @@ enum : int {
   dftPdf = 11,
 };
 
+// The picture of a document's tab for the format it was read or saved in: the places of the
+// window's tab images (a plain page, and a page with the native format's, RTF's or text's band),
+// each drawn again with the modified mark RVATabIconCount places later.
+enum TRVATabIcon : int { rvtiPage = 0, rvtiNative = 1, rvtiRtf = 2, rvtiText = 3 };
+constexpr int RVATabIconCount = 4;
+
 // One entry of the open and insert dialogs (a TrvFileOpenFilter) or of the save and export
 // dialogs (a TrvFileSaveFilter): the command format it reads or writes, its place in the dialog's
 // list (0: not listed from the table; the dialogs add the custom and the converters' entries after
@@ -143,6 +149,11 @@ struct TRVADocumentFormat {
   // steps where it can (null: none).
   TRVFileFormatComponent* (*Component)(TRVAControlPanel* Panel) = nullptr;
   TRVAFormatSteps Steps;
+  // The picture of the tab of a document read or saved in the format.
+  TRVATabIcon TabIcon = rvtiPage;
+  // The MIME types the desktop names the format's files by, ';'-joined, of which the program makes
+  // itself the handler (empty: none).
+  const char16_t* MimeTypes = u"";
 };
 
 // The formats, in the order they are tested: the first whose Detect answers wins; text takes
@@ -153,6 +164,9 @@ const TRVADocumentFormat* FindDocumentFormat(int Type);
 // The format whose dialog entry is the command format Format (ffiCustom: the custom format's).
 const TRVADocumentFormat* FormatOfOpenEntry(TrvFileOpenFilter Format);
 const TRVADocumentFormat* FormatOfSaveEntry(TrvFileSaveFilter Format);
+// The picture of the tab of a document saved in the command format Format (a plain page for a
+// format of no record).
+TRVATabIcon TabIconOfSaveFormat(TrvFileSaveFilter Format);
 // Fills the steps of the format of Type that Steps gives (the others stay).
 void RegisterDocumentFormatSteps(int Type, const TRVAFormatSteps& Steps);
 
@@ -178,6 +192,8 @@ UnicodeString DialogEntryMasks(const TRVADialogEntry& Entry);
 // The extension a document written through the save entry Format is named with, the first of its
 // masks' (".rvf"); empty for an entry without masks of its own (the custom and the converters').
 UnicodeString SaveEntryExtension(TrvFileSaveFilter Format);
+// The items of a ';'-joined list (masks "*.htm;*.html", MIME types), empty ones left out.
+std::vector<UnicodeString> JoinedListItems(const UnicodeString& List);
 // Whether the ';'-joined Masks ("*.htm;*.html") hold Mask, in any case of ASCII letters.
 bool MasksHold(const UnicodeString& Masks, const UnicodeString& Mask);
 // The entry's pair of a dialog filter in Panel's language, "Name (masks)|masks": the name as the

@@ -124,6 +124,36 @@ TEST(DocumentFormats, ASaveEntryNamesItsFilesWithItsFirstMask) {
   for (const auto& c : cases) EXPECT_EQ(SaveEntryExtension(c.Format), c.Extension) << c.Format;
 }
 
+// The desktop hands the program the files of the MIME types the records name: each such format is
+// told by its content and listed by its masks, and the records name the types the program has
+// always registered, once each.
+TEST(DocumentFormats, TheDesktopsTypesAreThoseOfFormatsToldByContent) {
+  const struct {
+    int Type;
+    const char16_t* MimeTypes;
+  } cases[] = {
+      {dftOle, u"application/msword"},
+      {dftZip, u"application/vnd.openxmlformats-officedocument.wordprocessingml.document"},
+      {dftRtf, u"application/rtf"},
+      {dftRvf, u"application/rvf"},
+      {dftText, u"text/plain"},
+  };
+  int named = 0;
+  for (const TRVADocumentFormat& f : DocumentFormats()) {
+    if (UnicodeString(f.MimeTypes).empty()) continue;
+    ++named;
+    SCOPED_TRACE(UnicodeToUtf8(f.MimeTypes));
+    EXPECT_NE(f.Detect, nullptr);
+    EXPECT_FALSE(UnicodeString(f.Masks).empty());
+  }
+  EXPECT_EQ(named, static_cast<int>(std::size(cases)));
+  for (const auto& c : cases) {
+    const TRVADocumentFormat* f = FindDocumentFormat(c.Type);
+    ASSERT_NE(f, nullptr) << c.Type;
+    EXPECT_EQ(UnicodeString(f->MimeTypes), c.MimeTypes) << c.Type;
+  }
+}
+
 TEST(DocumentFormats, MasksHoldAPatternInAnyCaseOnlyWhole) {
   struct {
     const char16_t* Masks;
