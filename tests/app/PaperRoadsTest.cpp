@@ -14,11 +14,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -155,6 +158,11 @@ struct PaperRoads : ::testing::Test {
     doc->AddItem(u"", side);
     doc->AddNL(u"Noted line", 0, 0);
     AddFootnote(*doc, u" Footnote words.");
+    auto* endnote = new TRVEndnoteItemInfo(doc, 0, 1, /*AReset=*/false);
+    endnote->ParaNo = -1;
+    doc->AddItem(u"", endnote);
+    endnote->GetDocument()->AddItem(u"", new TRVNoteReferenceItemInfo(endnote->GetDocument()));
+    endnote->GetDocument()->AddNL(u" Endnote words.", 0, -1);
     AddRedPicture(*doc, 240, 120);
     TSRVSubDocumentRVData* header = SRV->GetSubDocuments()->GetItems(srvhftNormalHeader);
     header->Clear();
@@ -209,10 +217,71 @@ struct PaperRoads : ::testing::Test {
   }
 };
 
+// A page of a PDF file rendered grey (pdftoppm): its width, height and one byte a pixel.
+struct TGreyPage {
+  int Width = 0, Height = 0;
+  std::string Pixels;
+  int At(int X, int Y) const { return static_cast<unsigned char>(Pixels[static_cast<std::size_t>(Y) * Width + X]); }
+  int Ink(const TRect& R) const {
+    int n = 0;
+    for (int y = std::max(R.Top, 0); y < std::min(R.Bottom, Height); ++y)
+      for (int x = std::max(R.Left, 0); x < std::min(R.Right, Width); ++x) n += At(x, y) < 128;
+    return n;
+  }
+};
+
+TGreyPage RenderedPage(const std::string& Pdf, int Page = 1, int Ppi = 96) {
+  const std::string stem = Pdf + "-page";
+  const std::string n = std::to_string(Page);
+  RunForOutput("pdftoppm -r " + std::to_string(Ppi) + " -gray -singlefile -f " + n + " -l " + n + " '" + Pdf + "' '" +
+               stem + "' 2>&1");
+  std::ifstream in(stem + ".pgm", std::ios::binary);
+  TGreyPage page;
+  std::string magic;
+  int depth = 0;
+  in >> magic >> page.Width >> page.Height >> depth;
+  in.get();
+  if (magic != "P5" || depth != 255 || page.Width <= 0 || page.Height <= 0) return {};
+  page.Pixels.resize(static_cast<std::size_t>(page.Width) * page.Height);
+  in.read(page.Pixels.data(), static_cast<std::streamsize>(page.Pixels.size()));
+  return page;
+}
+
+// The lone horizontal rules of a page, in points from its top left: rows of ink (grey included) 30
+// points long or longer with no ink 3 points above and below their ends, as a note separator is
+// (a box's edge has its sides there, a picture its body), each rule once however thick it is drawn.
+struct TRule {
+  double Left, Right, Y;
+};
+
+std::vector<TRule> PageRules(const std::string& Pdf, int Page) {
+  constexpr int ppi = 144, k = ppi / 72;
+  const TGreyPage g = RenderedPage(Pdf, Page, ppi);
+  auto ink = [&](int X, int Y) { return X >= 0 && Y >= 0 && X < g.Width && Y < g.Height && g.At(X, Y) < 200; };
+  std::vector<TRule> rules;
+  for (int y = 0; y < g.Height; ++y)
+    for (int x = 0; x < g.Width;) {
+      int end = x;
+      while (end < g.Width && ink(end, y)) ++end;
+      if (end - x >= 30 * k && !ink(x, y - 3 * k) && !ink(x, y + 3 * k) && !ink(end - 1, y - 3 * k) &&
+          !ink(end - 1, y + 3 * k)) {
+        const TRule r{double(x) / k, double(end) / k, double(y) / k};
+        const bool seen = std::any_of(rules.begin(), rules.end(), [&](const TRule& o) {
+          return std::fabs(o.Left - r.Left) <= 1 && std::fabs(r.Y - o.Y) <= 2;
+        });
+        if (!seen) rules.push_back(r);
+      }
+      x = std::max(end, x + 1);
+    }
+  return rules;
+}
+
 // Where the boxes stand, in points: the text box's left edge on the paper and its top below its
-// line's, the sidenote's top beside its paragraph's.
+// line's, the sidenote's top beside its paragraph's; where the footnotes' and the endnotes' rules
+// start from the left edge of their notes' text.
 struct TPlaces {
   double BoxLeft = -1, BoxBelowLine = -1, SidenoteBesideParagraph = -1;
+  double FootnoteRuleFromText = -100, EndnoteRuleFromText = -100;
 };
 
 TEST_F(PaperRoads, BoxesSidenotesNotesAndPicturesReachPaperOnEveryRoad) {
@@ -258,12 +327,40 @@ TEST_F(PaperRoads, BoxesSidenotesNotesAndPicturesReachPaperOnEveryRoad) {
     const std::string images = RunForOutput("pdfimages -list '" + road.File + "' 2>&1");
     EXPECT_EQ(std::count(images.begin(), images.end(), '\n') - 2, 1) << images;
     EXPECT_EQ(images.find(" jpeg "), std::string::npos) << images;
+
+    // The rule above each kind of note: the nearest one above the note's line, from the line's
+    // first word (the note's number).
+    std::smatch pages;
+    const std::string info = RunForOutput("pdfinfo '" + road.File + "' 2>/dev/null");
+    ASSERT_TRUE(std::regex_search(info, pages, std::regex(R"(Pages:\s+([0-9]+))")));
+    for (int page = 1; page <= std::stoi(pages[1]); ++page) {
+      const std::vector<TWord> onPage = PageWords(road.File, page);
+      for (const auto& [word, fromText] : {std::pair{"Footnote", &p.FootnoteRuleFromText},
+                                           std::pair{"Endnote", &p.EndnoteRuleFromText}}) {
+        const TWord* note = Find(onPage, word);
+        if (!note) continue;
+        double lineLeft = note->XMin;
+        for (const TWord& w : onPage)
+          if (w.YMax > note->YMin && w.YMin < note->YMax) lineLeft = std::min(lineLeft, w.XMin);
+        const TRule* above = nullptr;
+        const std::vector<TRule> rules = PageRules(road.File, page);
+        for (const TRule& r : rules)
+          if (r.Y < note->YMin && (!above || r.Y > above->Y)) above = &r;
+        ASSERT_NE(above, nullptr) << word << " on page " << page;
+        EXPECT_LT(note->YMin - above->Y, 30) << word;
+        *fromText = above->Left - lineLeft;
+      }
+    }
+    EXPECT_NEAR(p.FootnoteRuleFromText, 0, 1);
+    EXPECT_NEAR(p.EndnoteRuleFromText, 0, 1);
   }
   // The export places them as printing does.
   ASSERT_EQ(places.size(), 2u);
   EXPECT_NEAR(places[1].BoxLeft, places[0].BoxLeft, 1);
   EXPECT_NEAR(places[1].BoxBelowLine, places[0].BoxBelowLine, 1);
   EXPECT_NEAR(places[1].SidenoteBesideParagraph, places[0].SidenoteBesideParagraph, 1);
+  EXPECT_NEAR(places[1].FootnoteRuleFromText, places[0].FootnoteRuleFromText, 1);
+  EXPECT_NEAR(places[1].EndnoteRuleFromText, places[0].EndnoteRuleFromText, 1);
 }
 
 // A paragraph with "Anchorword" and a box with "Boxword", 100 points high, 15 points below the
@@ -717,34 +814,6 @@ TEST_F(PaperRoads, TheBoxesOfARepeatedHeadingRowStandWithItOnEveryPageOnEveryRoa
     }
     EXPECT_GE(shown, 3) << road;
   }
-}
-
-// Page 1 of a PDF file at 96 pixels per inch, grey: its width, height and one byte a pixel.
-struct TGreyPage {
-  int Width = 0, Height = 0;
-  std::string Pixels;
-  int Ink(const TRect& R) const {
-    int n = 0;
-    for (int y = std::max(R.Top, 0); y < std::min(R.Bottom, Height); ++y)
-      for (int x = std::max(R.Left, 0); x < std::min(R.Right, Width); ++x)
-        n += static_cast<unsigned char>(Pixels[static_cast<std::size_t>(y) * Width + x]) < 128;
-    return n;
-  }
-};
-
-TGreyPage RenderedPage(const std::string& Pdf) {
-  const std::string stem = Pdf + "-page";
-  RunForOutput("pdftoppm -r 96 -gray -singlefile -f 1 -l 1 '" + Pdf + "' '" + stem + "' 2>&1");
-  std::ifstream in(stem + ".pgm", std::ios::binary);
-  TGreyPage page;
-  std::string magic;
-  int depth = 0;
-  in >> magic >> page.Width >> page.Height >> depth;
-  in.get();
-  if (magic != "P5" || depth != 255 || page.Width <= 0 || page.Height <= 0) return {};
-  page.Pixels.resize(static_cast<std::size_t>(page.Width) * page.Height);
-  in.read(page.Pixels.data(), static_cast<std::streamsize>(page.Pixels.size()));
-  return page;
 }
 
 // A box 30 pixels high holding three lines: the lines below its height run on below it and are
@@ -1309,6 +1378,91 @@ TEST_F(PaperRoads, EveryBulletIsTheSameTextOnEveryRoad) {
     }
   }
   EXPECT_EQ(seen[0], seen[1]);
+}
+
+}  // namespace paper_roads_test
+
+namespace paper_roads_test {
+
+// The families (without spaces, as PDF font names spell them) of the installed TrueType faces that
+// have the character Code, as fontconfig lists them.
+std::vector<std::string> FamiliesWithCharacter(unsigned Code) {
+  char query[64];
+  std::snprintf(query, sizeof query, ":charset=%x:fontformat=TrueType", Code);
+  std::istringstream rows(RunForOutput(std::string("fc-list '") + query + "' family 2>/dev/null"));
+  std::vector<std::string> r;
+  for (std::string row; std::getline(rows, row);) {
+    row = row.substr(0, row.find(','));
+    row.erase(std::remove(row.begin(), row.end(), ' '), row.end());
+    if (!row.empty()) r.push_back(row);
+  }
+  return r;
+}
+
+// A character that the run's face lacks reaches paper in an installed face that has it, as the
+// page shows it: printed to a file and exported, pdftotext reads it on its line, and pdffonts lists
+// such a face, embedded, with its map to Unicode. Before, the export drew the run's face's missing
+// glyph (a box) for it and embedded no face that has it.
+TEST_F(PaperRoads, ACharacterTheRunsFaceLacksReachesPaperInAFaceThatHasIt) {
+  if (!HaveTool("pdffonts") || !HaveTool("fc-list")) GTEST_SKIP() << "pdffonts and fc-list are needed";
+  struct TCase {
+    const char16_t* Face;  // the run's face, which lacks the character
+    char32_t Code;
+  } const cases[] = {
+      {u"DejaVu Sans", 0x4E2D},       // a Han ideograph
+      {u"DejaVu Sans", 0x0915},       // a Devanagari letter
+      {u"Liberation Serif", 0x0531},  // an Armenian capital
+      {u"Liberation Serif", 0x2605},  // a black star
+  };
+  int ran = 0;
+  for (const TCase& c : cases) {
+    const std::string face = UnicodeToUtf8(c.Face);
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(c.Code));
+    SCOPED_TRACE(face + " " + hex);
+    std::string plainFace = face;
+    plainFace.erase(std::remove(plainFace.begin(), plainFace.end(), ' '), plainFace.end());
+    std::vector<std::string> having = FamiliesWithCharacter(c.Code);
+    // A row runs where its face is installed without the character and another face has it.
+    if (!IsTrueTypeFontName(c.Face, ANSI_CHARSET) || having.empty() ||
+        std::find(having.begin(), having.end(), plainFace) != having.end())
+      continue;
+    ++ran;
+    EmptyDocument();
+    TCustomViroZereEdit* E = SRV->GetViroZereEdit();
+    E->GetStyle()->TextStyles()->Items(0)->FontName = c.Face;
+    std::u16string line = u"Before";
+    line += static_cast<char16_t>(c.Code);
+    line += u"after";
+    E->GetRVData()->AddNL(line, 0, 0);
+    SRV->Format();
+    std::string want = "Before";
+    want += UnicodeToUtf8(std::u16string(1, static_cast<char16_t>(c.Code)));
+    want += "after";
+    for (const auto& [road, file] :
+         {std::pair<const char*, std::string>{"printed to a file", Print()}, {"exported to PDF", Export()}}) {
+      SCOPED_TRACE(road);
+      const std::string text = RunForOutput("pdftotext '" + file + "' - 2>/dev/null");
+      EXPECT_NE(text.find(want), std::string::npos) << text;
+      // pdffonts: the name, its type and encoding (words), then emb, sub, uni, object, generation.
+      std::istringstream rows(RunForOutput("pdffonts '" + file + "' 2>/dev/null"));
+      bool found = false;
+      std::string row, fonts;
+      while (std::getline(rows, row)) {
+        fonts += row + "\n";
+        std::istringstream cols(row);
+        std::vector<std::string> col{std::istream_iterator<std::string>(cols), std::istream_iterator<std::string>()};
+        if (col.size() < 6) continue;
+        std::string name = col[0].substr(col[0].find('+') + 1);
+        name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+        const bool has = std::any_of(having.begin(), having.end(),
+                                     [&](const std::string& f) { return name.rfind(f, 0) == 0; });
+        if (has && col[col.size() - 5] == "yes" && col[col.size() - 3] == "yes") found = true;
+      }
+      EXPECT_TRUE(found) << fonts;
+    }
+  }
+  if (ran == 0) GTEST_SKIP() << "no row's face is installed without its character while another face has it";
 }
 
 }  // namespace paper_roads_test
