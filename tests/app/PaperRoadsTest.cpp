@@ -1,14 +1,16 @@
 // One document on both roads to paper: printed to a file by the page-layout editor's print
 // component, and exported by the PDF export form. The document holds every face, a text box, a
-// sidenote, a footnote, a header and a picture; both files are read back with pdftotext and
+// sidenote, a footnote, an endnote, a header and a picture; both files are read back with pdftotext and
 // pdfimages: the box and the sidenote stand on the first page beside the lines they belong to, the
-// note below the text, the picture as one picture with its pixels. A box of another program's document that the
+// note below the text, the rules above the footnotes and the endnotes from their text's edge, the
+// picture as one picture with its pixels. A box of another program's document that the
 // text goes around stands above the text after its paragraph on the page and on both roads. Boxes
 // in table cells stand beside their anchors (one laid out in its cell within the cell, those of a
 // repeated heading row with it on every page), and a box lower than its text shows all of it, on
 // the page, in the preview and on both roads; one taller than the page shows the same first lines
 // down to the paper's foot on every road. Endnotes longer than a page go on over the next pages
-// with each of their lines on paper once.
+// with each of their lines on paper once. A character the run's face lacks reaches paper in a face
+// that has it.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -195,11 +197,13 @@ struct PaperRoads : ::testing::Test {
     return page;
   }
 
-  std::string Print() {
+  // Printed to a file: each page drawn on the printer, or recorded as a metafile first.
+  std::string Print(bool ThroughMetafiles = false) {
     const std::string file = (Dir / "printed.pdf").string();
     PrintIntoPdfFile(file);
     TSRVPrint print(nullptr);
     print.SetSViroZereEdit(SRV.get());
+    print.SetMetafileCompatibility(ThroughMetafiles);
     print.PrintPages(1, SRV->GetPageCount(), u"letter", 1, /*Collate=*/false, rvpsAll, /*Ascending=*/true);
     PrintIntoNoFile();
     return file;
@@ -1400,9 +1404,10 @@ std::vector<std::string> FamiliesWithCharacter(unsigned Code) {
 }
 
 // A character that the run's face lacks reaches paper in an installed face that has it, as the
-// page shows it: printed to a file and exported, pdftotext reads it on its line, and pdffonts lists
-// such a face, embedded, with its map to Unicode. Before, the export drew the run's face's missing
-// glyph (a box) for it and embedded no face that has it.
+// page shows it: printed to a file (directly and through page metafiles) and exported, pdftotext
+// reads it on its line, and pdffonts lists such a face, embedded, with its map to Unicode. Before,
+// the export drew a glyph of the run's face that the fallback face's glyph number named (another
+// character, or a box) and embedded no face that has the character.
 TEST_F(PaperRoads, ACharacterTheRunsFaceLacksReachesPaperInAFaceThatHasIt) {
   if (!HaveTool("pdffonts") || !HaveTool("fc-list")) GTEST_SKIP() << "pdffonts and fc-list are needed";
   struct TCase {
@@ -1439,8 +1444,9 @@ TEST_F(PaperRoads, ACharacterTheRunsFaceLacksReachesPaperInAFaceThatHasIt) {
     std::string want = "Before";
     want += UnicodeToUtf8(std::u16string(1, static_cast<char16_t>(c.Code)));
     want += "after";
-    for (const auto& [road, file] :
-         {std::pair<const char*, std::string>{"printed to a file", Print()}, {"exported to PDF", Export()}}) {
+    for (const auto& [road, file] : {std::pair<const char*, std::string>{"printed to a file", Print()},
+                                     {"printed through page metafiles", Print(/*ThroughMetafiles=*/true)},
+                                     {"exported to PDF", Export()}}) {
       SCOPED_TRACE(road);
       const std::string text = RunForOutput("pdftotext '" + file + "' - 2>/dev/null");
       EXPECT_NE(text.find(want), std::string::npos) << text;
