@@ -10,10 +10,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -29,6 +27,7 @@
 #include "platform/ui/Dialogs.h"
 #include "support/CommandOutput.h"
 #include "support/PagedControl.h"
+#include "support/PdfPageReading.h"
 
 namespace paper_faces {
 
@@ -69,54 +68,15 @@ std::string InstalledFaceName(const char16_t* Family, bool Bold, bool Italic) {
   return name.substr(0, name.find_first_of("\n,"));
 }
 
-// pdftotext's words of page 1 with their boxes (points).
-struct TFaceWord {
-  double XMin, YMin, XMax, YMax;
-  std::string Text;
-};
-
-std::vector<TFaceWord> FirstPageWords(const std::string& File) {
-  const std::string html = RunForOutput("pdftotext -bbox -f 1 -l 1 '" + File + "' - 2>/dev/null");
-  const std::regex word(
-      R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
-  std::vector<TFaceWord> r;
-  for (auto it = std::sregex_iterator(html.begin(), html.end(), word); it != std::sregex_iterator(); ++it)
-    r.push_back({std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4]), (*it)[5]});
-  return r;
-}
-
-// Page 1 rendered grey at 144 pixels an inch (pdftoppm): one byte a pixel.
-struct TFacePage {
-  int Width = 0, Height = 0;
-  std::string Pixels;
-};
-
-TFacePage RenderFirstPage(const std::string& File) {
-  const std::string stem = File + "-ink";
-  RunForOutput("pdftoppm -r 144 -gray -singlefile -f 1 -l 1 '" + File + "' '" + stem + "' 2>&1");
-  std::ifstream in(stem + ".pgm", std::ios::binary);
-  TFacePage page;
-  std::string magic;
-  int depth = 0;
-  in >> magic >> page.Width >> page.Height >> depth;
-  in.get();
-  if (magic != "P5" || page.Width <= 0 || page.Height <= 0) return {};
-  page.Pixels.resize(static_cast<std::size_t>(page.Width) * page.Height);
-  in.read(page.Pixels.data(), static_cast<std::streamsize>(page.Pixels.size()));
-  std::filesystem::remove(stem + ".pgm");
-  return page;
-}
-
-// The dark pixels inside the boxes of the three words after Tag on its line: the ink of the
-// line's letters, which are the same on every line.
-int LettersInk(const TFacePage& Page, const std::vector<TFaceWord>& Words, const std::string& Tag) {
+// The dark pixels of a page rendered at 144 pixels an inch inside the boxes of the three words
+// after Tag on its line: the ink of the line's letters, which are the same on every line.
+int LettersInk(const TGreyPage& Page, const std::vector<TPdfWord>& Words, const std::string& Tag) {
   int ink = 0;
   for (std::size_t i = 0; i < Words.size(); ++i) {
     if (Words[i].Text != Tag) continue;
     for (std::size_t k = i + 1; k < Words.size() && k <= i + 3; ++k)
-      for (int y = static_cast<int>(Words[k].YMin * 2); y < std::min(Page.Height, static_cast<int>(Words[k].YMax * 2) + 1); ++y)
-        for (int x = static_cast<int>(Words[k].XMin * 2); x < std::min(Page.Width, static_cast<int>(Words[k].XMax * 2) + 1); ++x)
-          ink += static_cast<unsigned char>(Page.Pixels[static_cast<std::size_t>(y) * Page.Width + x]) < 128;
+      ink += Page.Ink(TRect(static_cast<int>(Words[k].XMin * 2), static_cast<int>(Words[k].YMin * 2),
+                            static_cast<int>(Words[k].XMax * 2) + 1, static_cast<int>(Words[k].YMax * 2) + 1));
   }
   return ink;
 }
@@ -209,8 +169,8 @@ TEST_F(PaperFaces, EveryFaceIsEmbeddedTextOnEveryRoad) {
         EXPECT_NEAR(width, exportedWidths[line.Tag], exportedWidths[line.Tag] * 0.02) << line.Tag;
     }
     // A bold line bolder than its family's regular one, whether its face is bold or imitates it.
-    const std::vector<TFaceWord> words = FirstPageWords(file);
-    const TFacePage page = RenderFirstPage(file);
+    const std::vector<TPdfWord> words = PdfPageWords(file, 1);
+    const TGreyPage page = RenderedPdfPage(file, 1, 144);
     ASSERT_GT(page.Width, 0);
     for (const TFaceLine& line : Lines) {
       if (!line.Regular) continue;

@@ -46,6 +46,7 @@
 #include "support/CommandOutput.h"
 #include "support/NoteSamples.h"
 #include "support/PagedControl.h"
+#include "support/PdfPageReading.h"
 #include "support/PictureSamples.h"
 
 namespace paper_roads_test {
@@ -56,25 +57,8 @@ bool HaveTool(const char* Name) {
   return std::system((std::string("command -v ") + Name + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-// A word of a page as pdftotext places it (points from the page's top left).
-struct TWord {
-  double XMin, YMin, XMax, YMax;
-  std::string Text;
-};
-
-std::vector<TWord> PageWords(const std::string& File, int Page) {
-  const std::string n = std::to_string(Page);
-  const std::string html = RunForOutput("pdftotext -bbox -f " + n + " -l " + n + " '" + File + "' - 2>/dev/null");
-  const std::regex word(
-      R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
-  std::vector<TWord> r;
-  for (auto it = std::sregex_iterator(html.begin(), html.end(), word); it != std::sregex_iterator(); ++it)
-    r.push_back({std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4]), (*it)[5]});
-  return r;
-}
-
-const TWord* Find(const std::vector<TWord>& Words, const std::string& Text) {
-  for (const TWord& w : Words)
+const TPdfWord* Find(const std::vector<TPdfWord>& Words, const std::string& Text) {
+  for (const TPdfWord& w : Words)
     if (w.Text == Text) return &w;
   return nullptr;
 }
@@ -221,36 +205,6 @@ struct PaperRoads : ::testing::Test {
   }
 };
 
-// A page of a PDF file rendered grey (pdftoppm): its width, height and one byte a pixel.
-struct TGreyPage {
-  int Width = 0, Height = 0;
-  std::string Pixels;
-  int At(int X, int Y) const { return static_cast<unsigned char>(Pixels[static_cast<std::size_t>(Y) * Width + X]); }
-  int Ink(const TRect& R) const {
-    int n = 0;
-    for (int y = std::max(R.Top, 0); y < std::min(R.Bottom, Height); ++y)
-      for (int x = std::max(R.Left, 0); x < std::min(R.Right, Width); ++x) n += At(x, y) < 128;
-    return n;
-  }
-};
-
-TGreyPage RenderedPage(const std::string& Pdf, int Page = 1, int Ppi = 96) {
-  const std::string stem = Pdf + "-page";
-  const std::string n = std::to_string(Page);
-  RunForOutput("pdftoppm -r " + std::to_string(Ppi) + " -gray -singlefile -f " + n + " -l " + n + " '" + Pdf + "' '" +
-               stem + "' 2>&1");
-  std::ifstream in(stem + ".pgm", std::ios::binary);
-  TGreyPage page;
-  std::string magic;
-  int depth = 0;
-  in >> magic >> page.Width >> page.Height >> depth;
-  in.get();
-  if (magic != "P5" || depth != 255 || page.Width <= 0 || page.Height <= 0) return {};
-  page.Pixels.resize(static_cast<std::size_t>(page.Width) * page.Height);
-  in.read(page.Pixels.data(), static_cast<std::streamsize>(page.Pixels.size()));
-  return page;
-}
-
 // The lone horizontal rules of a page, in points from its top left: rows of ink (grey included) 30
 // points long or longer with no ink 3 points above and below their ends, as a note separator is
 // (a box's edge has its sides there, a picture its body), each rule once however thick it is drawn.
@@ -260,7 +214,7 @@ struct TRule {
 
 std::vector<TRule> PageRules(const std::string& Pdf, int Page) {
   constexpr int ppi = 144, k = ppi / 72;
-  const TGreyPage g = RenderedPage(Pdf, Page, ppi);
+  const TGreyPage g = RenderedPdfPage(Pdf, Page, ppi);
   auto ink = [&](int X, int Y) { return X >= 0 && Y >= 0 && X < g.Width && Y < g.Height && g.At(X, Y) < 200; };
   std::vector<TRule> rules;
   for (int y = 0; y < g.Height; ++y)
@@ -298,7 +252,7 @@ TEST_F(PaperRoads, BoxesSidenotesNotesAndPicturesReachPaperOnEveryRoad) {
   std::vector<TPlaces> places;
   for (const TRoad& road : roads) {
     SCOPED_TRACE(road.Name);
-    const std::vector<TWord> words = PageWords(road.File, 1);
+    const std::vector<TPdfWord> words = PdfPageWords(road.File, 1);
     for (const char* w :
          {"Regular", "Bold", "Italic", "Bolditalic", "Box", "here", "Коробка", "Side", "Заметка", "Footnote", "Noted"})
       EXPECT_NE(Find(words, w), nullptr) << w;
@@ -306,22 +260,22 @@ TEST_F(PaperRoads, BoxesSidenotesNotesAndPicturesReachPaperOnEveryRoad) {
 
     TPlaces& p = places.emplace_back();
     // The box: 300 pixels (225 points) from the paper's left edge, and its padding.
-    const TWord* anchor = Find(words, "Boxanchor");
-    if (const TWord* box = Find(words, "Box"); anchor && box) {
+    const TPdfWord* anchor = Find(words, "Boxanchor");
+    if (const TPdfWord* box = Find(words, "Box"); anchor && box) {
       p.BoxLeft = box->XMin;
       p.BoxBelowLine = box->YMin - anchor->YMin;
       EXPECT_GE(p.BoxLeft, 225);
       EXPECT_LE(p.BoxLeft, 225 + 12);
     }
     // The sidenote: level with its paragraph, right of where the paragraph's words end.
-    const TWord* para = Find(words, "Sideanchor");
-    if (const TWord* side = Find(words, "Side"); para && side) {
+    const TPdfWord* para = Find(words, "Sideanchor");
+    if (const TPdfWord* side = Find(words, "Side"); para && side) {
       p.SidenoteBesideParagraph = side->YMin - para->YMin;
       EXPECT_GT(side->XMin, para->XMax);
     }
     // The note below the text it belongs to.
-    const TWord* noted = Find(words, "Noted");
-    const TWord* note = Find(words, "Footnote");
+    const TPdfWord* noted = Find(words, "Noted");
+    const TPdfWord* note = Find(words, "Footnote");
     if (noted && note) {
       EXPECT_GT(note->YMin, noted->YMax);
     }
@@ -338,13 +292,13 @@ TEST_F(PaperRoads, BoxesSidenotesNotesAndPicturesReachPaperOnEveryRoad) {
     const std::string info = RunForOutput("pdfinfo '" + road.File + "' 2>/dev/null");
     ASSERT_TRUE(std::regex_search(info, pages, std::regex(R"(Pages:\s+([0-9]+))")));
     for (int page = 1; page <= std::stoi(pages[1]); ++page) {
-      const std::vector<TWord> onPage = PageWords(road.File, page);
+      const std::vector<TPdfWord> onPage = PdfPageWords(road.File, page);
       for (const auto& [word, fromText] : {std::pair{"Footnote", &p.FootnoteRuleFromText},
                                            std::pair{"Endnote", &p.EndnoteRuleFromText}}) {
-        const TWord* note = Find(onPage, word);
+        const TPdfWord* note = Find(onPage, word);
         if (!note) continue;
         double lineLeft = note->XMin;
-        for (const TWord& w : onPage)
+        for (const TPdfWord& w : onPage)
           if (w.YMax > note->YMin && w.YMin < note->YMax) lineLeft = std::min(lineLeft, w.XMin);
         const TRule* above = nullptr;
         const std::vector<TRule> rules = PageRules(road.File, page);
@@ -436,10 +390,10 @@ TEST_F(PaperRoads, TextAfterABoxItGoesAroundStandsBelowTheBoxOnEveryRoad) {
     const std::pair<const char*, std::string> roads[] = {{"printed to a file", Print()}, {"exported to PDF", Export()}};
     for (const auto& [road, file] : roads) {
       SCOPED_TRACE(road);
-      const std::vector<TWord> words = PageWords(file, 1);
-      const TWord* anchor = Find(words, "Anchorword");
-      const TWord* box = Find(words, "Boxword");
-      const TWord* after = Find(words, "Afterword");
+      const std::vector<TPdfWord> words = PdfPageWords(file, 1);
+      const TPdfWord* anchor = Find(words, "Anchorword");
+      const TPdfWord* box = Find(words, "Boxword");
+      const TPdfWord* after = Find(words, "Afterword");
       ASSERT_TRUE(anchor && box && after);
       // The box's top is its first line's less its padding; the text after it comes below its 100
       // points, yet no further than a line below them.
@@ -449,9 +403,9 @@ TEST_F(PaperRoads, TextAfterABoxItGoesAroundStandsBelowTheBoxOnEveryRoad) {
   }
   // A box over the text (the program's own boxes are written so) keeps its place over it.
   Open(AnchoredBoxRtf(TBoxIn::MainText, 3));
-  const std::vector<TWord> words = PageWords(Print(), 1);
-  const TWord* anchor = Find(words, "Anchorword");
-  const TWord* after = Find(words, "Afterword");
+  const std::vector<TPdfWord> words = PdfPageWords(Print(), 1);
+  const TPdfWord* anchor = Find(words, "Anchorword");
+  const TPdfWord* after = Find(words, "Afterword");
   ASSERT_TRUE(anchor && after);
   EXPECT_LT(after->YMin, anchor->YMin + 40);
 }
@@ -541,17 +495,17 @@ TEST_F(PaperRoads, BoxesInCellsStandBesideTheirAnchorsOnEveryRoad) {
   SRV->GetViewProperty()->SetViewMode(srvvmEditMode);
   SRV->Format();
   // On paper: once each, as far below the anchor's word on both roads.
-  std::vector<std::vector<TWord>> pages;
-  for (const std::string& file : {Print(), Export()}) pages.push_back(PageWords(file, 1));
+  std::vector<std::vector<TPdfWord>> pages;
+  for (const std::string& file : {Print(), Export()}) pages.push_back(PdfPageWords(file, 1));
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     std::vector<double> below;
     for (std::size_t road = 0; road < pages.size(); ++road) {
       SCOPED_TRACE(road == 0 ? "printed to a file" : "exported to PDF");
-      const std::vector<TWord>& words = pages[road];
-      EXPECT_EQ(std::count_if(words.begin(), words.end(), [&](const TWord& w) { return w.Text == c.Box; }), 1);
-      const TWord* anchor = Find(words, c.Anchor);
-      const TWord* box = Find(words, c.Box);
+      const std::vector<TPdfWord>& words = pages[road];
+      EXPECT_EQ(std::count_if(words.begin(), words.end(), [&](const TPdfWord& w) { return w.Text == c.Box; }), 1);
+      const TPdfWord* anchor = Find(words, c.Anchor);
+      const TPdfWord* box = Find(words, c.Box);
       ASSERT_TRUE(anchor && box);
       below.push_back(box->YMin - anchor->YMin);
       // 300 pixels from the paper's left edge (225 points), and the box's padding.
@@ -587,9 +541,9 @@ TEST_F(PaperRoads, ABoxInACellOnATablesSecondPageStandsBesideItsAnchorOnEveryRoa
   EXPECT_NEAR(boxRect.Top - anchorRect.Top, 20, 2);
   std::vector<double> below;
   for (const std::string& file : {Print(), Export()}) {
-    const std::vector<TWord> words = PageWords(file, 2);
-    const TWord* anchor = Find(words, "Lateanchor");
-    const TWord* box = Find(words, "Latebox");
+    const std::vector<TPdfWord> words = PdfPageWords(file, 2);
+    const TPdfWord* anchor = Find(words, "Lateanchor");
+    const TPdfWord* box = Find(words, "Latebox");
     ASSERT_TRUE(anchor && box) << file;
     below.push_back(box->YMin - anchor->YMin);
     EXPECT_GE(below.back(), 13);
@@ -697,12 +651,12 @@ TEST_F(PaperRoads, ABoxLaidOutInItsCellStandsWithinTheCellOnEveryRoad) {
   const int padL = props.GetTotalLeftPadding(st), padT = props.GetTotalTopPadding(st);
   for (const auto& [road, file] :
        {std::pair<const char*, std::string>{"printed to a file", Print()}, {"exported to PDF", Export()}}) {
-    const std::vector<TWord> words = PageWords(file, 1);
+    const std::vector<TPdfWord> words = PdfPageWords(file, 1);
     for (int r = 0; r < n; ++r) {
       SCOPED_TRACE(std::string(road) + ", " + cases[r].Name);
       const std::size_t i = static_cast<std::size_t>(r);
-      const TWord* anchor = Find(words, anchors[i]);
-      const TWord* box = Find(words, boxes[i]);
+      const TPdfWord* anchor = Find(words, anchors[i]);
+      const TPdfWord* box = Find(words, boxes[i]);
       ASSERT_TRUE(anchor && box);
       EXPECT_NEAR(box->XMin - anchor->XMin, (expected[i].X + padL) * 0.75, 1.5);
       EXPECT_NEAR(box->YMin - anchor->YMin, (expected[i].Y + padT) * 0.75, 1.5);
@@ -802,15 +756,15 @@ TEST_F(PaperRoads, TheBoxesOfARepeatedHeadingRowStandWithItOnEveryPageOnEveryRoa
        {std::pair<const char*, std::string>{"printed to a file", Print()}, {"exported to PDF", Export()}}) {
     int shown = 0;
     for (int p = 1; p <= 4; ++p) {
-      const std::vector<TWord> words = PageWords(file, p);
+      const std::vector<TPdfWord> words = PdfPageWords(file, p);
       if (!Find(words, "Headanchor")) continue;
       ++shown;
       for (std::size_t k = 0; k < std::size(cases); ++k) {
         const TCase& c = cases[k];
         SCOPED_TRACE(std::string(road) + ", " + c.Box + " on page " + std::to_string(p));
-        EXPECT_EQ(std::count_if(words.begin(), words.end(), [&](const TWord& w) { return w.Text == c.Box; }), 1);
-        const TWord* anchor = Find(words, c.Anchor);
-        const TWord* box = Find(words, c.Box);
+        EXPECT_EQ(std::count_if(words.begin(), words.end(), [&](const TPdfWord& w) { return w.Text == c.Box; }), 1);
+        const TPdfWord* anchor = Find(words, c.Anchor);
+        const TPdfWord* box = Find(words, c.Box);
         ASSERT_TRUE(anchor && box);
         places[k].push_back(c.WithTheRow ? box->YMin - anchor->YMin : box->YMin);
         EXPECT_NEAR(places[k].back(), places[k].front(), 1);
@@ -861,10 +815,10 @@ TEST_F(PaperRoads, TheTextOfABoxLowerThanItShowsWholeOnEveryRoad) {
   for (const auto& [road, file] :
        {std::pair<const char*, std::string>{"printed to a file", Print()}, {"exported to PDF", Export()}}) {
     SCOPED_TRACE(road);
-    const std::vector<TWord> words = PageWords(file, 1);
-    const TWord* last = Find(words, "Lastline");
+    const std::vector<TPdfWord> words = PdfPageWords(file, 1);
+    const TPdfWord* last = Find(words, "Lastline");
     ASSERT_NE(last, nullptr);
-    const TGreyPage page = RenderedPage(file);
+    const TGreyPage page = RenderedPdfPage(file);
     ASSERT_GT(page.Width, 0);
     const double px = 96.0 / 72;
     EXPECT_GT(page.Ink(TRect(static_cast<int>(last->XMin * px), static_cast<int>(last->YMin * px),
@@ -1029,7 +983,7 @@ TEST_F(LongEndnotes, EveryLineOfALongEndnoteIsOnPaperOnceOnEveryRoad) {
       EXPECT_GE(printed, 3);
       // No word stands below the page's text area (A4: 842 points high, margins of 20 mm or less).
       for (int p = 1; p <= printed; ++p)
-        for (const TWord& w : PageWords(road.File, p)) EXPECT_LE(w.YMax, 842 - 20) << w.Text << " on page " << p;
+        for (const TPdfWord& w : PdfPageWords(road.File, p)) EXPECT_LE(w.YMax, 842 - 20) << w.Text << " on page " << p;
     }
   }
 }
@@ -1094,7 +1048,7 @@ TEST_F(PaperRoads, ABoxTallerThanThePageShowsTheSameFirstLinesOnEveryRoad) {
       SCOPED_TRACE(road);
       std::vector<std::string>& seen = lines.emplace_back();
       double foot = 0;
-      for (const TWord& word : PageWords(file, 1))
+      for (const TPdfWord& word : PdfPageWords(file, 1))
         if (word.Text.rfind("Tallline", 0) == 0) {
           seen.push_back(word.Text);
           foot = std::max(foot, word.YMax);
@@ -1143,10 +1097,10 @@ TEST_F(PaperRoads, ABandTallerThanItsRoomShowsTheSameLinesOnEveryRoad) {
     const int roomTop = header ? 0 : h - SRV->GetFooterOffs(1), roomBottom = header ? SRV->GetHeaderOffs(1) : h;
     ASSERT_LT(roomBottom - roomTop, h / 2);
     // Paper: the band's first lines in order, all within its room; the lowest one's bottom.
-    const std::vector<TWord> words = PageWords(Print(), 1);
+    const std::vector<TPdfWord> words = PdfPageWords(Print(), 1);
     std::vector<std::string> seen;
     double paperBottom = 0;
-    for (const TWord& word : words)
+    for (const TPdfWord& word : words)
       if (word.Text.rfind("Bandline", 0) == 0) {
         seen.push_back(word.Text);
         paperBottom = std::max(paperBottom, word.YMax * 96 / 72);
@@ -1312,9 +1266,9 @@ TEST_F(LongFootnotes, EveryLineOfALongFootnoteIsOnPaperOnceOnEveryRoad) {
       // points high, margins of 20 mm or less).
       std::vector<std::string> notes;
       for (int p = 1; p <= std::stoi(m[1]); ++p) {
-        std::vector<TWord> words = PageWords(file, p);
-        std::stable_sort(words.begin(), words.end(), [](const TWord& A, const TWord& B) { return A.YMin < B.YMin; });
-        for (const TWord& w : words) {
+        std::vector<TPdfWord> words = PdfPageWords(file, p);
+        std::stable_sort(words.begin(), words.end(), [](const TPdfWord& A, const TPdfWord& B) { return A.YMin < B.YMin; });
+        for (const TPdfWord& w : words) {
           EXPECT_LE(w.YMax, 842 - 20) << w.Text << " on page " << p;
           if (w.Text.rfind("Footline", 0) == 0) notes.push_back(w.Text);
         }
