@@ -44,23 +44,19 @@ struct TFaceLine {
 // Two families with a file for every style (where the machine has them all), one with a single
 // regular face in a collection file, whose bold and italic are imitated, and letters widened.
 const TFaceLine AllLines[] = {
-    {u"Liberation Sans", "SansRE", false, false},
-    {u"Liberation Sans", "SansBO", true, false, 100, "SansRE"},
-    {u"Liberation Sans", "SansIT", false, true},
-    {u"Liberation Sans", "SansBI", true, true, 100, "SansRE"},
-    {u"Liberation Serif", "SerifRE", false, false},
-    {u"Liberation Serif", "SerifBO", true, false, 100, "SerifRE"},
-    {u"Liberation Serif", "SerifIT", false, true},
-    {u"Liberation Serif", "SerifBI", true, true, 100, "SerifRE"},
-    {u"WenQuanYi Micro Hei", "HeiRE", false, false},
-    {u"WenQuanYi Micro Hei", "HeiBI", true, true, 100, "HeiRE"},
+    {u"Liberation Sans", "SansRE", false, false},         {u"Liberation Sans", "SansBO", true, false, 100, "SansRE"},
+    {u"Liberation Sans", "SansIT", false, true},          {u"Liberation Sans", "SansBI", true, true, 100, "SansRE"},
+    {u"Liberation Serif", "SerifRE", false, false},       {u"Liberation Serif", "SerifBO", true, false, 100, "SerifRE"},
+    {u"Liberation Serif", "SerifIT", false, true},        {u"Liberation Serif", "SerifBI", true, true, 100, "SerifRE"},
+    {u"WenQuanYi Micro Hei", "HeiRE", false, false},      {u"WenQuanYi Micro Hei", "HeiBI", true, true, 100, "HeiRE"},
     {u"Liberation Sans", "SansWideIT", false, true, 150},
 };
 
 // The PostScript name of the installed face of a family in a style, as fontconfig lists it; empty
 // when the family has no face of that style (the style is then imitated).
 std::string InstalledFaceName(const char16_t* Family, bool Bold, bool Italic) {
-  const std::string query = UnicodeToUtf8(Family) + ":weight=" + (Bold ? "200" : "80") + ":slant=" + (Italic ? "100" : "0");
+  const std::string query =
+      UnicodeToUtf8(Family) + ":weight=" + (Bold ? "200" : "80") + ":slant=" + (Italic ? "100" : "0");
   std::string name = RunForOutput("fc-list '" + query + "' postscriptname 2>/dev/null");
   const std::size_t at = name.find("postscriptname=");
   if (at == std::string::npos) return {};

@@ -293,8 +293,8 @@ TEST_F(PaperRoads, BoxesSidenotesNotesAndPicturesReachPaperOnEveryRoad) {
     ASSERT_TRUE(std::regex_search(info, pages, std::regex(R"(Pages:\s+([0-9]+))")));
     for (int page = 1; page <= std::stoi(pages[1]); ++page) {
       const std::vector<TPdfWord> onPage = PdfPageWords(road.File, page);
-      for (const auto& [word, fromText] : {std::pair{"Footnote", &p.FootnoteRuleFromText},
-                                           std::pair{"Endnote", &p.EndnoteRuleFromText}}) {
+      for (const auto& [word, fromText] :
+           {std::pair{"Footnote", &p.FootnoteRuleFromText}, std::pair{"Endnote", &p.EndnoteRuleFromText}}) {
         const TPdfWord* note = Find(onPage, word);
         if (!note) continue;
         double lineLeft = note->XMin;
@@ -1267,7 +1267,8 @@ TEST_F(LongFootnotes, EveryLineOfALongFootnoteIsOnPaperOnceOnEveryRoad) {
       std::vector<std::string> notes;
       for (int p = 1; p <= std::stoi(m[1]); ++p) {
         std::vector<TPdfWord> words = PdfPageWords(file, p);
-        std::stable_sort(words.begin(), words.end(), [](const TPdfWord& A, const TPdfWord& B) { return A.YMin < B.YMin; });
+        std::stable_sort(words.begin(), words.end(),
+                         [](const TPdfWord& A, const TPdfWord& B) { return A.YMin < B.YMin; });
         for (const TPdfWord& w : words) {
           EXPECT_LE(w.YMax, 842 - 20) << w.Text << " on page " << p;
           if (w.Text.rfind("Footline", 0) == 0) notes.push_back(w.Text);
@@ -1415,8 +1416,8 @@ TEST_F(PaperRoads, ACharacterTheRunsFaceLacksReachesPaperInAFaceThatHasIt) {
         if (col.size() < 6) continue;
         std::string name = col[0].substr(col[0].find('+') + 1);
         name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
-        const bool has = std::any_of(having.begin(), having.end(),
-                                     [&](const std::string& f) { return name.rfind(f, 0) == 0; });
+        const bool has =
+            std::any_of(having.begin(), having.end(), [&](const std::string& f) { return name.rfind(f, 0) == 0; });
         if (has && col[col.size() - 5] == "yes" && col[col.size() - 3] == "yes") found = true;
       }
       EXPECT_TRUE(found) << fonts;
