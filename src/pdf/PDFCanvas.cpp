@@ -6,6 +6,7 @@
 #include "pdf/PDFForms.h"
 #include "pdf/PDFImage.h"
 #include "platform/base/NLS.h"
+#include "platform/graphics/FontData.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ void TPDFCanvas::GStateSave() {
   EndText();
   FContent.Add("q");
   ++FSaveCount;
-  FStateStack.push_back({FCurrentDash, FCharSpace, FWordSpace, FHorizontalScaling});
+  FStateStack.push_back({FCurrentDash, FCharSpace, FWordSpace, FHorizontalScaling, FFillColor});
 }
 
 void TPDFCanvas::GStateRestore() {
@@ -100,6 +101,7 @@ void TPDFCanvas::GStateRestore() {
     FCharSpace = t.CharSpace;
     FWordSpace = t.WordSpace;
     FHorizontalScaling = t.HorizontalScaling;
+    FFillColor = t.Fill;
     FStateStack.pop_back();
   }
   if (FSaveCount < FCurrentFontIndex) FFontIsChanged = true;
@@ -147,6 +149,7 @@ static void UseColorSpace(const TPDFColor& c, bool& gray, bool& rgb, bool& cmyk)
 
 void TPDFCanvas::SetColorFill(const TPDFColor& color) {
   static const char* ops[] = {" g", " rg", " k"};
+  FFillColor = color;
   FContent.Add(PDFColorToStr(color) + ops[color.ColorSpace]);
   UseColorSpace(color, FGrayUsed, FRGBUsed, FCMYKUsed);
 }
@@ -424,12 +427,25 @@ void TPDFCanvas::SetActiveFont(TPDFStdFont stdFont, Extended fontSize, TFontStyl
 }
 
 TPDFFont* TPDFCanvas::ResolveFont() {
-  if (!FFontIsChanged && FCurrentFont) return FCurrentFont->ParentFont();
+  if (!FFontIsChanged && FResolvedFont) return FResolvedFont;
   TPDFFont* f = FIsTrueType ? FFonts->GetFontByInfo(FCurrentFontName, FCurrentFontStyle)
                             : FFonts->GetFontByInfo(FStdFont);
   FItalicEmulated = FIsTrueType && FCurrentFontStyle.Contains(fsItalic) &&
                     !f->FontStyle().Contains(fsItalic);
+  FResolvedFont = f;
   return f;
+}
+
+TPDFFont* TPDFCanvas::FontForCharacter(TPDFFont* font, char32_t c) {
+  if (!FIsTrueType || !font->IsTrueType() || c < 32 || font->HasCharacter(c)) return font;
+  const bool bold = FCurrentFontStyle.Contains(fsBold), italic = FCurrentFontStyle.Contains(fsItalic);
+  TTrueTypeFaceEntry face;
+  if (!TrueTypeFaceForCharacter(FCurrentFontName, bold, italic, c, face)) return font;
+  TFontStyles style;
+  if (bold) style.Include(fsBold);
+  if (italic) style.Include(fsItalic);
+  TPDFFont* other = FFonts->GetFontByInfo(face.Family, style);
+  return other->IsTrueType() && other->HasCharacter(c) ? other : font;
 }
 
 void TPDFCanvas::LinkFont(TPDFFont* f) {
@@ -437,11 +453,14 @@ void TPDFCanvas::LinkFont(TPDFFont* f) {
     FLinkedFont.push_back(f);
 }
 
-void TPDFCanvas::SetCurrentFont(int index) {
-  if (!FFontIsChanged && index == FCurrentIndex && FCurrentFont) return;
+void TPDFCanvas::SetCurrentFont(int index) { SetCurrentFont(ResolveFont(), index); }
+
+void TPDFCanvas::SetCurrentFont(TPDFFont* font, int index) {
+  if (!FFontIsChanged && index == FCurrentIndex && FCurrentFont && font == FCurrentParent) return;
   OpenText();
   FTextUsed = true;
-  TPDFFont* f = ResolveFont();
+  TPDFFont* f = font;
+  FCurrentParent = font;
   if (index > 0 && f->IsTrueType()) f = f->GetSubset(index - 1);
   FCurrentFont = f;
   LinkFont(f);
@@ -543,15 +562,19 @@ void TPDFCanvas::ShowWideText(const UnicodeString& text) {
   if (!font->IsTrueType()) throw EPDFException("Available for TrueType font only");
   std::string run;
   int runFont = -1;
+  TPDFFont* runFace = nullptr;
   Extended widthSum = 0;
   for (std::size_t k = 0; k < text.size(); ++k) {
-    TNewCharInfo ci = font->GetNewCharByUnicode(CodePointAt(text, k));
-    if (ci.FontIndex == 0) font->UsedChar(ci.NewCharacter);
-    if (ci.FontIndex != runFont) {
+    const char32_t c = CodePointAt(text, k);
+    TPDFFont* face = FontForCharacter(font, c);
+    TNewCharInfo ci = face->GetNewCharByUnicode(c);
+    if (ci.FontIndex == 0) face->UsedChar(ci.NewCharacter);
+    if (ci.FontIndex != runFont || face != runFace) {
       if (!run.empty()) WriteRun(run);
       run.clear();
-      SetCurrentFont(ci.FontIndex);
+      SetCurrentFont(face, ci.FontIndex);
       runFont = ci.FontIndex;
+      runFace = face;
     }
     run += static_cast<char>(ci.NewCharacter);
     widthSum += ci.Width;
@@ -573,21 +596,27 @@ void TPDFCanvas::ShowWideTextAdvances(const UnicodeString& text, const float* dx
   SetWordSpacingRaw(0);
   const Extended unit = FD2P * FCurrentFontSize;
   std::vector<TNewCharInfo> infos;
+  std::vector<TPDFFont*> faces;  // the font of each character (a fallback face where font lacks it)
   std::vector<float> advances;  // one per character: a surrogate pair takes both advances
   infos.reserve(text.size());
+  faces.reserve(text.size());
   advances.reserve(text.size());
   for (std::size_t k = 0; k < text.size(); ++k) {
     const std::size_t first = k;
-    TNewCharInfo ci = font->GetNewCharByUnicode(CodePointAt(text, k));
-    if (ci.FontIndex == 0) font->UsedChar(ci.NewCharacter);
+    const char32_t c = CodePointAt(text, k);
+    TPDFFont* face = FontForCharacter(font, c);
+    TNewCharInfo ci = face->GetNewCharByUnicode(c);
+    if (ci.FontIndex == 0) face->UsedChar(ci.NewCharacter);
     infos.push_back(ci);
+    faces.push_back(face);
     advances.push_back(k > first ? dx[first] + dx[k] : dx[k]);
   }
   dx = advances.data();
   std::string run;
   Extended requested = 0, natural = 0, total = 0;
-  SetCurrentFont(infos[0].FontIndex);
+  SetCurrentFont(faces[0], infos[0].FontIndex);
   int selected = infos[0].FontIndex;
+  TPDFFont* selectedFace = faces[0];
   auto flush = [&]() {
     if (run.empty()) return;
     SetCharSpacingRaw((requested - natural) / static_cast<Extended>(run.size()));
@@ -600,11 +629,12 @@ void TPDFCanvas::ShowWideTextAdvances(const UnicodeString& text, const float* dx
     if (FHorizontalScaling != 100) n = n * FHorizontalScaling / 100;
     Extended r = dx[i] / unit;
     total += dx[i];
-    if (ci.FontIndex != selected) {
+    if (ci.FontIndex != selected || faces[i] != selectedFace) {
       flush();
       FContent.Add(Nums({requested}, "0 Td"));
-      SetCurrentFont(ci.FontIndex);
+      SetCurrentFont(faces[i], ci.FontIndex);
       selected = ci.FontIndex;
+      selectedFace = faces[i];
       requested = natural = 0;
     }
     run += static_cast<char>(ci.NewCharacter);
@@ -615,9 +645,10 @@ void TPDFCanvas::ShowWideTextAdvances(const UnicodeString& text, const float* dx
       flush();
       if (i + 1 < infos.size()) {
         FContent.Add(Nums({requested + r}, "0 Td"));
-        if (infos[i + 1].FontIndex != selected) {
-          SetCurrentFont(infos[i + 1].FontIndex);
+        if (infos[i + 1].FontIndex != selected || faces[i + 1] != selectedFace) {
+          SetCurrentFont(faces[i + 1], infos[i + 1].FontIndex);
           selected = infos[i + 1].FontIndex;
+          selectedFace = faces[i + 1];
         }
       }
       requested = natural = 0;
@@ -885,10 +916,25 @@ void TPDFCanvas::MakeUrlLinks(Extended x, Extended y, Extended orientation,
   }
 }
 
+bool TPDFCanvas::BeginImitatedBold() {
+  if (!FIsTrueType || !FCurrentFontStyle.Contains(fsBold) || ResolveFont()->FontStyle().Contains(fsBold)) return false;
+  GStateSave();
+  SetColorStroke(FFillColor);
+  SetLineWidth(FCurrentFontSize * FD2P / 28);
+  FContent.Add("2 Tr");
+  return true;
+}
+
+void TPDFCanvas::EndImitatedBold(bool began) {
+  if (began) GStateRestore();
+}
+
 void TPDFCanvas::TextOut(Extended x, Extended y, Extended orientation, const std::string& textStr) {
   if (textStr.empty()) return;
+  const bool bold = BeginImitatedBold();
   PlaceText(x, y, orientation);
   ShowAnsiText(textStr);
+  EndImitatedBold(bold);
   if (AutoURL() && orientation == 0)
     MakeUrlLinks(x, y, orientation, textStr,
                  [&](int n) { return GetTextWidth(textStr.substr(0, n)); });
@@ -897,8 +943,10 @@ void TPDFCanvas::TextOut(Extended x, Extended y, Extended orientation, const std
 void TPDFCanvas::WideTextOut(Extended x, Extended y, Extended orientation,
                              const UnicodeString& wideText) {
   if (wideText.empty()) return;
+  const bool bold = BeginImitatedBold();
   PlaceText(x, y, orientation);
   ShowWideText(wideText);
+  EndImitatedBold(bold);
   if (AutoURL() && orientation == 0) {
     std::string t8;
     for (char16_t c : wideText) t8 += c < 128 ? static_cast<char>(c) : '?';
@@ -911,8 +959,10 @@ void TPDFCanvas::ExtTextOut(Extended x, Extended y, Extended orientation,
                             const std::string& textStr, const float* dx) {
   if (!dx) return TextOut(x, y, orientation, textStr);
   if (textStr.empty()) return;
+  const bool bold = BeginImitatedBold();
   PlaceText(x, y, orientation);
   ShowAnsiTextAdvances(textStr, dx);
+  EndImitatedBold(bold);
   if (AutoURL() && orientation == 0)
     MakeUrlLinks(x, y, orientation, textStr, [&](int n) {
       Extended s = 0;
@@ -925,8 +975,10 @@ void TPDFCanvas::ExtWideTextOut(Extended x, Extended y, Extended orientation,
                                 const UnicodeString& wideText, const float* dx) {
   if (!dx) return WideTextOut(x, y, orientation, wideText);
   if (wideText.empty()) return;
+  const bool bold = BeginImitatedBold();
   PlaceText(x, y, orientation);
   ShowWideTextAdvances(wideText, dx);
+  EndImitatedBold(bold);
   if (AutoURL() && orientation == 0) {
     std::string t8;
     for (char16_t c : wideText) t8 += c < 128 ? static_cast<char>(c) : '?';
@@ -941,8 +993,10 @@ void TPDFCanvas::ExtWideTextOut(Extended x, Extended y, Extended orientation,
 void TPDFCanvas::ExtGlyphTextOut(Extended x, Extended y, Extended orientation, const WORD* text,
                                  int len, const float* dx) {
   if (!text || len <= 0) return;
+  const bool bold = BeginImitatedBold();
   PlaceText(x, y, orientation);
   ShowGlyphs(text, len, dx);
+  EndImitatedBold(bold);
 }
 
 // ---- images -------------------------------------------------------------------------------------

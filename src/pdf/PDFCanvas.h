@@ -150,6 +150,8 @@ class TPDFCanvas : public TPDFObject {
   bool FIsTrueType = false;
   TPDFStdFont FStdFont = stdfHelvetica;
   TPDFFont* FCurrentFont = nullptr;
+  TPDFFont* FCurrentParent = nullptr;  // the font FCurrentFont is (a subset of)
+  TPDFFont* FResolvedFont = nullptr;   // the active font's face, as ResolveFont found it
   int FCurrentIndex = -1;
   int FCurrentFontIndex = 0;
   bool FFontIsChanged = true;
@@ -171,7 +173,14 @@ class TPDFCanvas : public TPDFObject {
   struct TTrackedState {
     std::string Dash;
     Extended CharSpace, WordSpace, HorizontalScaling;
+    TPDFColor Fill;
   };
+  TPDFColor FFillColor;  // the last fill colour given, the text's
+  // Bold that the active face lacks is imitated as the screen imitates it: the glyphs stroked as
+  // well as filled, in the text's colour, with a line a 28th of the size wide, inside a "q" that
+  // EndImitatedBold closes. Answers whether it began.
+  bool BeginImitatedBold();
+  void EndImitatedBold(bool began);
   std::vector<TTrackedState> FStateStack;
   // Scratch of ShowGlyphArray, kept between lines.
   std::vector<TNewCharInfo> FGlyphInfos;
@@ -184,6 +193,11 @@ class TPDFCanvas : public TPDFObject {
   void SetWordSpacingRaw(Extended v);
   void SetHorizontalScalingRaw(Extended v);
   void ShowAnsiText(std::string text);
+  // Selects subset index of font (0: its ASCII font) for the text that follows.
+  void SetCurrentFont(TPDFFont* font, int index);
+  // The font that draws c: font when it has c, else the embedded face the platform draws c from
+  // in the active style; font again when no installed face has c (its missing glyph shows).
+  TPDFFont* FontForCharacter(TPDFFont* font, char32_t c);
   void ShowWideText(const UnicodeString& text);
   void ShowWideTextAdvances(const UnicodeString& text, const float* dx);
   void ShowAnsiTextAdvances(std::string text, const float* dx);

@@ -46,6 +46,8 @@ class TPDFFont : public TPDFObject {
   virtual TPDFFont* GetSubset(int index);
   // Characters are code points (a surrogate pair is one character).
   virtual TNewCharInfo GetNewCharByUnicode(char32_t unicode);
+  // Whether the face has a glyph of its own for the character.
+  virtual bool HasCharacter(char32_t) { return false; }
   virtual TNewCharInfo GetNewCharByIndex(int glyphIndex);
 
  protected:

@@ -64,6 +64,7 @@ class TPDFTrueTypeFont : public TPDFFont {
   TPDFFont* GetSubset(int index) override;
   // Characters are code points: a surrogate pair is one character.
   TNewCharInfo GetNewCharByUnicode(char32_t unicode) override;
+  bool HasCharacter(char32_t unicode) override { return FManager->GetIdxByUnicode(unicode) != 0; }
   TNewCharInfo GetNewCharByIndex(int glyphIndex) override;
   void Save() override;
 

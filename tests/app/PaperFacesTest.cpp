@@ -1,13 +1,16 @@
 // Every face of a document on paper: the same document printed through page metafiles, printed
 // directly and exported to PDF, each file read back by independent tools. Every line is text
-// (pdftotext), every face is a font of its own, embedded (pdffonts), and no glyph is a picture
-// (pdfimages). A second run of this test (see CMakeLists.txt) hides the older Liberation package
-// from fontconfig, so that both sets of installed fonts are met.
+// (pdftotext), every face is a font of its own, embedded (pdffonts), no glyph is a picture
+// (pdfimages), and a bold line is bolder than its regular one also where the family has no bold
+// face (pdftoppm). Further runs of this test (see CMakeLists.txt) give fontconfig the fonts of other
+// machines: the older Liberation package hidden, and a set whose families lack styles.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iostream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -18,11 +21,13 @@
 #include "engine/styles/RVStyle.h"
 #include "pagelayout/SRVPrint.h"
 #include "pagelayout/SclRView.h"
+#include "pdf/PDFMisc.h"
 #include "platform/base/Classes.h"
 #include "platform/base/SysUtils.h"
 #include "platform/ui/Dialogs.h"
 #include "support/CommandOutput.h"
 #include "support/PagedControl.h"
+#include "support/PdfPageReading.h"
 
 namespace paper_faces {
 
@@ -33,18 +38,44 @@ struct TFaceLine {
   const char* Tag;
   bool Bold, Italic;
   int CharScale = 100;
+  const char* Regular = nullptr;  // the line in the same family's regular face, for a bold line
 };
 
-// Two families with a file for every style, one with a single regular face in a collection file,
-// whose bold and italic are imitated, and letters widened.
-const TFaceLine Lines[] = {
-    {u"Liberation Sans", "SansRE", false, false},         {u"Liberation Sans", "SansBO", true, false},
-    {u"Liberation Sans", "SansIT", false, true},          {u"Liberation Sans", "SansBI", true, true},
-    {u"Liberation Serif", "SerifRE", false, false},       {u"Liberation Serif", "SerifBO", true, false},
-    {u"Liberation Serif", "SerifIT", false, true},        {u"Liberation Serif", "SerifBI", true, true},
-    {u"WenQuanYi Micro Hei", "HeiRE", false, false},      {u"WenQuanYi Micro Hei", "HeiBI", true, true},
+// Two families with a file for every style (where the machine has them all), one with a single
+// regular face in a collection file, whose bold and italic are imitated, and letters widened.
+const TFaceLine AllLines[] = {
+    {u"Liberation Sans", "SansRE", false, false},         {u"Liberation Sans", "SansBO", true, false, 100, "SansRE"},
+    {u"Liberation Sans", "SansIT", false, true},          {u"Liberation Sans", "SansBI", true, true, 100, "SansRE"},
+    {u"Liberation Serif", "SerifRE", false, false},       {u"Liberation Serif", "SerifBO", true, false, 100, "SerifRE"},
+    {u"Liberation Serif", "SerifIT", false, true},        {u"Liberation Serif", "SerifBI", true, true, 100, "SerifRE"},
+    {u"WenQuanYi Micro Hei", "HeiRE", false, false},      {u"WenQuanYi Micro Hei", "HeiBI", true, true, 100, "HeiRE"},
     {u"Liberation Sans", "SansWideIT", false, true, 150},
 };
+
+// The PostScript name of the installed face of a family in a style, as fontconfig lists it; empty
+// when the family has no face of that style (the style is then imitated).
+std::string InstalledFaceName(const char16_t* Family, bool Bold, bool Italic) {
+  const std::string query =
+      UnicodeToUtf8(Family) + ":weight=" + (Bold ? "200" : "80") + ":slant=" + (Italic ? "100" : "0");
+  std::string name = RunForOutput("fc-list '" + query + "' postscriptname 2>/dev/null");
+  const std::size_t at = name.find("postscriptname=");
+  if (at == std::string::npos) return {};
+  name = name.substr(at + 15);
+  return name.substr(0, name.find_first_of("\n,"));
+}
+
+// The dark pixels of a page rendered at 144 pixels an inch inside the boxes of the three words
+// after Tag on its line: the ink of the line's letters, which are the same on every line.
+int LettersInk(const TGreyPage& Page, const std::vector<TPdfWord>& Words, const std::string& Tag) {
+  int ink = 0;
+  for (std::size_t i = 0; i < Words.size(); ++i) {
+    if (Words[i].Text != Tag) continue;
+    for (std::size_t k = i + 1; k < Words.size() && k <= i + 3; ++k)
+      ink += Page.Ink(TRect(static_cast<int>(Words[k].XMin * 2), static_cast<int>(Words[k].YMin * 2),
+                            static_cast<int>(Words[k].XMax * 2) + 1, static_cast<int>(Words[k].YMax * 2) + 1));
+  }
+  return ink;
+}
 
 const char16_t* const Letters = u" \u00E9\u00E0\u00FC \u03A9\u03BB \u0416\u0443\u043A";
 
@@ -69,6 +100,16 @@ struct PaperFaces : PrintToPdfFixture {
 };
 
 TEST_F(PaperFaces, EveryFaceIsEmbeddedTextOnEveryRoad) {
+  // The lines of the families the machine has: each family the test names is needed for its lines.
+  std::vector<TFaceLine> Lines;
+  std::string absent;
+  for (const TFaceLine& line : AllLines)
+    if (IsTrueTypeFontName(line.Family, ANSI_CHARSET))
+      Lines.push_back(line);
+    else if (absent.find(UnicodeToUtf8(line.Family)) == std::string::npos)
+      absent += " " + UnicodeToUtf8(line.Family) + ";";
+  if (Lines.empty()) GTEST_SKIP() << "none of the faces is installed:" << absent;
+  if (!absent.empty()) std::cout << "Lines left out, their faces not installed:" << absent << "\n";
   TCustomViroZereEdit* E = SRV->GetViroZereEdit();
   TRVStyle* sheet = E->GetStyle();
   E->Clear();
@@ -123,6 +164,15 @@ TEST_F(PaperFaces, EveryFaceIsEmbeddedTextOnEveryRoad) {
       else
         EXPECT_NEAR(width, exportedWidths[line.Tag], exportedWidths[line.Tag] * 0.02) << line.Tag;
     }
+    // A bold line bolder than its family's regular one, whether its face is bold or imitates it.
+    const std::vector<TPdfWord> words = PdfPageWords(file, 1);
+    const TGreyPage page = RenderedPdfPage(file, 1, 144);
+    ASSERT_GT(page.Width, 0);
+    for (const TFaceLine& line : Lines) {
+      if (!line.Regular) continue;
+      const int bold = LettersInk(page, words, line.Tag), regular = LettersInk(page, words, line.Regular);
+      EXPECT_GT(bold, regular * 1.15) << line.Tag << " against " << line.Regular;
+    }
     // No glyph drawn as a picture.
     std::istringstream images(RunForOutput("pdfimages -list '" + file + "'"));
     std::string row;
@@ -131,10 +181,10 @@ TEST_F(PaperFaces, EveryFaceIsEmbeddedTextOnEveryRoad) {
     EXPECT_EQ(imageRows, 0) << images.str();
     // Every face of a file of its own is a font of its own, each embedded.
     const std::string fonts = RunForOutput("pdffonts '" + file + "'");
-    for (const char* name : {"LiberationSans", "LiberationSans-Bold", "LiberationSans-Italic",
-                             "LiberationSans-BoldItalic", "LiberationSerif", "LiberationSerif-Bold",
-                             "LiberationSerif-Italic", "LiberationSerif-BoldItalic", "WenQuanYiMicroHei"})
-      EXPECT_NE(fonts.find(std::string(name) + " "), std::string::npos) << name << "\n" << fonts;
+    for (const TFaceLine& line : Lines) {
+      const std::string name = InstalledFaceName(line.Family, line.Bold, line.Italic);
+      if (!name.empty()) EXPECT_NE(fonts.find(name + " "), std::string::npos) << name << "\n" << fonts;
+    }
     std::istringstream rows(fonts);
     int n = 0;
     while (std::getline(rows, row)) {

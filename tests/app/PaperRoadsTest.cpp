@@ -1,24 +1,29 @@
 // One document on both roads to paper: printed to a file by the page-layout editor's print
 // component, and exported by the PDF export form. The document holds every face, a text box, a
-// sidenote, a footnote, a header and a picture; both files are read back with pdftotext and
+// sidenote, a footnote, an endnote, a header and a picture; both files are read back with pdftotext and
 // pdfimages: the box and the sidenote stand on the first page beside the lines they belong to, the
-// note below the text, the picture as one picture with its pixels. A box of another program's document that the
+// note below the text, the rules above the footnotes and the endnotes from their text's edge, the
+// picture as one picture with its pixels. A box of another program's document that the
 // text goes around stands above the text after its paragraph on the page and on both roads. Boxes
 // in table cells stand beside their anchors (one laid out in its cell within the cell, those of a
 // repeated heading row with it on every page), and a box lower than its text shows all of it, on
 // the page, in the preview and on both roads; one taller than the page shows the same first lines
 // down to the paper's foot on every road. Endnotes longer than a page go on over the next pages
-// with each of their lines on paper once.
+// with each of their lines on paper once. A character the run's face lacks reaches paper in a face
+// that has it.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +46,7 @@
 #include "support/CommandOutput.h"
 #include "support/NoteSamples.h"
 #include "support/PagedControl.h"
+#include "support/PdfPageReading.h"
 #include "support/PictureSamples.h"
 
 namespace paper_roads_test {
@@ -51,25 +57,8 @@ bool HaveTool(const char* Name) {
   return std::system((std::string("command -v ") + Name + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-// A word of a page as pdftotext places it (points from the page's top left).
-struct TWord {
-  double XMin, YMin, XMax, YMax;
-  std::string Text;
-};
-
-std::vector<TWord> PageWords(const std::string& File, int Page) {
-  const std::string n = std::to_string(Page);
-  const std::string html = RunForOutput("pdftotext -bbox -f " + n + " -l " + n + " '" + File + "' - 2>/dev/null");
-  const std::regex word(
-      R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
-  std::vector<TWord> r;
-  for (auto it = std::sregex_iterator(html.begin(), html.end(), word); it != std::sregex_iterator(); ++it)
-    r.push_back({std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4]), (*it)[5]});
-  return r;
-}
-
-const TWord* Find(const std::vector<TWord>& Words, const std::string& Text) {
-  for (const TWord& w : Words)
+const TPdfWord* Find(const std::vector<TPdfWord>& Words, const std::string& Text) {
+  for (const TPdfWord& w : Words)
     if (w.Text == Text) return &w;
   return nullptr;
 }
@@ -155,6 +144,11 @@ struct PaperRoads : ::testing::Test {
     doc->AddItem(u"", side);
     doc->AddNL(u"Noted line", 0, 0);
     AddFootnote(*doc, u" Footnote words.");
+    auto* endnote = new TRVEndnoteItemInfo(doc, 0, 1, /*AReset=*/false);
+    endnote->ParaNo = -1;
+    doc->AddItem(u"", endnote);
+    endnote->GetDocument()->AddItem(u"", new TRVNoteReferenceItemInfo(endnote->GetDocument()));
+    endnote->GetDocument()->AddNL(u" Endnote words.", 0, -1);
     AddRedPicture(*doc, 240, 120);
     TSRVSubDocumentRVData* header = SRV->GetSubDocuments()->GetItems(srvhftNormalHeader);
     header->Clear();
@@ -187,11 +181,13 @@ struct PaperRoads : ::testing::Test {
     return page;
   }
 
-  std::string Print() {
+  // Printed to a file: each page drawn on the printer, or recorded as a metafile first.
+  std::string Print(bool ThroughMetafiles = false) {
     const std::string file = (Dir / "printed.pdf").string();
     PrintIntoPdfFile(file);
     TSRVPrint print(nullptr);
     print.SetSViroZereEdit(SRV.get());
+    print.SetMetafileCompatibility(ThroughMetafiles);
     print.PrintPages(1, SRV->GetPageCount(), u"letter", 1, /*Collate=*/false, rvpsAll, /*Ascending=*/true);
     PrintIntoNoFile();
     return file;
@@ -209,10 +205,41 @@ struct PaperRoads : ::testing::Test {
   }
 };
 
+// The lone horizontal rules of a page, in points from its top left: rows of ink (grey included) 30
+// points long or longer with no ink 3 points above and below their ends, as a note separator is
+// (a box's edge has its sides there, a picture its body), each rule once however thick it is drawn.
+struct TRule {
+  double Left, Right, Y;
+};
+
+std::vector<TRule> PageRules(const std::string& Pdf, int Page) {
+  constexpr int ppi = 144, k = ppi / 72;
+  const TGreyPage g = RenderedPdfPage(Pdf, Page, ppi);
+  auto ink = [&](int X, int Y) { return X >= 0 && Y >= 0 && X < g.Width && Y < g.Height && g.At(X, Y) < 200; };
+  std::vector<TRule> rules;
+  for (int y = 0; y < g.Height; ++y)
+    for (int x = 0; x < g.Width;) {
+      int end = x;
+      while (end < g.Width && ink(end, y)) ++end;
+      if (end - x >= 30 * k && !ink(x, y - 3 * k) && !ink(x, y + 3 * k) && !ink(end - 1, y - 3 * k) &&
+          !ink(end - 1, y + 3 * k)) {
+        const TRule r{double(x) / k, double(end) / k, double(y) / k};
+        const bool seen = std::any_of(rules.begin(), rules.end(), [&](const TRule& o) {
+          return std::fabs(o.Left - r.Left) <= 1 && std::fabs(r.Y - o.Y) <= 2;
+        });
+        if (!seen) rules.push_back(r);
+      }
+      x = std::max(end, x + 1);
+    }
+  return rules;
+}
+
 // Where the boxes stand, in points: the text box's left edge on the paper and its top below its
-// line's, the sidenote's top beside its paragraph's.
+// line's, the sidenote's top beside its paragraph's; where the footnotes' and the endnotes' rules
+// start from the left edge of their notes' text.
 struct TPlaces {
   double BoxLeft = -1, BoxBelowLine = -1, SidenoteBesideParagraph = -1;
+  double FootnoteRuleFromText = -100, EndnoteRuleFromText = -100;
 };
 
 TEST_F(PaperRoads, BoxesSidenotesNotesAndPicturesReachPaperOnEveryRoad) {
@@ -225,7 +252,7 @@ TEST_F(PaperRoads, BoxesSidenotesNotesAndPicturesReachPaperOnEveryRoad) {
   std::vector<TPlaces> places;
   for (const TRoad& road : roads) {
     SCOPED_TRACE(road.Name);
-    const std::vector<TWord> words = PageWords(road.File, 1);
+    const std::vector<TPdfWord> words = PdfPageWords(road.File, 1);
     for (const char* w :
          {"Regular", "Bold", "Italic", "Bolditalic", "Box", "here", "Коробка", "Side", "Заметка", "Footnote", "Noted"})
       EXPECT_NE(Find(words, w), nullptr) << w;
@@ -233,22 +260,22 @@ TEST_F(PaperRoads, BoxesSidenotesNotesAndPicturesReachPaperOnEveryRoad) {
 
     TPlaces& p = places.emplace_back();
     // The box: 300 pixels (225 points) from the paper's left edge, and its padding.
-    const TWord* anchor = Find(words, "Boxanchor");
-    if (const TWord* box = Find(words, "Box"); anchor && box) {
+    const TPdfWord* anchor = Find(words, "Boxanchor");
+    if (const TPdfWord* box = Find(words, "Box"); anchor && box) {
       p.BoxLeft = box->XMin;
       p.BoxBelowLine = box->YMin - anchor->YMin;
       EXPECT_GE(p.BoxLeft, 225);
       EXPECT_LE(p.BoxLeft, 225 + 12);
     }
     // The sidenote: level with its paragraph, right of where the paragraph's words end.
-    const TWord* para = Find(words, "Sideanchor");
-    if (const TWord* side = Find(words, "Side"); para && side) {
+    const TPdfWord* para = Find(words, "Sideanchor");
+    if (const TPdfWord* side = Find(words, "Side"); para && side) {
       p.SidenoteBesideParagraph = side->YMin - para->YMin;
       EXPECT_GT(side->XMin, para->XMax);
     }
     // The note below the text it belongs to.
-    const TWord* noted = Find(words, "Noted");
-    const TWord* note = Find(words, "Footnote");
+    const TPdfWord* noted = Find(words, "Noted");
+    const TPdfWord* note = Find(words, "Footnote");
     if (noted && note) {
       EXPECT_GT(note->YMin, noted->YMax);
     }
@@ -258,12 +285,40 @@ TEST_F(PaperRoads, BoxesSidenotesNotesAndPicturesReachPaperOnEveryRoad) {
     const std::string images = RunForOutput("pdfimages -list '" + road.File + "' 2>&1");
     EXPECT_EQ(std::count(images.begin(), images.end(), '\n') - 2, 1) << images;
     EXPECT_EQ(images.find(" jpeg "), std::string::npos) << images;
+
+    // The rule above each kind of note: the nearest one above the note's line, from the line's
+    // first word (the note's number).
+    std::smatch pages;
+    const std::string info = RunForOutput("pdfinfo '" + road.File + "' 2>/dev/null");
+    ASSERT_TRUE(std::regex_search(info, pages, std::regex(R"(Pages:\s+([0-9]+))")));
+    for (int page = 1; page <= std::stoi(pages[1]); ++page) {
+      const std::vector<TPdfWord> onPage = PdfPageWords(road.File, page);
+      for (const auto& [word, fromText] :
+           {std::pair{"Footnote", &p.FootnoteRuleFromText}, std::pair{"Endnote", &p.EndnoteRuleFromText}}) {
+        const TPdfWord* note = Find(onPage, word);
+        if (!note) continue;
+        double lineLeft = note->XMin;
+        for (const TPdfWord& w : onPage)
+          if (w.YMax > note->YMin && w.YMin < note->YMax) lineLeft = std::min(lineLeft, w.XMin);
+        const TRule* above = nullptr;
+        const std::vector<TRule> rules = PageRules(road.File, page);
+        for (const TRule& r : rules)
+          if (r.Y < note->YMin && (!above || r.Y > above->Y)) above = &r;
+        ASSERT_NE(above, nullptr) << word << " on page " << page;
+        EXPECT_LT(note->YMin - above->Y, 30) << word;
+        *fromText = above->Left - lineLeft;
+      }
+    }
+    EXPECT_NEAR(p.FootnoteRuleFromText, 0, 1);
+    EXPECT_NEAR(p.EndnoteRuleFromText, 0, 1);
   }
   // The export places them as printing does.
   ASSERT_EQ(places.size(), 2u);
   EXPECT_NEAR(places[1].BoxLeft, places[0].BoxLeft, 1);
   EXPECT_NEAR(places[1].BoxBelowLine, places[0].BoxBelowLine, 1);
   EXPECT_NEAR(places[1].SidenoteBesideParagraph, places[0].SidenoteBesideParagraph, 1);
+  EXPECT_NEAR(places[1].FootnoteRuleFromText, places[0].FootnoteRuleFromText, 1);
+  EXPECT_NEAR(places[1].EndnoteRuleFromText, places[0].EndnoteRuleFromText, 1);
 }
 
 // A paragraph with "Anchorword" and a box with "Boxword", 100 points high, 15 points below the
@@ -335,10 +390,10 @@ TEST_F(PaperRoads, TextAfterABoxItGoesAroundStandsBelowTheBoxOnEveryRoad) {
     const std::pair<const char*, std::string> roads[] = {{"printed to a file", Print()}, {"exported to PDF", Export()}};
     for (const auto& [road, file] : roads) {
       SCOPED_TRACE(road);
-      const std::vector<TWord> words = PageWords(file, 1);
-      const TWord* anchor = Find(words, "Anchorword");
-      const TWord* box = Find(words, "Boxword");
-      const TWord* after = Find(words, "Afterword");
+      const std::vector<TPdfWord> words = PdfPageWords(file, 1);
+      const TPdfWord* anchor = Find(words, "Anchorword");
+      const TPdfWord* box = Find(words, "Boxword");
+      const TPdfWord* after = Find(words, "Afterword");
       ASSERT_TRUE(anchor && box && after);
       // The box's top is its first line's less its padding; the text after it comes below its 100
       // points, yet no further than a line below them.
@@ -348,9 +403,9 @@ TEST_F(PaperRoads, TextAfterABoxItGoesAroundStandsBelowTheBoxOnEveryRoad) {
   }
   // A box over the text (the program's own boxes are written so) keeps its place over it.
   Open(AnchoredBoxRtf(TBoxIn::MainText, 3));
-  const std::vector<TWord> words = PageWords(Print(), 1);
-  const TWord* anchor = Find(words, "Anchorword");
-  const TWord* after = Find(words, "Afterword");
+  const std::vector<TPdfWord> words = PdfPageWords(Print(), 1);
+  const TPdfWord* anchor = Find(words, "Anchorword");
+  const TPdfWord* after = Find(words, "Afterword");
   ASSERT_TRUE(anchor && after);
   EXPECT_LT(after->YMin, anchor->YMin + 40);
 }
@@ -440,17 +495,17 @@ TEST_F(PaperRoads, BoxesInCellsStandBesideTheirAnchorsOnEveryRoad) {
   SRV->GetViewProperty()->SetViewMode(srvvmEditMode);
   SRV->Format();
   // On paper: once each, as far below the anchor's word on both roads.
-  std::vector<std::vector<TWord>> pages;
-  for (const std::string& file : {Print(), Export()}) pages.push_back(PageWords(file, 1));
+  std::vector<std::vector<TPdfWord>> pages;
+  for (const std::string& file : {Print(), Export()}) pages.push_back(PdfPageWords(file, 1));
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     std::vector<double> below;
     for (std::size_t road = 0; road < pages.size(); ++road) {
       SCOPED_TRACE(road == 0 ? "printed to a file" : "exported to PDF");
-      const std::vector<TWord>& words = pages[road];
-      EXPECT_EQ(std::count_if(words.begin(), words.end(), [&](const TWord& w) { return w.Text == c.Box; }), 1);
-      const TWord* anchor = Find(words, c.Anchor);
-      const TWord* box = Find(words, c.Box);
+      const std::vector<TPdfWord>& words = pages[road];
+      EXPECT_EQ(std::count_if(words.begin(), words.end(), [&](const TPdfWord& w) { return w.Text == c.Box; }), 1);
+      const TPdfWord* anchor = Find(words, c.Anchor);
+      const TPdfWord* box = Find(words, c.Box);
       ASSERT_TRUE(anchor && box);
       below.push_back(box->YMin - anchor->YMin);
       // 300 pixels from the paper's left edge (225 points), and the box's padding.
@@ -486,9 +541,9 @@ TEST_F(PaperRoads, ABoxInACellOnATablesSecondPageStandsBesideItsAnchorOnEveryRoa
   EXPECT_NEAR(boxRect.Top - anchorRect.Top, 20, 2);
   std::vector<double> below;
   for (const std::string& file : {Print(), Export()}) {
-    const std::vector<TWord> words = PageWords(file, 2);
-    const TWord* anchor = Find(words, "Lateanchor");
-    const TWord* box = Find(words, "Latebox");
+    const std::vector<TPdfWord> words = PdfPageWords(file, 2);
+    const TPdfWord* anchor = Find(words, "Lateanchor");
+    const TPdfWord* box = Find(words, "Latebox");
     ASSERT_TRUE(anchor && box) << file;
     below.push_back(box->YMin - anchor->YMin);
     EXPECT_GE(below.back(), 13);
@@ -596,12 +651,12 @@ TEST_F(PaperRoads, ABoxLaidOutInItsCellStandsWithinTheCellOnEveryRoad) {
   const int padL = props.GetTotalLeftPadding(st), padT = props.GetTotalTopPadding(st);
   for (const auto& [road, file] :
        {std::pair<const char*, std::string>{"printed to a file", Print()}, {"exported to PDF", Export()}}) {
-    const std::vector<TWord> words = PageWords(file, 1);
+    const std::vector<TPdfWord> words = PdfPageWords(file, 1);
     for (int r = 0; r < n; ++r) {
       SCOPED_TRACE(std::string(road) + ", " + cases[r].Name);
       const std::size_t i = static_cast<std::size_t>(r);
-      const TWord* anchor = Find(words, anchors[i]);
-      const TWord* box = Find(words, boxes[i]);
+      const TPdfWord* anchor = Find(words, anchors[i]);
+      const TPdfWord* box = Find(words, boxes[i]);
       ASSERT_TRUE(anchor && box);
       EXPECT_NEAR(box->XMin - anchor->XMin, (expected[i].X + padL) * 0.75, 1.5);
       EXPECT_NEAR(box->YMin - anchor->YMin, (expected[i].Y + padT) * 0.75, 1.5);
@@ -701,15 +756,15 @@ TEST_F(PaperRoads, TheBoxesOfARepeatedHeadingRowStandWithItOnEveryPageOnEveryRoa
        {std::pair<const char*, std::string>{"printed to a file", Print()}, {"exported to PDF", Export()}}) {
     int shown = 0;
     for (int p = 1; p <= 4; ++p) {
-      const std::vector<TWord> words = PageWords(file, p);
+      const std::vector<TPdfWord> words = PdfPageWords(file, p);
       if (!Find(words, "Headanchor")) continue;
       ++shown;
       for (std::size_t k = 0; k < std::size(cases); ++k) {
         const TCase& c = cases[k];
         SCOPED_TRACE(std::string(road) + ", " + c.Box + " on page " + std::to_string(p));
-        EXPECT_EQ(std::count_if(words.begin(), words.end(), [&](const TWord& w) { return w.Text == c.Box; }), 1);
-        const TWord* anchor = Find(words, c.Anchor);
-        const TWord* box = Find(words, c.Box);
+        EXPECT_EQ(std::count_if(words.begin(), words.end(), [&](const TPdfWord& w) { return w.Text == c.Box; }), 1);
+        const TPdfWord* anchor = Find(words, c.Anchor);
+        const TPdfWord* box = Find(words, c.Box);
         ASSERT_TRUE(anchor && box);
         places[k].push_back(c.WithTheRow ? box->YMin - anchor->YMin : box->YMin);
         EXPECT_NEAR(places[k].back(), places[k].front(), 1);
@@ -717,34 +772,6 @@ TEST_F(PaperRoads, TheBoxesOfARepeatedHeadingRowStandWithItOnEveryPageOnEveryRoa
     }
     EXPECT_GE(shown, 3) << road;
   }
-}
-
-// Page 1 of a PDF file at 96 pixels per inch, grey: its width, height and one byte a pixel.
-struct TGreyPage {
-  int Width = 0, Height = 0;
-  std::string Pixels;
-  int Ink(const TRect& R) const {
-    int n = 0;
-    for (int y = std::max(R.Top, 0); y < std::min(R.Bottom, Height); ++y)
-      for (int x = std::max(R.Left, 0); x < std::min(R.Right, Width); ++x)
-        n += static_cast<unsigned char>(Pixels[static_cast<std::size_t>(y) * Width + x]) < 128;
-    return n;
-  }
-};
-
-TGreyPage RenderedPage(const std::string& Pdf) {
-  const std::string stem = Pdf + "-page";
-  RunForOutput("pdftoppm -r 96 -gray -singlefile -f 1 -l 1 '" + Pdf + "' '" + stem + "' 2>&1");
-  std::ifstream in(stem + ".pgm", std::ios::binary);
-  TGreyPage page;
-  std::string magic;
-  int depth = 0;
-  in >> magic >> page.Width >> page.Height >> depth;
-  in.get();
-  if (magic != "P5" || depth != 255 || page.Width <= 0 || page.Height <= 0) return {};
-  page.Pixels.resize(static_cast<std::size_t>(page.Width) * page.Height);
-  in.read(page.Pixels.data(), static_cast<std::streamsize>(page.Pixels.size()));
-  return page;
 }
 
 // A box 30 pixels high holding three lines: the lines below its height run on below it and are
@@ -788,10 +815,10 @@ TEST_F(PaperRoads, TheTextOfABoxLowerThanItShowsWholeOnEveryRoad) {
   for (const auto& [road, file] :
        {std::pair<const char*, std::string>{"printed to a file", Print()}, {"exported to PDF", Export()}}) {
     SCOPED_TRACE(road);
-    const std::vector<TWord> words = PageWords(file, 1);
-    const TWord* last = Find(words, "Lastline");
+    const std::vector<TPdfWord> words = PdfPageWords(file, 1);
+    const TPdfWord* last = Find(words, "Lastline");
     ASSERT_NE(last, nullptr);
-    const TGreyPage page = RenderedPage(file);
+    const TGreyPage page = RenderedPdfPage(file);
     ASSERT_GT(page.Width, 0);
     const double px = 96.0 / 72;
     EXPECT_GT(page.Ink(TRect(static_cast<int>(last->XMin * px), static_cast<int>(last->YMin * px),
@@ -956,7 +983,7 @@ TEST_F(LongEndnotes, EveryLineOfALongEndnoteIsOnPaperOnceOnEveryRoad) {
       EXPECT_GE(printed, 3);
       // No word stands below the page's text area (A4: 842 points high, margins of 20 mm or less).
       for (int p = 1; p <= printed; ++p)
-        for (const TWord& w : PageWords(road.File, p)) EXPECT_LE(w.YMax, 842 - 20) << w.Text << " on page " << p;
+        for (const TPdfWord& w : PdfPageWords(road.File, p)) EXPECT_LE(w.YMax, 842 - 20) << w.Text << " on page " << p;
     }
   }
 }
@@ -1021,7 +1048,7 @@ TEST_F(PaperRoads, ABoxTallerThanThePageShowsTheSameFirstLinesOnEveryRoad) {
       SCOPED_TRACE(road);
       std::vector<std::string>& seen = lines.emplace_back();
       double foot = 0;
-      for (const TWord& word : PageWords(file, 1))
+      for (const TPdfWord& word : PdfPageWords(file, 1))
         if (word.Text.rfind("Tallline", 0) == 0) {
           seen.push_back(word.Text);
           foot = std::max(foot, word.YMax);
@@ -1070,10 +1097,10 @@ TEST_F(PaperRoads, ABandTallerThanItsRoomShowsTheSameLinesOnEveryRoad) {
     const int roomTop = header ? 0 : h - SRV->GetFooterOffs(1), roomBottom = header ? SRV->GetHeaderOffs(1) : h;
     ASSERT_LT(roomBottom - roomTop, h / 2);
     // Paper: the band's first lines in order, all within its room; the lowest one's bottom.
-    const std::vector<TWord> words = PageWords(Print(), 1);
+    const std::vector<TPdfWord> words = PdfPageWords(Print(), 1);
     std::vector<std::string> seen;
     double paperBottom = 0;
-    for (const TWord& word : words)
+    for (const TPdfWord& word : words)
       if (word.Text.rfind("Bandline", 0) == 0) {
         seen.push_back(word.Text);
         paperBottom = std::max(paperBottom, word.YMax * 96 / 72);
@@ -1239,9 +1266,10 @@ TEST_F(LongFootnotes, EveryLineOfALongFootnoteIsOnPaperOnceOnEveryRoad) {
       // points high, margins of 20 mm or less).
       std::vector<std::string> notes;
       for (int p = 1; p <= std::stoi(m[1]); ++p) {
-        std::vector<TWord> words = PageWords(file, p);
-        std::stable_sort(words.begin(), words.end(), [](const TWord& A, const TWord& B) { return A.YMin < B.YMin; });
-        for (const TWord& w : words) {
+        std::vector<TPdfWord> words = PdfPageWords(file, p);
+        std::stable_sort(words.begin(), words.end(),
+                         [](const TPdfWord& A, const TPdfWord& B) { return A.YMin < B.YMin; });
+        for (const TPdfWord& w : words) {
           EXPECT_LE(w.YMax, 842 - 20) << w.Text << " on page " << p;
           if (w.Text.rfind("Footline", 0) == 0) notes.push_back(w.Text);
         }
@@ -1309,6 +1337,93 @@ TEST_F(PaperRoads, EveryBulletIsTheSameTextOnEveryRoad) {
     }
   }
   EXPECT_EQ(seen[0], seen[1]);
+}
+
+}  // namespace paper_roads_test
+
+namespace paper_roads_test {
+
+// The families (without spaces, as PDF font names spell them) of the installed TrueType faces that
+// have the character Code, as fontconfig lists them.
+std::vector<std::string> FamiliesWithCharacter(unsigned Code) {
+  char query[64];
+  std::snprintf(query, sizeof query, ":charset=%x:fontformat=TrueType", Code);
+  std::istringstream rows(RunForOutput(std::string("fc-list '") + query + "' family 2>/dev/null"));
+  std::vector<std::string> r;
+  for (std::string row; std::getline(rows, row);) {
+    row = row.substr(0, row.find(','));
+    row.erase(std::remove(row.begin(), row.end(), ' '), row.end());
+    if (!row.empty()) r.push_back(row);
+  }
+  return r;
+}
+
+// A character that the run's face lacks reaches paper in an installed face that has it, as the
+// page shows it: printed to a file (directly and through page metafiles) and exported, pdftotext
+// reads it on its line, and pdffonts lists such a face, embedded, with its map to Unicode. Before,
+// the export drew a glyph of the run's face that the fallback face's glyph number named (another
+// character, or a box) and embedded no face that has the character.
+TEST_F(PaperRoads, ACharacterTheRunsFaceLacksReachesPaperInAFaceThatHasIt) {
+  if (!HaveTool("pdffonts") || !HaveTool("fc-list")) GTEST_SKIP() << "pdffonts and fc-list are needed";
+  struct TCase {
+    const char16_t* Face;  // the run's face, which lacks the character
+    char32_t Code;
+  } const cases[] = {
+      {u"DejaVu Sans", 0x4E2D},       // a Han ideograph
+      {u"DejaVu Sans", 0x0915},       // a Devanagari letter
+      {u"Liberation Serif", 0x0531},  // an Armenian capital
+      {u"Liberation Serif", 0x2605},  // a black star
+  };
+  int ran = 0;
+  for (const TCase& c : cases) {
+    const std::string face = UnicodeToUtf8(c.Face);
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(c.Code));
+    SCOPED_TRACE(face + " " + hex);
+    std::string plainFace = face;
+    plainFace.erase(std::remove(plainFace.begin(), plainFace.end(), ' '), plainFace.end());
+    std::vector<std::string> having = FamiliesWithCharacter(c.Code);
+    // A row runs where its face is installed without the character and another face has it.
+    if (!IsTrueTypeFontName(c.Face, ANSI_CHARSET) || having.empty() ||
+        std::find(having.begin(), having.end(), plainFace) != having.end())
+      continue;
+    ++ran;
+    EmptyDocument();
+    TCustomViroZereEdit* E = SRV->GetViroZereEdit();
+    E->GetStyle()->TextStyles()->Items(0)->FontName = c.Face;
+    std::u16string line = u"Before";
+    line += static_cast<char16_t>(c.Code);
+    line += u"after";
+    E->GetRVData()->AddNL(line, 0, 0);
+    SRV->Format();
+    std::string want = "Before";
+    want += UnicodeToUtf8(std::u16string(1, static_cast<char16_t>(c.Code)));
+    want += "after";
+    for (const auto& [road, file] : {std::pair<const char*, std::string>{"printed to a file", Print()},
+                                     {"printed through page metafiles", Print(/*ThroughMetafiles=*/true)},
+                                     {"exported to PDF", Export()}}) {
+      SCOPED_TRACE(road);
+      const std::string text = RunForOutput("pdftotext '" + file + "' - 2>/dev/null");
+      EXPECT_NE(text.find(want), std::string::npos) << text;
+      // pdffonts: the name, its type and encoding (words), then emb, sub, uni, object, generation.
+      std::istringstream rows(RunForOutput("pdffonts '" + file + "' 2>/dev/null"));
+      bool found = false;
+      std::string row, fonts;
+      while (std::getline(rows, row)) {
+        fonts += row + "\n";
+        std::istringstream cols(row);
+        std::vector<std::string> col{std::istream_iterator<std::string>(cols), std::istream_iterator<std::string>()};
+        if (col.size() < 6) continue;
+        std::string name = col[0].substr(col[0].find('+') + 1);
+        name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+        const bool has =
+            std::any_of(having.begin(), having.end(), [&](const std::string& f) { return name.rfind(f, 0) == 0; });
+        if (has && col[col.size() - 5] == "yes" && col[col.size() - 3] == "yes") found = true;
+      }
+      EXPECT_TRUE(found) << fonts;
+    }
+  }
+  if (ran == 0) GTEST_SKIP() << "no row's face is installed without its character while another face has it";
 }
 
 }  // namespace paper_roads_test

@@ -103,7 +103,8 @@ TEST_F(PrintOutputFixture, OneFaceIsEmbeddedOnceAndLinesShareThePagesState) {
   const std::string qdf = RunForOutput("cat '" + File + ".qdf'");
   const int textObjects = CountContentLines(qdf, "BT");
   const int clips = CountContentLines(qdf, "W* n") + CountContentLines(qdf, "W n");
-  ASSERT_GT(textObjects, 40 * pages);
+  // Some thirty lines a page and more, as tall as the machine's default face makes them.
+  ASSERT_GT(textObjects, 30 * pages);
   // A few clips a page (the page, its text area, its bands), never one a line.
   EXPECT_LE(clips, 4 * pages);
 }

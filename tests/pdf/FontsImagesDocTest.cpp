@@ -8,6 +8,7 @@
 #include "PdfTestUtil.h"
 #include "pdf/PDFDocument.h"
 #include "pdf/PDFImage.h"
+#include "pdf/PDFMisc.h"
 #include "pdf/PDFTrueTypeFont.h"
 #include "platform/graphics/Jpeg.h"
 #include "platform/graphics/Png.h"
@@ -31,6 +32,15 @@ UnicodeString NonAscii() {
 
 std::string Pdf(const std::string& name) { return OutDir() + "/" + name + ".pdf"; }
 
+// The families the font tests name (Arial, Times New Roman and Courier New stand for the Liberation
+// faces) that fontconfig does not list; empty when the machine has them all.
+std::string FontTestFacesMissing() {
+  std::string missing;
+  for (const char16_t* family : {u"Liberation Sans", u"Liberation Serif", u"Liberation Mono", u"DejaVu Sans"})
+    if (!IsTrueTypeFontName(family, ANSI_CHARSET)) missing += " " + UnicodeToUtf8(family) + ";";
+  return missing;
+}
+
 void WriteDocument(const std::string& path, const std::function<void(TPDFDocument&)>& draw) {
   TPDFDocument doc;
   doc.SetFileName(Utf8ToUnicode(path));
@@ -42,6 +52,7 @@ void WriteDocument(const std::string& path, const std::function<void(TPDFDocumen
 }  // namespace
 
 TEST(PDFTrueTypeFonts, SubsetsCarryTagsToUnicodeAndExactText) {
+  if (const std::string missing = FontTestFacesMissing(); !missing.empty()) GTEST_SKIP() << "not installed:" << missing;
   const std::string path = Pdf("fonts");
   const UnicodeString lines[] = {
       u"Hello, subset world",                                  // the ASCII font
@@ -151,6 +162,7 @@ TEST(PDFTrueTypeFonts, ExtractedProgramsOpenInFontTools) {
 }
 
 TEST(PDFTrueTypeFonts, FaceResolutionAndCodes) {
+  if (const std::string missing = FontTestFacesMissing(); !missing.empty()) GTEST_SKIP() << "not installed:" << missing;
   TPDFEngine engine;
   TPDFFonts fonts(&engine);
   TPDFFont* a = fonts.GetFontByInfo(u"Times New Roman", {});
@@ -298,6 +310,7 @@ TEST(PDFImages, FlateDataAndGrayJpeg) {
 }
 
 TEST(PDFTrueTypeFonts, NonEmbeddedFacesAndFontsUsedOnlyBeyondAscii) {
+  if (const std::string missing = FontTestFacesMissing(); !missing.empty()) GTEST_SKIP() << "not installed:" << missing;
   const std::string path = Pdf("nonembedded");
   std::string file;
   {

@@ -12,6 +12,7 @@
 #include "PdfTestUtil.h"
 #include "pdf/PDFEMF.h"
 #include "pdf/PDFImage.h"
+#include "pdf/PDFMisc.h"
 #include "platform/base/SysUtils.h"
 #include "platform/graphics/EmfRecordCases.h"
 #include "platform/graphics/EmfRecorder.h"
@@ -329,6 +330,9 @@ TEST(MetafileTranslator, RecordedPageLandsWhereItWasDrawn) {
   HDC ref = CreateCompatibleDC(nullptr);
   const double k = 72.0 / GetDeviceCaps(ref, LOGPIXELSX);
   for (const TLine& l : lines) {
+    // A line whose face the machine lacks is drawn in another: the reader's boxes are then that
+    // face's, not the recorded metrics'.
+    if (!IsTrueTypeFontName(l.Face, ANSI_CHARSET)) continue;
     SIZE sz{};
     TEXTMETRICW tm{};
     withLine(ref, l, [&](const std::vector<WCHAR>& wt) {
@@ -348,12 +352,12 @@ TEST(MetafileTranslator, RecordedPageLandsWhereItWasDrawn) {
     EXPECT_NEAR(y1, (l.Y + tm.tmAscent + tm.tmDescent) * k, 1.0) << what;
   }
   DeleteDC(ref);
+  // Every line's text (the right-to-left run is drawn in its visual order, so a reader gets it back
+  // in reading order).
   const std::string text = RunTool("pdftotext '" + path + "' -");
-  EXPECT_NE(text.find("Hello metafile world"), std::string::npos) << text;
-  EXPECT_NE(text.find("Привет, мир"), std::string::npos) << text;
-  EXPECT_NE(text.find("Καλημέρα κόσμε"), std::string::npos) << text;
-  // The right-to-left run is drawn in its visual order, so a reader gets it back in reading order.
-  EXPECT_NE(text.find("שלום עולם"), std::string::npos) << text;
+  for (const TLine& l : lines)
+    if (IsTrueTypeFontName(l.Face, ANSI_CHARSET))
+      EXPECT_NE(text.find(UnicodeToUtf8(std::u16string(l.Text))), std::string::npos) << text;
 
   // The rendering against the same drawing recorded and played onto a bitmap.
   TMetafile mf;

@@ -4,6 +4,7 @@
 // prints the tables in the form src/pdf/PDFStdFontWidths.cpp keeps them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -12,6 +13,7 @@
 #include "pdf/PDFFont.h"
 #include "platform/base/NLS.h"
 #include "platform/graphics/DeviceContext.h"
+#include "platform/graphics/FontData.h"
 
 namespace {
 
@@ -56,6 +58,13 @@ bool MeasureFace(const TFaceOf& f, std::vector<int>& widths) {
   WCHAR face[LF_FACESIZE] = {};
   GetTextFaceW(dc, LF_FACESIZE, face);
   if (std::u16string(face) != std::u16string(f.Face)) ok = false;
+  // A style the family has no face of is imitated from another face, with that one's widths.
+  if (f.Kind == 0) {
+    const std::vector<TTrueTypeFaceEntry> faces = EnumTrueTypeFaces(f.Face);
+    if (std::none_of(faces.begin(), faces.end(),
+                     [&](const TTrueTypeFaceEntry& e) { return (e.Weight >= 600) == f.Bold && e.Italic == f.Italic; }))
+      ok = false;
+  }
   for (int code = 0; ok && code < 256; ++code) {
     char16_t ch = CharOfCode(f.Kind, code);
     if (!ch) continue;

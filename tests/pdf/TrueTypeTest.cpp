@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "PdfTestUtil.h"
+#include "pdf/PDFMisc.h"
 #include "pdf/PDFTrueType.h"
 
 using namespace pdftest;
@@ -224,7 +225,8 @@ TEST(TrueTypeSubset, FontToolsOpensTheSubset) {
 }
 
 TEST(TrueTypePlatform, WindowsFaceNameReadsTheSubstitutedFace) {
-  if (!Exists(LiberationSans)) GTEST_SKIP() << "Liberation Sans is not installed";
+  if (!Exists(LiberationSans) || !IsTrueTypeFontName(u"Liberation Sans", ANSI_CHARSET))
+    GTEST_SKIP() << "Liberation Sans is not installed";
   TTrueTypeManager m(u"Arial", {});
   TTrueTypeManager file = TTrueTypeManager::FromFileData(ReadFile(LiberationSans), u"Liberation Sans", {});
   EXPECT_EQ(m.GlyphCount(), file.GlyphCount());

@@ -126,10 +126,10 @@ void TCustomPrintableRV::DrawNoteSeparatorAbove(int PageNo, int Y, TCanvas* ACan
     w = wFull / 3;
     if (main->GetBiDiMode() == rvbdRightToLeft) x += wFull - w;
   }
-  const int h = FNoteSeparatorHeight;
-  const int y = Y - h / 2;
-  ACanvas->MoveTo(x + h / 2, y);
-  ACanvas->LineTo(x + w - h, y);
+  // From the text's edge, as the page and its printing draw it; the pen's ends stay within the text.
+  const int y = Y - FNoteSeparatorHeight / 2, inset = FNoteLineWidth / 2;
+  ACanvas->MoveTo(x + inset, y);
+  ACanvas->LineTo(x + w - inset, y);
 }
 
 void TCustomPrintableRV::DrawPage(int PageNo, TCanvas* ACanvas, bool Printing, bool Preview, bool Correction) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/graphics/FontEngine.h"
 #include "platform/graphics/ImageCodecs.h"
 
 // ---- TEmfWriter -----------------------------------------------------------------------------------
@@ -567,7 +568,28 @@ void TEmfRecorder::DrawText(const TDCState& dc, const TTextRequest& r) {
       b.Bottom = std::max(b.Bottom, rb.Bottom);
     }
   }
-  const std::size_t n = r.Text.size();
+  // Glyph indexes name glyphs of the selected font's own face: a run that takes glyphs from
+  // fallback faces is recorded as the glyphs' characters in drawing order with their advances,
+  // which every player draws from faces that have them. Right-to-left runs, and glyphs that stand
+  // for no character of their own, keep the indexes.
+  std::u16string text = r.Text;
+  UINT options = r.Options;
+  if ((options & ETO_GLYPH_INDEX) && r.Font && r.Glyphs.size() == text.size() &&
+      std::any_of(r.Glyphs.begin(), r.Glyphs.end(), [](const TPlacedGlyph& g) { return g.Face != 0; })) {
+    std::u16string chars;
+    for (const TPlacedGlyph& g : r.Glyphs) {
+      const char32_t c = g.Face >= 0 && g.Face < r.Font->FaceCount() ? r.Font->Face(g.Face).CharOf(g.Glyph) : 0;
+      if (c == 0 || c > 0xFFFF || (c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) ||
+          (c >= 0xFE70 && c <= 0xFEFF))
+        break;
+      chars += static_cast<char16_t>(c);
+    }
+    if (chars.size() == text.size()) {
+      text = chars;
+      options &= ~static_cast<UINT>(ETO_GLYPH_INDEX);
+    }
+  }
+  const std::size_t n = text.size();
   const std::size_t offString = 76;
   const std::size_t strBytes = ((n * 2) + 3) & ~std::size_t(3);
   const std::size_t offDx = offString + strBytes;
@@ -581,10 +603,10 @@ void TEmfRecorder::DrawText(const TDCState& dc, const TTextRequest& r) {
   s += PointBytes(r.X, r.Y);
   W::Put32(s, static_cast<std::uint32_t>(n));
   W::Put32(s, static_cast<std::uint32_t>(offString));
-  W::Put32(s, r.Options);
+  W::Put32(s, options);
   W::PutRect(s, r.HasRect ? r.Rect : TRect());
   W::Put32(s, static_cast<std::uint32_t>(offDx));
-  for (char16_t c : r.Text) W::Put16(s, c);
+  for (char16_t c : text) W::Put16(s, c);
   s.append(strBytes - n * 2, '\0');
   const std::size_t entries = (r.Options & ETO_PDY) ? 2 * n : n;
   for (std::size_t i = 0; i < entries; ++i)

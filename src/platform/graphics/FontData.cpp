@@ -3,6 +3,9 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <map>
+#include <optional>
+#include <tuple>
 
 #include "platform/base/SysUtils.h"
 #include "platform/graphics/FontEngine.h"
@@ -88,6 +91,66 @@ std::u16string DefaultTrueTypeFamily() {
   }
   FcPatternDestroy(p);
   return r;
+}
+
+bool TrueTypeFaceForCharacter(const std::u16string& faceName, bool bold, bool italic, char32_t c,
+                              TTrueTypeFaceEntry& out) {
+  if (c == 0 || c > 0x10FFFF) return false;
+  std::lock_guard<std::recursive_mutex> lock(FontLock());
+  static std::map<std::tuple<std::u16string, bool, bool, char32_t>, std::optional<TTrueTypeFaceEntry>> found;
+  auto key = std::make_tuple(faceName, bold, italic, c);
+  if (auto it = found.find(key); it != found.end()) {
+    if (it->second) out = *it->second;
+    return it->second.has_value();
+  }
+  std::optional<TTrueTypeFaceEntry>& r = found[key];
+  // The face the screen and the printer draw c with.
+  LOGFONTW lf{};
+  lf.lfHeight = -100;
+  lf.lfWeight = bold ? FW_BOLD : FW_NORMAL;
+  lf.lfItalic = italic ? 1 : 0;
+  lf.lfCharSet = DEFAULT_CHARSET;
+  std::copy_n(faceName.begin(), std::min<std::size_t>(faceName.size(), LF_FACESIZE - 1), lf.lfFaceName);
+  const std::shared_ptr<const TFontInstance> font = TFontInstance::Get(lf);
+  const int face = font ? font->FaceFor(c) : -1;
+  constexpr DWORD glyf = 0x676C7966;
+  if (face >= 0 && font->Face(face).GetTable(glyf, 0, nullptr, 0) != GDI_ERROR &&
+      !EnumTrueTypeFaces(font->Face(face).Family).empty()) {
+    const TFontFace& f = font->Face(face);
+    r = TTrueTypeFaceEntry{f.Family, f.Weight, f.Italic};
+  } else {
+    // Another face with TrueType outlines that has c: of the style asked for when there is one,
+    // else the first family in alphabetical order (listings come in no stable order).
+    FcPattern* p = FcPatternCreate();
+    FcCharSet* cs = FcCharSetCreate();
+    FcCharSetAddChar(cs, c);
+    FcPatternAddCharSet(p, FC_CHARSET, cs);
+    FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, FC_WEIGHT, FC_SLANT, FC_FONTFORMAT, nullptr);
+    if (FcFontSet* set = FcFontList(nullptr, p, os)) {
+      int best = -1;
+      for (int i = 0; i < set->nfont; ++i) {
+        FcPattern* f = set->fonts[i];
+        FcChar8* name = nullptr;
+        if (!IsTrueType(f) || FcPatternGetString(f, FC_FAMILY, 0, &name) != FcResultMatch) continue;
+        int weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
+        FcPatternGetInteger(f, FC_WEIGHT, 0, &weight);
+        FcPatternGetInteger(f, FC_SLANT, 0, &slant);
+        TTrueTypeFaceEntry e{Utf8ToUnicode(reinterpret_cast<const char*>(name)), FcWeightToOpenType(weight),
+                             slant != FC_SLANT_ROMAN};
+        const int score = ((e.Weight >= 600) != bold) + (e.Italic != italic);
+        if (!r || score < best || (score == best && e.Family < r->Family)) {
+          r = e;
+          best = score;
+        }
+      }
+      FcFontSetDestroy(set);
+    }
+    FcObjectSetDestroy(os);
+    FcCharSetDestroy(cs);
+    FcPatternDestroy(p);
+  }
+  if (r) out = *r;
+  return r.has_value();
 }
 
 std::vector<TFontFamilyEntry> EnumFontFamiliesForCharset(const std::u16string& faceName, BYTE charset) {

@@ -18,6 +18,12 @@ struct TTrueTypeFaceEntry {
 std::vector<TTrueTypeFaceEntry> EnumTrueTypeFaces(const std::u16string& faceName);
 // The family of the TrueType face the system takes for sans-serif text; empty when there is none.
 std::u16string DefaultTrueTypeFamily();
+// The TrueType face that draws character c in text of a face name and style: the face the font
+// layer draws c with on every device (the face itself, or the fallback face it takes c from) when
+// that face has TrueType outlines, else an installed TrueType face that has c, in the style nearest
+// the one asked for. False when no installed TrueType face has c.
+bool TrueTypeFaceForCharacter(const std::u16string& faceName, bool bold, bool italic, char32_t c,
+                              TTrueTypeFaceEntry& out);
 
 // A family as an enumeration by character set lists it.
 struct TFontFamilyEntry {

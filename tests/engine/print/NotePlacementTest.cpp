@@ -95,17 +95,19 @@ TEST_F(PrintFixture, NoteLineIsAThirdOfTheTextAtTheReadingStart) {
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0], 50 - h / 2);
   auto span = InkSpan(*bmp, rows[0], 500);
-  EXPECT_EQ(span.first, left + h / 2);
-  EXPECT_EQ(span.second, left + textW / 3 - h - 1);
+  EXPECT_EQ(span.first, left);
+  EXPECT_EQ(span.second, left + textW / 3 - 1);
   // Full width.
   auto full = WhiteBitmap(500, 100);
   Viewer()->DrawNoteSeparatorAbove(1, 50, full->GetCanvas(), true);
   span = InkSpan(*full, 50 - h / 2, 500);
-  EXPECT_EQ(span.second, left + textW - h - 1);
+  EXPECT_EQ(span.first, left);
+  EXPECT_EQ(span.second, left + textW - 1);
   // Right to left: the third moves to the right end.
   Viewer()->SetBiDiMode(rvbdRightToLeft);
   auto rtl = WhiteBitmap(500, 100);
   Viewer()->DrawNoteSeparatorAbove(1, 50, rtl->GetCanvas(), false);
   span = InkSpan(*rtl, 50 - h / 2, 500);
-  EXPECT_EQ(span.first, left + textW - textW / 3 + h / 2);
+  EXPECT_EQ(span.first, left + textW - textW / 3);
+  EXPECT_EQ(span.second, left + textW - 1);
 }
