@@ -273,6 +273,7 @@ void TRVRTFReaderProperties::PrepareReading() {
   FTextStyleCacheSheet = nullptr;
   FTextStyleCacheCount = -1;
   FTemplatedStyleCacheState = {};
+  DropKeptParaStyles();
   FTextStyleDigests.Clear();
   FParaStyleDigests.Clear();
   FSameFormattingDigests.Clear();
@@ -321,6 +322,9 @@ void TRVRTFReaderProperties::DoneReading() {
   FTextStyleCacheSheet = nullptr;
   FTextStyleCacheCount = -1;
   FTemplatedStyleCacheState = {};
+  FParaStyleCache.Release();
+  std::vector<TKeptParaStyle>().swap(FKeptParaStyles);
+  FParaStyleCacheState = {};
   FTextStyleDigests.Release();
   FParaStyleDigests.Release();
   FSameFormattingDigests.Release();

@@ -291,6 +291,8 @@ class TRVRTFReaderProperties : public TCustomRVRTFReaderProperties {
   // what the document's spacing rule leaves of it after that paragraph's spacing after.
   int FParaFollowsItem = -1;
   void TakeSpacingBetweenParagraphs(TParaInfo* ParaStyle);
+  // What that rule takes from the spacing before (0: nothing).
+  TRVStyleLength SpacingTakenByParagraphAbove() const;
   // A plain paragraph style with only an alignment and a left indent (twips).
   int GetTableParaNo(TRVAlignment Alignment, int LeftTw);
   int GetDefaultTextStyleNo() const { return FTextStyleMode == rvrsUseSpecified ? FTextStyleNo : 0; }
@@ -369,6 +371,22 @@ class TRVRTFReaderProperties : public TCustomRVRTFReaderProperties {
     bool operator==(const TTemplatedStyleCacheState&) const = default;
   };
   TTemplatedStyleCacheState FTemplatedStyleCacheState;
+  // With templates, the paragraph style found (or added) for a paragraph and the templates it
+  // linked, by a key of all that FillParaStyle reads (ParaStyleKey): the office suite's files set
+  // a dozen properties anew for each paragraph, mostly to those of paragraphs before. The keys
+  // lead to FKeptParaStyles; all is dropped as the text styles' cache is (the paragraph styles'
+  // count, the templates, their map) and without a cache for the runs (a comparer of its own).
+  struct TKeptParaStyle {
+    int ParaNo;
+    TRVStyleTemplate* RTFTemplate;
+    TRVStyleTemplate* Template;
+  };
+  std::vector<TKeptParaStyle> FKeptParaStyles;
+  TKeptTextStyles FParaStyleCache;
+  TTemplatedStyleCacheState FParaStyleCacheState;
+  std::string FParaStyleKey;
+  void ParaStyleKey(std::string& Key) const;
+  void DropKeptParaStyles();
   // The styles of one kind of the sheet by a digest of properties that equal styles share, for the
   // search a formatting not met before needs: a document of many runs holds thousands of text
   // styles, and comparing a formatting with each of them would make the read quadratic (and each

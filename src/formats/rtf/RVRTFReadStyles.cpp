@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <string_view>
 
 #include "engine/document/CustomRVData.h"
 #include "engine/document/RVItem.h"
@@ -27,8 +28,10 @@ const TRVProtectOptions ProtectedSet{rvprStyleProtect, rvprModifyProtect, rvprDe
                                      rvprSticking};
 
 bool IsSymbolFontName(const TRVUnicodeString& Name) {
-  for (const char16_t* s : {u"Symbol", u"Wingdings", u"Wingdings 2", u"Wingdings 3", u"Webdings"})
-    if (RVStyleSameText(Name, s)) return true;
+  // Asked for every formatting read: a name of another length is no symbol font's, without a copy
+  // of the names compared.
+  for (std::u16string_view s : {u"Symbol", u"Wingdings", u"Wingdings 2", u"Wingdings 3", u"Webdings"})
+    if (Name.size() == s.size() && RVStyleSameText(Name, TRVUnicodeString(s))) return true;
   return false;
 }
 
@@ -269,12 +272,15 @@ void TRVRTFReaderProperties::FillParaStyle(TParaInfo* ParaStyle) {
 // Where the larger of two paragraphs' spacings stands between them, the lower one keeps of its
 // spacing before only what exceeds the upper one's spacing after (a table's edge keeps both).
 void TRVRTFReaderProperties::TakeSpacingBetweenParagraphs(TParaInfo* ParaStyle) {
+  ParaStyle->SetSpaceBefore(ParaStyle->GetSpaceBefore() - SpacingTakenByParagraphAbove());
+}
+
+TRVStyleLength TRVRTFReaderProperties::SpacingTakenByParagraphAbove() const {
   const int prev = FParaFollowsItem;
-  if (!RTFReader->DocProps()->FLargerSpacingBetweenParagraphs || prev < 0 || prev >= CurrentRVData->ItemCount()) return;
+  if (!RTFReader->DocProps()->FLargerSpacingBetweenParagraphs || prev < 0 || prev >= CurrentRVData->ItemCount()) return 0;
   const TCustomRVItemInfo* item = CurrentRVData->GetItem(prev);
-  if (item->StyleNo == ItemKindTable) return;
-  const TParaInfo* upper = RVStyle->ParaStyles()->Items(item->ParaNo);
-  ParaStyle->SetSpaceBefore(ParaStyle->GetSpaceBefore() - upper->GetSpaceAfter());
+  if (item->StyleNo == ItemKindTable) return 0;
+  return RVStyle->ParaStyles()->Items(item->ParaNo)->GetSpaceAfter();
 }
 
 // ---- text styles -------------------------------------------------------------------------------------------
@@ -639,6 +645,45 @@ bool TRVRTFReaderProperties::UsesStyleTemplates() const {
 
 // ---- paragraph styles ----------------------------------------------------------------------------------------
 
+void TRVRTFReaderProperties::ParaStyleKey(std::string& Key) const {
+  const TRVRTFParaProperties& p = RTFReader->RTFState()->Para();
+  const bool markerIndent = LastMarkerIndex >= 0 && IsLastMarkerWord97;
+  const int values[] = {p.FAlignment, p.FFirstIndentTw, p.FLeftIndentTw, p.FRightIndentTw, p.FSpaceBeforeTw,
+                        p.FSpaceAfterTw, p.FOutlineLevel, p.FBiDiMode, p.FLineSpacingMulti, p.FLineSpacing,
+                        static_cast<int>(p.FColor), p.FKeepLinesTogether, p.FKeepWithNext,
+                        RTFReader->GetWidowOrphanControl(p), p.FStyleSheetIndex, markerIndent,
+                        markerIndent ? LastMarkerFirstIndent : 0, CurrentRVData->GetBiDiMode() != rvbdUnspecified,
+                        SpacingTakenByParagraphAbove()};
+  Key.assign(reinterpret_cast<const char*>(values), sizeof values);
+  auto add = [&Key](std::initializer_list<int> More) {
+    for (int v : More) Key.append(reinterpret_cast<const char*>(&v), sizeof v);
+  };
+  if (p.HasBorder())
+    for (TRVRTFSide side : {rtf_side_Left, rtf_side_Top, rtf_side_Right, rtf_side_Bottom}) {
+      if (const TRVRTFBorderSide* s = p.FBorder->FindSide(side))
+        add({1, s->FBorderType, s->FWidthTw, static_cast<int>(s->FColor), s->FSpaceTw});
+      else
+        add({0});
+    }
+  else
+    add({-1});
+  if (p.HasTabs()) {
+    add({p.FTabs->Count()});
+    for (int i = 0; i < p.FTabs->Count(); ++i) {
+      const TRVRTFTab* t = p.FTabs->Get(i);
+      add({t->PositionTW, t->Align, t->Leader});
+    }
+  } else {
+    add({-1});
+  }
+}
+
+void TRVRTFReaderProperties::DropKeptParaStyles() {
+  FParaStyleCache.Clear();
+  FKeptParaStyles.clear();
+  FParaStyleCacheState = {};
+}
+
 int TRVRTFReaderProperties::FindSameParaStyle() {
   TParaInfo want(nullptr);
   AssignParaStyleFromRTF(&RTFReader->RTFState()->Para(), &want);
@@ -823,11 +868,32 @@ int TRVRTFReaderProperties::GetParaNo() {
   }
   TParaInfos* styles = RVStyle->ParaStyles();
   if (UsesStyleTemplates()) {
+    const bool cached = !FStyleComparer;
+    if (cached) {
+      const TTemplatedStyleCacheState state{RVStyle, 0, styles->Count(), RVStyle->StyleTemplates()->Count(),
+                                            FStyleTemplateMap.get()};
+      if (!(state == FParaStyleCacheState)) {
+        DropKeptParaStyles();
+        FParaStyleCacheState = state;
+      }
+      ParaStyleKey(FParaStyleKey);
+      if (const int kept = FParaStyleCache.Find(FParaStyleKey); kept >= 0) {
+        const TKeptParaStyle& k = FKeptParaStyles[kept];
+        FRTFParaStyleTemplate = k.RTFTemplate;
+        FParaStyleTemplate = k.Template;
+        return k.ParaNo;
+      }
+    }
     TParaInfo tmp(nullptr);
     FillParaStyle(&tmp);
     const int before = styles->Count();
     const int r = FindOrAddParaStyle(&tmp);
     if (styles->Count() > before) CurrentRVData->AfterAddStyle(styles->Items(r));
+    if (cached) {
+      FParaStyleCache.Add(FParaStyleKey, static_cast<int>(FKeptParaStyles.size()));
+      FKeptParaStyles.push_back({r, FRTFParaStyleTemplate, FParaStyleTemplate});
+      FParaStyleCacheState.ParaStyles = styles->Count();
+    }
     return r;
   }
   int r = FindSameParaStyle();
