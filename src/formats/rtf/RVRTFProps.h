@@ -323,8 +323,9 @@ class TRVRTFReaderProperties : public TCustomRVRTFReaderProperties {
   bool PassesProtectionRule(TFontInfo* TextStyle, bool DoNotAutoSwitch, TRVRTFCharProperties* RTFCharProps) const;
   bool UsesStyleTemplates() const;
   // Text styles found or added without templates in this read, or the closest ones found, by
-  // what they were found for (the character properties, the paragraph style, link, protection and
-  // the direction of the document the text goes into): a formatting met again needs no search.
+  // what they were found for (the character properties, the paragraph style (with templates its
+  // template and direction), link, protection and the direction of the document the text goes
+  // into): a formatting met again needs no search.
   // Dropped when the style sheet or its style count changes otherwise.
   // Open addressing over one array of slots (a look-up reads a slot, then the key it points to,
   // where a map of strings went through a node and a string of its own): the key's hash, its
@@ -353,7 +354,7 @@ class TRVRTFReaderProperties : public TCustomRVRTFReaderProperties {
   int FTextStyleCacheCount = -1;
   // The key of the current formatting, written into Key (the reader's FStyleKey, whose room is
   // kept from run to run).
-  void TextStyleKey(std::string& Key, bool Jump, bool DoNotAutoSwitch, int ParaNo) const;
+  void TextStyleKey(std::string& Key, bool Jump, bool DoNotAutoSwitch, int ParaNo, bool ByParaTemplate = false) const;
   std::string FStyleKey;
   // The style kept for Key, or -1; the last one found is checked first, since runs in a row mostly
   // share their formatting.

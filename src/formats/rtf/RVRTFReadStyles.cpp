@@ -488,7 +488,7 @@ int TRVRTFReaderProperties::GetTextStyleNo(bool DoNotAutoSwitch, int ParaNo) {
         FTemplatedStyleCacheState = state;
         FTextStyleCacheSheet = nullptr;
       }
-      TextStyleKey(FStyleKey, jump, DoNotAutoSwitch, ParaNo);
+      TextStyleKey(FStyleKey, jump, DoNotAutoSwitch, ParaNo, /*ByParaTemplate=*/true);
       const TRVStyleTemplate* context[] = {FParaStyleTemplate, FRTFParaStyleTemplate};
       FStyleKey.append(reinterpret_cast<const char*>(context), sizeof context);
       if (const int kept = KeptTextStyle(FStyleKey); kept >= 0) return kept;
@@ -624,14 +624,27 @@ void TRVRTFReaderProperties::DropKeptTextStyles() {
   FLastStyleNo = -1;
 }
 
-void TRVRTFReaderProperties::TextStyleKey(std::string& Key, bool Jump, bool DoNotAutoSwitch, int ParaNo) const {
+void TRVRTFReaderProperties::TextStyleKey(std::string& Key, bool Jump, bool DoNotAutoSwitch, int ParaNo,
+                                          bool ByParaTemplate) const {
   const TRVRTFCharProperties& c = *RTFReader->RTFState()->CharProps();
+  // With templates, a text style takes of its paragraph's style only the template (the paragraph's
+  // template link) and, in a document of a direction, the direction (TextDirection); the style
+  // found is the first of the sheet equal to what these give, so the same formatting in
+  // paragraphs of other styles that share them is the same style. Without templates the reader's
+  // own comparison may miss a style it added, and each paragraph style keeps its own key.
+  int paraTemplate = ParaNo, paraDirection = 0;
+  if (ByParaTemplate) {
+    TParaInfos* paras = RVStyle->ParaStyles();
+    const TParaInfo* para = ParaNo >= 0 && ParaNo < paras->Count() ? paras->Items(ParaNo) : nullptr;
+    paraTemplate = para ? para->StyleTemplateId : -1;
+    paraDirection = CurrentRVData->GetBiDiMode() == rvbdUnspecified ? 0 : para ? static_cast<int>(para->BiDiMode) : -2;
+  }
   const int values[] = {c.FHidden, c.FIsProtected, c.FBiDiMode, static_cast<int>(c.FColor),
                         static_cast<int>(c.FBackColor), static_cast<int>(c.FUnderlineColor), c.FSizeDouble,
                         c.FFontIndex, c.FCharScaleX, c.FVShiftPt, c.FCharSpacingTw, c.FStyle.Contains(fsBold),
                         c.FStyle.Contains(fsItalic), c.FStyle.Contains(fsUnderline), c.FStyle.Contains(fsStrikeOut),
                         c.FStyleEx.Contains(rtf_fs_AllCaps), c.FSScriptType, c.FUnderlineType, c.FStyleSheetIndex,
-                        Jump, DoNotAutoSwitch, ParaNo};
+                        Jump, DoNotAutoSwitch, paraTemplate, paraDirection};
   Key.assign(reinterpret_cast<const char*>(values), sizeof values);
   // The text's direction follows the document the text goes into (a cell, a note) as well.
   Key.push_back(static_cast<char>(CurrentRVData->GetBiDiMode()));
