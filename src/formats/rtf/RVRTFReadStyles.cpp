@@ -277,7 +277,8 @@ void TRVRTFReaderProperties::TakeSpacingBetweenParagraphs(TParaInfo* ParaStyle) 
 
 TRVStyleLength TRVRTFReaderProperties::SpacingTakenByParagraphAbove() const {
   const int prev = FParaFollowsItem;
-  if (!RTFReader->DocProps()->FLargerSpacingBetweenParagraphs || prev < 0 || prev >= CurrentRVData->ItemCount()) return 0;
+  if (!RTFReader->DocProps()->FLargerSpacingBetweenParagraphs || prev < 0 || prev >= CurrentRVData->ItemCount())
+    return 0;
   const TCustomRVItemInfo* item = CurrentRVData->GetItem(prev);
   if (item->StyleNo == ItemKindTable) return 0;
   return RVStyle->ParaStyles()->Items(item->ParaNo)->GetSpaceAfter();
@@ -639,12 +640,29 @@ void TRVRTFReaderProperties::TextStyleKey(std::string& Key, bool Jump, bool DoNo
     paraTemplate = para ? para->StyleTemplateId : -1;
     paraDirection = CurrentRVData->GetBiDiMode() == rvbdUnspecified ? 0 : para ? static_cast<int>(para->BiDiMode) : -2;
   }
-  const int values[] = {c.FHidden, c.FIsProtected, c.FBiDiMode, static_cast<int>(c.FColor),
-                        static_cast<int>(c.FBackColor), static_cast<int>(c.FUnderlineColor), c.FSizeDouble,
-                        c.FFontIndex, c.FCharScaleX, c.FVShiftPt, c.FCharSpacingTw, c.FStyle.Contains(fsBold),
-                        c.FStyle.Contains(fsItalic), c.FStyle.Contains(fsUnderline), c.FStyle.Contains(fsStrikeOut),
-                        c.FStyleEx.Contains(rtf_fs_AllCaps), c.FSScriptType, c.FUnderlineType, c.FStyleSheetIndex,
-                        Jump, DoNotAutoSwitch, paraTemplate, paraDirection};
+  const int values[] = {c.FHidden,
+                        c.FIsProtected,
+                        c.FBiDiMode,
+                        static_cast<int>(c.FColor),
+                        static_cast<int>(c.FBackColor),
+                        static_cast<int>(c.FUnderlineColor),
+                        c.FSizeDouble,
+                        c.FFontIndex,
+                        c.FCharScaleX,
+                        c.FVShiftPt,
+                        c.FCharSpacingTw,
+                        c.FStyle.Contains(fsBold),
+                        c.FStyle.Contains(fsItalic),
+                        c.FStyle.Contains(fsUnderline),
+                        c.FStyle.Contains(fsStrikeOut),
+                        c.FStyleEx.Contains(rtf_fs_AllCaps),
+                        c.FSScriptType,
+                        c.FUnderlineType,
+                        c.FStyleSheetIndex,
+                        Jump,
+                        DoNotAutoSwitch,
+                        paraTemplate,
+                        paraDirection};
   Key.assign(reinterpret_cast<const char*>(values), sizeof values);
   // The text's direction follows the document the text goes into (a cell, a note) as well.
   Key.push_back(static_cast<char>(CurrentRVData->GetBiDiMode()));
@@ -661,11 +679,24 @@ bool TRVRTFReaderProperties::UsesStyleTemplates() const {
 void TRVRTFReaderProperties::ParaStyleKey(std::string& Key) const {
   const TRVRTFParaProperties& p = RTFReader->RTFState()->Para();
   const bool markerIndent = LastMarkerIndex >= 0 && IsLastMarkerWord97;
-  const int values[] = {p.FAlignment, p.FFirstIndentTw, p.FLeftIndentTw, p.FRightIndentTw, p.FSpaceBeforeTw,
-                        p.FSpaceAfterTw, p.FOutlineLevel, p.FBiDiMode, p.FLineSpacingMulti, p.FLineSpacing,
-                        static_cast<int>(p.FColor), p.FKeepLinesTogether, p.FKeepWithNext,
-                        RTFReader->GetWidowOrphanControl(p), p.FStyleSheetIndex, markerIndent,
-                        markerIndent ? LastMarkerFirstIndent : 0, CurrentRVData->GetBiDiMode() != rvbdUnspecified,
+  const int values[] = {p.FAlignment,
+                        p.FFirstIndentTw,
+                        p.FLeftIndentTw,
+                        p.FRightIndentTw,
+                        p.FSpaceBeforeTw,
+                        p.FSpaceAfterTw,
+                        p.FOutlineLevel,
+                        p.FBiDiMode,
+                        p.FLineSpacingMulti,
+                        p.FLineSpacing,
+                        static_cast<int>(p.FColor),
+                        p.FKeepLinesTogether,
+                        p.FKeepWithNext,
+                        RTFReader->GetWidowOrphanControl(p),
+                        p.FStyleSheetIndex,
+                        markerIndent,
+                        markerIndent ? LastMarkerFirstIndent : 0,
+                        CurrentRVData->GetBiDiMode() != rvbdUnspecified,
                         SpacingTakenByParagraphAbove()};
   Key.assign(reinterpret_cast<const char*>(values), sizeof values);
   auto add = [&Key](std::initializer_list<int> More) {

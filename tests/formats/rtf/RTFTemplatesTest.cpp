@@ -152,12 +152,13 @@ std::string ParagraphKindsRtf() {
       body += std::string("\\pard\\plain") + kinds[(k * 7 + round * 5) % n] + " p" + std::to_string(k) + "\\par\n";
     body += "\\trowd\\cellx2000\\pard\\intbl\\sa200 c\\cell\\row\n";
   }
-  return std::string("{\\rtf1\\ansi\\htmautsp{\\fonttbl{\\f0 Arial;}{\\f1 Times New Roman;}}"
-                     "{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}"
-                     "{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc0\\levelstartat1"
-                     "{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\fi-360\\li720}{\\listlevel\\levelnfc4"
-                     "\\levelstartat1{\\leveltext\\'03(\\'01);}{\\levelnumbers\\'02;}\\fi-360\\li1440}\\listid7}}"
-                     "{\\*\\listoverridetable{\\listoverride\\listid7\\listoverridecount0\\ls1}}") +
+  return std::string(
+             "{\\rtf1\\ansi\\htmautsp{\\fonttbl{\\f0 Arial;}{\\f1 Times New Roman;}}"
+             "{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}"
+             "{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc0\\levelstartat1"
+             "{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\fi-360\\li720}{\\listlevel\\levelnfc4"
+             "\\levelstartat1{\\leveltext\\'03(\\'01);}{\\levelnumbers\\'02;}\\fi-360\\li1440}\\listid7}}"
+             "{\\*\\listoverridetable{\\listoverride\\listid7\\listoverridecount0\\ls1}}") +
          Sheet + body + "}";
 }
 

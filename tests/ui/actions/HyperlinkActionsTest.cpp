@@ -236,8 +236,12 @@ TEST_F(Hyperlinks, InsertEditAndRemoveThroughTheCommand) {
   // Line breaks go; a filler without blanks replaces them; a target with neither stays as it is.
   const struct {
     const char16_t *Filler, *Target, *Encoded;
-  } encodings[] = {{u"%20", u"a b\rc", u"a%20bc"}, {u"", u"a b", u"ab"},          {u"%20", u"a\r\nb", u"ab"},
-                   {u"%20", u"http://a.b/c", u"http://a.b/c"}, {u" ", u"a b\n", u"a b"}, {u" ", u"a b", u"a b"},
+  } encodings[] = {{u"%20", u"a b\rc", u"a%20bc"},
+                   {u"", u"a b", u"ab"},
+                   {u"%20", u"a\r\nb", u"ab"},
+                   {u"%20", u"http://a.b/c", u"http://a.b/c"},
+                   {u" ", u"a b\n", u"a b"},
+                   {u" ", u"a b", u"a b"},
                    {u"%20", u"", u""}};
   for (const auto& e : encodings) {
     Link->SpaceFiller = e.Filler;
