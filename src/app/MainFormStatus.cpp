@@ -446,9 +446,13 @@ void TMainForm::SViroZereEdit1ReadHyperlink(TObject* Sender, const TRVUnicodeStr
                                             TRVUnicodeString&) {
   TrvActionInsertHyperlink* h = HyperlinkCommand(*this);
   if (!h) return;
-  auto* editor = dynamic_cast<TSViroZereEdit*>(static_cast<TComponent*>(dynamic_cast<TComponent*>(Sender)));
-  if (!editor) editor = ActiveEditor;
-  if (DocFormat == rvlfURL && editor) StyleNo = h->GetHyperlinkStyleNo(editor->GetActiveEditor());
+  // Only a typed address takes the link style of the editor; a file's links keep their own, so
+  // the editor is looked for only then (a read asks this for every run of a link).
+  if (DocFormat == rvlfURL) {
+    auto* editor = dynamic_cast<TSViroZereEdit*>(static_cast<TComponent*>(dynamic_cast<TComponent*>(Sender)));
+    if (!editor) editor = ActiveEditor;
+    if (editor) StyleNo = h->GetHyperlinkStyleNo(editor->GetActiveEditor());
+  }
   ItemTag = h->EncodeTarget(Target);
 }
 

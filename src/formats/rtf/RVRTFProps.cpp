@@ -273,6 +273,7 @@ void TRVRTFReaderProperties::PrepareReading() {
   FTextStyleCacheSheet = nullptr;
   FTextStyleCacheCount = -1;
   FTemplatedStyleCacheState = {};
+  DropKeptParaStyles();
   FTextStyleDigests.Clear();
   FParaStyleDigests.Clear();
   FSameFormattingDigests.Clear();
@@ -321,6 +322,9 @@ void TRVRTFReaderProperties::DoneReading() {
   FTextStyleCacheSheet = nullptr;
   FTextStyleCacheCount = -1;
   FTemplatedStyleCacheState = {};
+  FParaStyleCache.Release();
+  std::vector<TKeptParaStyle>().swap(FKeptParaStyles);
+  FParaStyleCacheState = {};
   FTextStyleDigests.Release();
   FParaStyleDigests.Release();
   FSameFormattingDigests.Release();
@@ -477,13 +481,15 @@ void TRVRTFReaderProperties::InsertItem(TRVUnicodeString& Text, TCustomRVItemInf
       if (InsertMarker(Item->ParaNo)) Item->SetSameAsPrev(true);
     }
   }
-  // 2. Hidden and protected non-text items.
+  // 2. Hidden and protected non-text items (the item's kind is looked up only where the text is
+  // hidden or protected: a read places thousands of list markers).
   if (Item->StyleNo < 0 && Item->StyleNo != ItemKindTable) {
-    if (auto* nt = dynamic_cast<TRVNonTextItemInfo*>(Item)) {
-      TRVRTFCharProperties* cp = RTFReader->RTFState()->CharProps();
-      if (cp->FHidden) nt->Hidden = true;
-      if (cp->FIsProtected) nt->DeleteProtect = true;
-    }
+    TRVRTFCharProperties* cp = RTFReader->RTFState()->CharProps();
+    if (cp->FHidden || cp->FIsProtected)
+      if (auto* nt = dynamic_cast<TRVNonTextItemInfo*>(Item)) {
+        if (cp->FHidden) nt->Hidden = true;
+        if (cp->FIsProtected) nt->DeleteProtect = true;
+      }
   }
   // 3. A pending bookmark.
   TRVCPInfo* cp = nullptr;

@@ -291,6 +291,8 @@ class TRVRTFReaderProperties : public TCustomRVRTFReaderProperties {
   // what the document's spacing rule leaves of it after that paragraph's spacing after.
   int FParaFollowsItem = -1;
   void TakeSpacingBetweenParagraphs(TParaInfo* ParaStyle);
+  // What that rule takes from the spacing before (0: nothing).
+  TRVStyleLength SpacingTakenByParagraphAbove() const;
   // A plain paragraph style with only an alignment and a left indent (twips).
   int GetTableParaNo(TRVAlignment Alignment, int LeftTw);
   int GetDefaultTextStyleNo() const { return FTextStyleMode == rvrsUseSpecified ? FTextStyleNo : 0; }
@@ -321,8 +323,9 @@ class TRVRTFReaderProperties : public TCustomRVRTFReaderProperties {
   bool PassesProtectionRule(TFontInfo* TextStyle, bool DoNotAutoSwitch, TRVRTFCharProperties* RTFCharProps) const;
   bool UsesStyleTemplates() const;
   // Text styles found or added without templates in this read, or the closest ones found, by
-  // what they were found for (the character properties, the paragraph style, link, protection and
-  // the direction of the document the text goes into): a formatting met again needs no search.
+  // what they were found for (the character properties, the paragraph style (with templates its
+  // template and direction), link, protection and the direction of the document the text goes
+  // into): a formatting met again needs no search.
   // Dropped when the style sheet or its style count changes otherwise.
   // Open addressing over one array of slots (a look-up reads a slot, then the key it points to,
   // where a map of strings went through a node and a string of its own): the key's hash, its
@@ -351,7 +354,7 @@ class TRVRTFReaderProperties : public TCustomRVRTFReaderProperties {
   int FTextStyleCacheCount = -1;
   // The key of the current formatting, written into Key (the reader's FStyleKey, whose room is
   // kept from run to run).
-  void TextStyleKey(std::string& Key, bool Jump, bool DoNotAutoSwitch, int ParaNo) const;
+  void TextStyleKey(std::string& Key, bool Jump, bool DoNotAutoSwitch, int ParaNo, bool ByParaTemplate = false) const;
   std::string FStyleKey;
   // The style kept for Key, or -1; the last one found is checked first, since runs in a row mostly
   // share their formatting.
@@ -369,6 +372,22 @@ class TRVRTFReaderProperties : public TCustomRVRTFReaderProperties {
     bool operator==(const TTemplatedStyleCacheState&) const = default;
   };
   TTemplatedStyleCacheState FTemplatedStyleCacheState;
+  // With templates, the paragraph style found (or added) for a paragraph and the templates it
+  // linked, by a key of all that FillParaStyle reads (ParaStyleKey): the office suite's files set
+  // a dozen properties anew for each paragraph, mostly to those of paragraphs before. The keys
+  // lead to FKeptParaStyles; all is dropped as the text styles' cache is (the paragraph styles'
+  // count, the templates, their map) and without a cache for the runs (a comparer of its own).
+  struct TKeptParaStyle {
+    int ParaNo;
+    TRVStyleTemplate* RTFTemplate;
+    TRVStyleTemplate* Template;
+  };
+  std::vector<TKeptParaStyle> FKeptParaStyles;
+  TKeptTextStyles FParaStyleCache;
+  TTemplatedStyleCacheState FParaStyleCacheState;
+  std::string FParaStyleKey;
+  void ParaStyleKey(std::string& Key) const;
+  void DropKeptParaStyles();
   // The styles of one kind of the sheet by a digest of properties that equal styles share, for the
   // search a formatting not met before needs: a document of many runs holds thousands of text
   // styles, and comparing a formatting with each of them would make the read quadratic (and each

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <string_view>
 
 #include "engine/document/CustomRVData.h"
 #include "engine/document/RVItem.h"
@@ -27,8 +28,10 @@ const TRVProtectOptions ProtectedSet{rvprStyleProtect, rvprModifyProtect, rvprDe
                                      rvprSticking};
 
 bool IsSymbolFontName(const TRVUnicodeString& Name) {
-  for (const char16_t* s : {u"Symbol", u"Wingdings", u"Wingdings 2", u"Wingdings 3", u"Webdings"})
-    if (RVStyleSameText(Name, s)) return true;
+  // Asked for every formatting read: a name of another length is no symbol font's, without a copy
+  // of the names compared.
+  for (std::u16string_view s : {u"Symbol", u"Wingdings", u"Wingdings 2", u"Wingdings 3", u"Webdings"})
+    if (Name.size() == s.size() && RVStyleSameText(Name, TRVUnicodeString(s))) return true;
   return false;
 }
 
@@ -269,12 +272,16 @@ void TRVRTFReaderProperties::FillParaStyle(TParaInfo* ParaStyle) {
 // Where the larger of two paragraphs' spacings stands between them, the lower one keeps of its
 // spacing before only what exceeds the upper one's spacing after (a table's edge keeps both).
 void TRVRTFReaderProperties::TakeSpacingBetweenParagraphs(TParaInfo* ParaStyle) {
+  ParaStyle->SetSpaceBefore(ParaStyle->GetSpaceBefore() - SpacingTakenByParagraphAbove());
+}
+
+TRVStyleLength TRVRTFReaderProperties::SpacingTakenByParagraphAbove() const {
   const int prev = FParaFollowsItem;
-  if (!RTFReader->DocProps()->FLargerSpacingBetweenParagraphs || prev < 0 || prev >= CurrentRVData->ItemCount()) return;
+  if (!RTFReader->DocProps()->FLargerSpacingBetweenParagraphs || prev < 0 || prev >= CurrentRVData->ItemCount())
+    return 0;
   const TCustomRVItemInfo* item = CurrentRVData->GetItem(prev);
-  if (item->StyleNo == ItemKindTable) return;
-  const TParaInfo* upper = RVStyle->ParaStyles()->Items(item->ParaNo);
-  ParaStyle->SetSpaceBefore(ParaStyle->GetSpaceBefore() - upper->GetSpaceAfter());
+  if (item->StyleNo == ItemKindTable) return 0;
+  return RVStyle->ParaStyles()->Items(item->ParaNo)->GetSpaceAfter();
 }
 
 // ---- text styles -------------------------------------------------------------------------------------------
@@ -482,7 +489,7 @@ int TRVRTFReaderProperties::GetTextStyleNo(bool DoNotAutoSwitch, int ParaNo) {
         FTemplatedStyleCacheState = state;
         FTextStyleCacheSheet = nullptr;
       }
-      TextStyleKey(FStyleKey, jump, DoNotAutoSwitch, ParaNo);
+      TextStyleKey(FStyleKey, jump, DoNotAutoSwitch, ParaNo, /*ByParaTemplate=*/true);
       const TRVStyleTemplate* context[] = {FParaStyleTemplate, FRTFParaStyleTemplate};
       FStyleKey.append(reinterpret_cast<const char*>(context), sizeof context);
       if (const int kept = KeptTextStyle(FStyleKey); kept >= 0) return kept;
@@ -618,14 +625,44 @@ void TRVRTFReaderProperties::DropKeptTextStyles() {
   FLastStyleNo = -1;
 }
 
-void TRVRTFReaderProperties::TextStyleKey(std::string& Key, bool Jump, bool DoNotAutoSwitch, int ParaNo) const {
+void TRVRTFReaderProperties::TextStyleKey(std::string& Key, bool Jump, bool DoNotAutoSwitch, int ParaNo,
+                                          bool ByParaTemplate) const {
   const TRVRTFCharProperties& c = *RTFReader->RTFState()->CharProps();
-  const int values[] = {c.FHidden, c.FIsProtected, c.FBiDiMode, static_cast<int>(c.FColor),
-                        static_cast<int>(c.FBackColor), static_cast<int>(c.FUnderlineColor), c.FSizeDouble,
-                        c.FFontIndex, c.FCharScaleX, c.FVShiftPt, c.FCharSpacingTw, c.FStyle.Contains(fsBold),
-                        c.FStyle.Contains(fsItalic), c.FStyle.Contains(fsUnderline), c.FStyle.Contains(fsStrikeOut),
-                        c.FStyleEx.Contains(rtf_fs_AllCaps), c.FSScriptType, c.FUnderlineType, c.FStyleSheetIndex,
-                        Jump, DoNotAutoSwitch, ParaNo};
+  // With templates, a text style takes of its paragraph's style only the template (the paragraph's
+  // template link) and, in a document of a direction, the direction (TextDirection); the style
+  // found is the first of the sheet equal to what these give, so the same formatting in
+  // paragraphs of other styles that share them is the same style. Without templates the reader's
+  // own comparison may miss a style it added, and each paragraph style keeps its own key.
+  int paraTemplate = ParaNo, paraDirection = 0;
+  if (ByParaTemplate) {
+    TParaInfos* paras = RVStyle->ParaStyles();
+    const TParaInfo* para = ParaNo >= 0 && ParaNo < paras->Count() ? paras->Items(ParaNo) : nullptr;
+    paraTemplate = para ? para->StyleTemplateId : -1;
+    paraDirection = CurrentRVData->GetBiDiMode() == rvbdUnspecified ? 0 : para ? static_cast<int>(para->BiDiMode) : -2;
+  }
+  const int values[] = {c.FHidden,
+                        c.FIsProtected,
+                        c.FBiDiMode,
+                        static_cast<int>(c.FColor),
+                        static_cast<int>(c.FBackColor),
+                        static_cast<int>(c.FUnderlineColor),
+                        c.FSizeDouble,
+                        c.FFontIndex,
+                        c.FCharScaleX,
+                        c.FVShiftPt,
+                        c.FCharSpacingTw,
+                        c.FStyle.Contains(fsBold),
+                        c.FStyle.Contains(fsItalic),
+                        c.FStyle.Contains(fsUnderline),
+                        c.FStyle.Contains(fsStrikeOut),
+                        c.FStyleEx.Contains(rtf_fs_AllCaps),
+                        c.FSScriptType,
+                        c.FUnderlineType,
+                        c.FStyleSheetIndex,
+                        Jump,
+                        DoNotAutoSwitch,
+                        paraTemplate,
+                        paraDirection};
   Key.assign(reinterpret_cast<const char*>(values), sizeof values);
   // The text's direction follows the document the text goes into (a cell, a note) as well.
   Key.push_back(static_cast<char>(CurrentRVData->GetBiDiMode()));
@@ -638,6 +675,58 @@ bool TRVRTFReaderProperties::UsesStyleTemplates() const {
 }
 
 // ---- paragraph styles ----------------------------------------------------------------------------------------
+
+void TRVRTFReaderProperties::ParaStyleKey(std::string& Key) const {
+  const TRVRTFParaProperties& p = RTFReader->RTFState()->Para();
+  const bool markerIndent = LastMarkerIndex >= 0 && IsLastMarkerWord97;
+  const int values[] = {p.FAlignment,
+                        p.FFirstIndentTw,
+                        p.FLeftIndentTw,
+                        p.FRightIndentTw,
+                        p.FSpaceBeforeTw,
+                        p.FSpaceAfterTw,
+                        p.FOutlineLevel,
+                        p.FBiDiMode,
+                        p.FLineSpacingMulti,
+                        p.FLineSpacing,
+                        static_cast<int>(p.FColor),
+                        p.FKeepLinesTogether,
+                        p.FKeepWithNext,
+                        RTFReader->GetWidowOrphanControl(p),
+                        p.FStyleSheetIndex,
+                        markerIndent,
+                        markerIndent ? LastMarkerFirstIndent : 0,
+                        CurrentRVData->GetBiDiMode() != rvbdUnspecified,
+                        SpacingTakenByParagraphAbove()};
+  Key.assign(reinterpret_cast<const char*>(values), sizeof values);
+  auto add = [&Key](std::initializer_list<int> More) {
+    for (int v : More) Key.append(reinterpret_cast<const char*>(&v), sizeof v);
+  };
+  if (p.HasBorder())
+    for (TRVRTFSide side : {rtf_side_Left, rtf_side_Top, rtf_side_Right, rtf_side_Bottom}) {
+      if (const TRVRTFBorderSide* s = p.FBorder->FindSide(side))
+        add({1, s->FBorderType, s->FWidthTw, static_cast<int>(s->FColor), s->FSpaceTw});
+      else
+        add({0});
+    }
+  else
+    add({-1});
+  if (p.HasTabs()) {
+    add({p.FTabs->Count()});
+    for (int i = 0; i < p.FTabs->Count(); ++i) {
+      const TRVRTFTab* t = p.FTabs->Get(i);
+      add({t->PositionTW, t->Align, t->Leader});
+    }
+  } else {
+    add({-1});
+  }
+}
+
+void TRVRTFReaderProperties::DropKeptParaStyles() {
+  FParaStyleCache.Clear();
+  FKeptParaStyles.clear();
+  FParaStyleCacheState = {};
+}
 
 int TRVRTFReaderProperties::FindSameParaStyle() {
   TParaInfo want(nullptr);
@@ -823,11 +912,32 @@ int TRVRTFReaderProperties::GetParaNo() {
   }
   TParaInfos* styles = RVStyle->ParaStyles();
   if (UsesStyleTemplates()) {
+    const bool cached = !FStyleComparer;
+    if (cached) {
+      const TTemplatedStyleCacheState state{RVStyle, 0, styles->Count(), RVStyle->StyleTemplates()->Count(),
+                                            FStyleTemplateMap.get()};
+      if (!(state == FParaStyleCacheState)) {
+        DropKeptParaStyles();
+        FParaStyleCacheState = state;
+      }
+      ParaStyleKey(FParaStyleKey);
+      if (const int kept = FParaStyleCache.Find(FParaStyleKey); kept >= 0) {
+        const TKeptParaStyle& k = FKeptParaStyles[kept];
+        FRTFParaStyleTemplate = k.RTFTemplate;
+        FParaStyleTemplate = k.Template;
+        return k.ParaNo;
+      }
+    }
     TParaInfo tmp(nullptr);
     FillParaStyle(&tmp);
     const int before = styles->Count();
     const int r = FindOrAddParaStyle(&tmp);
     if (styles->Count() > before) CurrentRVData->AfterAddStyle(styles->Items(r));
+    if (cached) {
+      FParaStyleCache.Add(FParaStyleKey, static_cast<int>(FKeptParaStyles.size()));
+      FKeptParaStyles.push_back({r, FRTFParaStyleTemplate, FParaStyleTemplate});
+      FParaStyleCacheState.ParaStyles = styles->Count();
+    }
     return r;
   }
   int r = FindSameParaStyle();

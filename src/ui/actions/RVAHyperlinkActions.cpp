@@ -252,10 +252,13 @@ int TrvActionInsertHyperlink::GetNormalStyleNo(TCustomViroZereEdit* Editor, int 
 }
 
 UnicodeString TrvActionInsertHyperlink::EncodeTarget(const UnicodeString& Target) const {
+  // A target without line breaks, and without spaces where they are filled, stays as it is.
+  const bool fillSpaces = SpaceFiller.find(u' ') == UnicodeString::npos;
+  if (Target.find_first_of(fillSpaces ? u"\r\n " : u"\r\n") == UnicodeString::npos) return Target;
   UnicodeString r;
   for (char16_t c : Target)
     if (c != u'\r' && c != u'\n') r += c;
-  if (SpaceFiller.find(u' ') != UnicodeString::npos) return r;
+  if (!fillSpaces) return r;
   UnicodeString out;
   for (char16_t c : r)
     if (c == u' ')

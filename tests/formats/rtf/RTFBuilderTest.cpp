@@ -55,6 +55,31 @@ TEST(RTFBuilder, HiddenTextIsDroppedOnlyWhileSkipping) {
   }
 }
 
+// A tab, an item of its own, is hidden and kept from deletion as the text around it is, and only
+// then.
+TEST(RTFBuilder, TabsTakeHiddenAndProtectedFromTheirText) {
+  const struct {
+    const char* Body;
+    bool Hidden, Protected;
+  } cases[] = {{"a\\tab b\\par", false, false},
+               {"a{\\v\\tab}b\\par", true, false},
+               {"a{\\protect\\tab}b\\par", false, true},
+               {"a{\\v\\protect\\tab}b\\par", true, true},
+               {"{\\v a}\\tab{\\protect b}\\par", false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Body);
+    TRTFDoc d;
+    d.Sheet.SpacesInTab = 0;
+    d.Props.SetSkipHiddenText(false);
+    ASSERT_EQ(d.Read(BuilderRtf(c.Body)), rtf_ec_OK);
+    TRVNonTextItemInfo* tab = nullptr;
+    for (int i = 0; i < d.Doc.ItemCount() && !tab; ++i) tab = dynamic_cast<TRVNonTextItemInfo*>(d.Doc.GetItem(i));
+    ASSERT_NE(tab, nullptr);
+    EXPECT_EQ(tab->Hidden, c.Hidden);
+    EXPECT_EQ(tab->DeleteProtect, c.Protected);
+  }
+}
+
 TEST(RTFBuilder, AddIfNeededSharesOneStylePerFormatting) {
   TRTFDoc d;
   const int before = d.Sheet.TextStyles()->Count();

@@ -2,6 +2,7 @@
 // insertion, the links of new styles, and the header and footer checks that come first.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -114,16 +115,65 @@ struct TSheetSearch : TRVRTFStyleComparer {
   void AssignFromRTF(TFontInfo*, TRVRTFCharProperties*) override {}
 };
 
+// Paragraphs of every property a paragraph style takes from them, each kind met again after other
+// ones (the larger spacing between paragraphs takes what the paragraph above leaves), in a list and
+// after a table.
+std::string ParagraphKindsRtf() {
+  const char* kinds[] = {"\\s0",
+                         "\\s0\\tx720",
+                         "\\s0\\tx1440",
+                         "\\s0\\tqr\\tx1440",
+                         "\\s0\\tldot\\tx1440",
+                         "\\s0\\brdrt\\brdrs\\brdrw10",
+                         "\\s0\\brdrb\\brdrs\\brdrw10",
+                         "\\s0\\brdrb\\brdrs\\brdrw20\\brsp40",
+                         "\\s0\\brdrb\\brdrdb\\brdrw10\\brdrcf1",
+                         "\\s0\\sb120\\sa240",
+                         "\\s0\\sb240",
+                         "\\s0\\sa480",
+                         "\\s1",
+                         "\\s13\\qc",
+                         "\\s0\\keepn",
+                         "\\s0\\keep",
+                         "\\s0\\nowidctlpar",
+                         "\\s0\\sl-300\\slmult0",
+                         "\\s0\\sl360\\slmult1",
+                         "\\s0\\cbpat2",
+                         "\\s0\\outlinelevel1",
+                         "\\s0\\rtlpar",
+                         "\\s0\\fi-360\\li720\\ls1\\ilvl0",
+                         "\\s0\\fi-360\\li1440\\ls1\\ilvl1",
+                         "\\s0\\qj",
+                         "\\s0\\li567\\ri283"};
+  const int n = static_cast<int>(std::size(kinds));
+  std::string body;
+  for (int round = 0; round < 4; ++round) {
+    for (int k = 0; k < n; ++k)
+      body += std::string("\\pard\\plain") + kinds[(k * 7 + round * 5) % n] + " p" + std::to_string(k) + "\\par\n";
+    body += "\\trowd\\cellx2000\\pard\\intbl\\sa200 c\\cell\\row\n";
+  }
+  return std::string(
+             "{\\rtf1\\ansi\\htmautsp{\\fonttbl{\\f0 Arial;}{\\f1 Times New Roman;}}"
+             "{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}"
+             "{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc0\\levelstartat1"
+             "{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\fi-360\\li720}{\\listlevel\\levelnfc4"
+             "\\levelstartat1{\\leveltext\\'03(\\'01);}{\\levelnumbers\\'02;}\\fi-360\\li1440}\\listid7}}"
+             "{\\*\\listoverridetable{\\listoverride\\listid7\\listoverridecount0\\ls1}}") +
+         Sheet + body + "}";
+}
+
 }  // namespace
 
-// The styles a read keeps for the formattings it met, and finds among thousands by what they share,
-// are those the sheet's search finds run by run: the same sheet and the same style for every item,
-// on a load and on an insertion into a document whose styles are there before.
+// The styles a read keeps for the formattings and paragraphs it met, and finds among thousands by
+// what they share, are those the sheet's search finds run by run and paragraph by paragraph: the
+// same sheet and the same styles for every item, on a load and on an insertion into a document
+// whose styles are there before.
 TEST(RTFTemplates, RunsTakeTheStylesTheSheetsSearchFinds) {
   const std::string sample = GenerateRTFSample({.Seed = 3, .Pages = 4, .Pictures = false});
   for (const bool insertion : {false, true})
-    for (const auto& [docName, rtf] :
-         {std::pair<const char*, std::string>{"suite", SuiteShapedRtf()}, {"sample", sample}}) {
+    for (const auto& [docName, rtf] : {std::pair<const char*, std::string>{"suite", SuiteShapedRtf()},
+                                       {"sample", sample},
+                                       {"paragraphs", ParagraphKindsRtf()}}) {
       SCOPED_TRACE(std::string(insertion ? "insertion, " : "load, ") + docName);
       TTemplateDoc kept, searched;
       searched.Props.SetStyleComparer(std::make_unique<TSheetSearch>());
@@ -155,10 +205,23 @@ TEST(RTFTemplates, RunsTakeTheStylesTheSheetsSearchFinds) {
         EXPECT_EQ(name(kept, a->Items(i)->StyleTemplateId), name(searched, b->Items(i)->StyleTemplateId));
         EXPECT_EQ(name(kept, a->Items(i)->ParaStyleTemplateId), name(searched, b->Items(i)->ParaStyleTemplateId));
       }
+      TParaInfos* pa = kept.Sheet.ParaStyles();
+      TParaInfos* pb = searched.Sheet.ParaStyles();
+      ASSERT_EQ(pa->Count(), pb->Count());
+      for (int i = 0; i < pa->Count(); ++i) {
+        SCOPED_TRACE(i);
+        TParaInfo same(nullptr);
+        same.Assign(pb->Items(i));
+        same.StyleTemplateId = pa->Items(i)->StyleTemplateId;
+        EXPECT_TRUE(pa->Items(i)->IsEqual(&same, {}));
+        EXPECT_EQ(name(kept, pa->Items(i)->StyleTemplateId), name(searched, pb->Items(i)->StyleTemplateId));
+      }
       ASSERT_EQ(kept.Doc.ItemCount(), searched.Doc.ItemCount());
       ASSERT_GT(kept.Doc.ItemCount(), 100);
-      for (int i = 0; i < kept.Doc.ItemCount(); ++i)
+      for (int i = 0; i < kept.Doc.ItemCount(); ++i) {
         EXPECT_EQ(kept.Doc.GetItem(i)->StyleNo, searched.Doc.GetItem(i)->StyleNo) << "item " << i;
+        EXPECT_EQ(kept.Doc.GetItem(i)->ParaNo, searched.Doc.GetItem(i)->ParaNo) << "item " << i;
+      }
     }
 }
 

@@ -233,11 +233,20 @@ TEST_F(Hyperlinks, InsertEditAndRemoveThroughTheCommand) {
   Run(Link);
   EXPECT_TRUE(NewLink);
   EXPECT_EQ(Items(), (std::vector<std::u16string>{u"start ", u"site=http://a.b/x y"}));
-  // A filler without blanks replaces them.
-  Link->SpaceFiller = u"%20";
-  EXPECT_EQ(Link->EncodeTarget(u"a b\rc"), u"a%20bc");
-  Link->SpaceFiller = u"";
-  EXPECT_EQ(Link->EncodeTarget(u"a b"), u"ab");
+  // Line breaks go; a filler without blanks replaces them; a target with neither stays as it is.
+  const struct {
+    const char16_t *Filler, *Target, *Encoded;
+  } encodings[] = {{u"%20", u"a b\rc", u"a%20bc"},
+                   {u"", u"a b", u"ab"},
+                   {u"%20", u"a\r\nb", u"ab"},
+                   {u"%20", u"http://a.b/c", u"http://a.b/c"},
+                   {u" ", u"a b\n", u"a b"},
+                   {u" ", u"a b", u"a b"},
+                   {u"%20", u"", u""}};
+  for (const auto& e : encodings) {
+    Link->SpaceFiller = e.Filler;
+    EXPECT_EQ(Link->EncodeTarget(e.Target), e.Encoded) << "case " << &e - encodings;
+  }
   Link->SpaceFiller = u" ";
   // The caret inside the link: the command edits it (the link is selected whole).
   Editor.SetSelectionBounds(1, 2, 1, 2);
