@@ -84,9 +84,7 @@ TEST_P(DialogFocusX11, X11_KeysWorkAtOnceAfterEveryModalDialog) {
   std::unique_ptr<TMainForm> form = ShowMain();
   ASSERT_TRUE(FocusEditor(*form));
   const fs::path other = Dir / "other.rtf";
-  {
-    std::ofstream(other) << "{\\rtf1\\ansi Other document\\par}";
-  }
+  { std::ofstream(other) << "{\\rtf1\\ansi Other document\\par}"; }
   // The document has a name, so that Ctrl+S saves it without asking.
   const fs::path named = Dir / "named.rtf";
   FileDialogHook = [&](TFileDialogRequest& R) {
@@ -138,7 +136,7 @@ TEST_P(DialogFocusX11, X11_KeysWorkAtOnceAfterEveryModalDialog) {
       TCustomViroZereEdit* edit = form->ActiveInnerEditor();
       switch (key) {
         case CtrlS: {
-          edit->InsertText(u"x", false);
+          edit->InsertText(u"x", /*CaretBefore=*/false);
           ASSERT_TRUE(edit->GetModified());
           ASSERT_TRUE(Keys("ctrl+s"));
           EXPECT_TRUE(IdleUntil([&] { return !edit->GetModified(); })) << "Ctrl+S did not save";

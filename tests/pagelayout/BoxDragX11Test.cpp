@@ -85,7 +85,7 @@ struct BoxDragX11 : ::testing::Test {
     TCustomRVData* doc = main->GetRVData();
     doc->AddNL(u"Opening line of the text", 0, 0);
     if (Where == InMainText) {
-      auto box = MakeBox(doc, st, false);
+      auto box = MakeBox(doc, st, /*InCell=*/false);
       Box = box.get();
       doc->AddItem(u"", std::move(box));
     }
@@ -99,7 +99,7 @@ struct BoxDragX11 : ::testing::Test {
       table->Cells(0, c)->AddNL(u"more", 0, 0);
     }
     if (Where == InCell) {
-      auto box = MakeBox(table->Cells(0, 1), st, true);
+      auto box = MakeBox(table->Cells(0, 1), st, /*InCell=*/true);
       Box = box.get();
       table->Cells(0, 1)->AddItem(u"", std::move(box));
     }
@@ -134,7 +134,8 @@ TEST_F(BoxDragX11, ADraggedBoxMovesOrResizesOnlyAndCtrlHomeGoesToTheStart) {
                                         : TPoint(before.Right - 2, (before.Top + before.Bottom - 3) / 2 + 1);
       Xdo("mousemove " + Screen(at));
       Xdo("mousedown 1");
-      for (int i = 1; i <= 4; ++i) Xdo("mousemove " + Screen(TPoint(at.X + 10 * i, at.Y + (gesture == Move ? 5 * i : 0))));
+      for (int i = 1; i <= 4; ++i)
+        Xdo("mousemove " + Screen(TPoint(at.X + 10 * i, at.Y + (gesture == Move ? 5 * i : 0))));
       Xdo("mouseup 1");
       ProcessMessages(100);
       SRV->Format();
@@ -153,8 +154,10 @@ TEST_F(BoxDragX11, ADraggedBoxMovesOrResizesOnlyAndCtrlHomeGoesToTheStart) {
       EXPECT_EQ(SRV->GetActiveEditor(), edited);
       Xdo("key ctrl+Home");
       TCustomViroZereEdit* e = SRV->GetActiveEditor();
-      EXPECT_TRUE(WaitUntil([&] { return e->GetCurItemNo() == 0 && e->GetOffsetInCurItem() == e->GetOffsBeforeItem(0); }))
-          << e->GetCurItemNo() << ":" << e->GetOffsetInCurItem();
+      EXPECT_TRUE(WaitUntil([&] {
+        return e->GetCurItemNo() == 0 && e->GetOffsetInCurItem() == e->GetOffsBeforeItem(0);
+      })) << e->GetCurItemNo()
+          << ":" << e->GetOffsetInCurItem();
       EXPECT_EQ(Table->GetInplaceEdit(), nullptr);
       // One undo step puts a moved box back.
       if (gesture == Move) {

@@ -63,14 +63,16 @@ class TModalReturn : public QObject {
   // keyboard is back).
   void Shown(QWidget* Dialog) {
     QWidget* opener = QApplication::activeWindow();
-    if (opener == Dialog || !Usable(opener)) opener = Dialog->parentWidget() ? Dialog->parentWidget()->window() : nullptr;
+    if (opener == Dialog || !Usable(opener))
+      opener = Dialog->parentWidget() ? Dialog->parentWidget()->window() : nullptr;
     if (!Usable(opener)) opener = FLastOpener;
     std::erase_if(FOpened, [Dialog](const TOpened& O) { return !O.Dialog || O.Dialog == Dialog; });
     if (Usable(opener) && opener != Dialog) FOpened.push_back({Dialog, opener});
   }
 
   void Hidden(QWidget* Dialog) {
-    const auto it = std::find_if(FOpened.begin(), FOpened.end(), [Dialog](const TOpened& O) { return O.Dialog == Dialog; });
+    const auto it =
+        std::find_if(FOpened.begin(), FOpened.end(), [Dialog](const TOpened& O) { return O.Dialog == Dialog; });
     if (it == FOpened.end()) return;
     QWidget* opener = it->Opener;
     FOpened.erase(it);
@@ -105,7 +107,8 @@ TGuiSession::TGuiSession(int& argc, char** argv) {
   // A worker's synchronised call wakes the event loop, which runs it between events.
   WakeMainThread.store([] {
     if (QCoreApplication* app = QCoreApplication::instance())
-      QMetaObject::invokeMethod(app, [] { CheckSynchronize(0); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          app, [] { CheckSynchronize(0); }, Qt::QueuedConnection);
   });
 }
 
