@@ -104,12 +104,15 @@ TGuiSession::TGuiSession(int& argc, char** argv) {
   widgets_detail::UseProgramStyle(QStyleFactory::create(QApplication::style()->name()));
   if (QGuiApplication::platformName() == QLatin1String("offscreen"))
     PreviousHandler = qInstallMessageHandler(DropHeadlessSizeHintWarning);
-  // A worker's synchronised call wakes the event loop, which runs it between events.
+  // A worker's synchronised call wakes the event loop, which runs it between events (the queued
+  // call's event is the event loop's to free, which the analyzer cannot see).
+  // NOLINTBEGIN(clang-analyzer-cplusplus.NewDeleteLeaks)
   WakeMainThread.store([] {
     if (QCoreApplication* app = QCoreApplication::instance())
       QMetaObject::invokeMethod(
           app, [] { CheckSynchronize(0); }, Qt::QueuedConnection);
   });
+  // NOLINTEND(clang-analyzer-cplusplus.NewDeleteLeaks)
 }
 
 TGuiSession::~TGuiSession() {
