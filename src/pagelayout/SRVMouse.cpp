@@ -84,8 +84,11 @@ void TSViroZereEdit::MouseDown(TMouseButton Button, TShiftState Shift, int X, in
     SetCursor(CursorZOOM);
     return;
   }
-  // The editor under the point; the flags around the choice are put back on every path.
-  {
+  // The editor under the point; the flags around the choice are put back on every path. A press
+  // on the border or a marker of a box of the document edited moves or resizes the box: it opens
+  // no editor, neither the box's text nor the table cell holding the box.
+  TSRVMouseSideNote boxHandle;
+  if (Button != mbLeft || Shift.Contains(ssDouble) || !FindSideNoteHandle(X, Y, boxHandle)) {
     FState.Include(srvs_BusyScroll).Exclude(srvs_IsMouseDown).Exclude(srvs_CanUpdate);
     struct Restore {
       TSRVStates& S;

@@ -395,8 +395,16 @@ void TSViroZereEdit::SetSideNoteRect(TCustomRVItemInfo* SideNote, const TRect& N
   TCustomRVData* data = n->GetParentRVData();
   auto* editor = data ? dynamic_cast<TCustomViroZereEdit*>(data->GetAbsoluteRootData()->GetParentControl()) : nullptr;
   // A box in a table's cell changes through the cell's editor, which holds the cell's items then
-  // (the root editor would change the item of the same number in its own document).
+  // (the root editor would change the item of the same number in its own document). A cell that
+  // was not edited before is closed again afterwards, the caret back where it was: moving a box
+  // does not put the caret into the cell holding it.
+  TCustomViroZereEdit* rootEditor = editor;
+  bool closeCell = false;
+  int s1 = -1, o1 = -1, s2 = -1, o2 = -1;
   if (data && data != data->GetAbsoluteRootData()) {
+    auto* cell = dynamic_cast<TRVTableCellData*>(data);
+    closeCell = rootEditor && cell && cell->GetTable() && cell->GetTable()->GetEditedCell() != cell;
+    if (closeCell) rootEditor->GetSelectionBounds(s1, o1, s2, o2, /*Normalize=*/false);
     data = data->Edit();
     editor = data ? dynamic_cast<TCustomViroZereEdit*>(data->GetParentControl()) : nullptr;
   }
@@ -434,6 +442,7 @@ void TSViroZereEdit::SetSideNoteRect(TCustomRVItemInfo* SideNote, const TRect& N
     editor->SetUndoGroupMode(false);
     editor->Change();
   }
+  if (closeCell && s1 >= 0 && s2 >= 0) rootEditor->SetSelectionBounds(s1, o1, s2, o2);
   r->Coords = NewNoteCoords;
   const bool keep = FState.Contains(srvs_MustKeepCurrentNoteSelection);
   FState.Include(srvs_MustKeepCurrentNoteSelection);

@@ -1,12 +1,17 @@
 #include "platform/ui/GuiSession.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QPointer>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTranslator>
+#include <QWidget>
+#include <algorithm>
+#include <vector>
 
 #include "platform/base/SysUtils.h"
 #include "platform/base/Threads.h"
@@ -26,11 +31,68 @@ void DropHeadlessSizeHintWarning(QtMsgType Type, const QMessageLogContext& Conte
   if (PreviousHandler) PreviousHandler(Type, Context, Message);
 }
 
+// Gives the keyboard back to the window a modal dialog was opened from once the dialog closes.
+// A window manager does that; without one the keyboard stays where the dialog was, no window of
+// the program is active, and neither the menus' Alt keys nor the commands' shortcuts answer until
+// the window is clicked.
+class TModalReturn : public QObject {
+ public:
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    if ((Event->type() != QEvent::Show && Event->type() != QEvent::Hide) || !Watched->isWidgetType()) return false;
+    auto* w = static_cast<QWidget*>(Watched);
+    if (!w->isWindow() || !w->isModal()) return false;
+    if (Event->type() == QEvent::Show)
+      Shown(w);
+    else
+      Hidden(w);
+    return false;
+  }
+
+ private:
+  struct TOpened {
+    QPointer<QWidget> Dialog, Opener;
+  };
+  std::vector<TOpened> FOpened;
+  // Where the dialog that closed last gave the keyboard back.
+  QPointer<QWidget> FLastOpener;
+
+  static bool Usable(const QWidget* W) { return W && W->isVisible() && W->isEnabled(); }
+
+  // The opener: the active window then; else the dialog's owner; else the window the dialog
+  // closed just before was to go back to (a dialog that follows another comes before the
+  // keyboard is back).
+  void Shown(QWidget* Dialog) {
+    QWidget* opener = QApplication::activeWindow();
+    if (opener == Dialog || !Usable(opener))
+      opener = Dialog->parentWidget() ? Dialog->parentWidget()->window() : nullptr;
+    if (!Usable(opener)) opener = FLastOpener;
+    std::erase_if(FOpened, [Dialog](const TOpened& O) { return !O.Dialog || O.Dialog == Dialog; });
+    if (Usable(opener) && opener != Dialog) FOpened.push_back({Dialog, opener});
+  }
+
+  void Hidden(QWidget* Dialog) {
+    const auto it =
+        std::find_if(FOpened.begin(), FOpened.end(), [Dialog](const TOpened& O) { return O.Dialog == Dialog; });
+    if (it == FOpened.end()) return;
+    QWidget* opener = it->Opener;
+    FOpened.erase(it);
+    FLastOpener = opener;
+    // The window the dialog goes back to asks for the keyboard at once, before keys typed next
+    // could reach it; another dialog opened straight after takes the keyboard itself later.
+    if (!Usable(opener)) return;
+    const QWidget* active = QApplication::activeWindow();
+    if (active && active != Dialog && active->isVisible()) return;
+    opener->activateWindow();
+  }
+};
+
 }  // namespace
 
 struct TGuiSession::TData {
   QApplication App;
-  TData(int& argc, char** argv) : App(argc, argv) {}
+  TModalReturn ModalReturn;
+  TData(int& argc, char** argv) : App(argc, argv) { App.installEventFilter(&ModalReturn); }
+  ~TData() { App.removeEventFilter(&ModalReturn); }
 };
 
 TGuiSession::TGuiSession(int& argc, char** argv) {
@@ -42,11 +104,15 @@ TGuiSession::TGuiSession(int& argc, char** argv) {
   widgets_detail::UseProgramStyle(QStyleFactory::create(QApplication::style()->name()));
   if (QGuiApplication::platformName() == QLatin1String("offscreen"))
     PreviousHandler = qInstallMessageHandler(DropHeadlessSizeHintWarning);
-  // A worker's synchronised call wakes the event loop, which runs it between events.
+  // A worker's synchronised call wakes the event loop, which runs it between events (the queued
+  // call's event is the event loop's to free, which the analyzer cannot see).
+  // NOLINTBEGIN(clang-analyzer-cplusplus.NewDeleteLeaks)
   WakeMainThread.store([] {
     if (QCoreApplication* app = QCoreApplication::instance())
-      QMetaObject::invokeMethod(app, [] { CheckSynchronize(0); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          app, [] { CheckSynchronize(0); }, Qt::QueuedConnection);
   });
+  // NOLINTEND(clang-analyzer-cplusplus.NewDeleteLeaks)
 }
 
 TGuiSession::~TGuiSession() {
