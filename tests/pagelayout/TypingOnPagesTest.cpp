@@ -597,6 +597,7 @@ TEST_P(TypingOnPages, ASelectionRepaintsOnlyTheLinesItChanged) {
        },
        [&] { key(VK_LEFT, true); }, 1},
       {"Shift+Down", [] {}, [&] { key(VK_DOWN, true); }, 2},
+      {"Right dropping the selection", [&] { key(VK_RIGHT, true); }, [&] { key(VK_RIGHT, false); }, 1},
       {"Shift and a click a line below", [] {},
        [&] {
          const TPoint p = pointOnPage2(4, 40);
