@@ -244,18 +244,23 @@ void TSViroZereEdit::InnerEditorCaretMove(TObject* Sender) {
       if (Pages.ViewPageCount() != pages) UpdateScrollRanges();
     }
   }
+  // The caret that a dropped selection gives back is drawn at its place alone: the editor
+  // repaints the lines whose highlight went.
+  bool caretBack = false;
   if (FViewProperty->ViewMode != srvvmPreviewMode) {
-    if (FActiveEditor->SelectionExists())
+    if (FActiveEditor->SelectionExists()) {
       StopCursor();
-    else
-      StartCursor();
+    } else if (isStopCursor()) {
+      FState.Exclude(srvs_BusyCaret).Include(srvs_ShowCaret);
+      caretBack = true;
+    }
   }
   CalculateCaretPos();
   // A cell's caret: drawn where it went (the view's following is the main text's). The main
   // text's caret rectangle stands still meanwhile, so it cannot tell whether the caret moved: the
   // move is told all the same.
   const bool inCell = FViroZereEdit->GetRVData()->GetInplaceEditor() != nullptr;
-  if (inCell) ShowMovedCaret();
+  if (inCell || caretBack) ShowMovedCaret();
   if (FCaretRect == FOldCaretRect) {
     if (inCell) forward();
     return;

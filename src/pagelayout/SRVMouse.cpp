@@ -6,6 +6,7 @@
 #include "engine/document/RVControlItem.h"
 #include "engine/editor/RVEditRVData.h"
 #include "engine/layout/DrawLines.h"
+#include "engine/layout/RVSelectionLook.h"
 #include "engine/viewer/RVRootData.h"
 #include "pagelayout/SRVHeadingRows.h"
 #include "pagelayout/SclRView.h"
@@ -129,7 +130,10 @@ void TSViroZereEdit::MouseDown(TMouseButton Button, TShiftState Shift, int X, in
     TCustomRVControl::MouseDown(Button, Shift, X, Y);
     return;
   }
-  // Painting waits while the editor takes the press.
+  // Painting waits while the editor takes the press; the lines whose highlight the press changed
+  // (a selection it dropped) are painted once it is done.
+  TCustomRVFormattedData* pressed = FActiveEditor->GetRVData();
+  const TRVSelectionPlace before = SelectionPlaceOf(*pressed);
   FState.Exclude(srvs_CanUpdate);
   PassMouseToEditor(mkDown, Button, Shift, p);
   SetCursor(cursor);
@@ -143,6 +147,7 @@ void TSViroZereEdit::MouseDown(TMouseButton Button, TShiftState Shift, int X, in
     MouseDownTypeObj = 0;
   }
   FState.Exclude(srvs_BusyCaret).Include(srvs_CanUpdate);
+  RefreshSelectionLook(*pressed, before);
   FMouseDownRecorded = true;
   if (Button == mbLeft && !FActiveEditor->GetRVData()->State.Contains(rvstStartingDragDrop)) SetAutoScroll(true);
   TCustomRVControl::MouseDown(Button, Shift, X, Y);

@@ -597,6 +597,16 @@ TEST_P(TypingOnPages, ASelectionRepaintsOnlyTheLinesItChanged) {
        },
        [&] { key(VK_LEFT, true); }, 1},
       {"Shift+Down", [] {}, [&] { key(VK_DOWN, true); }, 2},
+      {"Right dropping the selection", [&] { key(VK_RIGHT, true); }, [&] { key(VK_RIGHT, false); }, 1},
+      {"Left dropping the selection", [&] { key(VK_RIGHT, true); }, [&] { key(VK_LEFT, false); }, 1},
+      {"Down dropping the selection", [&] { key(VK_RIGHT, true); }, [&] { key(VK_DOWN, false); }, 2},
+      {"a click a line below dropping the selection", [&] { key(VK_RIGHT, true); },
+       [&] {
+         const TPoint p = pointOnPage2(4, 40);
+         SRV->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(p.X, p.Y));
+         SRV->Perform(WM_LBUTTONUP, 0, MakeLParam(p.X, p.Y));
+       },
+       2},
       {"Shift and a click a line below", [] {},
        [&] {
          const TPoint p = pointOnPage2(4, 40);
