@@ -1027,11 +1027,11 @@ TEST_F(MainFormFixture, MemoryRunningOutBeforeAFileIsReadIsSaidOnEveryRoadAndLea
 // it, and the person is told: on every road of an insertion (Insert File, a file dropped, a
 // paste) for each format (RTF, HTML, plain text, the native format), into the main text, a table
 // cell and a footnote. The document then saves to the bytes it saved to before, and its undo
-// list and the caret are as they were; or the insertion went in whole (a part that may do without
-// what it asked for did) and one Undo takes it back. Every allocation from where the insertion
-// starts (OnLoading for a file; the command for a paste) fails in turn, by a stride that keeps a
-// row to about forty failures. Memory running out in the caret's move, after a file's content
-// was placed, is said as the placing's.
+// list and the caret are as they were; or the insertion went in whole (a part that may do
+// without what it asked for did) and one Undo takes it back. Every allocation from where the
+// insertion starts (OnLoading for a file; the command for a paste) fails in turn, by a stride
+// that keeps a row to about 150 failures. Memory running out in the caret's move, after a
+// file's content was placed, is said as the placing's.
 TEST_F(MainFormFixture, MemoryRunningOutWhileAnInsertedFileIsPlacedIsSaidAsTheInsertionsAndUndoesWhole) {
   const fs::path dir = Fresh("out_of_memory_inserting");
   TSViroZereEdit* srv = Form->ActiveTabEditor();
@@ -1179,7 +1179,6 @@ TEST_F(MainFormFixture, MemoryRunningOutWhileAnInsertedFileIsPlacedIsSaidAsTheIn
     for (const auto& road : roads)
       for (const auto& format : formats) [&] {
         SCOPED_TRACE(std::string(road.Name) + ", " + format.Name + ", " + place.Name);
-        if (const char* only = getenv("IA2ROW"); only && (std::string(road.Name) + ", " + format.Name + ", " + place.Name) != only) return;
         srv->StartEditing(srvrveMain);
         place.Arrange();
         target = place.Target();
@@ -1207,10 +1206,8 @@ TEST_F(MainFormFixture, MemoryRunningOutWhileAnInsertedFileIsPlacedIsSaidAsTheIn
         ASSERT_EQ(DocText(target), kept);
         ASSERT_EQ(std::tie(before.PlaceUndo, before.Item, before.Offs), std::tie(first.PlaceUndo, first.Item, first.Offs))
             << show(before);
-        long long stride = std::max(1LL, all / 40);
-        if (getenv("IA2STRIDE")) stride = atoll(getenv("IA2STRIDE"));
-        for (failAt = getenv("IA2FROM") ? atoll(getenv("IA2FROM")) : 1; failAt <= all; failAt += stride) {
-          if (getenv("IA2PRINT")) fprintf(stderr, "IA2 failAt %lld of %lld\n", failAt, all);
+        const long long stride = std::max(1LL, all / 150);
+        for (failAt = 1; failAt <= all; failAt += stride) {
           SCOPED_TRACE("allocation " + std::to_string(failAt) + " of " + std::to_string(all));
           Boxes->Texts.clear();
           EXPECT_NO_THROW(road.Go());
@@ -1236,7 +1233,7 @@ TEST_F(MainFormFixture, MemoryRunningOutWhileAnInsertedFileIsPlacedIsSaidAsTheIn
             else
               EXPECT_NE(told.find(pasting), std::string::npos) << told;
           }
-          if (::testing::Test::HasFailure()) return;
+          if (HasFailure()) return;
         }
         // The undo list still takes its steps back and brings them again.
         target->Undo();
