@@ -1175,72 +1175,74 @@ TEST_F(MainFormFixture, MemoryRunningOutWhileAnInsertedFileIsPlacedIsSaidAsTheIn
   const std::string reading = UnicodeToUtf8(GetRVAProgramMessage(rvpm_file_OutOfMemory, Form->ControlPanel()));
   const std::string placing = UnicodeToUtf8(GetRVAProgramMessage(rvpm_file_OutOfMemoryInserting, Form->ControlPanel()));
   const std::string pasting = UnicodeToUtf8(GetRVAProgramMessage(rvpm_file_OutOfMemoryPasting, Form->ControlPanel()));
+  // One row: the insertion whole, then each allocation of it failing in turn.
+  const auto row = [&](const auto& place, const auto& road, const auto& format) {
+    SCOPED_TRACE(std::string(road.Name) + ", " + format.Name + ", " + place.Name);
+    srv->StartEditing(srvrveMain);
+    place.Arrange();
+    target = place.Target();
+    ASSERT_NE(target, nullptr);
+    if (road.File)
+      chosen = U(dir / format.File);
+    else
+      putOnClipboard(format.Clip, *format.Bytes);
+    const TState first = state();
+    const std::string kept = DocText(target);
+    // The whole insertion, none of its allocations failing; Undo takes it back (the styles it
+    // added stay, and the failed insertions below find them).
+    Boxes->Texts.clear();
+    failAt = 0;
+    road.Go();
+    ASSERT_TRUE(counted);
+    const long long all = counted->Count();
+    counted.reset();
+    ASSERT_TRUE(Boxes->Texts.empty()) << Boxes->Texts[0];
+    ASSERT_EQ(place.Target(), target);
+    const std::string whole = DocText(target);
+    ASSERT_NE(whole.find("second"), std::string::npos) << whole;
+    target->Undo();
+    TState before = state();
+    ASSERT_EQ(DocText(target), kept);
+    ASSERT_EQ(std::tie(before.PlaceUndo, before.Item, before.Offs), std::tie(first.PlaceUndo, first.Item, first.Offs))
+        << show(before);
+    const long long stride = std::max(1LL, all / 150);
+    for (failAt = 1; failAt <= all; failAt += stride) {
+      SCOPED_TRACE("allocation " + std::to_string(failAt) + " of " + std::to_string(all));
+      Boxes->Texts.clear();
+      EXPECT_NO_THROW(road.Go());
+      const bool failed = counted && counted->Failed();
+      counted.reset();
+      ASSERT_EQ(place.Target(), target) << "the caret left the place";
+      if (const TState now = state(); !failed || now != before) {
+        // In whole, and one step.
+        EXPECT_EQ(DocText(target), whole) << "a part inserted: " << show(now);
+        target->Undo();
+        // The styles it added stay (one a failed search for a like style did without).
+        const TState undone = state();
+        ASSERT_EQ(DocText(target), kept);
+        ASSERT_EQ(std::tie(undone.Undo, undone.PlaceUndo, undone.Item, undone.Offs),
+                  std::tie(before.Undo, before.PlaceUndo, before.Item, before.Offs))
+            << show(undone);
+        before = undone;
+      } else {
+        ASSERT_EQ(Boxes->Texts.size(), 1u);
+        const std::string& told = Boxes->Texts[0];
+        if (road.File)
+          EXPECT_TRUE(told.find(reading) != std::string::npos || told.find(placing) != std::string::npos) << told;
+        else
+          EXPECT_NE(told.find(pasting), std::string::npos) << told;
+      }
+      if (HasFailure()) return;
+    }
+    // The undo list still takes its steps back and brings them again.
+    target->Undo();
+    EXPECT_EQ(DocText(target).find("kept"), std::string::npos) << DocText(target);
+    target->Redo();
+    EXPECT_EQ(rvf(e), before.Doc);
+  };
   for (const auto& place : places)
     for (const auto& road : roads)
-      for (const auto& format : formats) [&] {
-        SCOPED_TRACE(std::string(road.Name) + ", " + format.Name + ", " + place.Name);
-        srv->StartEditing(srvrveMain);
-        place.Arrange();
-        target = place.Target();
-        ASSERT_NE(target, nullptr);
-        if (road.File)
-          chosen = U(dir / format.File);
-        else
-          putOnClipboard(format.Clip, *format.Bytes);
-        const TState first = state();
-        const std::string kept = DocText(target);
-        // The whole insertion, none of its allocations failing; Undo takes it back (the styles it
-        // added stay, and the failed insertions below find them).
-        Boxes->Texts.clear();
-        failAt = 0;
-        road.Go();
-        ASSERT_TRUE(counted);
-        const long long all = counted->Count();
-        counted.reset();
-        ASSERT_TRUE(Boxes->Texts.empty()) << Boxes->Texts[0];
-        ASSERT_EQ(place.Target(), target);
-        const std::string whole = DocText(target);
-        ASSERT_NE(whole.find("second"), std::string::npos) << whole;
-        target->Undo();
-        TState before = state();
-        ASSERT_EQ(DocText(target), kept);
-        ASSERT_EQ(std::tie(before.PlaceUndo, before.Item, before.Offs), std::tie(first.PlaceUndo, first.Item, first.Offs))
-            << show(before);
-        const long long stride = std::max(1LL, all / 150);
-        for (failAt = 1; failAt <= all; failAt += stride) {
-          SCOPED_TRACE("allocation " + std::to_string(failAt) + " of " + std::to_string(all));
-          Boxes->Texts.clear();
-          EXPECT_NO_THROW(road.Go());
-          const bool failed = counted && counted->Failed();
-          counted.reset();
-          ASSERT_EQ(place.Target(), target) << "the caret left the place";
-          if (const TState now = state(); !failed || now != before) {
-            // In whole, and one step.
-            EXPECT_EQ(DocText(target), whole) << "a part inserted: " << show(now);
-            target->Undo();
-            // The styles it added stay (one a failed search for a like style did without).
-            const TState undone = state();
-            ASSERT_EQ(DocText(target), kept);
-            ASSERT_EQ(std::tie(undone.Undo, undone.PlaceUndo, undone.Item, undone.Offs),
-                      std::tie(before.Undo, before.PlaceUndo, before.Item, before.Offs))
-                << show(undone);
-            before = undone;
-          } else {
-            ASSERT_EQ(Boxes->Texts.size(), 1u);
-            const std::string& told = Boxes->Texts[0];
-            if (road.File)
-              EXPECT_TRUE(told.find(reading) != std::string::npos || told.find(placing) != std::string::npos) << told;
-            else
-              EXPECT_NE(told.find(pasting), std::string::npos) << told;
-          }
-          if (HasFailure()) return;
-        }
-        // The undo list still takes its steps back and brings them again.
-        target->Undo();
-        EXPECT_EQ(DocText(target).find("kept"), std::string::npos) << DocText(target);
-        target->Redo();
-        EXPECT_EQ(rvf(e), before.Doc);
-      }();
+      for (const auto& format : formats) row(place, road, format);
   srv->StartEditing(srvrveMain);
   // The caret's move after the placing.
   e->Clear();
