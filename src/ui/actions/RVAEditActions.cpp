@@ -5,6 +5,7 @@
 #include "engine/foundation/RVError.h"
 #include "platform/base/FreeNotify.h"
 #include "platform/ui/Clipbrd.h"
+#include "platform/ui/Dialogs.h"
 #include "ui/actions/RVAFuncs.h"
 #include "ui/actions/RVAPlugins.h"
 #include "ui/actions/RVATextFuncs.h"
