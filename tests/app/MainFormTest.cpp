@@ -19,10 +19,12 @@
 #include <functional>
 #include <map>
 #include <new>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -39,6 +41,7 @@
 #include "engine/editor/RVEditRVData.h"
 #include "engine/editor/RVUndo.h"
 #include "engine/foundation/RVClasses.h"
+#include "engine/foundation/RVClipboard.h"
 #include "engine/foundation/RVUni.h"
 #include "engine/foundation/RVWordPainter.h"
 #include "engine/styles/FontInfo.h"
@@ -58,9 +61,11 @@
 #include "platform/base/Threads.h"
 #include "platform/graphics/Pictures.h"
 #include "platform/ui/ActnList.h"
+#include "platform/ui/Clipbrd.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DlgForms.h"
+#include "platform/ui/GlobalMemory.h"
 #include "platform/ui/HeldInput.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/PrintDialog.h"
@@ -1056,48 +1061,232 @@ TEST_F(MainFormFixture, MemoryRunningOutBeforeAFileIsReadIsSaidOnEveryRoadAndLea
   }
 }
 
-// Memory running out after Insert File has read a file, while what was read goes into the
-// document (here where the caret comes after it), is said as the insertion's, not as the read's;
-// the document is as before, or holds the insertion whole and one Undo takes it back. For each way
-// the formats go in (read into the document, read into a scratch viewer and passed on, plain text)
-// and each road of a file inserted.
+// Memory running out while what is inserted is read or placed in the document leaves nothing of
+// it, and the person is told: on every road of an insertion (Insert File, a file dropped, a
+// paste) for each format (RTF, HTML, plain text, the native format), into the main text, a table
+// cell and a footnote. The document then saves to the bytes it saved to before, and its undo
+// list and the caret are as they were; or the insertion went in whole (a part that may do
+// without what it asked for did) and one Undo takes it back. Every allocation from where the
+// insertion starts (OnLoading for a file; the command for a paste) fails in turn, by a stride
+// that keeps a row to about 150 failures. Memory running out in the caret's move, after a
+// file's content was placed, is said as the placing's.
 TEST_F(MainFormFixture, MemoryRunningOutWhileAnInsertedFileIsPlacedIsSaidAsTheInsertionsAndUndoesWhole) {
-  const fs::path dir = Fresh("out_of_memory_placing");
+  const fs::path dir = Fresh("out_of_memory_inserting");
+  TSViroZereEdit* srv = Form->ActiveTabEditor();
+  TCustomViroZereEdit* e = Tab(0);
+  const std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Hello from RTF\\par second\\par}";
+  const std::string html = "<html><body><p>Hello from HTML</p><p>second</p></body></html>";
+  const std::string text = "Hello from text\nsecond\n";
+  // The native format as the editor copies it, and as a file of it holds it.
+  e->InsertText(u"Hello from native\rsecond", /*CaretBefore=*/false);
+  e->SelectAll();
+  ASSERT_TRUE(e->CopyDef());
+  const std::string native = ReadClipboardBlock(RVFClipboardFormat);
+  TRVRawByteString nativeFile;
+  ASSERT_TRUE(GetClipboardRVF(nativeFile));
+  const auto putOnClipboard = [](UINT Format, const std::string& Bytes) {
+    Clipboard()->Open();
+    Clipboard()->Clear();
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, Bytes.size() + 1);
+    std::memcpy(GlobalLock(h), Bytes.c_str(), Bytes.size() + 1);
+    GlobalUnlock(h);
+    Clipboard()->SetAsHandle(Format, h);
+    Clipboard()->Close();
+  };
   const struct {
     const char* Name;
-    std::string Bytes;
-  } files[] = {
-      {"doc.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Hello from RTF\\par second\\par}"},
-      {"doc.html", "<html><body><p>Hello from HTML</p><p>second</p></body></html>"},
-      {"doc.txt", "Hello from text\nsecond\n"},
+    const char* File;
+    UINT Clip;
+    const std::string *Bytes, *FileBytes;
+  } formats[] = {
+      {"RTF", "doc.rtf", RTFClipboardFormat, &rtf, &rtf},
+      {"HTML", "doc.html", HTMLClipboardFormat, &html, &html},
+      {"text", "doc.txt", CF_TEXT, &text, &text},
+      {"native", "doc.rvf", RVFClipboardFormat, &native, &nativeFile},
+  };
+  for (const auto& f : formats) Write(dir / f.File, *f.FileBytes);
+  // Where the insertion goes: each arranges the document, "kept" typed there (one undo step).
+  TCustomViroZereEdit* note = nullptr;
+  const struct {
+    const char* Name;
+    std::function<void()> Arrange;
+    std::function<TCustomViroZereEdit*()> Target;
+  } places[] = {
+      {"main text",
+       [&] {
+         e->Clear();
+         e->Format();
+         e->InsertText(u"kept", /*CaretBefore=*/false);
+       },
+       [&] { return e; }},
+      {"cell",
+       [&] {
+         e->Clear();
+         e->AddNL(u"before", 0, 0);
+         e->GetRVData()->AddItem(u"", TRVTableItemInfo::CreateEx(1, 1, e->GetRVData()));
+         e->Format();
+         dynamic_cast<TRVTableItemInfo*>(e->GetItem(1))->EditCell(0, 0);
+         e->GetTopLevelEditor()->InsertText(u"kept", /*CaretBefore=*/false);
+       },
+       [&] { return e->GetTopLevelEditor(); }},
+      {"footnote",
+       [&] {
+         e->Clear();
+         e->AddNL(u"before", 0, 0);
+         auto n = std::make_unique<TRVFootnoteItemInfo>(e->GetRVData(), 0, 1, false);
+         n->GetDocument()->AddNL(u"", 0, 0);
+         e->GetRVData()->AddItem(u"", n.release());
+         e->Format();
+         note = srv->StartEditNote(e->GetRVData(), 1, /*ScrollToNote=*/false);
+         if (!note) return;
+         note->SetSelectionBounds(note->GetItemCount() - 1, note->GetOffsAfterItem(note->GetItemCount() - 1),
+                                  note->GetItemCount() - 1, note->GetOffsAfterItem(note->GetItemCount() - 1));
+         note->InsertText(u"kept", /*CaretBefore=*/false);
+       },
+       [&] { return note; }},
+  };
+  std::optional<failing_allocations::TCountedAllocations> counted;
+  long long failAt = 0;
+  auto& loading = Form->Command<TrvActionInsertFile>()->OnLoading;
+  loading = [&counted, &failAt, kept = loading](TObject* Sender, TCustomViroZereEdit* Editor,
+                                                const UnicodeString& Name) {
+    if (kept) kept(Sender, Editor, Name);
+    counted.emplace(failAt);
   };
   UnicodeString chosen;
   TStringList dropped;
+  TCustomViroZereEdit* target = nullptr;
+  TBasicAction* paste = Form->FindCommand(u"TrvActionPaste");
   const struct {
     const char* Name;
+    bool File;
     std::function<void()> Go;
   } roads[] = {
-      {"Insert File",
+      {"Insert File", true,
        [&] {
          FileDialogHook = [&](TFileDialogRequest& r) {
            r.FileName = chosen;
            return true;
          };
-         Form->Command<TrvActionInsertFile>()->ExecuteTarget(Tab(0));
+         Form->Command<TrvActionInsertFile>()->ExecuteTarget(target);
          FileDialogHook = nullptr;
        }},
-      {"drop",
+      {"drop", true,
        [&] {
          dropped.Clear();
          dropped.Add(chosen);
          TRVDropFileAction action = rvdfNone;
          bool doDefault = true;
-         Tab(0)->OnDropFiles(Tab(0), &dropped, action, doDefault);
+         e->OnDropFiles(target, &dropped, action, doDefault);
+       }},
+      {"paste", false,
+       [&] {
+         counted.emplace(failAt);
+         paste->ExecuteTarget(target);
        }},
   };
+  const auto rvf = [](TCustomViroZereEdit* E) {
+    TMemoryStream m;
+    E->SaveRVFToStream(&m, false);
+    return std::string(static_cast<const char*>(m.Memory()), static_cast<std::size_t>(m.GetSize()));
+  };
+  // What a failure leaves as it was.
+  struct TState {
+    std::string Doc, Place;
+    int Undo, PlaceUndo, Item, Offs;
+    bool operator==(const TState&) const = default;
+  };
+  // The main text's history is left out for a footnote: the pages' editor adds steps of the
+  // note's to it as it stores the note's text.
+  const auto state = [&] {
+    return TState{rvf(e),
+                  target == e ? std::string() : rvf(target),
+                  target == note ? -1 : e->GetEditRVData()->UndoList->Count(),
+                  target->GetEditRVData()->UndoList->Count(),
+                  target->GetCurItemNo(),
+                  target->GetOffsetInCurItem()};
+  };
+  const auto show = [&](const TState& s) {
+    return "\"" + DocText(target) + "\", undo " + std::to_string(s.Undo) + "/" + std::to_string(s.PlaceUndo) +
+           ", caret " + std::to_string(s.Item) + ":" + std::to_string(s.Offs);
+  };
+  const std::string reading = UnicodeToUtf8(GetRVAProgramMessage(rvpm_file_OutOfMemory, Form->ControlPanel()));
   const std::string placing = UnicodeToUtf8(GetRVAProgramMessage(rvpm_file_OutOfMemoryInserting, Form->ControlPanel()));
-  TCustomViroZereEdit* e = Tab(0);
+  const std::string pasting = UnicodeToUtf8(GetRVAProgramMessage(rvpm_file_OutOfMemoryPasting, Form->ControlPanel()));
+  // One row: the insertion whole, then each allocation of it failing in turn.
+  const auto row = [&](const auto& place, const auto& road, const auto& format) {
+    SCOPED_TRACE(std::string(road.Name) + ", " + format.Name + ", " + place.Name);
+    srv->StartEditing(srvrveMain);
+    place.Arrange();
+    target = place.Target();
+    ASSERT_NE(target, nullptr);
+    if (road.File)
+      chosen = U(dir / format.File);
+    else
+      putOnClipboard(format.Clip, *format.Bytes);
+    const TState first = state();
+    const std::string kept = DocText(target);
+    // The whole insertion, none of its allocations failing; Undo takes it back (the styles it
+    // added stay, and the failed insertions below find them).
+    Boxes->Texts.clear();
+    failAt = 0;
+    road.Go();
+    ASSERT_TRUE(counted);
+    const long long all = counted->Count();
+    counted.reset();
+    ASSERT_TRUE(Boxes->Texts.empty()) << Boxes->Texts[0];
+    ASSERT_EQ(place.Target(), target);
+    const std::string whole = DocText(target);
+    ASSERT_NE(whole.find("second"), std::string::npos) << whole;
+    target->Undo();
+    TState before = state();
+    ASSERT_EQ(DocText(target), kept);
+    ASSERT_EQ(std::tie(before.PlaceUndo, before.Item, before.Offs), std::tie(first.PlaceUndo, first.Item, first.Offs))
+        << show(before);
+    const long long stride = std::max(1LL, all / 150);
+    for (failAt = 1; failAt <= all; failAt += stride) {
+      SCOPED_TRACE("allocation " + std::to_string(failAt) + " of " + std::to_string(all));
+      Boxes->Texts.clear();
+      EXPECT_NO_THROW(road.Go());
+      const bool failed = counted && counted->Failed();
+      counted.reset();
+      ASSERT_EQ(place.Target(), target) << "the caret left the place";
+      if (const TState now = state(); !failed || now != before) {
+        // In whole, and one step.
+        EXPECT_EQ(DocText(target), whole) << "a part inserted: " << show(now);
+        target->Undo();
+        // The styles it added stay (one a failed search for a like style did without).
+        const TState undone = state();
+        ASSERT_EQ(DocText(target), kept);
+        ASSERT_EQ(std::tie(undone.Undo, undone.PlaceUndo, undone.Item, undone.Offs),
+                  std::tie(before.Undo, before.PlaceUndo, before.Item, before.Offs))
+            << show(undone);
+        before = undone;
+      } else {
+        ASSERT_EQ(Boxes->Texts.size(), 1u);
+        const std::string& told = Boxes->Texts[0];
+        if (road.File)
+          EXPECT_TRUE(told.find(reading) != std::string::npos || told.find(placing) != std::string::npos) << told;
+        else
+          EXPECT_NE(told.find(pasting), std::string::npos) << told;
+      }
+      if (HasFailure()) return;
+    }
+    // The undo list still takes its steps back and brings them again.
+    target->Undo();
+    EXPECT_EQ(DocText(target).find("kept"), std::string::npos) << DocText(target);
+    target->Redo();
+    EXPECT_EQ(rvf(e), before.Doc);
+  };
+  for (const auto& place : places)
+    for (const auto& road : roads)
+      for (const auto& format : formats) row(place, road, format);
+  srv->StartEditing(srvrveMain);
+  // The caret's move after the placing.
+  e->Clear();
+  e->Format();
   e->InsertText(u"kept", /*CaretBefore=*/false);
+  target = e;
   bool failNow = false, failed = false;
   const TNotifyEvent caretMoved = e->OnCaretMove;
   e->OnCaretMove = [&](TObject* Sender) {
@@ -1107,21 +1296,23 @@ TEST_F(MainFormFixture, MemoryRunningOutWhileAnInsertedFileIsPlacedIsSaidAsTheIn
     }
     if (caretMoved) caretMoved(Sender);
   };
-  for (const auto& f : files) {
-    chosen = U(dir / f.Name);
-    Write(dir / f.Name, f.Bytes);
+  failAt = 0;
+  for (const auto& format : formats) {
+    chosen = U(dir / format.File);
     for (const auto& road : roads) {
-      SCOPED_TRACE(std::string(f.Name) + ", " + road.Name);
+      if (!road.File) continue;
+      SCOPED_TRACE(std::string(format.File) + ", " + road.Name + ", the caret's move");
       Boxes->Texts.clear();
       failed = false;
       failNow = true;
       EXPECT_NO_THROW(road.Go());
+      counted.reset();
       failNow = false;
       EXPECT_TRUE(failed);
       ASSERT_EQ(Boxes->Texts.size(), 1u);
       EXPECT_NE(Boxes->Texts[0].find(placing), std::string::npos) << Boxes->Texts[0];
-      if (const std::string text = DocText(e); text != "kept") {
-        EXPECT_NE(text.find("second"), std::string::npos) << "a part inserted: " << text;
+      if (const std::string now = DocText(e); now != "kept") {
+        EXPECT_NE(now.find("second"), std::string::npos) << "a part inserted: " << now;
         e->Undo();
       }
       EXPECT_EQ(DocText(e), "kept");

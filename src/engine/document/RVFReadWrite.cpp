@@ -860,6 +860,7 @@ class TRVFReader {
       PrevCP = item->Checkpoint;
     }
     TCustomRVItemInfo* raw = item.get();
+    bool later = false;  // not the first item, which the document took in itself
     if (FirstPending) {
       bool fullReformat = false;
       int newListNo = -1;
@@ -887,14 +888,18 @@ class TRVFReader {
       raw->Inserting(Doc, Text, true);
       raw->ItemText = std::move(Text);
       Doc->GetItems()->Insert(InsertIndex, item.release());
-      raw->Inserted(Doc, InsertIndex);
-      Doc->DoOnAddSpecialItem(InsertIndex);
+      later = true;
     }
-    if (raw->GetBoolValue(rvbpIsNote)) Doc->AfterReadNote(Doc, InsertIndex);
-    Doc->ControlAction(Doc, rvcaAfterRVFLoad, InsertIndex, raw);
-    if (!Doc->State.Contains(rvstLoadingAsPartOfItem)) raw->AfterLoading(rvlfRVF);
-    ++InsertIndex;
+    // Counted as soon as it is in the document: a read that fails after still tells of it.
+    const int at = InsertIndex++;
     ++Inserted;
+    if (later) {
+      raw->Inserted(Doc, at);
+      Doc->DoOnAddSpecialItem(at);
+    }
+    if (raw->GetBoolValue(rvbpIsNote)) Doc->AfterReadNote(Doc, at);
+    Doc->ControlAction(Doc, rvcaAfterRVFLoad, at, raw);
+    if (!Doc->State.Contains(rvstLoadingAsPartOfItem)) raw->AfterLoading(rvlfRVF);
     return true;
   }
 
@@ -1670,6 +1675,11 @@ bool TCustomRVData::DoInsertRVFFromStream(TStream* Stream, int& Index, bool& Ful
   } catch (...) {
     RVRethrowUnlessDataError();
     ok = false;
+  }
+  // A read that stopped part-way tells what it inserted all the same: the caller takes it back.
+  if (!ok && reader.Inserted > 0) {
+    NewItemCount = reader.Inserted;
+    index = reader.FirstIndex;
   }
   renumbering.reset();
   FullReformat = reader.FullReformat;

@@ -201,6 +201,9 @@ class TCustomViroZereEdit : public TCustomViroZere, public IRVGetViroZereEditInt
   bool InsertRVFFromStreamEd(TStream* Stream);
   bool InsertRTFFromStreamEd(TStream* Stream);
   bool InsertStreamEd(TStream* Stream, bool (TRVEditRVData::*Read)(TStream*));
+  // Takes back the insertion step opened after LastBefore (the undo list's last step before it),
+  // leaving nothing of it on the redo list: an insertion that failed part-way leaves nothing.
+  void TakeBackInsertion(const class TRVUndoInfos* LastBefore);
   bool InsertRVFFromFileEd(const TRVUnicodeString& FileName);
   bool InsertRTFFromFileEd(const TRVUnicodeString& FileName);
   void InsertPageBreak();

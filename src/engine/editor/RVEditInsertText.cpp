@@ -6,6 +6,7 @@
 // it can. The control around these calls has already passed its change gate and opened the step.
 #include <algorithm>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "engine/document/RVMarkerItem.h"
@@ -196,6 +197,7 @@ bool InsertPlainText(TRVEditRVData& D, const TRVUnicodeString& AText, bool AutoT
     return false;
   }
   if (!Item) return false;
+  const int CountWithFirst = D.ItemCount();
 
   // The rest goes straight into the item list; it is recorded as one insertion below. Runs of new
   // items are put into the list together, so that the items after the caret move once per run
@@ -251,12 +253,20 @@ bool InsertPlainText(TRVEditRVData& D, const TRVUnicodeString& AText, bool AutoT
     }
     FlushPending();
   } catch (...) {
+    // What went into the list unrecorded goes again: the step holds what the document holds.
     for (TCustomRVItemInfo* Item : Pending) delete Item;
+    D.RemoveUnrecordedItems(First + 1, D.ItemCount() - CountWithFirst);
     throw;
   }
   if (Last > First) {
     bool InsFull = false;
-    TRVUndoInsertItemsInfo* Info = D.Do_InsertItems_1(First + 1, Last - First);
+    TRVUndoInsertItemsInfo* Info = nullptr;
+    try {
+      Info = D.Do_InsertItems_1(First + 1, Last - First);
+    } catch (const std::bad_alloc&) {
+      D.RemoveUnrecordedItems(First + 1, Last - First);
+      throw;
+    }
     D.Do_InsertItems_2(First + 1, Last - First, Info, InsFull);
     Full = Full || InsFull;
   }
@@ -336,6 +346,7 @@ bool TRVEditRVData::InsertTextFromStreamW(TStream* Stream, bool AutoTag) {
     InsertTextW(Text, AutoTag, false);
   } catch (...) {
     RVRethrowUnlessDataError();
+    InsertionFailed = true;  // what went in before the failure is taken back
     return false;
   }
   return true;
@@ -346,6 +357,7 @@ bool TRVEditRVData::InsertTextFromStream(TStream* Stream, bool OEM, bool AutoTag
     InsertTextA(insert_text::ReadAnsiRest(Stream, OEM), AutoTag, false, CodePage);
   } catch (...) {
     RVRethrowUnlessDataError();
+    InsertionFailed = true;  // what went in before the failure is taken back
     return false;
   }
   return true;
@@ -360,6 +372,7 @@ bool TRVEditRVData::InsertTextFromFileW(const TRVUnicodeString& FileName, bool A
     return RVPlaceWhatWasRead([&] { return insert_text::InsertPlainText(*this, Text, AutoTag, false); });
   } catch (...) {
     RVRethrowUnlessDataError();
+    InsertionFailed = true;  // what went in before the failure is taken back
     return false;
   }
 }
@@ -372,6 +385,7 @@ bool TRVEditRVData::InsertTextFromFile(const TRVUnicodeString& FileName, bool OE
     return RVPlaceWhatWasRead([&] { return insert_text::InsertPlainText(*this, Text, AutoTag, false); });
   } catch (...) {
     RVRethrowUnlessDataError();
+    InsertionFailed = true;  // what went in before the failure is taken back
     return false;
   }
 }
@@ -401,10 +415,7 @@ bool TRVEditRVData::InsertRVFFromStreamEd_(TStream* Stream) {
     return false;
   }
   if (!Ok) {
-    EndUndoSequence();
-    RVPlaceWhatWasRead([&] { Format_(false, true, false, 0, GetFormatCanvas(), false, false, false, false, false); });
-    InvalidateDocument();
-    Beep();
+    FailStreamInsertion(Index, NewCount, ItemCount() - OldCount, Full, ParaStartDItem, ParaEndDItem);
     return false;
   }
   if (V) V->SetColor(Color);
@@ -429,22 +440,25 @@ bool TRVEditRVData::InsertRTFFromStreamEd_(TStream* Stream) {
   const int OldCount = ItemCount();
   // The reader inserts the first item at the caret (splitting the caret's item) and the rest after
   // it; exceptions pass on to the editor's change gate.
-  TRVRTFErrorCode Code;
-  {
+  TRVRTFErrorCode Code = rtf_ec_Exception;
+  try {
     TRVMarkerRenumbering renumbering(this);  // the markers read are numbered once, after the read
     Code = Props->InsertFromStreamEd(Stream, this, Index);
+  } catch (const std::bad_alloc&) {
+    // Where the reader does not answer it itself (as it starts or ends): the read failed.
+    RVNoteOutOfMemory();
   }
   if (Props->GetFailedBecauseOfProtect() || Index < 0 || Index >= ItemCount()) {
     // A refused place or RTF with nothing to insert: no empty step is left to undo, and the
-    // caller hears so (a paste then goes on with the other formats offered).
+    // caller hears so (a paste then goes on with the other formats offered). A read that failed
+    // before its first item takes back what the insertion deleted.
     EndUndoSequence();
+    InsertionFailed = Code != rtf_ec_OK && !Props->GetFailedBecauseOfProtect();
     return false;
   }
   if (Code != rtf_ec_OK) {
-    EndUndoSequence();
-    RVPlaceWhatWasRead([&] { Format_(false, true, false, 0, GetFormatCanvas(), false, false, false, false, false); });
-    InvalidateDocument();
-    Beep();
+    FailStreamInsertion(Index, Props->GetNonFirstItemsAdded() + 1, ItemCount() - OldCount, Props->GetFullReformat(),
+                        ParaStartDItem, ParaEndDItem);
     return false;
   }
   RVPlaceWhatWasRead([&] {
@@ -452,6 +466,20 @@ bool TRVEditRVData::InsertRTFFromStreamEd_(TStream* Stream) {
                           ParaStartDItem, ParaEndDItem);
   });
   return true;
+}
+
+// The end of a stream insertion whose read failed part-way: what it inserted (as for
+// FinishStreamInsertion) joins the undo step and is laid out, so that the caller can take the step
+// back whole, leaving the document as it was.
+void TRVEditRVData::FailStreamInsertion(int Index, int NewCount, int ItemsAdded, bool Full, int ParaStartDItem,
+                                        int ParaEndDItem) {
+  InsertionFailed = true;
+  if (ItemsAdded > 0 && Index >= 0 && Index < ItemCount())
+    RVPlaceWhatWasRead(
+        [&] { FinishStreamInsertion(Index, std::max(NewCount, 1), ItemsAdded, Full, ParaStartDItem, ParaEndDItem); });
+  else
+    EndUndoSequence();
+  Beep();
 }
 
 // The common end of a stream insertion: NewCount items from Index were inserted (ItemsAdded more
@@ -476,7 +504,15 @@ void TRVEditRVData::FinishStreamInsertion(int Index, int NewCount, int ItemsAdde
     if (TCustomRVItemInfo* It = GetItem(i); It->GetSameAsPrev() || It->GetBR()) It->ParaNo = GetItem(i - 1)->ParaNo;
   if (NewCount > 1) {
     bool InsFull = false;
-    TRVUndoInsertItemsInfo* Info = Do_InsertItems_1(Index + 1, NewCount - 1);
+    TRVUndoInsertItemsInfo* Info = nullptr;
+    try {
+      Info = Do_InsertItems_1(Index + 1, NewCount - 1);
+    } catch (const std::bad_alloc&) {
+      // Unrecorded, the items go again: the undo step holds what the document holds, and the
+      // caller can take the step back whole.
+      RemoveUnrecordedItems(Index + 1, NewCount - 1);
+      throw;
+    }
     Do_InsertItems_2(Index + 1, NewCount - 1, Info, InsFull);
     Full = Full || InsFull;
   }

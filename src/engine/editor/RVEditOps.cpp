@@ -3,6 +3,7 @@
 // the change needs and reports the change.
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "engine/document/DLines.h"
 #include "engine/document/RVGraphicItem.h"
@@ -10,6 +11,7 @@
 #include "engine/document/RVTextItems.h"
 #include "engine/editor/RVEdit.h"
 #include "engine/editor/RVEditRunProtected.h"
+#include "engine/editor/RVUndo.h"
 #include "engine/foundation/RVError.h"
 #include "engine/foundation/RVGrHandler.h"
 #include "engine/foundation/RVUni.h"
@@ -38,9 +40,58 @@ TRVRawByteString ReadWholeFile(const TRVUnicodeString& FileName) {
   if (!Bytes.empty()) Stream.ReadBuffer(Bytes.data(), static_cast<std::int64_t>(Bytes.size()));
   return Bytes;
 }
+// Runs Body, an insertion that BeforeInserting opened as one step after LastBefore, then Done with
+// whether the undo group is still to be closed. The insertion is all or nothing: memory running
+// out inside it or in what its change sets going (the table around a cell laid out again), or a
+// read that failed part-way, takes the step back whole (before anything looks at what the failure
+// left), and the failure goes on.
+template <class TBody, class TDone>
+void RunInsertion(TCustomViroZereEdit& Editor, const TRVUndoInfos* LastBefore, TBody&& Body, TDone&& Done) {
+  TRVEditRVData* Data = Editor.GetEditRVData();
+  bool Grouping = true, Finished = false;
+  const auto takeBack = [&] {
+    if (std::exchange(Grouping, false)) Data->SetUndoGroupMode(false);
+    Data->InsertionFailed = false;
+    Editor.TakeBackInsertion(LastBefore);
+  };
+  Data->InsertionFailed = false;
+  RunProtected(
+      [&] {
+        try {
+          Body();
+          if (!Data->InsertionFailed) {
+            Finished = true;
+            Done(std::exchange(Grouping, false));
+          }
+        } catch (const std::bad_alloc&) {
+          takeBack();
+          throw;
+        }
+        if (Data->InsertionFailed) takeBack();
+      },
+      [&] {
+        if (!std::exchange(Finished, true)) Done(std::exchange(Grouping, false));
+      });
+}
 }  // namespace edit_ops
 
 // ---- insertion ----
+
+void TCustomViroZereEdit::TakeBackInsertion(const TRVUndoInfos* LastBefore) {
+  TRVEditRVData* Data = GetEditRVData();
+  TRVUndoList* Undo = Data->UndoList.get();
+  if (!Undo->LastStep() || Undo->LastStep() == LastBefore) return;
+  TRVUndoList* Redo = Data->RedoList.get();
+  const int RedoSteps = Redo->Count();
+  // What a failure left may not be laid out, nor the caret where the lines say: the document is
+  // laid out whole first, as the records to take back expect; then the document around a cell,
+  // whose layout the failure may have stopped part-way.
+  Data->Format_(false, true, false, 0, Data->GetFormatCanvas(), false, false, false, false, false);
+  if (TCustomViroZereEdit* Root = GetRootEditor(); Root && Root != this) Root->Reformat();
+  Undo->Undo(Data);
+  while (Redo->Count() > RedoSteps) Redo->Delete(Redo->Count() - 1);
+  DoChange(false);
+}
 
 bool TCustomViroZereEdit::BeforeInserting() {
   TRVEditRVData* Data = GetEditRVData();
@@ -119,13 +170,15 @@ void TCustomViroZereEdit::InsertTextW(const TRVUnicodeString& AText, bool CaretB
     Top->InsertTextW(AText, CaretBefore);
     return;
   }
-  if (!BeforeInserting()) return;
   TRVEditRVData* Data = GetEditRVData();
-  edit_ops::RunProtected([&] { Data->InsertTextW(AText, true, CaretBefore); },
-                         [&] {
-                           Data->SetUndoGroupMode(false);
-                           Change();
-                         });
+  const TRVUndoInfos* LastBefore = Data->UndoList->LastStep();
+  if (!BeforeInserting()) return;
+  edit_ops::RunInsertion(
+      *this, LastBefore, [&] { Data->InsertTextW(AText, true, CaretBefore); },
+      [&](bool Grouping) {
+        if (Grouping) Data->SetUndoGroupMode(false);
+        Change();
+      });
 }
 
 void TCustomViroZereEdit::InsertTextA(const TRVAnsiString& AText, bool CaretBefore) {
@@ -148,14 +201,16 @@ bool TCustomViroZereEdit::InsertTextFromFile(const TRVUnicodeString& FileName, i
   if (TCustomViroZereEdit* Top = GetTopLevelEditor(); Top != this) return Top->InsertTextFromFile(FileName, CodePage);
   TRVEditRVData* Data = GetEditRVData();
   Data->State.Include(rvstDoNotClearCurTag);
+  const TRVUndoInfos* LastBefore = Data->UndoList->LastStep();
   if (!BeforeInserting()) return false;
   bool Result = false;
-  edit_ops::RunProtected([&] { Result = Data->InsertTextFromFile(FileName, false, false, CodePage); },
-                         [&] {
-                           Data->State.Exclude(rvstDoNotClearCurTag);
-                           Data->SetUndoGroupMode(false);
-                           Change();
-                         });
+  edit_ops::RunInsertion(
+      *this, LastBefore, [&] { Result = Data->InsertTextFromFile(FileName, false, false, CodePage); },
+      [&](bool Grouping) {
+        Data->State.Exclude(rvstDoNotClearCurTag);
+        if (Grouping) Data->SetUndoGroupMode(false);
+        Change();
+      });
   return Result;
 }
 
@@ -163,14 +218,16 @@ bool TCustomViroZereEdit::InsertTextFromFileW(const TRVUnicodeString& FileName) 
   if (TCustomViroZereEdit* Top = GetTopLevelEditor(); Top != this) return Top->InsertTextFromFileW(FileName);
   TRVEditRVData* Data = GetEditRVData();
   Data->State.Include(rvstDoNotClearCurTag);
+  const TRVUndoInfos* LastBefore = Data->UndoList->LastStep();
   if (!BeforeInserting()) return false;
   bool Result = false;
-  edit_ops::RunProtected([&] { Result = Data->InsertTextFromFileW(FileName, true); },
-                         [&] {
-                           Data->State.Exclude(rvstDoNotClearCurTag);
-                           Data->SetUndoGroupMode(false);
-                           Change();
-                         });
+  edit_ops::RunInsertion(
+      *this, LastBefore, [&] { Result = Data->InsertTextFromFileW(FileName, true); },
+      [&](bool Grouping) {
+        Data->State.Exclude(rvstDoNotClearCurTag);
+        if (Grouping) Data->SetUndoGroupMode(false);
+        Change();
+      });
   return Result;
 }
 
@@ -188,18 +245,21 @@ bool TCustomViroZereEdit::InsertTextFromFileUTF8(const TRVUnicodeString& FileNam
     return false;
   }
   // As InsertTextW, answering whether the text went in.
-  if (!BeforeInserting()) return false;
   TRVEditRVData* Data = GetEditRVData();
-  edit_ops::RunProtected([&] { RVPlaceWhatWasRead([&] { Data->InsertTextW(Text, true, false); }); },
-                         [&] {
-                           Data->SetUndoGroupMode(false);
-                           Change();
-                         });
+  const TRVUndoInfos* LastBefore = Data->UndoList->LastStep();
+  if (!BeforeInserting()) return false;
+  edit_ops::RunInsertion(
+      *this, LastBefore, [&] { RVPlaceWhatWasRead([&] { Data->InsertTextW(Text, true, false); }); },
+      [&](bool Grouping) {
+        if (Grouping) Data->SetUndoGroupMode(false);
+        Change();
+      });
   return true;
 }
 
 // A document read from Stream by Read (the data's RVF or RTF insertion) replaces the selection
-// as one insertion step; false whenever nothing was inserted.
+// as one insertion step; false whenever nothing was inserted. A read that fails part-way leaves
+// nothing: its step (the selection deleted, what was read) is taken back whole.
 bool TCustomViroZereEdit::InsertStreamEd(TStream* Stream, bool (TRVEditRVData::*Read)(TStream*)) {
   TRVEditRVData* Data = GetEditRVData();
   if (!BeforeChange(false)) return false;
@@ -207,16 +267,18 @@ bool TCustomViroZereEdit::InsertStreamEd(TStream* Stream, bool (TRVEditRVData::*
     Data->Beep();
     return false;
   }
+  const TRVUndoInfos* LastBefore = Data->UndoList->LastStep();
   Data->BeginUndoSequence(rvutInsert, true);
   Data->SetUndoGroupMode(true);
   bool Result = false;
-  edit_ops::RunProtected(
+  edit_ops::RunInsertion(
+      *this, LastBefore,
       [&] {
         Data->DeleteSelection_();
         Result = (Data->*Read)(Stream);
       },
-      [&] {
-        Data->SetUndoGroupMode(false);
+      [&](bool Grouping) {
+        if (Grouping) Data->SetUndoGroupMode(false);
         Change();
       });
   return Result;

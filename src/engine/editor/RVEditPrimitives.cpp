@@ -4,6 +4,7 @@
 // Primitives never format; those that can change the document's minimum width say whether the
 // whole document must be formatted again.
 #include <algorithm>
+#include <new>
 
 #include "engine/document/RVControlItem.h"
 #include "engine/document/RVMarkerItem.h"
@@ -32,6 +33,13 @@ T* Record(TRVUndoList* List, std::unique_ptr<T> Info, TObject* Editor) {
   T* p = Info.get();
   HandOver(std::move(Info), [&](T* i) { List->AddInfo(i, Editor); });
   return p;
+}
+
+// Takes back Recorded, the last record of List's step, made for a change that did not happen:
+// performing it would change what stands in the change's place instead.
+void DropRecord(TRVUndoList* List, const TRVUndoInfo* Recorded) {
+  TRVUndoInfos* Step = List && Recorded ? List->LastStep() : nullptr;
+  if (Step && Step->Count() && Step->Items(Step->Count() - 1) == Recorded) Step->Delete(Step->Count() - 1);
 }
 
 [[noreturn]] void UndoError() { throw Exception(u"Undo error"); }
@@ -100,15 +108,27 @@ void TRVEditRVData::Do_InsertItem(int ItemNo, TRVUnicodeString& Text, TCustomRVI
   if (!Item || ItemNo < 0 || ItemNo > ItemCount()) UndoError();
   int lastAffected = -1;
   if (Item->CanBeBorderStart() && ItemNo < ItemCount() && !IsParaStart(ItemNo)) lastAffected = ParaEndOf(this, ItemNo);
-  if (TRVUndoList* list = GetUndoList()) {
+  TRVUndoList* list = GetUndoList();
+  TRVUndoInsertItemInfo* recorded = nullptr;
+  if (list) {
     auto info = std::make_unique<TRVUndoInsertItemInfo>();
     info->ItemNo = ItemNo;
     info->LastAffectedItemNo = lastAffected;
-    Record(list, std::move(info), GetEditor());
+    recorded = Record(list, std::move(info), GetEditor());
   }
   TRVCPInfo* cp = Item->Checkpoint;
   Item->Checkpoint = nullptr;
-  InsertItemRaw(this, ItemNo, Text, Item, FromUndo);
+  try {
+    InsertItemRaw(this, ItemNo, Text, Item, FromUndo);
+  } catch (const std::bad_alloc&) {
+    // An item that did not go into the list takes its record along: undoing the record would
+    // take out the item that stands at its place instead.
+    if (ItemNo >= ItemCount() || GetItem(ItemNo) != Item) {
+      Item->Checkpoint = cp;
+      DropRecord(list, recorded);
+    }
+    throw;
+  }
   if (lastAffected >= 0) Do_Para(ItemNo + 1, lastAffected + 1, Item->ParaNo, FullReformat);
   if (cp) Do_AddCP(ItemNo, cp);
 }
@@ -169,8 +189,19 @@ void TRVEditRVData::Do_DeleteItem(int ItemNo, bool& FullReformat) {
     r->s = GetItemTextW(ItemNo);
     info = Record(list, std::move(r), GetEditor());
   }
-  TCustomRVItemInfo* item = RemoveItemRaw(this, ItemNo, info);
+  TCustomRVItemInfo* const item = GetItem(ItemNo);
+  try {
+    RemoveItemRaw(this, ItemNo, info);
+  } catch (const std::bad_alloc&) {
+    // An item still in the list takes its record along: undoing the record would put it in twice.
+    if (ItemNo < ItemCount() && GetItem(ItemNo) == item) DropRecord(GetUndoList(), info);
+    throw;
+  }
   if (info) info->Item = item;
+}
+
+void TRVEditRVData::RemoveUnrecordedItems(int First, int Count) {
+  for (int i = std::min(First + Count, ItemCount()) - 1; i >= std::max(First, 0); --i) RemoveItemRaw(this, i, nullptr);
 }
 
 void TRVEditRVData::Do_DeleteItems(int StartItemNo, int EndItemNo, bool& FullReformat) {

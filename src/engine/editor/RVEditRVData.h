@@ -142,6 +142,9 @@ class TRVEditRVData : public TViroZereRVData {
   TRVUndoInsertItemsInfo* Do_InsertItems_1(int ItemNo, int Count);
   void Do_InsertItems_2(int ItemNo, int Count, TRVUndoInsertItemsInfo* UndoInfo, bool& FullReformat);
   void Do_DeleteItem(int ItemNo, bool& FullReformat);
+  // Frees items First .. First + Count - 1, which a read put in the list and no record holds
+  // (they were never laid out either).
+  void RemoveUnrecordedItems(int First, int Count);
   void Do_DeleteItems(int StartItemNo, int EndItemNo, bool& FullReformat);
   void Do_ReplaceItem(int ItemNo, TCustomRVItemInfo* NewItem);
   void Do_ModifyItem(int ItemNo, const TRVUnicodeString& Text, TCustomRVItemInfo* NewItem);
@@ -375,12 +378,17 @@ class TRVEditRVData : public TViroZereRVData {
   bool InsertTextFromStream(TStream* Stream, bool OEM, bool AutoTag, int CodePage);
   bool InsertTextFromFileW(const TRVUnicodeString& FileName, bool AutoTag);
   bool InsertTextFromFile(const TRVUnicodeString& FileName, bool OEM, bool AutoTag, int CodePage);
+  // A read that fails part-way (a damaged stream, memory running out) joins what it inserted to
+  // the open undo step, laid out, and sets InsertionFailed: the editor takes the step back whole
+  // (as it does when a text file's insertion fails).
   bool InsertRVFFromStreamEd_(TStream* Stream);
   // An empty rest of the stream succeeds with nothing inserted; without reader properties, or when
   // the read fails or protection refuses the place, the answer is false.
   bool InsertRTFFromStreamEd_(TStream* Stream);
+  bool InsertionFailed = false;
   void FinishStreamInsertion(int Index, int NewCount, int ItemsAdded, bool Full, int ParaStartDItem,
                              int ParaEndDItem);
+  void FailStreamInsertion(int Index, int NewCount, int ItemsAdded, bool Full, int ParaStartDItem, int ParaEndDItem);
   void ConcateAfterAdding(int& InsertPoint, int& LastInserted, int& ItemsAdded, int& Offs);
   bool InsertFirstRVFItem(int& Index, TRVUnicodeString& Text, TCustomRVItemInfo*& Item, bool EditFlag,
                           bool& FullReformat, int& NewListNo) override;

@@ -2,6 +2,7 @@
 // modification brackets, the change notification and renumbering of lists and sequences.
 #include <algorithm>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -20,10 +21,12 @@ namespace {
 // Tables nest no deeper than this in a document the editor keeps.
 constexpr int kMaxNestingToVisit = 200;
 
-// The caret's stop, when the caret is placed.
+// The caret's stop, when the caret is placed (on draw items a formatting stopped part-way left
+// behind, it is not).
 TRVCharPos* CaretStop(TRVEditRVData& D) {
   if (D.CaretDrawItemNo < 0 || D.CaretOffs < 0 || D.CaretOffs >= D.CharEnds.Count()) return nullptr;
-  return D.CharEnds.GetItem(D.CaretOffs);
+  TRVCharPos* Stop = D.CharEnds.GetItem(D.CaretOffs);
+  return Stop->DrawItemNo >= 0 && Stop->DrawItemNo < D.DrawItems->Count() ? Stop : nullptr;
 }
 
 // The caret goes before the first draw item (nowhere in a document without draw items).
@@ -60,8 +63,23 @@ bool TRVEditRVData::Format_(bool OnlyResized, bool ForceFormat, bool NoScroll, i
       HadCaret = CaretItemNo >= 0;
     }
   }
-  const bool Result = TViroZereRVData::Format_(OnlyResized, ForceFormat, NoScroll, depth, Canvas, OnlyTail, NoCaching,
-                                               Reformatting, CallOnFormat, AbsRotation);
+  bool Result = false;
+  {
+    // A formatting stopped part-way (the memory ran out) leaves draw items the caret's stops no
+    // longer point into: the caret is not placed until a formatting places it again.
+    struct TForgetCaretIfStopped {
+      TRVEditRVData& D;
+      const int Uncaught = std::uncaught_exceptions();
+      ~TForgetCaretIfStopped() {
+        if (std::uncaught_exceptions() <= Uncaught) return;
+        D.CharEnds.Clear();
+        D.CaretDrawItemNo = -1;
+        D.CaretOffs = -1;
+      }
+    } Forget{*this};
+    Result = TViroZereRVData::Format_(OnlyResized, ForceFormat, NoScroll, depth, Canvas, OnlyTail, NoCaching,
+                                      Reformatting, CallOnFormat, AbsRotation);
+  }
   if (TopLevel) {
     if (KeepCaret) {
       if (HadCaret && CaretItemNo < ItemCount())

@@ -2,6 +2,8 @@
 // primitive edit and how much formatting that needs.
 #include "engine/editor/RVUndoRecords.h"
 
+#include <new>
+
 #include "engine/document/CustomRVData.h"
 #include "engine/document/RVTextItems.h"
 #include "engine/editor/RVEdit.h"
@@ -91,6 +93,8 @@ TRVUndoItemInfo::~TRVUndoItemInfo() {
     RVUndoFreeHeldItem(OwnerData, Item);
   } catch (const Exception&) {
     // A destructor: the notice is lost, the item is freed.
+  } catch (const std::bad_alloc&) {
+    // So too when the memory ran out for the notice.
   }
   Item = nullptr;
 }
@@ -113,6 +117,8 @@ TRVUndoItemListInfo::~TRVUndoItemListInfo() {
       RVUndoFreeHeldItem(OwnerData, List->GetObject(i));
     } catch (const Exception&) {
       // A destructor: the notice is lost, the item is freed.
+    } catch (const std::bad_alloc&) {
+      // So too when the memory ran out for the notice.
     }
   }
   List->Clear();

@@ -151,6 +151,9 @@ void TCustomRVFormattedData::FormatParasExact(int StartDrawItemNo, int EndDrawIt
     LastItemFormatted = R.ItemCount - 1;
   } catch (...) {
     AlreadyFormatted = false;
+    // The old draw items' entries not yet taken by new ones go: no empty entry stays in the list
+    // for what reads the layout until it is made again.
+    DrawItems->DeleteMarked();
     if (!hadPart) absRoot->State.Exclude(rvstFormattingPart);
     throw;
   }

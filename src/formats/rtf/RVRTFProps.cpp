@@ -564,21 +564,22 @@ void TRVRTFReaderProperties::InsertItem(TRVUnicodeString& Text, TCustomRVItemInf
     return;
   }
 
-  // 7. Later items of the main text.
+  // 7. Later items of the main text, counted as soon as they are in it: a read that fails after
+  // still tells the editor every item it inserted.
   noContinuationAt(RVData, InsertPoint);
   Item->Inserting(RVData, Text, false);
   HandOver(std::move(owned), [&](TCustomRVItemInfo* p) { RVData->GetItems()->InsertObject(InsertPoint, Text, p); });
+  const int At = InsertPoint++;
+  ++NonFirstItemsAdded;
   if (!EditFlag && cp) {
     ++RVData->CPCount;
-    RVData->UpdateCPPos(cp, InsertPoint);
+    RVData->UpdateCPPos(cp, At);
   }
-  Item->Inserted(RVData, InsertPoint);
+  Item->Inserted(RVData, At);
   Item->AfterLoading(rvlfRTF);
-  RVData->DoOnAddSpecialItem(InsertPoint);
-  LastNoteRefIndex = Item->StyleNo == ItemKindNoteReference ? InsertPoint : -1;
-  if (Item->StyleNo == ItemKindListMarker) LastMarkerIndex = InsertPoint;
-  ++InsertPoint;
-  ++NonFirstItemsAdded;
+  RVData->DoOnAddSpecialItem(At);
+  LastNoteRefIndex = Item->StyleNo == ItemKindNoteReference ? At : -1;
+  if (Item->StyleNo == ItemKindListMarker) LastMarkerIndex = At;
 }
 
 // ---- the viewers' factory ----------------------------------------------------------------------------------

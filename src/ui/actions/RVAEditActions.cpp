@@ -2,12 +2,15 @@
 
 #include "engine/editor/RVEdit.h"
 #include "engine/foundation/RVClipboard.h"
+#include "engine/foundation/RVError.h"
 #include "platform/base/FreeNotify.h"
 #include "platform/ui/Clipbrd.h"
+#include "platform/ui/Dialogs.h"
 #include "ui/actions/RVAFuncs.h"
 #include "ui/actions/RVAPlugins.h"
 #include "ui/actions/RVATextFuncs.h"
 #include "ui/actions/dialogs/RVPasteSpecialDlg.h"
+#include "ui/texts/RVAProgramTexts.h"
 
 TAVRELO_CLASS_INFO(TrvCustomEditAction, TrvAction)
 TAVRELO_CLASS_INFO(TrvActionUndo, TrvCustomEditAction)
@@ -152,6 +155,24 @@ bool HTMLPasteAvailable(TRVAControlPanel* Panel) {
 
 bool ClipboardHasText() { return Clipboard()->HasFormat(CF_TEXT) || Clipboard()->HasFormat(CF_UNICODETEXT); }
 
+// Runs Paste, telling the person when the memory ran out while the Clipboard's data was read or
+// placed: the editor then leaves the document as it was and only beeps.
+template <class F>
+void PasteTellingMemory(TrvAction* Sender, F&& Paste) {
+  RVTakeReadRefusal();
+  bool RanOut = false;
+  try {
+    Paste();
+  } catch (const std::bad_alloc&) {
+    RanOut = true;
+  }
+  const TRVReadRefusal Refusal = RVTakeReadRefusal();
+  if (!RanOut && Refusal != TRVReadRefusal::OutOfMemory && Refusal != TRVReadRefusal::OutOfMemoryPlacing) return;
+  TRVAControlPanel* Panel = Sender->GetControlPanel();
+  RVAMessageBoxProc(GetRVAProgramMessage(rvpm_file_OutOfMemoryPasting, Panel), GetRVAMessage(rvam_err_Title, Panel),
+                    static_cast<int>(MB_OK | MB_ICONERROR));
+}
+
 }  // namespace
 
 TrvActionPaste::TrvActionPaste(TComponent* AOwner) : TrvCustomEditAction(AOwner) { FMessageID = rvam_act_Paste; }
@@ -174,14 +195,16 @@ void TrvActionPaste::ExecuteTarget(TObject* Target) {
   if (!E) return;
   TRVAControlPanel* Panel = GetControlPanel();
   if (Panel->UserInterface == rvauiText) {
-    E->PasteTextW();
+    PasteTellingMemory(this, [&] { E->PasteTextW(); });
     return;
   }
-  RunWithPictureImport(this, E, [&] {
-    if (HTMLPasteAvailable(Panel) && ClipboardPrefersHTML())
-      PasteHTMLThroughScratchViewer(E, Panel);
-    else
-      E->Paste();
+  PasteTellingMemory(this, [&] {
+    RunWithPictureImport(this, E, [&] {
+      if (HTMLPasteAvailable(Panel) && ClipboardPrefersHTML())
+        PasteHTMLThroughScratchViewer(E, Panel);
+      else
+        E->Paste();
+    });
   });
 }
 
@@ -200,7 +223,7 @@ void TrvActionPasteAsText::ExecuteTarget(TObject* Target) {
     EditControlCommandProc(Target, 8);
     return;
   }
-  if (TCustomViroZereEdit* E = GetControl(Target)) E->PasteTextW();
+  if (TCustomViroZereEdit* E = GetControl(Target)) PasteTellingMemory(this, [&] { E->PasteTextW(); });
 }
 
 // ---- paste special --------------------------------------------------------------------------------
@@ -251,20 +274,22 @@ void TrvActionPasteSpecial::ExecuteTarget(TObject* Target) {
   } Restore{E, StylesChoice, OldMode};
   if (StylesChoice && Form->GetStylesIndex() >= 0)
     E->SetStyleTemplateInsertMode(static_cast<TRVStyleTemplateInsertMode>(Form->GetStylesIndex()));
-  switch (Value) {
-    case 1: E->PasteRVF(); break;
-    case 2: RunWithPictureImport(this, E, [&] { E->PasteRTF(); }); break;
-    case 3: E->PasteTextA(); break;
-    case 4: E->PasteTextW(); break;
-    case 5: E->PasteBitmap(/*TextAsName=*/false); break;
-    case 6: E->PasteMetafile(/*TextAsName=*/false); break;
-    case 7: RunWithPictureImport(this, E, [&] { PasteHTMLThroughScratchViewer(E, Panel); }); break;
-    case 8: E->PasteGraphicFiles(StoreFileNameInItemName, E->GetOptions().Contains(rvoAssignImageFileNames)); break;
-    case 9: E->PasteURL(); break;
-    default:
-      if (OnCustomPaste && Value < 0) OnCustomPaste(this, E, static_cast<WORD>(-Value));
-      break;
-  }
+  PasteTellingMemory(this, [&] {
+    switch (Value) {
+      case 1: E->PasteRVF(); break;
+      case 2: RunWithPictureImport(this, E, [&] { E->PasteRTF(); }); break;
+      case 3: E->PasteTextA(); break;
+      case 4: E->PasteTextW(); break;
+      case 5: E->PasteBitmap(/*TextAsName=*/false); break;
+      case 6: E->PasteMetafile(/*TextAsName=*/false); break;
+      case 7: RunWithPictureImport(this, E, [&] { PasteHTMLThroughScratchViewer(E, Panel); }); break;
+      case 8: E->PasteGraphicFiles(StoreFileNameInItemName, E->GetOptions().Contains(rvoAssignImageFileNames)); break;
+      case 9: E->PasteURL(); break;
+      default:
+        if (OnCustomPaste && Value < 0) OnCustomPaste(this, E, static_cast<WORD>(-Value));
+        break;
+    }
+  });
 }
 
 // ---- select all and change case -------------------------------------------------------------------

@@ -82,8 +82,9 @@ enum TRVAProgramMessageID : std::uint16_t {
   // why a conversion was not started: another document was being converted
   rvpm_file_ConversionBusy,
   // why a file could not be written: the memory running out; why a file read for an insertion
-  // did not go in: the memory running out while its content was placed in the document
-  rvpm_file_OutOfMemoryWriting, rvpm_file_OutOfMemoryInserting,
+  // did not go in: the memory running out while its content was placed in the document; why a
+  // paste did not go in: the memory running out while the Clipboard's data was read or placed
+  rvpm_file_OutOfMemoryWriting, rvpm_file_OutOfMemoryInserting, rvpm_file_OutOfMemoryPasting,
   // the tool bars' names, in the window's menu of bars (each with an accelerator of its own)
   rvpm_bar_Main, rvpm_bar_Formatting, rvpm_bar_Table, rvpm_bar_CellBorders, rvpm_bar_Font, rvpm_bar_PageLayout,
   rvpm_bar_View
