@@ -335,8 +335,7 @@ bool RegisterFileAssociations(const UnicodeString& ProgramPath, const std::funct
   const bool haveTool = ProgramOnPath(u"xdg-mime");
   std::string text = before;
   if (haveTool) {
-    for (const UnicodeString& type : types)
-      ok &= RunProgram({u"xdg-mime", u"default", kDesktopEntryName, type}) == 0;
+    for (const UnicodeString& type : types) ok &= RunProgram({u"xdg-mime", u"default", kDesktopEntryName, type}) == 0;
     text = ReadFile(mimeapps);
   } else {
     // Without the tool the default is written as the tool writes it.

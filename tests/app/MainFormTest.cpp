@@ -198,9 +198,9 @@ TEST(TabImages, FollowTheFormatAndTheModifiedState) {
     bool IsNew;
     TrvFileSaveFilter Format;
     int Image;
-  } const cases[] = {{true, ffeRTF, 0},          {false, ffeRVF, 1},    {false, ffeRTF, 2}, {false, ffeTextANSI, 3},
-                     {false, ffeTextUnicode, 3}, {false, ffeCustom, 0}, {false, ffeDocX, 0},
-                     {false, ffeHTMLCSS, 0},     {false, ffeXML, 0}};
+  } const cases[] = {{true, ffeRTF, 0},       {false, ffeRVF, 1},         {false, ffeRTF, 2},
+                     {false, ffeTextANSI, 3}, {false, ffeTextUnicode, 3}, {false, ffeCustom, 0},
+                     {false, ffeDocX, 0},     {false, ffeHTMLCSS, 0},     {false, ffeXML, 0}};
   for (const auto& c : cases) {
     EXPECT_EQ(TMainForm::TabImageIndex(c.IsNew, c.Format, false), c.Image);
     EXPECT_EQ(TMainForm::TabImageIndex(c.IsNew, c.Format, true), c.Image + 4);
@@ -622,8 +622,7 @@ TEST_F(MainFormFixture, ADocumentOpenedInEachFormatShowsItsRecordsIcon) {
     SCOPED_TRACE("format " + std::to_string(f.Type));
     EXPECT_GE(f.TabIcon, 0);
     EXPECT_LT(f.TabIcon, RVATabIconCount);
-    if (!f.Detect || !FormatCan(f, Form->ControlPanel(), rvffoLoad) ||
-        !FormatCan(f, Form->ControlPanel(), rvffoSave))
+    if (!f.Detect || !FormatCan(f, Form->ControlPanel(), rvffoLoad) || !FormatCan(f, Form->ControlPanel(), rvffoSave))
       continue;
     const UnicodeString masks = f.Masks;
     const fs::path file = dir / ("doc" + UnicodeToUtf8(masks.substr(1, masks.find(u';') - 1)));

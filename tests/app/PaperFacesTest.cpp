@@ -183,7 +183,9 @@ TEST_F(PaperFaces, EveryFaceIsEmbeddedTextOnEveryRoad) {
     const std::string fonts = RunForOutput("pdffonts '" + file + "'");
     for (const TFaceLine& line : Lines) {
       const std::string name = InstalledFaceName(line.Family, line.Bold, line.Italic);
-      if (!name.empty()) EXPECT_NE(fonts.find(name + " "), std::string::npos) << name << "\n" << fonts;
+      if (!name.empty()) {
+        EXPECT_NE(fonts.find(name + " "), std::string::npos) << name << "\n" << fonts;
+      }
     }
     std::istringstream rows(fonts);
     int n = 0;

@@ -1108,7 +1108,7 @@ TEST_F(PaperRoads, ABandTallerThanItsRoomShowsTheSameLinesOnEveryRoad) {
     ASSERT_GE(seen.size(), 10u);
     ASSERT_LT(seen.size(), 100u);
     for (std::size_t i = 0; i < seen.size(); ++i) {
-      char want[16];
+      char want[32];
       std::snprintf(want, sizeof want, "Bandline%03zu", i);
       EXPECT_EQ(seen[i], want);
     }
@@ -1225,7 +1225,9 @@ TEST_F(LongFootnotes, EveryLineOfALongFootnoteIsOnPaperOnceOnEveryRoad) {
         int area = 0;
         for (const TSRVNotePart& part : rec.Footnotes) {
           if (part.Note != note) {
-            if (note) EXPECT_EQ(y, SRV->GetNoteHeight(note));
+            if (note) {
+              EXPECT_EQ(y, SRV->GetNoteHeight(note));
+            }
             EXPECT_EQ(part.From, 0);
             note = part.Note, y = 0, ++notes;
           }

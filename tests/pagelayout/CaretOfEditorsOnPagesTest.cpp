@@ -119,7 +119,9 @@ TEST_P(CaretOfEditorsOnPages, TheCaretOfTheEditorWorkedInIsDrawnWhereItIsAndBlin
     ProcessMessages(20);
     TRect caret;
     ASSERT_TRUE(SRV->GetActiveCaretOnControl(caret));
-    if (e == main) EXPECT_EQ(caret, SRV->GetCaretRect());
+    if (e == main) {
+      EXPECT_EQ(caret, SRV->GetCaretRect());
+    }
     SRVIntersectRect(caret, TRect(caret), buffer);
     ASSERT_FALSE(caret.IsEmpty()) << "the caret lies out of the view";
     // Its height is the line's at the zoom: no less than the text's.
@@ -131,7 +133,9 @@ TEST_P(CaretOfEditorsOnPages, TheCaretOfTheEditorWorkedInIsDrawnWhereItIsAndBlin
     for (int k = 0; k < 2; ++k) {
       SRV->CaretTimerTick();
       drawn[k] = !SRV->FPaintedCaretRect.IsEmpty();
-      if (drawn[k]) EXPECT_EQ(SRV->FPaintedCaretRect, caret);
+      if (drawn[k]) {
+        EXPECT_EQ(SRV->FPaintedCaretRect, caret);
+      }
       phase[k] = Shown();
     }
     EXPECT_NE(drawn[0], drawn[1]) << "the caret does not blink";

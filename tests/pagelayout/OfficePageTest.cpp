@@ -585,8 +585,9 @@ TEST_F(OfficePage, ATableWithShapesReadsAlikeInTheTextTheBandsAndANote) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Place);
     SetUp();
-    OpenText("{\\rtf1\\ansi\\paperw11906\\paperh16838\\margl1134\\margr1134\\margt1134\\margb1134{\\fonttbl{\\f0 Arial;}}" +
-             c.Body + "}");
+    OpenText(
+        "{\\rtf1\\ansi\\paperw11906\\paperh16838\\margl1134\\margr1134\\margt1134\\margb1134{\\fonttbl{\\f0 Arial;}}" +
+        c.Body + "}");
     const std::string place = c.Place;
     TCustomRVData* doc = place == "header"   ? SRV->GetRVHeader()->GetRVData()
                          : place == "footer" ? SRV->GetRVFooter()->GetRVData()

@@ -179,8 +179,7 @@ bool TCustomViroZereEdit::KeyToSelection(WORD& Key, TShiftState Shift, bool& Rep
   return true;
 }
 
-void TCustomViroZereEdit::KeyToDocument(WORD Mapped, TShiftState Shift, bool Repaint,
-                                        const TRVSelectionPlace& Before) {
+void TCustomViroZereEdit::KeyToDocument(WORD Mapped, TShiftState Shift, bool Repaint, const TRVSelectionPlace& Before) {
   TRVEditRVData* Data = GetEditRVData();
   const bool S = Shift.Contains(ssShift), C = Shift.Contains(ssCtrl);
   bool GetsOut = false;

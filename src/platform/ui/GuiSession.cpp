@@ -31,11 +31,13 @@ void DropHeadlessSizeHintWarning(QtMsgType Type, const QMessageLogContext& Conte
   if (PreviousHandler) PreviousHandler(Type, Context, Message);
 }
 
+}  // namespace
+
 // Gives the keyboard back to the window a modal dialog was opened from once the dialog closes.
 // A window manager does that; without one the keyboard stays where the dialog was, no window of
 // the program is active, and neither the menus' Alt keys nor the commands' shortcuts answer until
 // the window is clicked.
-class TModalReturn : public QObject {
+class TGuiSessionModalReturn : public QObject {
  public:
   bool eventFilter(QObject* Watched, QEvent* Event) override {
     if ((Event->type() != QEvent::Show && Event->type() != QEvent::Hide) || !Watched->isWidgetType()) return false;
@@ -86,11 +88,9 @@ class TModalReturn : public QObject {
   }
 };
 
-}  // namespace
-
 struct TGuiSession::TData {
   QApplication App;
-  TModalReturn ModalReturn;
+  TGuiSessionModalReturn ModalReturn;
   TData(int& argc, char** argv) : App(argc, argv) { App.installEventFilter(&ModalReturn); }
   ~TData() { App.removeEventFilter(&ModalReturn); }
 };

@@ -11,6 +11,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <atomic>
+#include <utility>
 
 #include "platform/ui/GuiSession.h"
 #include "platform/ui/NativeWindow.h"
@@ -199,6 +200,16 @@ void QueueKeyStroke(HWND Wnd, WORD VKey, char16_t Char, TShiftState Shift) {
   // The top-level window hands each to its focused widget when it is delivered, not now.
   QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyPress, key, mods, text));
   QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyRelease, key, mods, text));
+  // The modifiers are let go after the key, as a keyboard lets them go: the toolkit takes the
+  // modifiers held from the last input event, so a stroke ending with Shift held would make the
+  // next click a Shift+click.
+  const std::pair<Qt::KeyboardModifier, int> held[] = {
+      {Qt::ShiftModifier, Qt::Key_Shift}, {Qt::ControlModifier, Qt::Key_Control}, {Qt::AltModifier, Qt::Key_Alt}};
+  for (const auto& [modifier, modifierKey] : held)
+    if (mods.testFlag(modifier)) {
+      mods &= ~modifier;
+      QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyRelease, modifierKey, mods));
+    }
 }
 
 void SendTypedCharacter(char32_t Code, bool Alt, const std::function<LRESULT(Cardinal, WPARAM, LPARAM)>& Send) {

@@ -63,7 +63,9 @@ TEST_F(LoadFailure, ATextWhoseReadingFailsHalfWayLeavesAnEmptyFormattedEditor) {
     EXPECT_GT(Calls, 2);
     // Nothing of the text nor of the old document: the editor's one empty line.
     ASSERT_LE(Data->ItemCount(), 1);
-    if (Data->ItemCount() == 1) EXPECT_EQ(Data->GetItemTextW(0), u"");
+    if (Data->ItemCount() == 1) {
+      EXPECT_EQ(Data->GetItemTextW(0), u"");
+    }
     ExpectWhole(Case.Name);
     // The editor takes text again.
     Editor->OnProgress = nullptr;

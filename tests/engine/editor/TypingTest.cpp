@@ -155,8 +155,9 @@ TEST_F(TypingEditor, KeysRightAfterALinkAreNoPartOfIt) {
     EXPECT_EQ(Data->GetItemTextW(1) == u"link", !c.InLink) << Doc();
     for (int i = 0; i < Data->ItemCount(); ++i) {
       const TRVUnicodeString Text = Data->GetItemTextW(i);
-      if (Text.find(u"xy") != TRVUnicodeString::npos)
+      if (Text.find(u"xy") != TRVUnicodeString::npos) {
         EXPECT_EQ(Sheet.TextStyles()->Items(Data->GetItem(i)->StyleNo)->Jump, c.InLink) << Doc();
+      }
     }
   }
 }

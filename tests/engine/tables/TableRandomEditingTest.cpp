@@ -983,7 +983,9 @@ TEST(TableRandomEditing, TextWithLineEndsInsertedOrPastedGivesTheLayoutOfAFullFo
           else
             e->InsertTextW(text);
           // What goes before an item that begins a line begins that line: the empty line stays.
-          if (Place == InAnEmptyLineBeforeANote) EXPECT_TRUE(IsEmptyTextItem(d, 2));
+          if (Place == InAnEmptyLineBeforeANote) {
+            EXPECT_TRUE(IsEmptyTextItem(d, 2));
+          }
           const std::string partial = t.Snapshot();
           EXPECT_EQ(FirstDifference(partial, t.FullSnapshot()), "");
         }

@@ -289,8 +289,10 @@ TEST(ScrollerWindow, BorderAndDirectionChooseTheWindowFrame) {
     // The frame comes off the client area, and so does the vertical bar.
     s.UpdateScrollBars(100, 100, true, true);
     const int frame = (150 - s.GetClientHeight()) / 2;
-    if (c.Border == bsNone) EXPECT_EQ(frame, 0);
-    else if (!c.Ctl3D) EXPECT_EQ(frame, 1);
+    if (c.Border == bsNone) {
+      EXPECT_EQ(frame, 0);
+    } else if (!c.Ctl3D)
+      EXPECT_EQ(frame, 1);
     else EXPECT_GT(frame, 0);
     EXPECT_EQ(s.GetClientWidth(), 200 - GetSystemMetrics(SM_CXVSCROLL) - 2 * frame);
   }
@@ -324,8 +326,10 @@ TEST_F(TScrollerFixture, ScrollingRepaintsTheUncoveredStripOrEverything) {
     ASSERT_FALSE(S->Painted.empty()) << full;
     int rows = 0;
     for (const TRect& r : S->Painted) rows += r.Height();
-    if (full) EXPECT_EQ(rows, S->GetClientHeight());
-    else EXPECT_EQ(rows, 20);
+    if (full) {
+      EXPECT_EQ(rows, S->GetClientHeight());
+    } else
+      EXPECT_EQ(rows, 20);
   }
   ShowWindow(S->GetHandle(), SW_HIDE);
 }

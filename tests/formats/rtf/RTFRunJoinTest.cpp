@@ -183,8 +183,12 @@ TEST(RTFRunJoin, ALoadJoiningRunsAsItReadsGivesTheDocumentItGaveBefore) {
       rtf_run_join::TLoadedDoc early(/*JoinRuns=*/true, templates), after(/*JoinRuns=*/false, templates);
       ASSERT_EQ(early.Load(rtf), after.Load(rtf));
       // Fewer items are made: the suite's document, a group per run, makes less than half.
-      if (name == "generated") EXPECT_LT(early.Inserted, after.Inserted);
-      if (name == "suite's generated") EXPECT_LT(early.Inserted * 2, after.Inserted);
+      if (name == "generated") {
+        EXPECT_LT(early.Inserted, after.Inserted);
+      }
+      if (name == "suite's generated") {
+        EXPECT_LT(early.Inserted * 2, after.Inserted);
+      }
       for (auto [a, b] : {std::pair<TCustomRVData*, TCustomRVData*>{&early.Doc, &after.Doc},
                           {&early.Header, &after.Header},
                           {&early.Footer, &after.Footer}}) {

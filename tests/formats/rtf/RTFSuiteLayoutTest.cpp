@@ -115,7 +115,9 @@ TEST(RTFSuiteLayout, LetterKeepsTheLogoBoxAndTheTextsAtFullWidth) {
   EXPECT_GE(body.Lines, 3);
   for (int i = 0; i < D.Count(); ++i) {
     EXPECT_LE(D[i]->Left + D[i]->Width, 600) << "draw item " << i;
-    if (D[i]->ItemNo == sender) EXPECT_GE(D[i]->Left + D[i]->Width, 590);
+    if (D[i]->ItemNo == sender) {
+      EXPECT_GE(D[i]->Left + D[i]->Width, 590);
+    }
   }
 }
 

@@ -140,7 +140,9 @@ TEST_F(IniFilesTest, NamesDifferingOutsideLettersStayApart) {
     for (const char16_t* n : names) {
       EXPECT_EQ(ini.ReadString(n, n, u"-"), n) << UnicodeToUtf8(n);
       for (const char16_t* other : names)
-        if (other != n) EXPECT_EQ(ini.ReadString(n, other, u"-"), u"-") << UnicodeToUtf8(n);
+        if (other != n) {
+          EXPECT_EQ(ini.ReadString(n, other, u"-"), u"-") << UnicodeToUtf8(n);
+        }
     }
   TStringList sections;
   ini.ReadSections(sections);

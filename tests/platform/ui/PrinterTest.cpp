@@ -205,7 +205,9 @@ TEST(Printer, AnAbortedJobLeavesTheFileAsItWas) {
     EXPECT_TRUE(prn.GetAborted());
     std::ifstream f(path);
     EXPECT_EQ(f.good(), before);
-    if (before) EXPECT_EQ(std::string(std::istreambuf_iterator<char>(f), {}), "the earlier print");
+    if (before) {
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(f), {}), "the earlier print");
+    }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), before ? 1 : 0);
   }
 }

@@ -147,14 +147,18 @@ TEST_F(FindReplace, ReplaceAllReachesEveryCellAndIsOneUndoStep) {
     EXPECT_EQ(Boxes.back(), RVAFormat(u"%d strings replaced.", {c.Count}));
     EXPECT_EQ(Text(), u"TExt||aftEr");
     EXPECT_EQ(CellsText(Outer), c.Outer);
-    if (Inner) EXPECT_EQ(CellsText(Inner), c.Inner);
+    if (Inner) {
+      EXPECT_EQ(CellsText(Inner), c.Inner);
+    }
     // One undo step takes all of it back, in the cells too (a cell's part of it may come as a
     // message to the cell's editor).
     Editor.Undo();
     ProcessMessages();
     EXPECT_EQ(Text(), u"Text||after");
     EXPECT_EQ(CellsText(Outer), OuterBefore);
-    if (Inner) EXPECT_EQ(CellsText(Inner), InnerBefore);
+    if (Inner) {
+      EXPECT_EQ(CellsText(Inner), InnerBefore);
+    }
     EXPECT_EQ(Editor.UndoAction(), rvutNone);
   }
 }

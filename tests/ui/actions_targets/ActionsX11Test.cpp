@@ -302,7 +302,9 @@ TEST_F(ActionsX11, UndoAndRedoInANoteOrBandWithoutStepsOfItsOwnTakeTheHoldersSte
       ASSERT_NE(textTyped, textBefore);
       t.Paginate();
       const std::string pagesTyped = t.PagesMade();
-      if (place.Place != Sidenote && place.Place != TextBox) ASSERT_NE(pagesTyped, pagesBefore) << "the pages stay";
+      if (place.Place != Sidenote && place.Place != TextBox) {
+        ASSERT_NE(pagesTyped, pagesBefore) << "the pages stay";
+      }
       if (way.Redo) {
         t.Main->Undo();
         ASSERT_EQ(text(), textBefore);

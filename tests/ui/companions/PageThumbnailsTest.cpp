@@ -590,7 +590,9 @@ TEST_F(PageThumbnails, OnlyAnEditRendersAPageAgain) {
     const int rendered = Strip->RenderCount();
     road.Go();
     Settle();
-    if (road.Selects) EXPECT_TRUE(Main->SelectionExists()) << "the road made no selection";
+    if (road.Selects) {
+      EXPECT_TRUE(Main->SelectionExists()) << "the road made no selection";
+    }
     EXPECT_EQ(Strip->RenderCount(), rendered);
     EXPECT_EQ(Strip->QueuedRequests(), 0);
     // A key typed at the end of the caret's text (the next text where the caret stands at a
