@@ -355,9 +355,11 @@ TEST(MetafileTranslator, RecordedPageLandsWhereItWasDrawn) {
   // Every line's text (the right-to-left run is drawn in its visual order, so a reader gets it back
   // in reading order).
   const std::string text = RunTool("pdftotext '" + path + "' -");
-  for (const TLine& l : lines)
-    if (IsTrueTypeFontName(l.Face, ANSI_CHARSET))
+  for (const TLine& l : lines) {
+    if (IsTrueTypeFontName(l.Face, ANSI_CHARSET)) {
       EXPECT_NE(text.find(UnicodeToUtf8(std::u16string(l.Text))), std::string::npos) << text;
+    }
+  }
 
   // The rendering against the same drawing recorded and played onto a bitmap.
   TMetafile mf;
