@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -26,7 +27,9 @@
 #include "formats/xml/RVXMLStartUp.h"
 #include "pagelayout/SRVStartUp.h"
 #include "pagelayout/SclRView.h"
+#include "platform/base/Classes.h"
 #include "platform/base/RunProgram.h"
+#include "platform/base/SafeSave.h"
 #include "platform/graphics/FontMatches.h"
 #include "platform/graphics/PictureStartUp.h"
 #include "platform/ui/CommandIcon.h"
@@ -49,33 +52,31 @@ std::string ExecutablePath(const char* Argv0) {
 }
 
 // Writes the window's tabs to File (for the tests that drive the program from outside): the
-// number, the current one, then one caption a line.
+// number, the current one, then one caption a line. Saved as a document is, so that a reader never
+// sees half of it and no link another user put at the name is written through.
 void WriteWindowState(TMainForm& Form, const std::string& File) {
   std::string text =
       "tabs=" + std::to_string(Form.TabCount()) + " current=" + std::to_string(Form.ActiveTabIndex()) + "\n";
   for (int i = 0; i < Form.TabCount(); ++i) text += UnicodeToUtf8(Form.TabCaption(i)) + "\n";
-  const std::string temp = File + ".tmp";
-  if (std::FILE* f = std::fopen(temp.c_str(), "wb")) {
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::fclose(f);
-    std::rename(temp.c_str(), File.c_str());
-  }
+  SaveFileSafely(Utf8ToUnicode(File), [&text](TStream* Out) {
+    Out->WriteBuffer(text.data(), static_cast<std::int64_t>(text.size()));
+    return true;
+  });
 }
 
-// Copies From to To whole (through a file beside To, renamed at the end, so that a reader never
-// sees half of it).
+// Copies From to To whole, saved as a document is.
 void CopyFileWhole(const std::string& From, const std::string& To) {
   std::FILE* in = std::fopen(From.c_str(), "rb");
   if (!in) return;
-  const std::string temp = To + ".tmp";
-  if (std::FILE* out = std::fopen(temp.c_str(), "wb")) {
-    char buf[8192];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, in)) > 0) std::fwrite(buf, 1, n, out);
-    std::fclose(out);
-    std::rename(temp.c_str(), To.c_str());
-  }
+  std::string bytes;
+  char buf[8192];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, in)) > 0) bytes.append(buf, n);
   std::fclose(in);
+  SaveFileSafely(Utf8ToUnicode(To), [&bytes](TStream* Out) {
+    Out->WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+    return true;
+  });
 }
 
 }  // namespace program_main_detail

@@ -8,7 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <limits>
+
+#include "platform/base/SafeSave.h"
 
 // ---- TStream --------------------------------------------------------------------------------
 
@@ -77,9 +80,23 @@ void TCustomMemoryStream::SaveToStream(TStream& stream) {
   if (FSize) stream.WriteBuffer(FMemory, FSize);
 }
 
+namespace {
+
+// A whole file written as a document is saved (a failure leaves the old file, and a link another
+// user put at the name is replaced, never written through); a failure raises EFCreateError.
+void SaveWholeFile(const UnicodeString& fileName, const std::function<void(TStream&)>& write) {
+  if (!SaveFileSafely(fileName, [&write](TStream* s) {
+        write(*s);
+        return true;
+      }))
+    throw EFCreateError(u"Cannot create file \"" + fileName + u"\". " +
+                        Utf8ToUnicode(std::strerror(LastSaveError() ? LastSaveError() : EIO)));
+}
+
+}  // namespace
+
 void TCustomMemoryStream::SaveToFile(const UnicodeString& fileName) {
-  TFileStream fs(fileName, fmCreate);
-  SaveToStream(fs);
+  SaveWholeFile(fileName, [this](TStream& s) { SaveToStream(s); });
 }
 
 TMemoryStream::~TMemoryStream() { std::free(FMemory); }
@@ -493,8 +510,7 @@ void TStrings::LoadFromFile(const UnicodeString& fileName) {
 }
 
 void TStrings::SaveToFile(const UnicodeString& fileName) const {
-  TFileStream fs(fileName, fmCreate);
-  SaveToStream(fs);
+  SaveWholeFile(fileName, [this](TStream& s) { SaveToStream(s); });
 }
 
 void TStrings::EndUpdate() {

@@ -1,5 +1,9 @@
 #include "platform/base/IniFiles.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
@@ -413,9 +417,22 @@ TIniFile::~TIniFile() {
 
 void TIniFile::Modified() {
   if (!FChecked && !GetFileName().empty()) {
-    std::FILE* f = std::fopen(FileNameToNative(GetFileName()).c_str(), "ab");
-    if (!f) throw EIniFileException(Format(u"Unable to write to %s", {GetFileName()}));
-    std::fclose(f);
+    // Asked of the file the save will write: the end of this user's links, made when missing. A
+    // link another user put at the name is not opened (a file would be made where it points); the
+    // save replaces it, so the folder is asked instead.
+    const UnicodeString target = SaveTargetOf(GetFileName());
+    int fd = ::open(FileNameToNative(target).c_str(),
+                    O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == ELOOP && !ForeignLinkOf(GetFileName()).empty()) {
+      try {
+        const UnicodeString temp = CreateTemporaryBeside(GetFileName(), fd);
+        ::unlink(FileNameToNative(temp).c_str());
+      } catch (const EStreamError&) {
+        fd = -1;
+      }
+    }
+    if (fd < 0) throw EIniFileException(Format(u"Unable to write to %s", {GetFileName()}));
+    ::close(fd);
     FChecked = true;
   }
   FDirty = true;

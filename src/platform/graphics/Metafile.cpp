@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/base/SafeSave.h"
 #include "platform/graphics/ImageCodecs.h"
 #include "platform/graphics/MetafileRecords.h"
 
@@ -48,10 +49,13 @@ UINT GetEnhMetaFileBits(HENHMETAFILE emf, UINT size, BYTE* data) {
 
 HENHMETAFILE CopyEnhMetaFile(HENHMETAFILE emf, LPCWSTR fileName) {
   if (!emf) return nullptr;
-  if (fileName) {
-    TFileStream fs(UnicodeString(fileName), fmCreate);
-    WriteBytes(fs, emf->Bits);
-  }
+  // Saved as a document is: a link another user put at the name is replaced, never written through.
+  if (fileName && !SaveFileSafely(fileName, [emf](TStream* s) {
+        WriteBytes(*s, emf->Bits);
+        return true;
+      }))
+    throw EFCreateError(u"Cannot create file \"" + UnicodeString(fileName) + u"\". " +
+                        Utf8ToUnicode(std::strerror(LastSaveError())));
   return new TEnhMetaFileObj(*emf);
 }
 

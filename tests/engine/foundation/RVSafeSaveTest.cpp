@@ -323,7 +323,8 @@ TEST(SafeSave, TheNextSaveRemovesTheTemporariesOfSavesThatDied) {
 // private file, or the other user's file open to all) stays as it was. Where the link cannot be
 // replaced (a sticky folder) or is a folder on the way, the save fails and names the link. Links of
 // the person or of root are followed as before; so are the two halves the PDF and DOCX writers
-// take.
+// take, and the library's other writers of whole files (a string list, a memory stream; these
+// opened the name and followed any link).
 TEST(SafeSave, AnotherUsersLinkIsNeverWrittenThrough) {
   if (!TwoUsers()) GTEST_SKIP() << "two users need root and a system that gives files to other users";
   const auto give = [](const std::string& Path, uid_t Uid, gid_t Gid) {
@@ -341,6 +342,28 @@ TEST(SafeSave, AnotherUsersLinkIsNeverWrittenThrough) {
       return false;
     }
   };
+  // The library's other writers of whole files, each on the same road.
+  const auto raising = [](const std::function<void(const UnicodeString&)>& Write) {
+    return [Write](const std::string& p) {
+      try {
+        Write(Utf8ToUnicode(p));
+        return true;
+      } catch (const EStreamError&) {
+        return false;
+      }
+    };
+  };
+  const auto stringList = raising([](const UnicodeString& f) {
+    TStringList list;
+    list.LineBreak = u"";
+    list.Add(u"new");
+    list.SaveToFile(f);
+  });
+  const auto memoryStream = raising([](const UnicodeString& f) {
+    TMemoryStream m;
+    m.WriteBuffer("new", 3);
+    m.SaveToFile(f);
+  });
   enum TOutcome { Replaced, Followed, Refused };
   const struct {
     const char* Name;
@@ -370,6 +393,18 @@ TEST(SafeSave, AnotherUsersLinkIsNeverWrittenThrough) {
          give(d / "shared/doc", OtherUser, OtherGroup);
        },
        "shared/doc", halves, Replaced},
+      {"another user's link, a string list's file", 0777,
+       [&](const TLinkDir& d) {
+         ::symlink((d / "home/notes.txt").c_str(), (d / "shared/doc").c_str());
+         give(d / "shared/doc", OtherUser, OtherGroup);
+       },
+       "shared/doc", stringList, Replaced},
+      {"another user's link, a memory stream's file", 0777,
+       [&](const TLinkDir& d) {
+         ::symlink((d / "home/notes.txt").c_str(), (d / "shared/doc").c_str());
+         give(d / "shared/doc", OtherUser, OtherGroup);
+       },
+       "shared/doc", memoryStream, Replaced},
       {"another user's link in a sticky folder cannot be replaced", 01777,
        [&](const TLinkDir& d) {
          ::symlink((d / "home/notes.txt").c_str(), (d / "shared/doc").c_str());
@@ -388,6 +423,12 @@ TEST(SafeSave, AnotherUsersLinkIsNeverWrittenThrough) {
          give(d / "shared/doc", Nobody, Nobody);
        },
        "shared/doc", save, Followed},
+      {"the person's own link is followed by a string list's file", 0777,
+       [&](const TLinkDir& d) {
+         ::symlink((d / "home/notes.txt").c_str(), (d / "shared/doc").c_str());
+         give(d / "shared/doc", Nobody, Nobody);
+       },
+       "shared/doc", stringList, Followed},
       {"root's link is followed", 0777,
        [&](const TLinkDir& d) { ::symlink((d / "home/notes.txt").c_str(), (d / "shared/doc").c_str()); }, "shared/doc",
        save, Followed},

@@ -5,9 +5,12 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
+#include <string>
 
 #include "platform/base/NLS.h"
 
@@ -222,25 +225,53 @@ TEST_F(IniFilesTest, UnwritableFileIsReported) {
   }
 }
 
-// A link another user put at the file's name is replaced by the saved file, never written through.
+// A link another user put at the file's name is replaced by the saved file, never written through:
+// on every road that writes the file (an update of the file kept in memory, a change to the file
+// written at once, whose first change asked whether the file could be written by opening it), to
+// a file of the person's or to none (where that opening made one).
 TEST_F(IniFilesTest, AnUpdateNeverWritesThroughAnotherUsersLink) {
   constexpr uid_t OtherUser = 4321;
   const std::string victim = FPath + ".victim";
-  { std::ofstream(victim) << "private"; }
-  ASSERT_EQ(::symlink(victim.c_str(), FPath.c_str()), 0);
-  if (::geteuid() != 0 || ::lchown(FPath.c_str(), OtherUser, OtherUser) != 0) {
-    std::remove(victim.c_str());
-    GTEST_SKIP() << "another user's link needs root";
-  }
-  TMemIniFile ini(Name());
-  ini.WriteString(u"S", u"K", u"v");
-  ini.UpdateFile();
-  std::ifstream f(victim);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(f), {}), "private");
-  struct stat st {};
-  ASSERT_EQ(::lstat(FPath.c_str(), &st), 0);
-  EXPECT_TRUE(S_ISREG(st.st_mode));
-  EXPECT_EQ(TMemIniFile(Name()).ReadString(u"S", u"K", u""), u"v");
+  const struct {
+    const char* Road;
+    std::function<void()> Write;
+  } roads[] = {
+      {"an update",
+       [this] {
+         TMemIniFile ini(Name());
+         ini.WriteString(u"S", u"K", u"v");
+         ini.UpdateFile();
+       }},
+      {"a change written at once",
+       [this] {
+         TIniFile ini(Name());
+         ini.WriteString(u"S", u"K", u"v");
+         ini.UpdateFile();
+       }},
+  };
+  for (const auto& road : roads)
+    for (const bool victimExists : {true, false}) {
+      SCOPED_TRACE(std::string(road.Road) + (victimExists ? ", to the person's file" : ", to no file"));
+      std::remove(FPath.c_str());
+      std::remove(victim.c_str());
+      if (victimExists) std::ofstream(victim) << "private";
+      ASSERT_EQ(::symlink(victim.c_str(), FPath.c_str()), 0);
+      if (::geteuid() != 0 || ::lchown(FPath.c_str(), OtherUser, OtherUser) != 0) {
+        std::remove(victim.c_str());
+        GTEST_SKIP() << "another user's link needs root";
+      }
+      road.Write();
+      if (victimExists) {
+        std::ifstream f(victim);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(f), {}), "private");
+      } else {
+        EXPECT_FALSE(std::filesystem::exists(victim)) << "a file was made where the link points";
+      }
+      struct stat st {};
+      ASSERT_EQ(::lstat(FPath.c_str(), &st), 0);
+      EXPECT_TRUE(S_ISREG(st.st_mode));
+      EXPECT_EQ(TMemIniFile(Name()).ReadString(u"S", u"K", u""), u"v");
+    }
   std::remove(victim.c_str());
 }
 
