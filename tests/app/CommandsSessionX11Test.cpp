@@ -1,5 +1,5 @@
 // The commands as a new user meets them, in the main window under a real X server on a fresh
-// settings folder, with the window system's own keys and clicks, in English and in German: a
+// settings folder, with the window system's own keys and clicks, in English, German and Russian: a
 // table inserted from the Table menu through its accelerators takes the typing and Tab; a row
 // inserted above keeps the caret in its cell and the table commands on; a drag down across two
 // cells selects those two and Merge joins them, the caret left in the merged cell; a column added
@@ -873,8 +873,9 @@ TEST_P(CommandsSessionX11, X11_AcceleratorsOfAMenuASubmenuAndTheContextMenuRunTh
   edit->SetModified(/*Value=*/false);
 }
 
-// English, and German, whose menu captions and accelerators differ.
-INSTANTIATE_TEST_SUITE_P(Languages, CommandsSessionX11, ::testing::Values("en", "de"),
+// English, German and Russian, whose menu captions and accelerators differ (Russian's letters
+// are keys of another alphabet).
+INSTANTIATE_TEST_SUITE_P(Languages, CommandsSessionX11, ::testing::Values("en", "de", "ru"),
                          [](const ::testing::TestParamInfo<const char*>& Info) { return std::string(Info.param); });
 
 // A fast typist's first keys, typed as soon as the window shows, before anything is clicked: they

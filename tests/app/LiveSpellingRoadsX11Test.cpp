@@ -2,7 +2,8 @@
 // the system's dictionaries and the English interface: a German letter named on the command line
 // at start, handed over by a second start, chosen in the Open dialog (its entry for all documents,
 // its text entry, an office document through the installed converter), a large text read in
-// pieces, inserted by Insert File, dropped on the page, and typed into a new tab. Each time the
+// pieces, handed over with another and then its tab clicked, inserted by Insert File, dropped on
+// the page, and typed into a new tab. Each time the
 // two misspelt words are underlined, without an edit, within a generous wait; and only they.
 #include <gtest/gtest.h>
 
@@ -30,6 +31,7 @@
 #include "support/X11TestUtil.h"
 #include "ui/actions/RVAFileActions.h"
 #include "ui/actions/RVAFuncs.h"
+#include "ui/companions/SRVTabSet.h"
 
 namespace live_spelling_roads_x11_test {
 
@@ -177,6 +179,23 @@ TEST_F(LiveSpellingRoadsX11, X11_EveryRoadADocumentArrivesByEndsInTheLiveCheck) 
          form->WMCopyData({u"prog", U(large)});
        },
        "noch ein Satz."},
+      {"a tab switched to by a click",
+       [&] {
+         // Two files handed over at once; the first of them, left behind, is clicked.
+         const int before = form->TabCount();
+         form->WMCopyData({u"prog", U(txt), U(rtf)});
+         ASSERT_TRUE(IdleUntil([&] {
+           return form->TabCount() == before + 2 && Holds(form->ActiveInnerEditor(), "Fehlerr.") &&
+                  !Probe(form).SRVTabSet1()->GetTabRect(before).IsEmpty();
+         }));
+         TRect tab = Probe(form).SRVTabSet1()->GetTabRect(before);
+         TPoint at(tab.Left, tab.Top), end(tab.Right, tab.Bottom);
+         ClientToScreen(Probe(form).SRVTabSet1()->GetHandle(), &at);
+         ClientToScreen(Probe(form).SRVTabSet1()->GetHandle(), &end);
+         ASSERT_TRUE(Click(TRect(at.X, at.Y, end.X, end.Y)));
+         ASSERT_TRUE(IdleUntil([&] { return form->ActiveTabIndex() == before; })) << "the click chose no tab";
+       },
+       "Fehlerr."},
       {"Insert File",
        [&] {
          newTab();
