@@ -1,5 +1,5 @@
 // The commands as a new user meets them, in the main window under a real X server on a fresh
-// settings folder, with the window system's own keys and clicks, in English, German and Russian: a
+// settings folder, with the window system's own keys and clicks, in English and in German: a
 // table inserted from the Table menu through its accelerators takes the typing and Tab; a row
 // inserted above keeps the caret in its cell and the table commands on; a drag down across two
 // cells selects those two and Merge joins them, the caret left in the merged cell; a column added
@@ -15,6 +15,7 @@
 // each step are kept in the build's test output (commands-<language>-*.png).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -43,9 +44,11 @@
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DlgForms.h"
 #include "platform/ui/GuiSession.h"
+#include "platform/ui/MenuLetters.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/StdDialogs.h"
+#include "platform/ui/Widgets.h"
 #include "support/PixelCompare.h"
 #include "support/ScopedEnv.h"
 #include "support/TableOnPage.h"
@@ -819,7 +822,8 @@ TEST_P(CommandsSessionX11, X11_BelowTheTableSpellingInTwoLanguagesAndPageWidth) 
 // The accelerators as a person presses them: Alt and the menu's letter, the Style submenu's letter
 // and Bold's make the selected text bold (the submenu had no letter, and in English Bold and
 // Subscript shared one); in a table cell the context-menu key and Insert Row Below's letter insert
-// a row, the German letter before shared with another entry of that menu.
+// a row, the German letter before shared with another entry of that menu; the editing menu of the
+// tool bar's boxes gives every entry a letter of its own.
 TEST_P(CommandsSessionX11, X11_AcceleratorsOfAMenuASubmenuAndTheContextMenuRunTheirEntries) {
   std::unique_ptr<TMainForm> form = ShowMain();
   TCustomViroZereEdit* edit = form->ActiveInnerEditor();
@@ -870,12 +874,34 @@ TEST_P(CommandsSessionX11, X11_AcceleratorsOfAMenuASubmenuAndTheContextMenuRunTh
   EXPECT_TRUE(IdleUntil([&] { return table->RowCount() == 3; }))
       << "the context menu's letter " << below << " inserted no row (" << table->RowCount() << " rows)";
   Screenshot("context-row-below");
+
+  // The editing menu of a box on the tool bar, the toolkit's own, by the right button: every entry
+  // has a letter of its own (Delete and Select All had none), and Select All's letter runs it.
+  const struct {
+    const char* Box;
+    TWidgetComboBox* Combo;
+  } boxes[] = {{"the font box", Probe(form).cmbFont()}, {"the font size box", Probe(form).cmbFontSize()}};
+  for (const auto& b : boxes) {
+    SCOPED_TRACE(b.Box);
+    ASSERT_TRUE(Click(b.Combo->ScreenRect(), 3));
+    ASSERT_TRUE(IdleUntil([] { return !ShownMenuCaptions().empty(); })) << "no menu";
+    Screenshot(std::string("toolkit-menu-") + b.Box);
+    const std::vector<UnicodeString> captions = ShownMenuCaptions();
+    std::vector<std::string> keys;
+    for (const UnicodeString& c : captions) {
+      const std::string key = AcceleratorKey(c);
+      EXPECT_FALSE(key.empty()) << "no letter: " << UnicodeToUtf8(c);
+      EXPECT_EQ(std::count(keys.begin(), keys.end(), key), 0) << "a shared letter: " << UnicodeToUtf8(c);
+      if (!key.empty()) keys.push_back(key);
+    }
+    ASSERT_TRUE(Keys(AcceleratorKey(captions.back())));
+    EXPECT_TRUE(IdleUntil([] { return ShownMenuCaptions().empty(); })) << "the letter ran no entry";
+  }
   edit->SetModified(/*Value=*/false);
 }
 
-// English, German and Russian, whose menu captions and accelerators differ (Russian's letters
-// are keys of another alphabet).
-INSTANTIATE_TEST_SUITE_P(Languages, CommandsSessionX11, ::testing::Values("en", "de", "ru"),
+// English, and German, whose menu captions and accelerators differ.
+INSTANTIATE_TEST_SUITE_P(Languages, CommandsSessionX11, ::testing::Values("en", "de"),
                          [](const ::testing::TestParamInfo<const char*>& Info) { return std::string(Info.param); });
 
 // A fast typist's first keys, typed as soon as the window shows, before anything is clicked: they

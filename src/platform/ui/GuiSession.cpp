@@ -15,6 +15,7 @@
 
 #include "platform/base/SysUtils.h"
 #include "platform/base/Threads.h"
+#include "platform/ui/MenuLetters.h"
 #include "platform/ui/WidgetsInternal.h"
 
 namespace {
@@ -102,6 +103,8 @@ TGuiSession::TGuiSession(int& argc, char** argv) {
   // The style the toolkit chose (the desktop's, or the one the command line or environment
   // names), with the program's own pictures.
   widgets_detail::UseProgramStyle(QStyleFactory::create(QApplication::style()->name()));
+  // The toolkit's own editing menus get a letter for every entry, as the program's menus have.
+  KeepLettersInToolkitMenus();
   if (QGuiApplication::platformName() == QLatin1String("offscreen"))
     PreviousHandler = qInstallMessageHandler(DropHeadlessSizeHintWarning);
   // A worker's synchronised call wakes the event loop, which runs it between events (the queued

@@ -3,10 +3,17 @@
 #include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTextEdit>
 #include <set>
+#include <vector>
 
 #include "platform/base/SysUtils.h"
+#include "platform/ui/MenuLetters.h"
+#include "platform/ui/WidgetsInternal.h"
 
 std::function<int(TPopupMenu& Menu, TPoint ScreenPoint)> TPopupMenu::ShowHook;
 
@@ -73,22 +80,90 @@ char16_t MenuAccelerator(const UnicodeString& Caption) {
   return 0;
 }
 
-void AddMissingAccelerators(TPopupMenu& Menu) {
+void GiveFreeAccelerators(const std::vector<UnicodeString*>& Captions, bool ReplaceShared) {
   std::set<char16_t> taken;
-  for (int i = 0; i < Menu.Count(); ++i)
-    if (const char16_t a = MenuAccelerator(Menu.Items(i).Caption)) taken.insert(a);
-  for (int i = 0; i < Menu.Count(); ++i) {
-    UnicodeString& caption = Menu.Items(i).Caption;
-    if (caption == u"-" || MenuAccelerator(caption)) continue;
-    for (std::size_t at = 0; at < caption.size(); ++at) {
-      if (caption[at] == u'&') {
+  for (UnicodeString* caption : Captions) {
+    const char16_t a = MenuAccelerator(*caption);
+    if (!a || taken.insert(a).second || !ReplaceShared) continue;
+    // Taken by an entry before: the single "&" goes, and the entry gets a free letter below.
+    for (std::size_t at = 0; at + 1 < caption->size(); ++at) {
+      if ((*caption)[at] != u'&') continue;
+      if ((*caption)[at + 1] != u'&') {
+        caption->erase(at, 1);
+        break;
+      }
+      ++at;
+    }
+  }
+  for (UnicodeString* caption : Captions) {
+    if (*caption == u"-" || MenuAccelerator(*caption)) continue;
+    for (std::size_t at = 0; at < caption->size() && (*caption)[at] != u'\t'; ++at) {
+      if ((*caption)[at] == u'&') {
         ++at;  // "&&": an ampersand shown
         continue;
       }
-      const QChar c(caption[at]);
+      const QChar c((*caption)[at]);
       if (c.isSurrogate() || !c.isLetterOrNumber() || !taken.insert(c.toUpper().unicode()).second) continue;
-      caption.insert(at, 1, u'&');
+      caption->insert(at, 1, u'&');
       break;
     }
   }
+}
+
+void AddMissingAccelerators(TPopupMenu& Menu) {
+  std::vector<UnicodeString*> captions;
+  for (int i = 0; i < Menu.Count(); ++i) captions.push_back(&Menu.Items(i).Caption);
+  GiveFreeAccelerators(captions, /*ReplaceShared=*/false);
+}
+
+namespace {
+
+// The entries of a menu that show a caption.
+std::vector<QAction*> CaptionedMenuActions(const QMenu& Menu) {
+  std::vector<QAction*> actions;
+  for (QAction* a : Menu.actions())
+    if (!a->isSeparator() && a->isVisible()) actions.push_back(a);
+  return actions;
+}
+
+// Watches every widget shown: an editing menu of a line or text box gets its letters before it is
+// drawn.
+class TToolkitMenuLetters : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    if (Event->type() != QEvent::Show) return false;
+    auto* menu = qobject_cast<QMenu*>(Watched);
+    const QWidget* owner = menu ? menu->parentWidget() : nullptr;
+    if (!owner || !(qobject_cast<const QLineEdit*>(owner) || qobject_cast<const QTextEdit*>(owner) ||
+                    qobject_cast<const QPlainTextEdit*>(owner)))
+      return false;
+    const std::vector<QAction*> actions = CaptionedMenuActions(*menu);
+    std::vector<UnicodeString> texts;
+    for (QAction* a : actions) texts.push_back(widgets_detail::FromQ(a->text()));
+    std::vector<UnicodeString*> captions;
+    for (UnicodeString& t : texts) captions.push_back(&t);
+    GiveFreeAccelerators(captions, /*ReplaceShared=*/true);
+    for (std::size_t i = 0; i < actions.size(); ++i) {
+      const QString text = widgets_detail::ToQ(texts[i]);
+      if (actions[i]->text() != text) actions[i]->setText(text);
+    }
+    return false;
+  }
+};
+
+}  // namespace
+
+void KeepLettersInToolkitMenus() {
+  static QPointer<TToolkitMenuLetters> filter;
+  if (filter || !QCoreApplication::instance()) return;
+  filter = new TToolkitMenuLetters(QCoreApplication::instance());
+  QCoreApplication::instance()->installEventFilter(filter);
+}
+
+std::vector<UnicodeString> ShownMenuCaptions() {
+  std::vector<UnicodeString> captions;
+  if (const auto* menu = qobject_cast<const QMenu*>(QApplication::activePopupWidget()))
+    for (const QAction* a : CaptionedMenuActions(*menu)) captions.push_back(widgets_detail::FromQ(a->text()));
+  return captions;
 }
