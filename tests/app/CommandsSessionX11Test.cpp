@@ -898,6 +898,9 @@ TEST_P(CommandsSessionX11, X11_AcceleratorsOfAMenuASubmenuAndTheContextMenuRunTh
     EXPECT_TRUE(IdleUntil([] { return ShownMenuCaptions().empty(); })) << "the letter ran no entry";
   }
   edit->SetModified(/*Value=*/false);
+  // Closed as the program closes it, before it goes.
+  form->Close();
+  IdleUntil([&] { return !form->GetVisible(); });
 }
 
 // English, and German, whose menu captions and accelerators differ.
