@@ -70,7 +70,7 @@ TEST_F(IniFilesTest, WrittenFileParsesWithConfigParser) {
     ini.WriteString(u"Styles", u"Odd", u"50% ; not # a comment = \"quoted\"");
     ini.WriteString(u"Styles", u"Empty", u"");
     ini.WriteString(u"Other Section", u"Caf\u00e9", u"cr\u00e8me");
-    ini.WriteBool(u"Other Section", u"Flag", true);
+    ini.WriteBool(u"Other Section", u"Flag", /*value=*/true);
     ini.UpdateFile();
   }
   EXPECT_EQ(ParsedByPython(),
@@ -315,7 +315,7 @@ TEST_F(IniFilesTest, TypedReadsFallBackToTheDefault) {
   EXPECT_EQ(ini.ReadFloat(u"S", u"F", 0), 2.25);
   ini.WriteString(u"S", u"K", u"2,5x");
   EXPECT_EQ(ini.ReadFloat(u"S", u"K", 3.5), 3.5);
-  ini.WriteBool(u"S", u"B", false);
+  ini.WriteBool(u"S", u"B", /*value=*/false);
   EXPECT_EQ(ini.ReadString(u"S", u"B", u""), u"0");
 }
 
