@@ -218,6 +218,14 @@ void Texts() {
        "  Spaced  =  value with blanks  \r\nNoValue=\r\nline without equals\r\n[First]\r\nKey=again\r\n");
   Seed("Ini", "bom.ini", "\xEF\xBB\xBF[\xC3\xA9t\xC3\xA9]\nname=\xE6\x97\xA5\n");
 
+  // A dictionary's affix file and word list, a zero byte between them.
+  Seed("HunspellFlagSets", "long-flags",
+       std::string("SET UTF-8\nFLAG long\nPFX Un Y 1\nPFX Un 0 un .\nSFX Ed Y 2\nSFX Ed 0 ed/Ly [^e]\n"
+                   "SFX Ed 0 d/Ly e\nSFX Ly Y 1\nSFX Ly 0 ly .\n") +
+           '\0' + "4\nmark/UnEd\nbake/Ed po:verb\na\\/b/Ly\ncake st:c/d\tx\n");
+  Seed("HunspellFlagSets", "bom-crlf",
+       std::string("\xEF\xBB\xBFSET UTF-8\r\nSFX A Y 1\r\nSFX A 0 s/B .\r\n") + '\0' + "1\r\nword/AB\r\n");
+
   // Style sheets with something in every collection.
   TRVStyle sheet(nullptr);
   sheet.TextStyles()->Add()->SizeDouble = 21;

@@ -13,6 +13,9 @@
 // run started from byte for byte (its notes, header and footer with it, its style sheet left out),
 // and redoing them the one it ended with, on as many pages as a new layout of it makes.
 //
+// The search also inserts endnotes, sidenotes and text boxes, and starts with a sidenote and a text
+// box, so that its steps edit inside every kind of note as well as the bands.
+//
 // TAVRELO_RANDOM_EDITING_STEPS, TAVRELO_RANDOM_EDITING_SEEDS and TAVRELO_RANDOM_EDITING_FIRST_SEED
 // set the search as for the tables' random editing; TAVRELO_RANDOM_EDITING_UNDO_EVERY=N makes it,
 // every N steps, undo every step and redo them with the keys in the main text.
@@ -66,8 +69,16 @@ const char* const OperationNames[] = {"typing",
                                       "a plain-text paste",
                                       "text with line ends",
                                       "the editor left and entered again",
-                                      "a list applied or taken away"};
-constexpr int OperationCount = static_cast<int>(std::size(OperationNames));
+                                      "a list applied or taken away",
+                                      "an endnote",
+                                      "a sidenote",
+                                      "a text box"};
+// The notes a run inserts: footnotes only (the document starting with a footnote and an endnote),
+// or notes of every kind (the document starting also with a sidenote and a text box, which the
+// steps opening a note then open as well).
+enum class TPageNotes { Footnotes, EveryKind };
+constexpr int EveryKindOperationCount = static_cast<int>(std::size(OperationNames));
+constexpr int FootnotesOperationCount = EveryKindOperationCount - 3;
 
 void Key(TWinControl* E, WORD VKey, bool Ctrl = false, bool Shift = false) {
   std::array<BYTE, 256> State{};
@@ -143,8 +154,18 @@ void Step(TNotesDoc& t, TGenRandom& r, int Op) {
     case 2: Key(top, VK_BACK); break;
     case 3:
     case 4: Key(top, 'Z', /*Ctrl=*/true, /*Shift=*/Op == 4); break;
-    case 5: {
-      auto* note = new TRVFootnoteItemInfo(top->GetRVData(), 0, 1, /*AReset=*/false);
+    case 5:
+    case 23:
+    case 24:
+    case 25: {
+      TCustomRVData* d = top->GetRVData();
+      TCustomRVNoteItemInfo* note = nullptr;
+      switch (Op) {
+        case 5: note = new TRVFootnoteItemInfo(d, 0, 1, /*AReset=*/false); break;
+        case 23: note = new TRVEndnoteItemInfo(d, 0, 1, /*AReset=*/false); break;
+        case 24: note = new TRVSidenoteItemInfo(d, 0, 1, /*AReset=*/false); break;
+        default: note = new TRVTextBoxItemInfo(d, 0, 1, /*AReset=*/false);
+      }
       note->GetDocument()->AddNL(u"a note", 0, 0);
       const bool inNote = e == t.SRV->GetRVNote();
       const bool done = top->InsertItem(u"", note);
@@ -342,7 +363,7 @@ void UndoOrRedoAllWithKeys(TNotesDoc& t, bool Undo) {
 
 // Every UndoEvery steps (none when 0) the run goes back to the main text, redoes what was undone,
 // undoes every step and redoes them with the keys: the document is then the one it was.
-void RandomPageEditing(std::uint32_t Seed, int Steps, int UndoEvery = 0) {
+void RandomPageEditing(std::uint32_t Seed, int Steps, int UndoEvery = 0, TPageNotes Notes = TPageNotes::Footnotes) {
   TNotesDoc t;
   // A bulleted and a numbered list.
   for (TRVListType type : {rvlstBullet, rvlstDecimal}) {
@@ -354,6 +375,11 @@ void RandomPageEditing(std::uint32_t Seed, int Steps, int UndoEvery = 0) {
   t.Note<TRVFootnoteItemInfo>(1, u"its note");
   t.Para(u"a second paragraph");
   t.Note<TRVEndnoteItemInfo>(2, u"an endnote");
+  if (Notes == TPageNotes::EveryKind) {
+    t.Note<TRVSidenoteItemInfo>(1, u"a sidenote");
+    t.Para(u"a paragraph with a box");
+    t.Note<TRVTextBoxItemInfo>(2, u"a box");
+  }
   // A 2 x 2 table: a note in a cell, a table nested in another.
   auto table = TRVTableItemInfo::CreateEx(2, 2, t.Doc());
   TRVTableItemInfo* outer = table.get();
@@ -375,10 +401,12 @@ void RandomPageEditing(std::uint32_t Seed, int Steps, int UndoEvery = 0) {
   t.Main->SetSelectionBounds(0, 1, 0, 1);
   const std::string start = Saved(t);
   TGenRandom r(Seed);
+  const int operations = Notes == TPageNotes::EveryKind ? EveryKindOperationCount : FootnotesOperationCount;
   for (int step = 0; step < Steps; ++step) {
-    int op = r.Range(0, OperationCount - 1);
+    int op = r.Range(0, operations - 1);
     // The document is kept small: past a size, deleting takes over.
-    if (t.Doc()->ItemCount() > 60 && (op == 1 || op == 5 || op == 10 || op == 12 || (op >= 18 && op <= 20))) op = 2;
+    if (t.Doc()->ItemCount() > 60 && (op == 1 || op == 5 || op == 10 || op == 12 || (op >= 18 && op <= 20) || op >= 23))
+      op = 2;
     try {
       Step(t, r, op);
       ProcessMessages();
@@ -524,7 +552,8 @@ TEST(PageRandomEditing, EditsInTheMainTextNotesHeaderAndFooterKeepTheDocumentWho
   RandomPageEditing(9269, 175, /*UndoEvery=*/25);
 }
 
-// A search, run by name (--gtest_also_run_disabled_tests).
+// A search, run by name (--gtest_also_run_disabled_tests), inserting and editing notes of every
+// kind.
 TEST(PageRandomEditing, DISABLED_EditsInTheMainTextNotesHeaderAndFooterKeepTheDocumentWhole) {
   const int steps = PositiveFromEnvironment("TAVRELO_RANDOM_EDITING_STEPS", 300);
   const int undoEvery = PositiveFromEnvironment("TAVRELO_RANDOM_EDITING_UNDO_EVERY", 0);
@@ -532,7 +561,7 @@ TEST(PageRandomEditing, DISABLED_EditsInTheMainTextNotesHeaderAndFooterKeepTheDo
   const auto seeds = static_cast<std::uint32_t>(PositiveFromEnvironment("TAVRELO_RANDOM_EDITING_SEEDS", 50));
   for (std::uint32_t seed = first; seed < first + seeds; ++seed) {
     SCOPED_TRACE(seed);
-    RandomPageEditing(seed, steps, undoEvery);
+    RandomPageEditing(seed, steps, undoEvery, TPageNotes::EveryKind);
   }
 }
 

@@ -526,6 +526,13 @@ TEST(HunSpell, SharedFlagSetsKeepTheAnswers) {
             "\xEF\xBB\xBF"
             "AF 1\nAF AB\nSET UTF-8\r\n");
   EXPECT_EQ(sharedDic, "1\r\nword/1\r\n");
+  // A rule whose flags end its line keeps its line's end, and a last FLAG line without one gets
+  // one before the table.
+  ASSERT_TRUE(HunspellShareFlagSets("SFX A Y 1\nSFX A 0 s/B\nSFX B Y 1\n", "1\nword/A\n", sharedAff, sharedDic));
+  EXPECT_EQ(sharedAff, "AF 2\nAF B\nAF A\nSFX A Y 1\nSFX A 0 s/1\nSFX B Y 1\n");
+  EXPECT_EQ(sharedDic, "1\nword/2\n");
+  ASSERT_TRUE(HunspellShareFlagSets("FLAG long", "1\nword/Aa\n", sharedAff, sharedDic));
+  EXPECT_EQ(sharedAff, "FLAG long\nAF 1\nAF Aa\n");
   // Files already using aliases, or with the flags' form named after the affixes, stay as they are.
   EXPECT_FALSE(HunspellShareFlagSets("AF 1\nAF AB\n", "1\nword/1\n", sharedAff, sharedDic));
   EXPECT_FALSE(HunspellShareFlagSets("SFX A Y 1\nSFX A 0 s .\nFLAG long\n", "1\nword/A\n", sharedAff, sharedDic));

@@ -166,12 +166,15 @@ bool ShareAffixFlags(const std::string& Aff, TFlagSets& Sets, std::string& Out, 
     end = end == std::string::npos ? Aff.size() : end + 1;
     const std::string_view line(Aff.data() + pos, end - pos);
     pos = end;
-    const std::vector<std::string_view> f = Fields(line);
+    // The fields without the line's end, which the last one would otherwise carry.
+    const std::vector<std::string_view> f = Fields(line.substr(0, line.size() - (line.back() == '\n')));
     const bool affix = !f.empty() && (f[0] == "SFX" || f[0] == "PFX");
     if (!f.empty() && f[0] == "AF") return false;  // aliases already
     if (!f.empty() && f[0] == "FLAG") {
       if (affixesMet) return false;
       Out += line;
+      // The table goes on a line of its own, also after a last line without its end.
+      if (Out.back() != '\n') Out += '\n';
       TableAt = Out.size();
       continue;
     }
