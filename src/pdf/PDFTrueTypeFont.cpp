@@ -148,7 +148,7 @@ TNewCharInfo TPDFTrueTypeFont::GetNewCharByUnicode(char32_t unicode) {
     if (auto it = FMissing.find(unicode); it != FMissing.end()) return it->second;
     TGlyphInfo missing = g;
     missing.ExtUsed = false;
-    return FMissing[unicode] = Assign(missing, 0, unicode, true);
+    return FMissing[unicode] = Assign(missing, 0, unicode, /*byUnicode=*/true);
   }
   if (g.ExtUsed) return g.CharInfo;
   return Assign(g, index, unicode, true);

@@ -1,9 +1,12 @@
 // Every face of a document on paper: the same document printed through page metafiles, printed
 // directly and exported to PDF, each file read back by independent tools. Every line is text
 // (pdftotext), every face is a font of its own, embedded (pdffonts), no glyph is a picture
-// (pdfimages), and a bold line is bolder than its regular one also where the family has no bold
-// face (pdftoppm). Further runs of this test (see CMakeLists.txt) give fontconfig the fonts of other
-// machines: the older Liberation package hidden, and a set whose families lack styles.
+// (pdfimages), a bold line is bolder than its regular one also where the family has no bold face,
+// and an italic line leans more than its upright one, by the screen's slant where the family has
+// no italic face (pdftoppm); each family reaches paper in faces of its kind (serif, sans-serif,
+// monospace). Further runs of this test (see CMakeLists.txt) give fontconfig the fonts of other
+// machines: the older Liberation package hidden, a set whose families lack styles, DejaVu alone,
+// DejaVu with both Liberation packages, and Liberation with the URW fonts without DejaVu.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -223,8 +226,8 @@ TEST_F(PaperFaces, EveryFaceIsEmbeddedTextOnEveryRoad) {
       if (!line.Upright) continue;
       const double lean = StemsLean(fine, leanPpi, words, line.Tag) - StemsLean(fine, leanPpi, words, line.Upright);
       const bool imitated = IsTrueTypeFontName(line.Family, ANSI_CHARSET) &&
-                            InstalledFaceName(line.Family, false, true).empty() &&
-                            InstalledFaceName(line.Family, true, true).empty();
+                            InstalledFaceName(line.Family, /*Bold=*/false, /*Italic=*/true).empty() &&
+                            InstalledFaceName(line.Family, /*Bold=*/true, /*Italic=*/true).empty();
       if (imitated) {
         EXPECT_NEAR(lean, ImitatedItalicSlant, 0.025) << line.Tag << " against " << line.Upright;
       } else {
