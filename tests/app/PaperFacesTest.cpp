@@ -69,15 +69,19 @@ const TFaceLine AllLines[] = {
 };
 
 // The PostScript name of the installed face of a family in a style, as fontconfig lists it; empty
-// when the family has no face of that style (the style is then imitated).
+// when the family has no face of that style (the style is then imitated). Asked once each.
 std::string InstalledFaceName(const char16_t* Family, bool Bold, bool Italic) {
+  static std::map<std::string, std::string> asked;
   const std::string query =
       UnicodeToUtf8(Family) + ":width=100:weight=" + (Bold ? "200" : "80") + ":slant=" + (Italic ? "100" : "0");
+  if (auto it = asked.find(query); it != asked.end()) return it->second;
   std::string name = RunForOutput("fc-list '" + query + "' postscriptname 2>/dev/null");
   const std::size_t at = name.find("postscriptname=");
-  if (at == std::string::npos) return {};
-  name = name.substr(at + 15);
-  return name.substr(0, name.find_first_of("\n,"));
+  if (at != std::string::npos)
+    name = name.substr(at + 15), name = name.substr(0, name.find_first_of("\n,"));
+  else
+    name.clear();
+  return asked[query] = name;
 }
 
 // The dark pixels of a page rendered at 144 pixels an inch inside the boxes of the three words
@@ -259,8 +263,10 @@ TEST_F(PaperFaces, EveryFaceIsEmbeddedTextOnEveryRoad) {
 }
 
 // The kind of text a family is for as fontconfig classes it: the first generic family ("serif",
-// "sans-serif", "monospace") among those it stands for; empty when none is.
+// "sans-serif", "monospace") among those it stands for; empty when none is. Asked once each.
 std::string KindOf(const std::string& Family) {
+  static std::map<std::string, std::string> asked;
+  if (auto it = asked.find(Family); it != asked.end()) return it->second;
   const std::string p = RunForOutput("fc-pattern -c '" + Family + "' family 2>/dev/null");
   std::size_t first = std::string::npos;
   std::string kind;
@@ -268,13 +274,16 @@ std::string KindOf(const std::string& Family) {
     const std::size_t at = p.find(std::string("\"") + generic + "\"");
     if (at < first) first = at, kind = generic;
   }
-  return kind;
+  return asked[Family] = kind;
 }
 
 // The family of the installed face of a PostScript name, as fontconfig lists it; empty when none.
+// Asked once each.
 std::string FamilyOfFace(const std::string& PostScriptName) {
+  static std::map<std::string, std::string> asked;
+  if (auto it = asked.find(PostScriptName); it != asked.end()) return it->second;
   const std::string f = RunForOutput("fc-list ':postscriptname=" + PostScriptName + "' family 2>/dev/null");
-  return f.substr(0, f.find_first_of(",\n"));
+  return asked[PostScriptName] = f.substr(0, f.find_first_of(",\n"));
 }
 
 // Each family reaches paper in faces of its kind on every road, in every style: a serif stays a
