@@ -491,8 +491,9 @@ void TPDFCanvas::SetTextMatrixAt(Extended angle, Extended x, Extended y) {
     c = -sa * s;
     d = ca * s;
   } else {
-    c = ca * s * 0.15707963L - sa * s;
-    d = ca * s + sa * s * 0.15707963L;
+    // Slanted as the screen and the printer slant it.
+    c = ca * s * ImitatedItalicSlant - sa * s;
+    d = ca * s + sa * s * ImitatedItalicSlant;
   }
   FContent.Add(Nums({a, b, c, d, x, y}, "Tm"));
   FRealAngle = angle;

@@ -88,7 +88,8 @@ UnicodeString Upper(const UnicodeString& s) { return Utf8ToUnicode(UpperCaseASCI
 
 }  // namespace
 
-// depth counts the fallbacks taken: the face asked for, Arial, the system's sans-serif face.
+// depth counts the fallbacks taken: the face asked for, the TrueType family in its place (the face
+// the screen draws it with, or one of its kind) or else Arial, the system's sans-serif face.
 static TPDFFont* GetTrueTypeFont(TPDFFonts& fonts, TPDFEngine* engine, const UnicodeString& fontName, TFontStyles style,
                           int depth) {
   style = BoldItalic(style);
@@ -96,7 +97,10 @@ static TPDFFont* GetTrueTypeFont(TPDFFonts& fonts, TPDFEngine* engine, const Uni
   if (TPDFTrueTypeFont* f = FindTrueType(engine, upper, style)) return f;
   const std::vector<TTrueTypeFaceEntry> faces = EnumTrueTypeFaces(fontName);
   if (faces.empty()) {
-    if (depth == 0) return GetTrueTypeFont(fonts, engine, u"Arial", style, 1);
+    if (depth == 0) {
+      const UnicodeString instead = TrueTypeFamilyInPlaceOf(fontName);
+      return GetTrueTypeFont(fonts, engine, !instead.empty() && Upper(instead) != upper ? instead : u"Arial", style, 1);
+    }
     const UnicodeString def = depth == 1 ? DefaultTrueTypeFamily() : UnicodeString();
     if (!def.empty() && Upper(def) != upper) return GetTrueTypeFont(fonts, engine, def, style, 2);
     return fonts.GetFontByInfo(TPDFFonts::StandardFontFor(fontName, style));

@@ -142,6 +142,14 @@ TNewCharInfo TPDFTrueTypeFont::Assign(TGlyphInfo& g, int glyphIndex, char32_t un
 TNewCharInfo TPDFTrueTypeFont::GetNewCharByUnicode(char32_t unicode) {
   const int index = FManager->GetIdxByUnicode(unicode);
   TGlyphInfo& g = FManager->GetGlyphByUnicode(unicode);
+  if (index == 0 && unicode > 127) {
+    // A character the face lacks draws the missing glyph, as the screen does, under a code of its
+    // own whose Unicode map gives the character back: the missing glyph's code stands for one.
+    if (auto it = FMissing.find(unicode); it != FMissing.end()) return it->second;
+    TGlyphInfo missing = g;
+    missing.ExtUsed = false;
+    return FMissing[unicode] = Assign(missing, 0, unicode, /*byUnicode=*/true);
+  }
   if (g.ExtUsed) return g.CharInfo;
   return Assign(g, index, unicode, true);
 }

@@ -3,6 +3,7 @@
 // The font programs are subsets of the installed face, written when the document ends.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -89,5 +90,6 @@ class TPDFTrueTypeFont : public TPDFFont {
   std::vector<std::unique_ptr<TPDFTrueTypeSubsetFont>> FExtendedFonts;
   int FCurrentIndex = 0;
   int FCurrentChar = 128;
+  std::map<char32_t, TNewCharInfo> FMissing;  // the codes of characters the face lacks
   std::unique_ptr<TTrueTypeManager> FManager;
 };

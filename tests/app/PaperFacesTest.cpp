@@ -1,16 +1,18 @@
 // Every face of a document on paper: the same document printed through page metafiles, printed
 // directly and exported to PDF, each file read back by independent tools. Every line is text
 // (pdftotext), every face is a font of its own, embedded (pdffonts), no glyph is a picture
-// (pdfimages), and a bold line is bolder than its regular one also where the family has no bold
-// face (pdftoppm). Further runs of this test (see CMakeLists.txt) give fontconfig the fonts of other
-// machines: the older Liberation package hidden, and a set whose families lack styles.
+// (pdfimages), a bold line is bolder than its regular one also where the family has no bold face,
+// and an italic line leans more than its upright one, by the screen's slant where the family has
+// no italic face (pdftoppm); each family reaches paper in faces of its kind (serif, sans-serif,
+// monospace). Further runs of this test (see CMakeLists.txt) give fontconfig the fonts of other
+// machines: the older Liberation package hidden, a set whose families lack styles, DejaVu alone,
+// DejaVu with both Liberation packages, and Liberation with the URW fonts without DejaVu.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <iostream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -24,6 +26,7 @@
 #include "pdf/PDFMisc.h"
 #include "platform/base/Classes.h"
 #include "platform/base/SysUtils.h"
+#include "platform/graphics/FontData.h"
 #include "platform/ui/Dialogs.h"
 #include "support/CommandOutput.h"
 #include "support/PagedControl.h"
@@ -39,29 +42,46 @@ struct TFaceLine {
   bool Bold, Italic;
   int CharScale = 100;
   const char* Regular = nullptr;  // the line in the same family's regular face, for a bold line
+  const char* Upright = nullptr;  // the line of the same family and weight upright, for an italic line
 };
 
 // Two families with a file for every style (where the machine has them all), one with a single
-// regular face in a collection file, whose bold and italic are imitated, and letters widened.
+// regular face in a collection file, whose bold and italic are imitated, and letters widened; the
+// families a machine without the others draws with, and whose absence others stand in for.
 const TFaceLine AllLines[] = {
-    {u"Liberation Sans", "SansRE", false, false},         {u"Liberation Sans", "SansBO", true, false, 100, "SansRE"},
-    {u"Liberation Sans", "SansIT", false, true},          {u"Liberation Sans", "SansBI", true, true, 100, "SansRE"},
-    {u"Liberation Serif", "SerifRE", false, false},       {u"Liberation Serif", "SerifBO", true, false, 100, "SerifRE"},
-    {u"Liberation Serif", "SerifIT", false, true},        {u"Liberation Serif", "SerifBI", true, true, 100, "SerifRE"},
-    {u"WenQuanYi Micro Hei", "HeiRE", false, false},      {u"WenQuanYi Micro Hei", "HeiBI", true, true, 100, "HeiRE"},
+    {u"Liberation Sans", "SansRE", false, false},
+    {u"Liberation Sans", "SansBO", true, false, 100, "SansRE"},
+    {u"Liberation Sans", "SansIT", false, true, 100, nullptr, "SansRE"},
+    {u"Liberation Sans", "SansBI", true, true, 100, "SansRE", "SansBO"},
+    {u"Liberation Serif", "SerifRE", false, false},
+    {u"Liberation Serif", "SerifBO", true, false, 100, "SerifRE"},
+    {u"Liberation Serif", "SerifIT", false, true, 100, nullptr, "SerifRE"},
+    {u"Liberation Serif", "SerifBI", true, true, 100, "SerifRE", "SerifBO"},
+    {u"WenQuanYi Micro Hei", "HeiRE", false, false},
+    {u"WenQuanYi Micro Hei", "HeiBI", true, true, 100, "HeiRE", "HeiRE"},
     {u"Liberation Sans", "SansWideIT", false, true, 150},
+    {u"DejaVu Serif", "DSerifRE", false, false},
+    {u"DejaVu Serif", "DSerifBO", true, false, 100, "DSerifRE"},
+    {u"DejaVu Serif", "DSerifIT", false, true, 100, nullptr, "DSerifRE"},
+    {u"DejaVu Serif", "DSerifBI", true, true, 100, "DSerifRE", "DSerifBO"},
+    {u"DejaVu Sans", "DSansRE", false, false},
+    {u"DejaVu Sans", "DSansBI", true, true, 100, "DSansRE"},
 };
 
 // The PostScript name of the installed face of a family in a style, as fontconfig lists it; empty
-// when the family has no face of that style (the style is then imitated).
+// when the family has no face of that style (the style is then imitated). Asked once each.
 std::string InstalledFaceName(const char16_t* Family, bool Bold, bool Italic) {
+  static std::map<std::string, std::string> asked;
   const std::string query =
-      UnicodeToUtf8(Family) + ":weight=" + (Bold ? "200" : "80") + ":slant=" + (Italic ? "100" : "0");
+      UnicodeToUtf8(Family) + ":width=100:weight=" + (Bold ? "200" : "80") + ":slant=" + (Italic ? "100" : "0");
+  if (auto it = asked.find(query); it != asked.end()) return it->second;
   std::string name = RunForOutput("fc-list '" + query + "' postscriptname 2>/dev/null");
   const std::size_t at = name.find("postscriptname=");
-  if (at == std::string::npos) return {};
-  name = name.substr(at + 15);
-  return name.substr(0, name.find_first_of("\n,"));
+  if (at != std::string::npos)
+    name = name.substr(at + 15), name = name.substr(0, name.find_first_of("\n,"));
+  else
+    name.clear();
+  return asked[query] = name;
 }
 
 // The dark pixels of a page rendered at 144 pixels an inch inside the boxes of the three words
@@ -77,7 +97,37 @@ int LettersInk(const TGreyPage& Page, const std::vector<TPdfWord>& Words, const 
   return ink;
 }
 
-const char16_t* const Letters = u" \u00E9\u00E0\u00FC \u03A9\u03BB \u0416\u0443\u043A";
+// How far right the stems of the word "llll" on Tag's line lean per unit of height, on a page
+// rendered at Ppi pixels an inch: the slope of a least-squares line through the middles of the
+// ink's rows in the middle half of the word's height, where the stems alone have ink. A slanted
+// copy of a line leans by its slant more than the line.
+double StemsLean(const TGreyPage& Page, int Ppi, const std::vector<TPdfWord>& Words, const std::string& Tag) {
+  const double k = Ppi / 72.0;
+  for (std::size_t i = 0; i + 4 < Words.size(); ++i) {
+    if (Words[i].Text != Tag) continue;
+    const TPdfWord& w = Words[i + 4];
+    EXPECT_EQ(w.Text, "llll") << Tag;
+    const int y0 = static_cast<int>((w.YMin + (w.YMax - w.YMin) / 4) * k);
+    const int y1 = static_cast<int>((w.YMax - (w.YMax - w.YMin) / 4) * k);
+    const int x0 = static_cast<int>(w.XMin * k) - 2, x1 = static_cast<int>(w.XMax * k + (y1 - y0));
+    double n = 0, sy = 0, sx = 0, syy = 0, sxy = 0;
+    for (int y = std::max(y0, 0); y < std::min(y1, Page.Height); ++y) {
+      double sum = 0;
+      int count = 0;
+      for (int x = std::max(x0, 0); x < std::min(x1, Page.Width); ++x)
+        if (Page.At(x, y) < 128) sum += x, ++count;
+      if (count == 0) continue;
+      const double mid = sum / count;
+      n += 1, sy += y, sx += mid, syy += double(y) * y, sxy += double(y) * mid;
+    }
+    if (n < 3) return 0;
+    return -(n * sxy - sy * sx) / (n * syy - sy * sy);
+  }
+  ADD_FAILURE() << Tag << " not found";
+  return 0;
+}
+
+const char16_t* const Letters = u" \u00E9\u00E0\u00FC \u03A9\u03BB \u0416\u0443\u043A llll";
 
 struct PaperFaces : PrintToPdfFixture {
   fs::path Dir;
@@ -90,6 +140,24 @@ struct PaperFaces : PrintToPdfFixture {
       return IDOK;
     };
   }
+  // The editor's document on paper by a road: printed through page metafiles (0), printed
+  // directly (1) or exported (2). Answers the file.
+  std::string OnPaper(int Road) {
+    if (Road < 2) {
+      TSRVPrint print(nullptr);
+      print.SetSViroZereEdit(SRV.get());
+      print.SetMetafileCompatibility(Road == 0);
+      print.Print(u"faces", /*Copies=*/1, /*Collate=*/false, rvpsAll, /*Ascending=*/true);
+      return File;
+    }
+    const std::string file = (Dir / "exported.pdf").string();
+    TMemoryStream rvf;
+    EXPECT_TRUE(SRV->GetViroZereEdit()->SaveRVFToStream(&rvf, false));
+    TfPDF form(nullptr);
+    TDlgForm::ShowModalHook = [](TDlgForm& f) { dynamic_cast<TfPDF&>(f).btnSave->Click(); };
+    EXPECT_EQ(form.ShowModalEx(&rvf, Utf8ToUnicode(file)), mrOk) << UnicodeToUtf8(form.LastError());
+    return file;
+  }
   void TearDown() override {
     TDlgForm::ShowModalHook = nullptr;
     MessageBoxHook = nullptr;
@@ -100,16 +168,10 @@ struct PaperFaces : PrintToPdfFixture {
 };
 
 TEST_F(PaperFaces, EveryFaceIsEmbeddedTextOnEveryRoad) {
-  // The lines of the families the machine has: each family the test names is needed for its lines.
-  std::vector<TFaceLine> Lines;
-  std::string absent;
-  for (const TFaceLine& line : AllLines)
-    if (IsTrueTypeFontName(line.Family, ANSI_CHARSET))
-      Lines.push_back(line);
-    else if (absent.find(UnicodeToUtf8(line.Family)) == std::string::npos)
-      absent += " " + UnicodeToUtf8(line.Family) + ";";
-  if (Lines.empty()) GTEST_SKIP() << "none of the faces is installed:" << absent;
-  if (!absent.empty()) std::cout << "Lines left out, their faces not installed:" << absent << "\n";
+  // Every line, also of a family the machine lacks: another face stands in for it.
+  if (RunForOutput("fc-list :fontformat=TrueType family 2>/dev/null").empty())
+    GTEST_SKIP() << "no TrueType face is installed";
+  const std::vector<TFaceLine> Lines(std::begin(AllLines), std::end(AllLines));
   TCustomViroZereEdit* E = SRV->GetViroZereEdit();
   TRVStyle* sheet = E->GetStyle();
   E->Clear();
@@ -132,20 +194,7 @@ TEST_F(PaperFaces, EveryFaceIsEmbeddedTextOnEveryRoad) {
   std::map<std::string, double> exportedWidths;  // of each line's first word, in points
   for (const TRoad& road : roads) {
     SCOPED_TRACE(road.Name);
-    std::string file = File;
-    if (road.Kind < 2) {
-      TSRVPrint print(nullptr);
-      print.SetSViroZereEdit(SRV.get());
-      print.SetMetafileCompatibility(road.Kind == 0);
-      print.Print(u"faces", /*Copies=*/1, /*Collate=*/false, rvpsAll, /*Ascending=*/true);
-    } else {
-      file = (Dir / "exported.pdf").string();
-      TMemoryStream rvf;
-      ASSERT_TRUE(E->SaveRVFToStream(&rvf, false));
-      TfPDF form(nullptr);
-      TDlgForm::ShowModalHook = [](TDlgForm& f) { dynamic_cast<TfPDF&>(f).btnSave->Click(); };
-      ASSERT_EQ(form.ShowModalEx(&rvf, Utf8ToUnicode(file)), mrOk) << UnicodeToUtf8(form.LastError());
-    }
+    const std::string file = OnPaper(road.Kind);
     // Every line as it was typed.
     const std::string text = RunForOutput("pdftotext '" + file + "' -");
     for (const TFaceLine& line : Lines)
@@ -173,6 +222,22 @@ TEST_F(PaperFaces, EveryFaceIsEmbeddedTextOnEveryRoad) {
       const int bold = LettersInk(page, words, line.Tag), regular = LettersInk(page, words, line.Regular);
       EXPECT_GT(bold, regular * 1.15) << line.Tag << " against " << line.Regular;
     }
+    // An italic line leans more than its upright one: by the slant the screen gives an italic the
+    // family lacks (ImitatedItalicSlant), and by its own where the family has italic faces.
+    constexpr int leanPpi = 288;
+    const TGreyPage fine = RenderedPdfPage(file, 1, leanPpi);
+    for (const TFaceLine& line : Lines) {
+      if (!line.Upright) continue;
+      const double lean = StemsLean(fine, leanPpi, words, line.Tag) - StemsLean(fine, leanPpi, words, line.Upright);
+      const bool imitated = IsTrueTypeFontName(line.Family, ANSI_CHARSET) &&
+                            InstalledFaceName(line.Family, /*Bold=*/false, /*Italic=*/true).empty() &&
+                            InstalledFaceName(line.Family, /*Bold=*/true, /*Italic=*/true).empty();
+      if (imitated) {
+        EXPECT_NEAR(lean, ImitatedItalicSlant, 0.025) << line.Tag << " against " << line.Upright;
+      } else {
+        EXPECT_GT(lean, 0.1) << line.Tag << " against " << line.Upright;
+      }
+    }
     // No glyph drawn as a picture.
     std::istringstream images(RunForOutput("pdfimages -list '" + file + "'"));
     std::string row;
@@ -195,6 +260,83 @@ TEST_F(PaperFaces, EveryFaceIsEmbeddedTextOnEveryRoad) {
       }
     }
   }
+}
+
+// The kind of text a family is for as fontconfig classes it: the first generic family ("serif",
+// "sans-serif", "monospace") among those it stands for; empty when none is. Asked once each.
+std::string KindOf(const std::string& Family) {
+  static std::map<std::string, std::string> asked;
+  if (auto it = asked.find(Family); it != asked.end()) return it->second;
+  const std::string p = RunForOutput("fc-pattern -c '" + Family + "' family 2>/dev/null");
+  std::size_t first = std::string::npos;
+  std::string kind;
+  for (const char* generic : {"serif", "sans-serif", "monospace"}) {
+    const std::size_t at = p.find(std::string("\"") + generic + "\"");
+    if (at < first) first = at, kind = generic;
+  }
+  return asked[Family] = kind;
+}
+
+// The family of the installed face of a PostScript name, as fontconfig lists it; empty when none.
+// Asked once each.
+std::string FamilyOfFace(const std::string& PostScriptName) {
+  static std::map<std::string, std::string> asked;
+  if (auto it = asked.find(PostScriptName); it != asked.end()) return it->second;
+  const std::string f = RunForOutput("fc-list ':postscriptname=" + PostScriptName + "' family 2>/dev/null");
+  return asked[PostScriptName] = f.substr(0, f.find_first_of(",\n"));
+}
+
+// Each family reaches paper in faces of its kind on every road, in every style: a serif stays a
+// serif where the machine lacks the family, or has it only in faces the PDF writer cannot embed
+// (it then embeds the face the page shows, or an installed face of the same kind). Before, the
+// export set "DejaVu Serif" in a sans face on a machine without it, as it did "Liberation Serif".
+TEST_F(PaperFaces, EveryFamilyKeepsItsKindOnEveryRoad) {
+  // The kinds of the installed TrueType families: a row runs where one of its kind is installed.
+  std::vector<std::string> kinds;
+  std::istringstream installed(RunForOutput("fc-list :fontformat=TrueType family 2>/dev/null"));
+  for (std::string family; std::getline(installed, family);) {
+    const std::string kind = KindOf(family.substr(0, family.find(',')));
+    if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end()) kinds.push_back(kind);
+  }
+  int ran = 0;
+  for (const char16_t* family : {u"DejaVu Serif", u"DejaVu Sans", u"DejaVu Sans Mono", u"Liberation Serif",
+                                 u"Liberation Sans", u"Liberation Mono"}) {
+    const std::string name = UnicodeToUtf8(family), kind = KindOf(name);
+    SCOPED_TRACE(name + ", " + kind);
+    if (kind.empty() || std::find(kinds.begin(), kinds.end(), kind) == kinds.end()) continue;
+    ++ran;
+    TCustomViroZereEdit* E = SRV->GetViroZereEdit();
+    TRVStyle* sheet = E->GetStyle();
+    E->Clear();
+    for (int style = 0; style < 4; ++style) {
+      TFontInfo* f = sheet->TextStyles()->Add();
+      f->Assign(sheet->TextStyles()->Items(0));
+      f->FontName = family;
+      if (style & 1) f->Style.Include(fsBold);
+      if (style & 2) f->Style.Include(fsItalic);
+      E->AddNL(u"Kind of letters" + UnicodeString(Letters), sheet->TextStyles()->Count() - 1, 0);
+    }
+    LayOutControlPages(*SRV);
+    SRV->GetPageProperty()->PageNoVisible = false;
+    for (const auto& [road, kindOfRoad] :
+         {std::pair{"exported", 2}, {"printed through metafiles", 0}, {"printed directly", 1}}) {
+      SCOPED_TRACE(road);
+      const std::string file = OnPaper(kindOfRoad);
+      const std::string fonts = RunForOutput("pdffonts '" + file + "' 2>/dev/null");
+      std::istringstream rows(fonts);
+      int n = 0, faces = 0;
+      for (std::string row; std::getline(rows, row);) {
+        if (++n <= 2 || row.empty()) continue;
+        std::string face = row.substr(0, row.find(' '));
+        face = face.substr(face.find('+') + 1);
+        const std::string of = FamilyOfFace(face);
+        EXPECT_EQ(KindOf(of), kind) << face << " of " << of << "\n" << fonts;
+        ++faces;
+      }
+      EXPECT_GT(faces, 0) << fonts;
+    }
+  }
+  if (ran == 0) GTEST_SKIP() << "no TrueType face of the families' kinds is installed";
 }
 
 }  // namespace paper_faces

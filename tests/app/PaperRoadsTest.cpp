@@ -1364,49 +1364,61 @@ std::vector<std::string> FamiliesWithCharacter(unsigned Code) {
 // page shows it: printed to a file (directly and through page metafiles) and exported, pdftotext
 // reads it on its line, and pdffonts lists such a face, embedded, with its map to Unicode. Before,
 // the export drew a glyph of the run's face that the fallback face's glyph number named (another
-// character, or a box) and embedded no face that has the character.
+// character, or a box) and embedded no face that has the character. Characters that no installed
+// face has are drawn with the run's face's missing glyph, as the page shows them; exported, each
+// reads back as itself. Before, the export wrote them as nothing a reader finds. (Printed, the
+// output's own font maps a missing glyph to no character: the line around them is read back.)
 TEST_F(PaperRoads, ACharacterTheRunsFaceLacksReachesPaperInAFaceThatHasIt) {
   if (!HaveTool("pdffonts") || !HaveTool("fc-list")) GTEST_SKIP() << "pdffonts and fc-list are needed";
   struct TCase {
-    const char16_t* Face;  // the run's face, which lacks the character
-    char32_t Code;
+    const char16_t* Face;  // the run's face, which lacks the characters
+    char16_t Code, Second = 0;
   } const cases[] = {
-      {u"DejaVu Sans", 0x4E2D},       // a Han ideograph
-      {u"DejaVu Sans", 0x0915},       // a Devanagari letter
-      {u"Liberation Serif", 0x0531},  // an Armenian capital
-      {u"Liberation Serif", 0x2605},  // a black star
+      {u"DejaVu Sans", 0x4E2D},          // a Han ideograph
+      {u"DejaVu Sans", 0x0915},          // a Devanagari letter
+      {u"Liberation Serif", 0x0531},     // an Armenian capital
+      {u"Liberation Serif", 0x2605},     // a black star
+      {u"DejaVu Sans", 0x1200, 0xA500},  // an Ethiopic and a Vai syllable, which few faces have
   };
   int ran = 0;
   for (const TCase& c : cases) {
     const std::string face = UnicodeToUtf8(c.Face);
-    char hex[16];
-    std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(c.Code));
+    char hex[32];
+    std::snprintf(hex, sizeof hex, "U+%04X U+%04X", static_cast<unsigned>(c.Code), static_cast<unsigned>(c.Second));
     SCOPED_TRACE(face + " " + hex);
     std::string plainFace = face;
     plainFace.erase(std::remove(plainFace.begin(), plainFace.end(), ' '), plainFace.end());
-    std::vector<std::string> having = FamiliesWithCharacter(c.Code);
-    // A row runs where its face is installed without the character and another face has it.
-    if (!IsTrueTypeFontName(c.Face, ANSI_CHARSET) || having.empty() ||
-        std::find(having.begin(), having.end(), plainFace) != having.end())
+    const std::vector<std::string> having = FamiliesWithCharacter(c.Code);
+    // A row of a character that a face has runs where its face is installed without it and another
+    // face has it; a row of characters no face has, where no installed face has them.
+    const bool nowhere = c.Second != 0;
+    if (!IsTrueTypeFontName(c.Face, ANSI_CHARSET) ||
+        (nowhere ? !having.empty() || !FamiliesWithCharacter(c.Second).empty()
+                 : having.empty() || std::find(having.begin(), having.end(), plainFace) != having.end()))
       continue;
     ++ran;
     EmptyDocument();
     TCustomViroZereEdit* E = SRV->GetViroZereEdit();
     E->GetStyle()->TextStyles()->Items(0)->FontName = c.Face;
     std::u16string line = u"Before";
-    line += static_cast<char16_t>(c.Code);
+    line += c.Code;
+    if (nowhere) line += u"mid" + std::u16string(1, c.Second);
     line += u"after";
     E->GetRVData()->AddNL(line, 0, 0);
     SRV->Format();
-    std::string want = "Before";
-    want += UnicodeToUtf8(std::u16string(1, static_cast<char16_t>(c.Code)));
-    want += "after";
+    const std::string want = UnicodeToUtf8(line);
     for (const auto& [road, file] : {std::pair<const char*, std::string>{"printed to a file", Print()},
                                      {"printed through page metafiles", Print(/*ThroughMetafiles=*/true)},
                                      {"exported to PDF", Export()}}) {
       SCOPED_TRACE(road);
       const std::string text = RunForOutput("pdftotext '" + file + "' - 2>/dev/null");
+      if (nowhere && std::string_view(road) != "exported to PDF") {
+        EXPECT_NE(text.find("Before"), std::string::npos) << text;
+        EXPECT_NE(text.find("after"), std::string::npos) << text;
+        continue;
+      }
       EXPECT_NE(text.find(want), std::string::npos) << text;
+      if (nowhere) continue;
       // pdffonts: the name, its type and encoding (words), then emb, sub, uni, object, generation.
       std::istringstream rows(RunForOutput("pdffonts '" + file + "' 2>/dev/null"));
       bool found = false;
@@ -1425,7 +1437,7 @@ TEST_F(PaperRoads, ACharacterTheRunsFaceLacksReachesPaperInAFaceThatHasIt) {
       EXPECT_TRUE(found) << fonts;
     }
   }
-  if (ran == 0) GTEST_SKIP() << "no row's face is installed without its character while another face has it";
+  if (ran == 0) GTEST_SKIP() << "no row's face is installed without its characters where its row runs";
 }
 
 }  // namespace paper_roads_test

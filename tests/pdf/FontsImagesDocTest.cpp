@@ -12,6 +12,7 @@
 #include "pdf/PDFTrueTypeFont.h"
 #include "platform/graphics/Jpeg.h"
 #include "platform/graphics/Png.h"
+#include "support/CommandOutput.h"
 
 using namespace pdftest;
 
@@ -171,10 +172,16 @@ TEST(PDFTrueTypeFonts, FaceResolutionAndCodes) {
   EXPECT_EQ(a->AliasName(), "TT0");
   auto* t = static_cast<TPDFTrueTypeFont*>(a);
   EXPECT_EQ(t->SubsetTag().size(), 6u);
-  // A face that is not installed becomes Arial.
+  // A face that is not installed becomes the face the screen draws it with, fontconfig's match
+  // for the name, where that is TrueType.
   TPDFFont* missing = fonts.GetFontByInfo(u"No Such Face Anywhere", TFontStyles{fsBold});
-  EXPECT_EQ(static_cast<TPDFTrueTypeFont*>(missing)->Name(), u"ARIAL");
-  EXPECT_EQ(fonts.GetFontByInfo(u"Arial", TFontStyles{fsBold}), missing);
+  const std::string match =
+      RunForOutput("fc-match -f '%{family[0]}|%{fontformat}' 'No Such Face Anywhere' 2>/dev/null");
+  if (match.size() > 9 && match.compare(match.size() - 9, 9, "|TrueType") == 0) {
+    const UnicodeString family = Utf8ToUnicode(match.substr(0, match.size() - 9));
+    EXPECT_EQ(UnicodeToUtf8(static_cast<TPDFTrueTypeFont*>(missing)->Name()), UpperCaseASCII(UnicodeToUtf8(family)));
+    EXPECT_EQ(fonts.GetFontByInfo(family, TFontStyles{fsBold}), missing);
+  }
   // 100 distinct non-ASCII characters: subsets of 96 and 4 codes, aliases +1 and +2.
   const UnicodeString text = NonAscii().substr(0, 100);
   for (char16_t c : text) t->GetNewCharByUnicode(c);

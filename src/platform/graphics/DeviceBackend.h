@@ -125,6 +125,7 @@ struct TPlacedGlyph {
   UINT Glyph = 0;
   double X = 0, Y = 0;
   bool Rotated = false;  // turned a quarter counter-clockwise (upright glyphs of a vertical face)
+  char32_t Missing = 0;  // for a face's missing glyph drawn in a character's place, the character
 };
 
 struct TTextRequest {

@@ -569,16 +569,19 @@ void TEmfRecorder::DrawText(const TDCState& dc, const TTextRequest& r) {
     }
   }
   // Glyph indexes name glyphs of the selected font's own face: a run that takes glyphs from
-  // fallback faces is recorded as the glyphs' characters in drawing order with their advances,
-  // which every player draws from faces that have them. Right-to-left runs, and glyphs that stand
-  // for no character of their own, keep the indexes.
+  // fallback faces, or draws a missing glyph for a character no face has, is recorded as the
+  // glyphs' characters in drawing order with their advances, which every player draws from faces
+  // that have them (or with the same missing glyph, the character kept). Right-to-left runs, and
+  // glyphs that stand for no character of their own, keep the indexes.
   std::u16string text = r.Text;
   UINT options = r.Options;
   if ((options & ETO_GLYPH_INDEX) && r.Font && r.Glyphs.size() == text.size() &&
-      std::any_of(r.Glyphs.begin(), r.Glyphs.end(), [](const TPlacedGlyph& g) { return g.Face != 0; })) {
+      std::any_of(r.Glyphs.begin(), r.Glyphs.end(), [](const TPlacedGlyph& g) { return g.Face != 0 || g.Missing; })) {
     std::u16string chars;
     for (const TPlacedGlyph& g : r.Glyphs) {
-      const char32_t c = g.Face >= 0 && g.Face < r.Font->FaceCount() ? r.Font->Face(g.Face).CharOf(g.Glyph) : 0;
+      const char32_t c = g.Missing                                     ? g.Missing
+                         : g.Face >= 0 && g.Face < r.Font->FaceCount() ? r.Font->Face(g.Face).CharOf(g.Glyph)
+                                                                       : 0;
       if (c == 0 || c > 0xFFFF || (c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) ||
           (c >= 0xFE70 && c <= 0xFEFF))
         break;

@@ -5,10 +5,14 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <set>
 #include <tuple>
 
 #include "platform/base/SysUtils.h"
 #include "platform/graphics/FontEngine.h"
+
+// Paper slants an italic a face lacks as the font layer does.
+static_assert(TFontInstance::SynthSlant == ImitatedItalicSlant);
 
 namespace {
 
@@ -86,6 +90,73 @@ std::u16string DefaultTrueTypeFamily() {
       FcChar8* name = nullptr;
       if (IsTrueType(set->fonts[i]) && FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &name) == FcResultMatch)
         r = Utf8ToUnicode(reinterpret_cast<const char*>(name));
+    }
+    FcFontSetDestroy(set);
+  }
+  FcPatternDestroy(p);
+  return r;
+}
+
+namespace {
+
+// The kind of text a family is for as the system's configuration classes it: the first generic
+// family ("serif", "sans-serif", "monospace"...) among the families it stands for after
+// substitution. Called with the font lock held.
+std::string GenericFamilyOf(const std::string& family) {
+  std::string r;
+  FcPattern* p = FcPatternCreate();
+  FcPatternAddString(p, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  FcConfigSubstitute(nullptr, p, FcMatchPattern);
+  FcChar8* name = nullptr;
+  for (int k = 0; r.empty() && FcPatternGetString(p, FC_FAMILY, k, &name) == FcResultMatch; ++k) {
+    const std::string n = reinterpret_cast<const char*>(name);
+    if (n == "serif" || n == "sans-serif" || n == "monospace" || n == "cursive" || n == "fantasy") r = n;
+  }
+  FcPatternDestroy(p);
+  return r;
+}
+
+}  // namespace
+
+std::u16string TrueTypeFamilyInPlaceOf(const std::u16string& faceName) {
+  if (faceName.empty()) return {};
+  std::lock_guard<std::recursive_mutex> lock(FontLock());
+  static std::map<std::u16string, std::u16string> found;
+  if (auto it = found.find(faceName); it != found.end()) return it->second;
+  std::u16string& r = found[faceName];
+  // The face the screen and the printer draw the name with.
+  LOGFONTW lf{};
+  lf.lfHeight = -100;
+  lf.lfWeight = FW_NORMAL;
+  lf.lfCharSet = DEFAULT_CHARSET;
+  std::copy_n(faceName.begin(), std::min<std::size_t>(faceName.size(), LF_FACESIZE - 1), lf.lfFaceName);
+  const std::shared_ptr<const TFontInstance> font = TFontInstance::Get(lf);
+  constexpr DWORD glyf = 0x676C7966;
+  std::u16string drawn;
+  if (font && font->FaceCount() > 0) {
+    const TFontFace& f = font->Face(0);
+    drawn = f.Family;
+    if (f.GetTable(glyf, 0, nullptr, 0) != GDI_ERROR && !EnumTrueTypeFaces(f.Family).empty()) return r = f.Family;
+  }
+  // The TrueType families in the system's order for the name (and the face drawn, whose
+  // metric-compatible families come early): the first of the name's kind.
+  const std::string name8 = UnicodeToUtf8(faceName), drawn8 = UnicodeToUtf8(drawn);
+  const std::string kind = GenericFamilyOf(name8);
+  FcPattern* p = FcPatternCreate();
+  FcPatternAddString(p, FC_FAMILY, reinterpret_cast<const FcChar8*>(name8.c_str()));
+  if (!drawn8.empty()) FcPatternAddString(p, FC_FAMILY, reinterpret_cast<const FcChar8*>(drawn8.c_str()));
+  FcPatternAddString(p, FC_FONTFORMAT, reinterpret_cast<const FcChar8*>("TrueType"));
+  FcConfigSubstitute(nullptr, p, FcMatchPattern);
+  FcDefaultSubstitute(p);
+  FcResult res;
+  if (FcFontSet* set = FcFontSort(nullptr, p, FcFalse, nullptr, &res)) {
+    std::set<std::string> asked;  // each family's kind is asked once
+    for (int i = 0; i < set->nfont && r.empty(); ++i) {
+      FcChar8* family = nullptr;
+      if (!IsTrueType(set->fonts[i]) || FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &family) != FcResultMatch)
+        continue;
+      const std::string f = reinterpret_cast<const char*>(family);
+      if (asked.insert(f).second && GenericFamilyOf(f) == kind) r = Utf8ToUnicode(f);
     }
     FcFontSetDestroy(set);
   }

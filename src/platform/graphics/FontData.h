@@ -7,6 +7,10 @@
 
 #include "platform/base/Types.h"
 
+// The slant of an italic a face lacks, as every device imitates it: the shift right per unit of
+// height above the baseline.
+inline constexpr double ImitatedItalicSlant = 0.2;
+
 struct TTrueTypeFaceEntry {
   std::u16string Family;  // as the system spells it
   int Weight = 400;       // 100..900
@@ -18,6 +22,12 @@ struct TTrueTypeFaceEntry {
 std::vector<TTrueTypeFaceEntry> EnumTrueTypeFaces(const std::u16string& faceName);
 // The family of the TrueType face the system takes for sans-serif text; empty when there is none.
 std::u16string DefaultTrueTypeFamily();
+// The TrueType family that stands for a face name that has no TrueType faces of its own: the
+// family of the face the font layer draws the name with on every device when that face has
+// TrueType outlines, else the installed TrueType family nearest the name in the system's order
+// that is of the same kind (serif, sans-serif or monospace, as the system's configuration classes
+// families). Empty when no installed TrueType family is of that kind.
+std::u16string TrueTypeFamilyInPlaceOf(const std::u16string& faceName);
 // The TrueType face that draws character c in text of a face name and style: the face the font
 // layer draws c with on every device (the face itself, or the fallback face it takes c from) when
 // that face has TrueType outlines, else an installed TrueType face that has c, in the style nearest

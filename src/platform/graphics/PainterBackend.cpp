@@ -812,8 +812,13 @@ const QRawFont* RawFontOf(const TFontFace& face, bool synthBold) {
     if (e.Index == face.Index && e.SynthBold == synthBold && e.File == face.File) return e.Font.get();
   if (fonts.size() >= 64) fonts.erase(fonts.begin());
   std::unique_ptr<QRawFont> kept;
-  const DWORD glyf = (DWORD('g') << 24) | (DWORD('l') << 16) | (DWORD('y') << 8) | DWORD('f');
-  if (face.IsSfnt && face.GetTable(glyf, 0, nullptr, 0) != GDI_ERROR) {
+  // Quadratic (TrueType) or cubic (CFF, Type 1) outlines: the output embeds either kind as
+  // TrueType glyphs made from the outlines.
+  auto has = [&face](const char* tag) {
+    const DWORD t = (DWORD(tag[0]) << 24) | (DWORD(tag[1]) << 16) | (DWORD(tag[2]) << 8) | DWORD(tag[3]);
+    return face.GetTable(t, 0, nullptr, 0) != GDI_ERROR;
+  };
+  if (face.IsSfnt ? has("glyf") || has("CFF ") : face.UnitsPerEm > 0) {
     QFontDef def;
     def.families = QStringList(QString::fromStdU16String(face.Family));
     def.styleName = QString::fromStdU16String(face.Style);

@@ -511,11 +511,22 @@ HRESULT ScriptStringOut(SCRIPT_STRING_ANALYSIS ssa, int x, int y, UINT options, 
   if (!ssa) return E_INVALIDARG;
   TDeviceContext* c = DCLookup(ssa->DC);
   if (!c) return E_INVALIDARG;
-  const auto place = [](const TShapedText& t, std::vector<TPlacedGlyph>& glyphs, std::vector<int>& dx) {
+  // A missing glyph keeps the character it stands for (a character no face has), so that a
+  // recording can hold the character.
+  const auto place = [ssa](const TShapedText& t, std::vector<TPlacedGlyph>& glyphs, std::vector<int>& dx) {
     glyphs.reserve(t.Glyphs.size());
     dx.reserve(t.Glyphs.size());
     for (const TShapedGlyph& g : t.Glyphs) {
-      glyphs.push_back({g.Face, g.Glyph, g.X + g.XOff, g.YOff, g.Rotated});
+      char32_t missing = 0;
+      if (g.Glyph == 0 && g.Cluster >= 0 && g.Cluster < ssa->OutChars) {
+        std::size_t k = static_cast<std::size_t>(g.Cluster);
+        const char16_t u = ssa->Text[k];
+        missing = u;
+        if (u >= 0xD800 && u < 0xDC00 && k + 1 < static_cast<std::size_t>(ssa->OutChars) &&
+            ssa->Text[k + 1] >= 0xDC00 && ssa->Text[k + 1] < 0xE000)
+          missing = 0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(ssa->Text[k + 1]) - 0xDC00);
+      }
+      glyphs.push_back({g.Face, g.Glyph, g.X + g.XOff, g.YOff, g.Rotated, missing});
       dx.push_back(g.Advance);
     }
   };
