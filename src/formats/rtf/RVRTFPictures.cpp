@@ -44,11 +44,11 @@ inline bool HexBlock(const unsigned char* P, unsigned char* Out) {
   const __m128i letter = _mm_sub_epi8(_mm_or_si128(v, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
   const __m128i isLetter = _mm_cmpeq_epi8(_mm_min_epu8(letter, _mm_set1_epi8(5)), letter);
   if (_mm_movemask_epi8(_mm_or_si128(isDigit, isLetter)) != 0xFFFF) return false;
-  const __m128i nibbles = _mm_or_si128(_mm_and_si128(isDigit, digit),
-                                       _mm_and_si128(isLetter, _mm_add_epi8(letter, _mm_set1_epi8(10))));
+  const __m128i nibbles =
+      _mm_or_si128(_mm_and_si128(isDigit, digit), _mm_and_si128(isLetter, _mm_add_epi8(letter, _mm_set1_epi8(10))));
   // Each pair of digits is one 16-bit lane, the first (high) digit in its low byte.
-  const __m128i bytes = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(nibbles, _mm_set1_epi16(0x00FF)), 4),
-                                     _mm_srli_epi16(nibbles, 8));
+  const __m128i bytes =
+      _mm_or_si128(_mm_slli_epi16(_mm_and_si128(nibbles, _mm_set1_epi16(0x00FF)), 4), _mm_srli_epi16(nibbles, 8));
   _mm_storel_epi64(reinterpret_cast<__m128i*>(Out), _mm_packus_epi16(bytes, bytes));
   return true;
 #else
