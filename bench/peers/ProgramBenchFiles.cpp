@@ -3,8 +3,9 @@
 // plain rich-text widget program beside it:
 //   ProgramBenchFiles FOLDER PAGES   ->   FOLDER/pPAGES.rtf, FOLDER/pPAGES.html
 // and the HTML of an RTF file another program wrote, for the widget program beside the program
-// opening that file:
-//   ProgramBenchFiles --html-of IN.rtf OUT.html
+// opening that file, and the document that file reads as, saved as RVF when OUT.rvf is given
+// (two builds of the reader that read the same write the same bytes):
+//   ProgramBenchFiles --html-of IN.rtf OUT.html [OUT.rvf]
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,9 +19,11 @@
 #include "platform/ui/GuiSession.h"
 
 int main(int argc, char** argv) {
-  const bool htmlOf = argc == 4 && std::strcmp(argv[1], "--html-of") == 0;
+  const bool htmlOf = (argc == 4 || argc == 5) && std::strcmp(argv[1], "--html-of") == 0;
   if (!htmlOf && (argc != 3 || std::atoi(argv[2]) <= 0)) {
-    std::fprintf(stderr, "usage: ProgramBenchFiles FOLDER PAGES\n       ProgramBenchFiles --html-of IN.rtf OUT.html\n");
+    std::fprintf(
+        stderr,
+        "usage: ProgramBenchFiles FOLDER PAGES\n       ProgramBenchFiles --html-of IN.rtf OUT.html [OUT.rvf]\n");
     return 2;
   }
   TGuiSession session(argc, argv);
@@ -49,5 +52,9 @@ int main(int argc, char** argv) {
   }
   TCustomViroZereEdit* e = srv->GetViroZereEdit();
   std::ofstream(html, std::ios::binary) << UnicodeToUtf8(UnicodeString(ToolkitHtmlOf(*e->GetRVData(), *e->GetStyle())));
+  if (htmlOf && argc == 5 && !e->SaveRVF(Utf8ToUnicode(argv[4]), false)) {
+    std::fprintf(stderr, "ProgramBenchFiles: the RVF was not written\n");
+    return 1;
+  }
   return 0;
 }

@@ -836,8 +836,9 @@ void TSViroZereEdit::ReleaseHostedControls() {
 }
 
 void TSViroZereEdit::ControlItemAction(TRVItemAction ItemAction, TCustomRVItemInfo* Item, TCustomRVData* RVData) {
-  // A text item (a style number of its own) holds no control; a read inserts thousands of them.
-  if (!Item || Item->StyleNo >= 0) return;
+  // Only a control item holds a control, and it carries the control items' style number; a read
+  // inserts thousands of text items, markers, labels and tables, none of which needs the cast.
+  if (!Item || Item->StyleNo != ItemKindControl) return;
   auto* c = dynamic_cast<TRVControlItemInfo*>(Item);
   if (!c || !c->Control) return;
   switch (ItemAction) {

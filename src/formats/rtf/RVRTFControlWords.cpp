@@ -297,13 +297,13 @@ TRVRTFErrorCode TRVRTFReader::FlushAndApplyProperty(int Idx, int Value) {
 
 TRVRTFErrorCode TRVRTFReader::UnknownControlWord(std::string_view Keyword, int Param, bool fParam) {
   TRVRTFCharProperties& charProps = *FRTFState->CharProps();
-  // The words of body text are offered to the character properties; those of the destinations,
-  // the most, are not even copied.
-  if (FRTFState->rds == rdsNorm && charProps.CanParseKeyword(TRVAnsiString(Keyword))) {
+  // The words of body text are offered to the character properties as the buffer holds them;
+  // those of the destinations, the most, are not offered at all.
+  if (FRTFState->rds == rdsNorm && charProps.CanParseKeyword(Keyword)) {
     const TRVRTFErrorCode ec = AppendChar(0, false, true);
     fSkipDestIfUnk = false;
     if (ec != rtf_ec_OK) return ec;
-    charProps.ParseKeyword(TRVAnsiString(Keyword), Param, fParam);
+    charProps.ParseKeyword(Keyword, Param, fParam);
   } else if (fSkipDestIfUnk) {
     FRTFState->rds = rdsSkip;
   }

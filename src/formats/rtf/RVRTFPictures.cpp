@@ -14,6 +14,10 @@
 #include "platform/graphics/Metafile.h"
 #include "platform/graphics/Pictures.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace rvrtfpictures_detail {
 
 // Nibbles by byte: the value of a hexadecimal digit, -1 for a line end or a space (skipped in
@@ -29,6 +33,32 @@ struct THexNibbles {
   }
 };
 constexpr THexNibbles HexNibbles;
+
+// Sixteen hexadecimal digits at P made into the eight bytes they write at Out; false, writing
+// nothing, when any of the sixteen is not a digit (picture data is mostly long lines of them).
+inline bool HexBlock(const unsigned char* P, unsigned char* Out) {
+#if defined(__SSE2__)
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P));
+  const __m128i digit = _mm_sub_epi8(v, _mm_set1_epi8('0'));
+  const __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(digit, _mm_set1_epi8(9)), digit);
+  const __m128i letter = _mm_sub_epi8(_mm_or_si128(v, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
+  const __m128i isLetter = _mm_cmpeq_epi8(_mm_min_epu8(letter, _mm_set1_epi8(5)), letter);
+  if (_mm_movemask_epi8(_mm_or_si128(isDigit, isLetter)) != 0xFFFF) return false;
+  const __m128i nibbles =
+      _mm_or_si128(_mm_and_si128(isDigit, digit), _mm_and_si128(isLetter, _mm_add_epi8(letter, _mm_set1_epi8(10))));
+  // Each pair of digits is one 16-bit lane, the first (high) digit in its low byte.
+  const __m128i bytes =
+      _mm_or_si128(_mm_slli_epi16(_mm_and_si128(nibbles, _mm_set1_epi16(0x00FF)), 4), _mm_srli_epi16(nibbles, 8));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(Out), _mm_packus_epi16(bytes, bytes));
+  return true;
+#else
+  int value[16];
+  for (int i = 0; i < 16; ++i)
+    if ((value[i] = HexNibbles.Value[P[i]]) < 0) return false;
+  for (int i = 0; i < 8; ++i) Out[i] = static_cast<unsigned char>(value[2 * i] * 16 + value[2 * i + 1]);
+  return true;
+#endif
+}
 
 int HexValue(unsigned char ch) {
   const int v = HexNibbles.Value[ch];
@@ -267,7 +297,12 @@ TRVRTFErrorCode TRVRTFReader::ReadPictureHex(unsigned char ch) {
       const unsigned char* begin = InputString.data() + (InputStringIndex - 1);
       const unsigned char* end = InputString.data() + InputStringLength;
       const unsigned char* p = begin;
-      while (end - p >= 2) {
+      for (;;) {
+        while (end - p >= 16 && buffer.size() - used >= 8 && HexBlock(p, buffer.data() + used)) {
+          p += 16;
+          used += 8;
+        }
+        if (end - p < 2) break;
         const int high = HexNibbles.Value[p[0]], low = HexNibbles.Value[p[1]];
         if ((high | low) < 0) break;
         buffer[used++] = static_cast<unsigned char>(high * 16 + low);

@@ -364,7 +364,7 @@ class TRVRTFReaderProperties : public TCustomRVRTFReaderProperties {
   std::string FLastStyleKey;
   int FLastStyleNo = -1;
   // With templates the same cache holds the styles found (or added) for a formatting, dropped
-  // when any of these changes otherwise.
+  // when any of these changes otherwise (the text styles' cache leaves ParaStyles at 0).
   struct TTemplatedStyleCacheState {
     TRVStyle* Sheet = nullptr;
     int TextStyles = -1, ParaStyles = -1, Templates = -1;

@@ -476,14 +476,15 @@ int TRVRTFReaderProperties::GetTextStyleNo(bool DoNotAutoSwitch, int ParaNo) {
     return r;
   }
   if (UsesStyleTemplates()) {
-    // The style found for a formatting stays the one found while no style, paragraph style or
-    // template is added and the templates' map stays: each run of a long document would search
-    // the whole sheet again otherwise. What links the style to its templates (the paragraph's
-    // templates met in an insertion) is part of the key.
+    // The style found for a formatting stays the one found while no text style or template is
+    // added and the templates' map stays: each run of a long document would search the whole
+    // sheet again otherwise. What links the style to its templates (the paragraph's templates
+    // met in an insertion) is part of the key, and so is what a run takes of its paragraph's
+    // style (its template and direction): a paragraph style added changes nothing found.
     const bool cached = !FStyleComparer;
     if (cached) {
-      const TTemplatedStyleCacheState state{RVStyle, styles->Count(), RVStyle->ParaStyles()->Count(),
-                                            RVStyle->StyleTemplates()->Count(), FStyleTemplateMap.get()};
+      const TTemplatedStyleCacheState state{RVStyle, styles->Count(), 0, RVStyle->StyleTemplates()->Count(),
+                                            FStyleTemplateMap.get()};
       if (!(state == FTemplatedStyleCacheState)) {
         DropKeptTextStyles();
         FTemplatedStyleCacheState = state;

@@ -82,12 +82,12 @@ void TRVRTFCharProperties::Assign(const TRVRTFCharProperties& Source) {
   FBorderType = Source.FBorderType;
 }
 
-bool TRVRTFCharProperties::CanParseKeyword(const TRVAnsiString& Keyword) {
+bool TRVRTFCharProperties::CanParseKeyword(std::string_view Keyword) {
   (void)Keyword;
   return false;
 }
 
-void TRVRTFCharProperties::ParseKeyword(const TRVAnsiString& Keyword, int Param, bool fParam) {
+void TRVRTFCharProperties::ParseKeyword(std::string_view Keyword, int Param, bool fParam) {
   (void)Keyword;
   (void)Param;
   (void)fParam;

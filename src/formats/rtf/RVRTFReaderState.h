@@ -6,6 +6,8 @@
 // half points.
 #pragma once
 
+#include <string_view>
+
 #include "engine/foundation/RVClasses.h"
 #include "formats/rtf/RVRTFTypes.h"
 
@@ -22,8 +24,10 @@ class TRVRTFCharProperties : public TObject {
   virtual void Reset(unsigned DefLanguage, int DefFontIndex);
   // Copies every field but the font name.
   virtual void Assign(const TRVRTFCharProperties& Source);
-  virtual bool CanParseKeyword(const TRVAnsiString& Keyword);
-  virtual void ParseKeyword(const TRVAnsiString& Keyword, int Param, bool fParam);
+  // The word as the reader's buffer holds it: asked of every word the reader does not know in
+  // body text, so it is not copied first.
+  virtual bool CanParseKeyword(std::string_view Keyword);
+  virtual void ParseKeyword(std::string_view Keyword, int Param, bool fParam);
 
   bool FHidden = false;
   bool FIsProtected = false;

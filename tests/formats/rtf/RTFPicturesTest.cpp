@@ -210,13 +210,42 @@ TEST(RTFPicturesTest, DamagedPicturesAreInvalid) {
   }
 }
 
+// Every byte value written as digits in one line, upper case where asked, with Gap inserted after
+// every Every digits (none when 0): long lines of digits are read many at a time, and a block that
+// meets a line end, a space or a digit left over must give what the digits one by one give.
+std::string HexLine(const std::string& bytes, bool Upper, std::size_t Every, const std::string& Gap) {
+  static const char lower[] = "0123456789abcdef", upper[] = "0123456789ABCDEF";
+  const char* digits = Upper ? upper : lower;
+  std::string r;
+  for (std::size_t i = 0; i < 2 * bytes.size(); ++i) {
+    const auto b = static_cast<unsigned char>(bytes[i / 2]);
+    r += digits[i % 2 == 0 ? b >> 4 : b & 15];
+    if (Every && i % Every == Every - 1) r += Gap;
+  }
+  return r;
+}
+
+std::string EveryByteTwice() {
+  std::string r;
+  for (int round = 0; round < 2; ++round)
+    for (int b = 0; b < 256; ++b) r += static_cast<char>(b);
+  return r;
+}
+
 TEST(RTFPicturesTest, HexadecimalAndBinaryData) {
   struct Case {
     const char* Name;
     std::string Rtf;
     std::string Data;
   };
+  const std::string all = EveryByteTwice();
   const Case cases[] = {
+      {"every byte, lower case, one line", "{\\pict\\macpict " + HexLine(all, false, 0, "") + "}", all},
+      {"every byte, upper case, one line", "{\\pict\\macpict " + HexLine(all, true, 0, "") + "}", all},
+      {"lines of 17 digits", "{\\pict\\macpict " + HexLine(all, false, 17, "\r\n") + "}", all},
+      {"a space after every 15 digits", "{\\pict\\macpict " + HexLine(all, true, 15, " ") + "}", all},
+      {"a digit pending before the long line", "{\\pict\\macpict 4 1" + HexLine(all, false, 0, "") + "}", "A" + all},
+      {"the long line ends a digit short", "{\\pict\\macpict " + HexLine(all, false, 0, "") + "4}", all},
       {"broken by line breaks and spaces", "{\\pict\\macpict 0a 1\r\nb2 C\n34}", std::string("\x0a\x1b\x2c\x34", 4)},
       {"odd digit left pending", "{\\pict\\macpict 0a1}", "\x0a"},
       {"binary bytes are data, not structure", "{\\pict\\macpict\\bin3 {}\\}", "{}\\"},
