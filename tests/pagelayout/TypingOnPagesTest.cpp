@@ -686,6 +686,8 @@ TEST_P(TypingOnPages, ASelectionRepaintsOnlyTheLinesItChanged) {
          SRV->Perform(WM_LBUTTONUP, 0, MakeLParam(p.X, p.Y));
        },
        2},
+      // The caret held still (a box's resize, a rule dragged on the ruler) and given back.
+      {"the caret given back", [&] { SRV->StopCursor(); }, [&] { SRV->StartCursor(); }, 1},
       {"a double click on a word", [] {}, doubleClick, 1},
       {"a triple click", doubleClick, thirdClick, 0},
   };
