@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -646,7 +647,9 @@ TEST_P(TypingOnPages, ASelectionRepaintsOnlyTheLinesItChanged) {
   struct Case {
     const char* Name;
     std::function<void()> Before, Act;
-    int Lines;  // the lines whose highlight changes (0: the lines of the paragraph selected)
+    // The lines whose highlight changes (0: the lines of the paragraph selected; -1: the caret's
+    // line, or nothing).
+    int Lines;
   };
   const Case cases[] = {
       {"Shift+Right", [] {}, [&] { key(VK_RIGHT, true); }, 1},
@@ -687,7 +690,7 @@ TEST_P(TypingOnPages, ASelectionRepaintsOnlyTheLinesItChanged) {
        },
        2},
       // The caret held still (a box's resize, a rule dragged on the ruler) and given back.
-      {"the caret given back", [&] { SRV->StopCursor(); }, [&] { SRV->StartCursor(); }, 1},
+      {"the caret given back", [&] { SRV->StopCursor(); }, [&] { SRV->StartCursor(); }, -1},
       {"a double click on a word", [] {}, doubleClick, 1},
       {"a triple click", doubleClick, thirdClick, 0},
   };
@@ -706,7 +709,10 @@ TEST_P(TypingOnPages, ASelectionRepaintsOnlyTheLinesItChanged) {
     ASSERT_NO_FATAL_FAILURE(c.Act());
     SRV->Update();
     ProcessMessages(0);
-    ASSERT_FALSE(SRV->Painted.empty());
+    // The caret's own paint may be none (a window without the keyboard shows no caret).
+    if (c.Lines >= 0) {
+      ASSERT_FALSE(SRV->Painted.empty());
+    }
     const double z = SRV->Pages.ZoomPercent / 100.0;
     // The paragraph selected, from its first line's top to its last line's bottom, on the view
     // (a paragraph over a page break spans the margins between).
@@ -720,8 +726,8 @@ TEST_P(TypingOnPages, ASelectionRepaintsOnlyTheLinesItChanged) {
     };
     const int selected =
         onView(last->Top + last->Height) - onView(data->DrawItems->Get(data->Item2FirstDrawItem(si))->Top);
-    const int most =
-        c.Lines > 0 ? static_cast<int>((c.Lines * lineHeight + 16) * z) + 10 : selected + static_cast<int>(16 * z) + 10;
+    const int most = c.Lines != 0 ? static_cast<int>((std::abs(c.Lines) * lineHeight + 16) * z) + 10
+                                  : selected + static_cast<int>(16 * z) + 10;
     ASSERT_LT(most, SRV->GetSRVClientRect().Height() - 20) << "the lines fill the view";
     EXPECT_LE(PaintedHeight(), most) << "the selection repainted more than its lines" << Rects(SRV->Painted, "P");
     // The parts of the view the buffer drew again (what lies beyond the view is not drawn).
