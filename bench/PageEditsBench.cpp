@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/document/RVGraphicItem.h"
 #include "engine/document/RVNoteItems.h"
 #include "engine/editor/RVEdit.h"
 #include "engine/editor/RVEditRVData.h"
@@ -453,6 +454,24 @@ const std::map<std::string, TEdit>& Edits() {
         },
         [](TEditsDoc& d, const TTarget&) { Key(d.Editor->GetTopLevelEditor(), 'X', u'x'); },
         [](TEditsDoc& d, const TTarget&) {
+          Key(d.Editor->GetTopLevelEditor(), VK_BACK);
+          d.Table->CloseInplace(true);
+          d.Editor->ClearUndo();
+        }}},
+      // A key in a cell right after a picture there: the key starts a text item of its own.
+      {"TypeInTableCellAfterPicture",
+       {[](TEditsDoc& d, const TTarget&) {
+          d.Table->EditCell(1, 1);
+          TCustomViroZereEdit* cell = d.Editor->GetTopLevelEditor();
+          const int end = cell->GetRVData()->GetOffsAfterItem(0);
+          cell->SetSelectionBounds(0, end, 0, end);
+          auto image = std::make_unique<TBitmap>();
+          image->SetSize(24, 12);
+          cell->InsertItem(u"", new TRVGraphicItemInfo(cell->GetRVData(), std::move(image), rvvaBaseline));
+        },
+        [](TEditsDoc& d, const TTarget&) { Key(d.Editor->GetTopLevelEditor(), 'X', u'x'); },
+        [](TEditsDoc& d, const TTarget&) {
+          Key(d.Editor->GetTopLevelEditor(), VK_BACK);
           Key(d.Editor->GetTopLevelEditor(), VK_BACK);
           d.Table->CloseInplace(true);
           d.Editor->ClearUndo();

@@ -135,13 +135,11 @@ void TSViroZereEdit::SetCaretVisible(bool Value) {
 
 void TSViroZereEdit::StartCursor() {
   if (!FState.Contains(srvs_BusyCaret)) return;
-  if (!FState.Contains(srvs_ShowCaret)) {
-    FState.Include(srvs_ShowCaret);
-    UpdateBuffer();
-  }
+  // The caret comes back at its place: its columns are drawn and shown, not the view (what
+  // changed while it stood still was repainted by what changed it). A caret still in the buffer
+  // is taken out where it was painted.
   FState.Exclude(srvs_BusyCaret);
-  FPaintedCaretRect = TRect(0, 0, 0, 0);
-  Invalidate();
+  ShowMovedCaret();
 }
 
 bool TSViroZereEdit::GetHScrollBar() const { return ScrollBarH && ScrollBarH->GetVisible(); }

@@ -281,7 +281,11 @@ void TSViroZereEdit::MouseMove(TShiftState Shift, int X, int Y) {
     // The shape the editor chose for what is under the pointer now (a hyperlink's hand while Ctrl
     // is held), not its plain text cursor.
     if (inText && !inLeft && FActiveEditor) cursor = FActiveEditor->TControl::GetCursor();
-    if (Shift.Contains(ssLeft) && FState.Contains(srvs_IsMouseDown)) UpdateBuffer();  // the selection grows
+    // The selection grows: the editor repainted the lines of a selection of its own lines; others
+    // (cells chosen across a table) are painted whole.
+    if (Shift.Contains(ssLeft) && FState.Contains(srvs_IsMouseDown) &&
+        !SelectionPlaceOf(*FActiveEditor->GetRVData()).Plain)
+      UpdateBuffer();
   }
   if (cursor != GetCursor()) SetCursor(cursor);
   TCustomRVControl::MouseMove(Shift, X, Y);
@@ -317,10 +321,16 @@ void TSViroZereEdit::MouseUp(TMouseButton Button, TShiftState Shift, int X, int 
   if (!FState.Contains(srvs_IsInLeft)) PassMouseToEditor(mkUp, Button, Shift, p);
   FState.Exclude(srvs_IsInLeft);
   if (FMouseDownRecorded) {
-    if (FActiveEditor->SelectionExists())
-      UpdateBuffer();
-    else if (!FViroZereEdit->GetSelectedImage())
+    // The editor repainted the lines whose highlight the press, the drag and the release changed
+    // in its own lines; a selected picture's frame and handles may reach past its line, and other
+    // selections (cells chosen across a table) are painted whole.
+    if (FActiveEditor->SelectionExists()) {
+      if (FActiveEditor->GetSelectedImage() || FViroZereEdit->GetSelectedImage() ||
+          !SelectionPlaceOf(*FActiveEditor->GetRVData()).Plain)
+        UpdateBuffer();
+    } else if (!FViroZereEdit->GetSelectedImage()) {
       UpdateCaretAndScroll(true);
+    }
   }
   if (OnClickPage) OnClickPage(this, Button, Shift, X, Y, FPageNoMouseDown);
   if (Button == mbLeft && FMouseDownRecorded && !FActiveEditor->GetRVData()->State.Contains(rvstStartingDragDrop))

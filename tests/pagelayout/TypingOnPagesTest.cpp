@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,6 +19,8 @@
 #include "engine/editor/RVEditRVData.h"
 #include "engine/foundation/RVWordPainter.h"
 #include "engine/layout/DrawLines.h"
+#include "engine/tables/RVTable.h"
+#include "engine/tables/RVTableCellData.h"
 #include "pagelayout/SRVPaintRects.h"
 #include "pagelayout/SRVStartUp.h"
 #include "pagelayout/SclRView.h"
@@ -99,10 +102,13 @@ struct TypingOnPages : ::testing::TestWithParam<TPagesView> {
     SRV->Update();
   }
   TPixelImage Shown() { return ShownBuffer(*SRV); }
-  // The height the window's paints since Painted was cleared span together (there is one).
-  int PaintedHeight() const {
-    int top = SRV->Painted[0].Top, bottom = SRV->Painted[0].Bottom;
-    for (const TRect& r : SRV->Painted) {
+  // The height the window's paints since Painted was cleared span together (there is one), or the
+  // parts of the buffer drawn since Drawn was (0: none).
+  int PaintedHeight() const { return SpannedHeight(SRV->Painted); }
+  static int SpannedHeight(const std::vector<TRect>& Rects) {
+    if (Rects.empty()) return 0;
+    int top = Rects[0].Top, bottom = Rects[0].Bottom;
+    for (const TRect& r : Rects) {
       top = std::min(top, r.Top);
       bottom = std::max(bottom, r.Bottom);
     }
@@ -517,49 +523,86 @@ TEST_P(TypingOnPages, AKeyOnAPageWithAFootnotePaintsItsLinesOnly) {
   EXPECT_EQ(PixelsBeyondTolerance(whole, shown, 0), 0);
 }
 
+// The rectangles, for a message.
+std::string Rects(const std::vector<TRect>& V, const char* P) {
+  std::string s;
+  for (const TRect& r : V)
+    s += std::string(" ") + P + "(" + std::to_string(r.Left) + "," + std::to_string(r.Top) + "," +
+         std::to_string(r.Right) + "," + std::to_string(r.Bottom) + ")";
+  return s;
+}
+
 // A key typed right after a picture (its text a new item after it, at the end of a paragraph of
-// several lines or before more text) repaints the key's lines, neither the paragraph from its top
-// nor the view from there down: the lines below stay where they were. The buffer is then what a
-// repaint of the whole view paints, and the pages those of a fresh pagination.
+// several lines, before more text, or in a table's cell) repaints the key's lines, neither the
+// paragraph from its top nor the view from there down: the lines below stay where they were. The
+// buffer is then what a repaint of the whole view paints, and the pages those of a fresh
+// pagination.
 TEST_P(TypingOnPages, AKeyAfterAPicturePaintsItsLinesOnly) {
+  enum TPlace { ParagraphEnd, BeforeText, InCell };
   struct Case {
     const char* Name;
-    bool AtParagraphEnd;
+    TPlace Place;
   };
-  for (const Case& c : {Case{"a picture at the paragraph's end", true}, Case{"a picture before more text", false}}) {
+  for (const Case& c : {Case{"a picture at the paragraph's end", ParagraphEnd},
+                        Case{"a picture before more text", BeforeText}, Case{"a picture in a table's cell", InCell}}) {
     SCOPED_TRACE(c.Name);
     ClickOnPage2(3);
     ASSERT_EQ(SRV->GetCurrentPage(), 2);
-    TRVEditRVData* data = Editor->GetEditRVData();
-    if (c.AtParagraphEnd) {
-      int first = data->GetCurItemNo(), last = first;
-      data->ExpandToPara(first, first, first, last);
-      Editor->SetSelectionBounds(last, data->GetOffsAfterItem(last), last, data->GetOffsAfterItem(last));
+    TRVEditRVData* main = Editor->GetEditRVData();
+    // The editor typed in: the main one, or the cell's, at the end of the cell's text.
+    TCustomViroZereEdit* typed = Editor;
+    if (c.Place == ParagraphEnd) {
+      int first = main->GetCurItemNo(), last = first;
+      main->ExpandToPara(first, first, first, last);
+      Editor->SetSelectionBounds(last, main->GetOffsAfterItem(last), last, main->GetOffsAfterItem(last));
+    } else if (c.Place == InCell) {
+      // Cells of several paragraphs: the key's lines are a part of the cell.
+      auto table = TRVTableItemInfo::CreateEx(2, 2, main);
+      for (int r = 0; r < 2; ++r)
+        for (int col = 0; col < 2; ++col) {
+          table->GetCells(r, col)->Clear();
+          for (int p = 0; p < 8; ++p) table->GetCells(r, col)->AddNL(u"Text of a cell", 0, 0);
+        }
+      TRVTableItemInfo* t = table.get();
+      ASSERT_TRUE(Editor->InsertItem(u"", table.release()));
+      t->EditCell(0, 1);
+      typed = Editor->GetTopLevelEditor();
+      ASSERT_NE(typed, Editor) << "no cell edited";
+      const int end = typed->GetRVData()->GetOffsAfterItem(0);
+      typed->SetSelectionBounds(0, end, 0, end);
     }
+    TRVEditRVData* data = typed->GetEditRVData();
     auto image = std::make_unique<TBitmap>();
     image->SetSize(24, 12);
-    ASSERT_TRUE(Editor->InsertItem(u"", new TRVGraphicItemInfo(data, std::move(image), rvvaBaseline)));
+    ASSERT_TRUE(typed->InsertItem(u"", new TRVGraphicItemInfo(data, std::move(image), rvvaBaseline)));
+    // The pages the insertions left to be made and told are made and told now, not during the key.
+    SRV->FinishPagination();
     SRV->Update();
     SRV->UpdateRect(SRV->Pages.ClientRect);
     ProcessMessages(0);
     SRV->Update();
     SRV->Painted.clear();
+    SRV->Drawn.clear();
     const int lineHeight = data->DrawItems->Get(data->Item2FirstDrawItem(data->GetCurItemNo()))->Height;
-    const int below = data->Item2LastDrawItem(data->GetCurItemNo()) + 1;
-    ASSERT_LT(below + 4, data->DrawItems->Count());
+    // The main text's lines below the key's (below the table of a cell).
+    const int below = main->Item2LastDrawItem(main->GetCurItemNo()) + 1;
+    ASSERT_LT(below + 4, main->DrawItems->Count());
     // The lines below, counted from the document's end (the key may add a draw item).
-    const int fromEnd = data->DrawItems->Count() - below;
+    const int fromEnd = main->DrawItems->Count() - below;
     std::vector<int> tops;
-    for (int i = below; i < below + 4; ++i) tops.push_back(data->DrawItems->Get(i)->Top);
-    Type(u'x');
+    for (int i = below; i < below + 4; ++i) tops.push_back(main->DrawItems->Get(i)->Top);
+    typed->Perform(WM_KEYDOWN, 'X', 0);
+    typed->Perform(WM_CHAR, u'x', 0);
+    typed->Perform(WM_KEYUP, 'X', 0);
+    SRV->Update();
     ProcessMessages(0);
     for (int i = 0; i < 4; ++i)
-      EXPECT_EQ(data->DrawItems->Get(data->DrawItems->Count() - fromEnd + i)->Top, tops[static_cast<std::size_t>(i)])
+      EXPECT_EQ(main->DrawItems->Get(main->DrawItems->Count() - fromEnd + i)->Top, tops[static_cast<std::size_t>(i)])
           << "line " << i << " below moved";
     ASSERT_FALSE(SRV->Painted.empty());
     const double z = SRV->Pages.ZoomPercent / 100.0;
     EXPECT_LE(PaintedHeight(), static_cast<int>((2 * lineHeight + 4) * z) + 10)
-        << "the key repainted more than its lines";
+        << "the key repainted more than its lines" << Rects(SRV->Painted, "P") << Rects(SRV->Drawn, "D");
     EXPECT_EQ(PixelsAFreshLayoutChanges(*SRV, Shown()), 0);
   }
 }
@@ -582,10 +625,31 @@ TEST_P(TypingOnPages, ASelectionRepaintsOnlyTheLinesItChanged) {
     return TPoint(c.Left + r.Left + static_cast<int>((SRV->Pages.GetLeftMarginPix(2) + 120 + Right) * z),
                   c.Top + r.Top + static_cast<int>((SRV->Pages.GetTopMarginPix() + 20 + 19 * Down) * z));
   };
+  // A double click on the word the view was clicked on first (the click before it is the first of
+  // the two), and a press right after it (the third click of a triple click).
+  const auto doubleClick = [&] {
+    const TPoint p = pointOnPage2(3, 0);
+    SRV->Perform(WM_LBUTTONDBLCLK, MK_LBUTTON, MakeLParam(p.X, p.Y));
+    SRV->Perform(WM_LBUTTONUP, 0, MakeLParam(p.X, p.Y));
+    ASSERT_TRUE(Editor->SelectionExists()) << "no word selected";
+  };
+  const auto thirdClick = [&] {
+    const TPoint p = pointOnPage2(3, 0);
+    SRV->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(p.X, p.Y));
+    SRV->Perform(WM_LBUTTONUP, 0, MakeLParam(p.X, p.Y));
+    // The third click is told to the editor by a message of its own.
+    ProcessMessages(0);
+    int si = 0, so = 0, ei = 0, eo = 0;
+    Editor->GetSelectionBounds(si, so, ei, eo, true);
+    ASSERT_TRUE(Editor->GetRVData()->IsParaStart(si) && so == Editor->GetRVData()->GetOffsBeforeItem(si))
+        << "no paragraph selected";
+  };
   struct Case {
     const char* Name;
     std::function<void()> Before, Act;
-    int Lines;  // the lines whose highlight changes
+    // The lines whose highlight changes (0: the lines of the paragraph selected; -1: the caret's
+    // line, or nothing).
+    int Lines;
   };
   const Case cases[] = {
       {"Shift+Right", [] {}, [&] { key(VK_RIGHT, true); }, 1},
@@ -625,6 +689,10 @@ TEST_P(TypingOnPages, ASelectionRepaintsOnlyTheLinesItChanged) {
          SRV->Perform(WM_LBUTTONUP, 0, MakeLParam(p.X, p.Y));
        },
        2},
+      // The caret held still (a box's resize, a rule dragged on the ruler) and given back.
+      {"the caret given back", [&] { SRV->StopCursor(); }, [&] { SRV->StartCursor(); }, -1},
+      {"a double click on a word", [] {}, doubleClick, 1},
+      {"a triple click", doubleClick, thirdClick, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -632,18 +700,41 @@ TEST_P(TypingOnPages, ASelectionRepaintsOnlyTheLinesItChanged) {
     ASSERT_EQ(SRV->GetCurrentPage(), 2);
     TRVEditRVData* data = Editor->GetEditRVData();
     const int lineHeight = data->DrawItems->Get(data->Item2FirstDrawItem(data->GetCurItemNo()))->Height;
-    c.Before();
+    ASSERT_NO_FATAL_FAILURE(c.Before());
     SRV->Update();
     ProcessMessages(0);
     SRV->Update();
     SRV->Painted.clear();
-    c.Act();
+    SRV->Drawn.clear();
+    ASSERT_NO_FATAL_FAILURE(c.Act());
     SRV->Update();
     ProcessMessages(0);
-    ASSERT_FALSE(SRV->Painted.empty());
+    // The caret's own paint may be none (a window without the keyboard shows no caret).
+    if (c.Lines >= 0) {
+      ASSERT_FALSE(SRV->Painted.empty());
+    }
     const double z = SRV->Pages.ZoomPercent / 100.0;
-    EXPECT_LE(PaintedHeight(), static_cast<int>((c.Lines * lineHeight + 16) * z) + 10)
-        << "the selection repainted more than its lines";
+    // The paragraph selected, from its first line's top to its last line's bottom, on the view
+    // (a paragraph over a page break spans the margins between).
+    int si = 0, so = 0, ei = 0, eo = 0;
+    Editor->GetSelectionBounds(si, so, ei, eo, true);
+    const TRVDrawLineInfo* last = data->DrawItems->Get(data->Item2LastDrawItem(ei));
+    const auto onView = [&](int Y) {
+      int page = 0;
+      const TPoint p = SRV->Pages.ConvertRVToSRVEx(TPoint(0, Y - data->GetVOffs()), -1, false, false, page);
+      return std::clamp(p.Y, 0, SRV->GetClientRect().Bottom);
+    };
+    const int selected =
+        onView(last->Top + last->Height) - onView(data->DrawItems->Get(data->Item2FirstDrawItem(si))->Top);
+    const int most = c.Lines != 0 ? static_cast<int>((std::abs(c.Lines) * lineHeight + 16) * z) + 10
+                                  : selected + static_cast<int>(16 * z) + 10;
+    ASSERT_LT(most, SRV->GetSRVClientRect().Height() - 20) << "the lines fill the view";
+    EXPECT_LE(PaintedHeight(), most) << "the selection repainted more than its lines" << Rects(SRV->Painted, "P");
+    // The parts of the view the buffer drew again (what lies beyond the view is not drawn).
+    std::vector<TRect> drawn;
+    for (const TRect& r : SRV->Drawn)
+      drawn.emplace_back(r.Left, std::max(r.Top, 0), r.Right, std::min(r.Bottom, SRV->GetClientRect().Bottom));
+    EXPECT_LE(SpannedHeight(drawn), most) << "the selection drew more than its lines" << Rects(SRV->Drawn, "D");
     EXPECT_EQ(PixelsAFreshLayoutChanges(*SRV, Shown()), 0);
   }
 }

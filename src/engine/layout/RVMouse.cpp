@@ -502,6 +502,9 @@ void TCustomRVFormattedData::DblClickAt(int X, int Y) {
   TCustomRVFormattedData* data = nullptr;
   if (options.Contains(rvoDblClickSelectsWord) && options.Contains(rvoAllowSelection)) {
     if (!FindWordAt(word, X, Y, styleNo, itemNo, offs, data) || !data || itemNo < 0) return;
+    // The lines whose highlight the word's selection changes are repainted, not the control (a
+    // word in a cell or another document than this one repaints the control's look).
+    const TRVSelectionPlace before = SelectionPlaceOf(*this);
     TCustomRVItemInfo* item = data->GetItem(itemNo);
     if (item->StyleNo >= 0 && !data->GetItemTextW(itemNo).empty())
       data->SetSelectionBounds(itemNo, offs, itemNo, offs + static_cast<int>(word.size()));
@@ -515,7 +518,7 @@ void TCustomRVFormattedData::DblClickAt(int X, int Y) {
     data->DoOnSelection(true);
     data->DoSelect();
     DoRVDblClick(word, styleNo);
-    RefreshControlLook(false);
+    RefreshSelectionLook(*this, before);
     return;
   }
   if (options.Contains(rvoSingleClick) || !IsAssignedRVDblClick()) return;
@@ -538,13 +541,14 @@ void TCustomRVFormattedData::TripleClick() {
   if (si < 0 || ei < 0) return;
   int first, last;
   GetDisplayedParaBounds(si, ei, first, last);
+  const TRVSelectionPlace before = SelectionPlaceOf(*this);
   SetSelectionBounds(first, GetOffsBeforeItem(first), last, GetOffsAfterItem(last));
   State.Exclude(rvstMakingSelection);
   FSelectingInfo.reset();
   if (GetAbsoluteRootData()->State.Contains(rvstTouchMouseDown)) CreateSelectionHandlesAfterTap();
   DoOnSelection(true);
   DoSelect();
-  RefreshControlLook(false);
+  RefreshSelectionLook(*this, before);
 }
 
 // ---- mouse capture ------------------------------------------------------------------------------

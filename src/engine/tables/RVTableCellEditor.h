@@ -52,6 +52,9 @@ class TRVTableInplaceRVData : public TRVEditRVData {
   void SetDocumentAreaSize(int Width, int Height, bool UpdateH, bool AllowEvents) override;
   void ShowRectangle(int Left, int Top, int Width, int Height) override;
   int GetVerticalAlign() override { return VAlignment; }
+  // A cell's editor lies over its cell unturned: its strips are the cell's lines, placed by the
+  // editor's place (a turned cell's lines are not where its editor's coordinates put them).
+  bool HandsStripsToHost() const override { return GetRotation() == rvrotNone; }
   // What the cell shows behind its text: under a transparent cell what the table paints there
   // and the cell's colour at its opacity, else the cell's picture or the editor's colour.
   void DrawBackground(TCanvas* Canvas, const TRect& R, bool AllowThumbnails,

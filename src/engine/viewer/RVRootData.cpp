@@ -139,7 +139,7 @@ TRVHostStripScope::TRVHostStripScope(TViroZereRVData& Data)
     : FData(Data),
       FWasTaking(Data.HostTakesStrips),
       FWasGiven(Data.HostStripGiven),
-      FActive(Data.IsRoot() && Data.GetScaleViroZereInterface() != nullptr) {
+      FActive(Data.HandsStripsToHost() && Data.GetScaleViroZereInterface() != nullptr) {
   if (!FActive) return;
   FData.HostTakesStrips = true;
   FData.HostStripGiven = false;

@@ -108,6 +108,9 @@ class TViroZereRVData : public TRVControlData, public IRVAnimationHost {
   TRVRootDataViewer* GetViroZere() const { return FViroZere; }
   TRVScroller* GetScroller() const { return FViroZere->GetScroller(); }
   bool IsRoot() const { return GetFlags().Contains(rvflRoot); }
+  // Whether an edit may have a page-layout owner repaint only the strips its partial formats
+  // change (TRVHostStripScope): the owner places them by the editor's place in the root's.
+  virtual bool HandsStripsToHost() const { return IsRoot(); }
 
   // ---- answers taken from the viewer ----
   TObject* GetParentControl() override;
@@ -295,8 +298,9 @@ class TViroZereRVData : public TRVControlData, public IRVAnimationHost {
   TRVDragDropCaretInfo FDragDropCaretInfo;
 };
 
-// For the length of an edit of the root document of an editor a page-layout owner paints, lets
-// each partial format hand the owner the strip it changed (TViroZereRVData::HostTakesStrips);
+// For the length of an edit of the root document of an editor a page-layout owner paints (or of a
+// table cell's editor there, TViroZereRVData::HandsStripsToHost), lets each partial format hand
+// the owner the strip it changed (TViroZereRVData::HostTakesStrips);
 // Given tells whether one did during the scope, so that the edit invalidates the whole editor
 // only when none did. Inactive (nothing changes) for an editor with no such owner.
 class TRVHostStripScope {
