@@ -441,6 +441,12 @@ void TSViroZereEdit::WMSRVCaretPage(WPARAM Key, LPARAM Shift) {
   InvalidateDeferred();
   CalculateCaretPos();
   UpdateBuffer();
+  // The screen a next key of the same kind shows is drawn unseen once the keys pause (a key held
+  // down restarts the wait and draws nothing extra).
+  if (const int moved = (GetVScrollPos() - old) * step; moved != 0 && HandleAllocated()) {
+    FWarmShift = moved;
+    SetQuietTimer(GetHandle(), WarmTimerId, 60);
+  }
 }
 
 void TSViroZereEdit::PriorCurPage() {

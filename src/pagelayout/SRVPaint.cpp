@@ -13,6 +13,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "engine/document/RVLabelItem.h"
 #include "engine/foundation/RVFuncs.h"
@@ -800,6 +801,47 @@ int TSViroZereEdit::PaintPagesInArea(TCanvas* c, const TRect& Area, const TRect&
                   false, false);
   }
   return firstInView;
+}
+
+void TSViroZereEdit::WarmNextScreen() {
+  const int shift = std::exchange(FWarmShift, 0);
+  // Only the main text as the view shows it now, at the window's own pixels.
+  if (shift == 0 || !IsReady() || !FViroZereEdit || FActiveEditor != FViroZereEdit || IsLayoutPending() ||
+      AnyEditorFormatting() || FScaledBuffer || !FState.Contains(srvs_CanUpdate) || !GetParent())
+    return;
+  TCustomRVFormattedData* data = FViroZereEdit->GetRVData();
+  if (!data || !data->DrawItems || data->DrawItems->Count() == 0 || Pages.ViewPageCount() <= 0) return;
+  const int w = Pages.ClientWidth(), h = Pages.ClientHeight();
+  const int w100 = std::max(1, GetPageWidth100Pix()), h100 = std::max(1, GetPageHeight100Pix());
+  if (w <= 0 || h <= 0) return;
+  // Bands of a few rows: a glyph's image depends on its place along the line, not on its row, so
+  // the pages keep their places across and each band takes its rows of the next screen.
+  constexpr int BandHeight = 128;
+  if (!FWarmBand || FWarmBand->GetWidth() != w) FWarmBand = std::make_unique<TBitmap>(w, BandHeight);
+  TCanvas* c = FWarmBand->GetCanvas();
+  const bool oneColumn = Pages.OneColumn();
+  const bool wordPainters = FViewProperty->ViewMode != srvvmPreviewMode;
+  for (int top = shift; top < shift + h; top += BandHeight) {
+    const TRect band(0, top, w, std::min(top + BandHeight, shift + h));
+    // Only pages made already: the next key makes those it needs itself.
+    for (int n = 1; n <= Pages.MadePageCount() && n <= Pages.ViewPageCount(); ++n) {
+      const TRect pr = Pages.GetPageClientRect(n);
+      if (oneColumn && pr.Top >= band.Bottom) break;
+      TRect part;
+      if (!SRVIntersectRect(part, pr, band)) continue;
+      // Drawn at the scale the view draws with, or the images made would be others.
+      const float scale = Pages.GetZoomPercent(n) / 100;
+      if (static_cast<float>(pr.Width()) / static_cast<float>(w100) != scale ||
+          static_cast<float>(pr.Height()) / static_cast<float>(h100) != scale)
+        continue;
+      const TRect inPage(static_cast<int>(std::floor((part.Left - pr.Left) / scale)) - 1,
+                         static_cast<int>(std::floor((part.Top - pr.Top) / scale)) - 1,
+                         static_cast<int>(std::ceil((part.Right - pr.Left) / scale)) + 1,
+                         static_cast<int>(std::ceil((part.Bottom - pr.Top) / scale)) + 1);
+      DrawPageEx(n, pr.Width(), pr.Height(), pr.Left, pr.Top - band.Top, c, inPage, FPageProperty->PageNoVisible,
+                 Pages.WorkArea == srvpwaTextRect, /*Printing=*/false, wordPainters, /*ForMetafile=*/false, 0);
+    }
+  }
 }
 
 void TSViroZereEdit::FramePrintableArea(TCanvas* c, const TRect& PageRect, float Scale,

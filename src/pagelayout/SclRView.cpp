@@ -338,6 +338,11 @@ void TSViroZereEdit::WndProc(TMessage& Message) {
     LayoutTimerTick();
     return;
   }
+  if (Message.Msg == WM_TIMER && Message.WParam == WarmTimerId) {
+    KillTimer(GetHandle(), WarmTimerId);
+    WarmNextScreen();
+    return;
+  }
   if (Message.Msg == WM_SRVPRINTERMETRICS) {
     // Another view may have asked the printer meanwhile: this one's buffer still lacks the area.
     const bool wanted = FPrinterMetricsWanted;

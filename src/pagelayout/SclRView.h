@@ -1397,6 +1397,13 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   std::function<void(TMessage&)> FStoredInnerWindowProc;
   TCustomViroZereEdit* FHookedEditor = nullptr;
   bool FLayoutTimerOn = false;
+  // Page Down and Page Up show text not shown before, whose glyph images and shaped runs are most
+  // of the key's work. Once the keys pause after one, the screen the next such key shows is drawn
+  // in bands where nobody sees it, which leaves those ready (WarmNextScreen).
+  static constexpr std::uintptr_t WarmTimerId = 7;
+  int FWarmShift = 0;  // where the next screen lies: pixels below the view (above: negative); 0: none
+  std::unique_ptr<TBitmap> FWarmBand;
+  void WarmNextScreen();
   int FReportedPageCount = 0;
   // Pages changed by walks not reported yet (FUnreportedFrom 0: none), and whether a report waits.
   int FUnreportedFrom = 0, FUnreportedTo = 0;

@@ -7,11 +7,15 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "engine/document/RVGraphicItem.h"
 #include "engine/document/RVNoteItems.h"
@@ -92,6 +96,69 @@ TEST_F(PageView, PageDownAndPageUpMoveTheViewAndTheCaretByAScreen) {
   Press(PageUp);
   EXPECT_EQ(e->GetCurItemNo(), 0);
   EXPECT_EQ(e->GetOffsetInCurItem(), e->GetRVData()->GetOffsBeforeItem(0));
+}
+
+// What Page Down and Page Up leave in the view is what a full repaint there draws, pixel for
+// pixel, also once the screen the next key shows was drawn unseen in the pause after the key (that
+// drawing leaves the view's picture as it was). Text in several sizes and styles, so that the keys
+// show glyphs not drawn before. The caret's columns are left out: it blinks meanwhile.
+TEST_F(PageView, PageKeysPaintWhatAFullRepaintPaints) {
+  Build(8);
+  TCustomViroZereEdit* e = Main();
+  TRVStyle* st = e->GetStyle();
+  while (st->TextStyles()->Count() < 4) st->TextStyles()->Add();
+  for (int k = 1; k < 4; ++k) {
+    TFontInfo* f = st->TextStyles()->Items(k);
+    f->Assign(st->TextStyles()->Items(0));
+    f->SizeDouble = 14 + 6 * k;
+    if (k == 2) f->Style = TFontStyles{fsBold};
+    if (k == 3) f->Style = TFontStyles{fsItalic};
+  }
+  for (int i = 0; i < e->GetItemCount(); ++i)
+    if (e->GetItem(i)->StyleNo >= 0 && i % 3) e->GetItem(i)->StyleNo = i % 4;
+  SRV->Format();
+  SRV->UpdateScrollRanges();
+  SRV->HandleNeeded();
+  e->SetSelectionBounds(0, 1, 0, 1);
+  SRV->SetVScrollPos(0);
+  SRV->CalculateCaretPos();
+  SRV->UpdateRect(SRV->Pages.ClientRect);
+  auto picture = [&] {
+    SRV->bClientRect->Flush();
+    std::vector<TColor> px;
+    const TRect caret = SRV->GetCaretRect();
+    const TRect client = SRV->GetSRVClientRect();
+    for (int y = 0; y < SRV->bClientRect->GetHeight(); ++y)
+      for (int x = 0; x < SRV->bClientRect->GetWidth(); ++x) {
+        const bool inCaret = x + client.Left >= caret.Left - 2 && x + client.Left < caret.Right + 2 &&
+                             y + client.Top >= caret.Top - 2 && y + client.Top < caret.Bottom + 2;
+        px.push_back(inCaret ? clNone : SRV->bClientRect->GetPixel(x, y));
+      }
+    return px;
+  };
+  auto differing = [](const std::vector<TColor>& A, const std::vector<TColor>& B) {
+    int n = 0;
+    for (std::size_t i = 0; i < std::min(A.size(), B.size()); ++i) n += A[i] != B[i];
+    return A.size() == B.size() ? n : -1;
+  };
+  for (const auto& [name, key] :
+       {std::pair{"Page Down", PageDown}, std::pair{"Page Down to a screen drawn unseen", PageDown},
+        std::pair{"again", PageDown}, std::pair{"Page Up", PageUp}}) {
+    SCOPED_TRACE(name);
+    const float before = SRV->GetOffsetDocY();
+    Press(key);
+    ASSERT_NE(SRV->GetOffsetDocY(), before) << "the view did not move";
+    const std::vector<TColor> shown = picture();
+    // The pause after the key: the next screen is drawn where nobody sees it.
+    for (int i = 0; i < 6; ++i) {
+      ProcessMessages(50);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const std::vector<TColor> afterPause = picture();
+    EXPECT_EQ(differing(shown, afterPause), 0) << "the pause changed the view";
+    SRV->UpdateRect(SRV->Pages.ClientRect);
+    EXPECT_EQ(differing(shown, picture()), 0) << "the key's picture is not the full repaint's";
+  }
 }
 
 TEST_F(PageView, ShiftPageDownSelectsAndCtrlPageDownGoesToTheNextPage) {

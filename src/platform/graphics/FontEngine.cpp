@@ -2153,7 +2153,7 @@ const TFontInstance::TGlyphImage& TFontInstance::FindOrMakeImage(int face, UINT 
                           (static_cast<std::uint64_t>(turn) << 26) | (static_cast<std::uint64_t>(subX & 3) << 24),
                       (static_cast<std::uint64_t>(bx) << 32) | by};
   if (const TGlyphImage* found = FindImage(key)) return *found;
-  if (FImageCount > 8192) DropImages();
+  if (FImages.size() > 8192) DropImages();
   // The quarter-pixel place is along the run: the device's x unturned or half turned, its y else.
   const double sub = subX / 4.0;
   const QTransform t = turn == 1   ? QTransform(0, -sx, sy, 0, 0, sub)
@@ -2227,40 +2227,37 @@ const TFontInstance::TGlyphImage* TFontInstance::FindImage(const TImageKey& key)
   const std::size_t mask = FImageSlots.size() - 1;
   for (std::size_t i = ImageSlotOf(key.A, key.B, mask);; i = (i + 1) & mask) {
     const TImageSlot& slot = FImageSlots[i];
-    if (!slot.Used) return nullptr;
-    if (slot.Key == key) return &slot.Image;
+    if (!slot.Image) return nullptr;
+    if (slot.Key == key) return &FImages[slot.Image - 1];
   }
 }
 
 const TFontInstance::TGlyphImage& TFontInstance::KeepImage(const TImageKey& key, const TGlyphImage& image) const {
-  if (2 * (FImageCount + 1) > FImageSlots.size()) {
-    // Twice the slots, every kept image placed again.
-    std::vector<TImageSlot> table(std::max<std::size_t>(64, 2 * FImageSlots.size()));
+  if (2 * (FImages.size() + 1) > FImageSlots.size()) {
+    // Twice the slots, every kept key placed again.
+    std::vector<TImageSlot> table(std::max<std::size_t>(256, 2 * FImageSlots.size()));
     const std::size_t mask = table.size() - 1;
     for (const TImageSlot& old : FImageSlots) {
-      if (!old.Used) continue;
+      if (!old.Image) continue;
       std::size_t i = ImageSlotOf(old.Key.A, old.Key.B, mask);
-      while (table[i].Used) i = (i + 1) & mask;
+      while (table[i].Image) i = (i + 1) & mask;
       table[i] = old;
     }
     FImageSlots = std::move(table);
   }
   const std::size_t mask = FImageSlots.size() - 1;
   std::size_t i = ImageSlotOf(key.A, key.B, mask);
-  while (FImageSlots[i].Used) i = (i + 1) & mask;
-  TImageSlot& slot = FImageSlots[i];
-  slot.Key = key;
-  slot.Used = true;
-  slot.Image = image;
-  ++FImageCount;
-  return slot.Image;
+  while (FImageSlots[i].Image) i = (i + 1) & mask;
+  FImages.push_back(image);
+  FImageSlots[i] = TImageSlot{key, static_cast<std::uint32_t>(FImages.size())};
+  return FImages.back();
 }
 
 void TFontInstance::DropImages() const {
   FImageSlots.clear();
+  FImages.clear();
   FPixelBlocks.clear();
   FPixelBlockUsed = FPixelBlockSize = 0;
-  FImageCount = 0;
   Budget().Images -= FImageBytes;
   FImageBytes = 0;
 }

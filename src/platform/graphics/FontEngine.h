@@ -280,16 +280,18 @@ class TFontInstance {
   struct TGlyphImage {
     TGlyphPixels Pixels;
   };
-  // Drawing looks an image up for every glyph: the images sit with their keys in a flat table
-  // probed in place (open addressing, a power of two of slots, at most half of them used), so a
-  // look-up touches one slot. A kept image stays where it is until the next one is kept.
+  // Drawing looks an image up for every glyph: the keys sit in a flat table probed in place (open
+  // addressing, a power of two of slots, at most half of them used), so a look-up touches one
+  // slot, and each names its image, the images kept one after another. The slots stay small: a
+  // page of text not shown before keeps hundreds of images in fonts new to it, whose tables grow
+  // into memory never touched before (each page of it a fault). A kept image stays where it is
+  // until the next one is kept.
   struct TImageSlot {
     TImageKey Key{0, 0};
-    bool Used = false;
-    TGlyphImage Image;
+    std::uint32_t Image = 0;  // 1 + the image's index in FImages; 0: a free slot
   };
   mutable std::vector<TImageSlot> FImageSlots;
-  mutable std::size_t FImageCount = 0;
+  mutable std::vector<TGlyphImage> FImages;
   const TGlyphImage* FindImage(const TImageKey& key) const;
   const TGlyphImage& FindOrMakeImage(int face, UINT glyph, bool rotated, double sx, double sy, int subX,
                                      int turn) const;
