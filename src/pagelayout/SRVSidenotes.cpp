@@ -178,9 +178,13 @@ bool TSViroZereEdit::GetItemsCoords(TCustomRVItemInfo* SideNote, TRect& vRefCoor
     auto* c = pos.RelativeToCell ? dynamic_cast<TRVTableCellData*>(holder->GetSourceRVData()) : nullptr;
     if (TRVTableItemInfo* table = c ? c->GetTable() : nullptr) {
       inCell = true;
-      const int top = dy - c->GetExtraVOffs();
-      content = TRect(dx, top, dx + c->GetWidth(), top + c->GetHeight());
-      cell = TRect(dx - table->GetDevHPadding(), top - table->GetDevVPadding(), 0, 0);
+      // The cell's text area: the cell's own origin, also while its editor holds its items (the
+      // editor's document begins at the cell's edge, its padding before the text).
+      int cx = ox, cy = oy;
+      if (holder != c) c->GetOriginEx(cx, cy);
+      const int left = dx + cx - ox, top = dy + cy - oy - c->GetExtraVOffs();
+      content = TRect(left, top, left + c->GetWidth(), top + c->GetHeight());
+      cell = TRect(left - table->GetDevHPadding(), top - table->GetDevVPadding(), 0, 0);
       cell.Right = cell.Left + c->FWidth;
       cell.Bottom = cell.Top + c->FHeight;
     }

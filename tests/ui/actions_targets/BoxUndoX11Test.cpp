@@ -109,7 +109,9 @@ struct BoxUndoX11 : ::testing::Test {
     dp->Units = rvuPixels;
     dp->PageWidth = 500;
     dp->PageHeight = 500;
-    dp->TopMargin = dp->BottomMargin = 60;
+    // The footer's box stands in the bottom margin, below the text that a band's editing fades.
+    dp->TopMargin = 60;
+    dp->BottomMargin = 100;
     dp->LeftMargin = dp->RightMargin = 40;
     SRV->HandleNeeded();
     TRVStyle* st = main->GetStyle();
@@ -131,7 +133,7 @@ struct BoxUndoX11 : ::testing::Test {
       TSRVSubDocumentRVData* text = SRV->GetSubDocuments()->GetItems(band);
       text->Clear();
       text->AddNL(Road == Header ? u"Header line" : u"Footer line", 0, 0);
-      text->AddItem(u"", MakeBox(text, text->GetRVStyle(), 40, Road == Header ? 20 : 400, false));
+      text->AddItem(u"", MakeBox(text, text->GetRVStyle(), 40, Road == Header ? 20 : 415, false));
       SRV->GetSubDocuments()->SaveToSRV(band, /*ForPaint=*/false, /*ApplyFormatting=*/true);
     }
     SRV->Format();
@@ -248,48 +250,60 @@ struct BoxUndoX11 : ::testing::Test {
     if (sy < 0) Expected.Top -= 12;
     if (sy > 0) Expected.Bottom += 12;
   }
+
+  // One row: the box of Road changed by Gesture, then Ctrl+Z and Ctrl+Shift+Z, the page's yellow
+  // checked after each.
+  void Row(TRoad Road, const TGesture& Gesture) {
+    ASSERT_NO_FATAL_FAILURE(Build(Road));
+    TCustomViroZereEdit* focused = SRV->GetActiveEditor();
+    TRect rect;
+    ASSERT_TRUE(SRV->GetBoxRectOnPage(Box(Road), 1, rect));
+    const std::vector<int> settingsBefore = Settings(Box(Road));
+    const TRect before = PaintedBox();
+    ASSERT_FALSE(before.IsEmpty()) << "the box does not show; its place: " << Str(rect);
+    TRect expected;
+    ASSERT_NO_FATAL_FAILURE(Change(Road, Gesture, rect, before, expected));
+    ASSERT_TRUE(WaitUntil([&] { return Settings(Box(Road)) != settingsBefore; })) << "the box did not change";
+    const std::vector<int> settingsAfter = Settings(Box(Road));
+    const TRect after = PaintedBox();
+    // The yellow moved with the change, within a pixel.
+    EXPECT_NEAR(after.Left, expected.Left, 1) << Str(after) << ", before " << Str(before);
+    EXPECT_NEAR(after.Top, expected.Top, 1) << Str(after) << ", before " << Str(before);
+    EXPECT_NEAR(after.Right, expected.Right, 1) << Str(after) << ", before " << Str(before);
+    EXPECT_NEAR(after.Bottom, expected.Bottom, 1) << Str(after) << ", before " << Str(before);
+    // The keys go where the change was made: into the cell's editor after the dialog.
+    if (Road == Cell && Gesture.Kind == Properties) focused = Table->GetInplaceEdit();
+    ASSERT_NE(focused, nullptr);
+    focused->SetFocus();
+    ASSERT_TRUE(WaitUntil([&] { return focused->Focused(); }));
+    {
+      SCOPED_TRACE("Undo");
+      Xdo("key ctrl+z");
+      ASSERT_TRUE(WaitUntil([&] { return Settings(Box(Road)) == settingsBefore; })) << "nothing was undone";
+      EXPECT_EQ(Str(PaintedBox()), Str(before));
+    }
+    {
+      SCOPED_TRACE("Redo");
+      Xdo("key ctrl+shift+z");
+      ASSERT_TRUE(WaitUntil([&] { return Settings(Box(Road)) == settingsAfter; })) << "nothing was redone";
+      EXPECT_EQ(Str(PaintedBox()), Str(after));
+    }
+  }
+  static std::string Str(const TRect& R) {
+    return "(" + std::to_string(R.Left) + ", " + std::to_string(R.Top) + ", " + std::to_string(R.Right) + ", " +
+           std::to_string(R.Bottom) + ")";
+  }
 };
 
 // Rows: road x gesture x {Undo, Redo}. Before, the page kept showing the box as it was before
 // Undo (and Redo) until some other change laid the pages out again; a box of the header or the
-// footer being edited took no drag at all (the press went into the band's text).
+// footer being edited took no drag at all (the press went into the band's text); a box of a cell
+// whose editor was open (the dialog's change, the undo of a drag) stood off by the cell's padding.
 TEST_F(BoxUndoX11, ThePageShowsTheBoxAsEachUndoAndRedoLeavesIt) {
   for (const TRoad road : {MainText, Cell, Header, Footer})
     for (const TGesture& gesture : Gestures) {
       SCOPED_TRACE(std::string(RoadNames[road]) + ", " + gesture.Name);
-      ASSERT_NO_FATAL_FAILURE(Build(road));
-      TCustomViroZereEdit* focused = SRV->GetActiveEditor();
-      TRect rect;
-      ASSERT_TRUE(SRV->GetBoxRectOnPage(Box(road), 1, rect));
-      const std::vector<int> settingsBefore = Settings(Box(road));
-      const TRect before = PaintedBox();
-      ASSERT_FALSE(before.IsEmpty()) << "the box does not show";
-      TRect expected;
-      ASSERT_NO_FATAL_FAILURE(Change(road, gesture, rect, before, expected));
-      ASSERT_TRUE(WaitUntil([&] { return Settings(Box(road)) != settingsBefore; })) << "the box did not change";
-      const std::vector<int> settingsAfter = Settings(Box(road));
-      const TRect after = PaintedBox();
-      EXPECT_NEAR(after.Left, expected.Left, 1);
-      EXPECT_NEAR(after.Top, expected.Top, 1);
-      EXPECT_NEAR(after.Right, expected.Right, 1);
-      EXPECT_NEAR(after.Bottom, expected.Bottom, 1);
-      // The keys go where the change was made: the cell's editor after the dialog.
-      if (road == Cell && gesture.Kind == Properties) focused = Table->GetInplaceEdit();
-      ASSERT_NE(focused, nullptr);
-      focused->SetFocus();
-      ASSERT_TRUE(WaitUntil([&] { return focused->Focused(); }));
-      {
-        SCOPED_TRACE("Undo");
-        Xdo("key ctrl+z");
-        ASSERT_TRUE(WaitUntil([&] { return Settings(Box(road)) == settingsBefore; })) << "nothing was undone";
-        EXPECT_EQ(PaintedBox(), before);
-      }
-      {
-        SCOPED_TRACE("Redo");
-        Xdo("key ctrl+shift+z");
-        ASSERT_TRUE(WaitUntil([&] { return Settings(Box(road)) == settingsAfter; })) << "nothing was redone";
-        EXPECT_EQ(PaintedBox(), after);
-      }
+      Row(road, gesture);
       Form.reset();
     }
 }
