@@ -18,6 +18,7 @@
 #include "engine/editor/RVEditRVData.h"
 #include "engine/styles/RVStyle.h"
 #include "engine/tables/RVTable.h"
+#include "engine/tables/RVTableCellEditor.h"
 #include "pagelayout/SRVStartUp.h"
 #include "pagelayout/SRVSubDocuments.h"
 #include "pagelayout/SclRView.h"
@@ -117,14 +118,14 @@ struct BoxUndoX11 : ::testing::Test {
     TRVStyle* st = main->GetStyle();
     TCustomRVData* doc = main->GetRVData();
     doc->AddNL(u"Opening line of the text", 0, 0);
-    if (Road == MainText) doc->AddItem(u"", MakeBox(doc, st, 40, 30, false));
+    if (Road == MainText) doc->AddItem(u"", MakeBox(doc, st, 40, 30, /*InCell=*/false));
     auto table = TRVTableItemInfo::CreateEx(1, 2, doc);
     table->SetCellPadding(st->PixelsToUnits(6));
     for (int c = 0; c < 2; ++c) {
       table->Cells(0, c)->Clear();
       for (const char16_t* line : {u"Cell text", u"more", u"more", u"more"}) table->Cells(0, c)->AddNL(line, 0, 0);
     }
-    if (Road == Cell) table->Cells(0, 1)->AddItem(u"", MakeBox(table->Cells(0, 1), st, 40, 10, true));
+    if (Road == Cell) table->Cells(0, 1)->AddItem(u"", MakeBox(table->Cells(0, 1), st, 40, 10, /*InCell=*/true));
     Table = table.get();
     doc->AddItem(u"", std::move(table));
     doc->AddNL(u"Closing line of the text", 0, 0);
@@ -133,7 +134,7 @@ struct BoxUndoX11 : ::testing::Test {
       TSRVSubDocumentRVData* text = SRV->GetSubDocuments()->GetItems(band);
       text->Clear();
       text->AddNL(Road == Header ? u"Header line" : u"Footer line", 0, 0);
-      text->AddItem(u"", MakeBox(text, text->GetRVStyle(), 40, Road == Header ? 20 : 415, false));
+      text->AddItem(u"", MakeBox(text, text->GetRVStyle(), 40, Road == Header ? 20 : 415, /*InCell=*/false));
       SRV->GetSubDocuments()->SaveToSRV(band, /*ForPaint=*/false, /*ApplyFormatting=*/true);
     }
     SRV->Format();
