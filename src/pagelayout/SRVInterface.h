@@ -59,6 +59,7 @@ class TRVSRVInterface : public IRVScaleViroZereInterface {
   // the page it is edited on.
   void DoBeforeCaretPositioning(TCustomRVData* RVData, int FirstDNo, int LastDNo) override;
   TRVColorMode GetColorMode() override;
+  void FloatingBoxChanged(TCustomRVData* RVData, int ItemNo, bool OnlyRedrawing) override;
 
   // ---- the rest of the bridge, for the page-layout units and the items ----
   // The cursor in the active editor's client coordinates (the page found by closeness).
@@ -67,7 +68,6 @@ class TRVSRVInterface : public IRVScaleViroZereInterface {
   void DoAfterInsertNote(TCustomRVData* RVData, int ItemNo);
   // A page-number field was inserted: the main document paginates again.
   void DoAfterInsertPageField(TCustomRVData* RVData, int ItemNo);
-  void FloatingBoxChanged(TCustomRVData* RVData, int ItemNo, bool OnlyRedrawing);
   // Whether an animated rectangle of ViroZere (its client coordinates; control coordinates
   // afterwards) is on a page inside the client area; then ZoomPercent is that page's zoom.
   bool IsAniRectVisible(TObject* ViroZere, TRect& ClientR, double& ZoomPercent);

@@ -178,9 +178,13 @@ bool TSViroZereEdit::GetItemsCoords(TCustomRVItemInfo* SideNote, TRect& vRefCoor
     auto* c = pos.RelativeToCell ? dynamic_cast<TRVTableCellData*>(holder->GetSourceRVData()) : nullptr;
     if (TRVTableItemInfo* table = c ? c->GetTable() : nullptr) {
       inCell = true;
-      const int top = dy - c->GetExtraVOffs();
-      content = TRect(dx, top, dx + c->GetWidth(), top + c->GetHeight());
-      cell = TRect(dx - table->GetDevHPadding(), top - table->GetDevVPadding(), 0, 0);
+      // The cell's text area: the cell's own origin, also while its editor holds its items (the
+      // editor's document begins at the cell's edge, its padding before the text).
+      int cx = ox, cy = oy;
+      if (holder != c) c->GetOriginEx(cx, cy);
+      const int left = dx + cx - ox, top = dy + cy - oy - c->GetExtraVOffs();
+      content = TRect(left, top, left + c->GetWidth(), top + c->GetHeight());
+      cell = TRect(left - table->GetDevHPadding(), top - table->GetDevVPadding(), 0, 0);
       cell.Right = cell.Left + c->FWidth;
       cell.Bottom = cell.Top + c->FHeight;
     }
@@ -451,7 +455,7 @@ void TSViroZereEdit::SetSideNoteRect(TCustomRVItemInfo* SideNote, const TRect& N
     bool V;
     ~TKeep() { V ? S.Include(srvs_MustKeepCurrentNoteSelection) : S.Exclude(srvs_MustKeepCurrentNoteSelection); }
   } keepGuard{FState, keep};
-  r->Changed = true;
+  PlaceBoxAgain(n);
   UpdateNoteEx(n);
 }
 
@@ -532,7 +536,14 @@ bool TSViroZereEdit::IsSideNoteAtBounds(int X, int Y, int& PageNo, TCustomRVItem
   int p = 0;
   if (!Pages.GetPageAt(X, Y, p)) return false;
   PageNo = p;
-  for (TCustomRVItemInfo* n : MainDocumentBoxesOnPage(p)) {
+  // The boxes of the main text, and those of the header or footer being edited, which stand on
+  // every page.
+  std::vector<TCustomRVItemInfo*> boxes = MainDocumentBoxesOnPage(p);
+  if (TCustomViroZereEdit* band = IsHeaderEditing() ? FRVHeader : IsFooterEditing() ? FRVFooter : nullptr)
+    for (TCustomRVItemInfo* n :
+         srvsidenotes_detail::NotesOf(band->GetRVData(), band->GetOptions().Contains(rvoShowHiddenText)))
+      if (SRVAsSidenote(n)) boxes.push_back(n);
+  for (TCustomRVItemInfo* n : boxes) {
     TRect R;
     if (GetBoxRectOnPage(n, p, R) && X >= R.Left && X < R.Right && Y >= R.Top && Y < R.Bottom) {
       SideNote = n;
@@ -597,22 +608,30 @@ bool TSViroZereEdit::ClipRectBySidenotes(TRect& R) {
   return true;
 }
 
-void TSViroZereEdit::DoFloatingBoxChanged(TCustomRVData* RVData, int ItemNo, bool OnlyRedrawing) {
-  if (!OnlyRedrawing) {
-    MarkNoteStale(RVData, ItemNo);
-    {
-      const bool keep = FState.Contains(srvs_MustKeepCurrentNoteSelection);
-      FState.Include(srvs_MustKeepCurrentNoteSelection);
-      struct TRestore {
-        TSRVStates& S;
-        bool Keep;
-        ~TRestore() {
-          if (!Keep) S.Exclude(srvs_MustKeepCurrentNoteSelection);
-        }
-      } restore{FState, keep};
-      CalculatePageCount();
+void TSViroZereEdit::PlaceBoxAgain(TCustomRVItemInfo* Box) {
+  auto* r = SRVAsSidenote(Box) ? dynamic_cast<TSRVSideNoteInfo*>(GetNoteRecord(Box, false)) : nullptr;
+  if (!r) return;  // a box never placed is placed where it is first met
+  const bool keep = FState.Contains(srvs_MustKeepCurrentNoteSelection);
+  FState.Include(srvs_MustKeepCurrentNoteSelection);
+  struct TRestore {
+    TSRVStates& S;
+    bool Keep;
+    ~TRestore() {
+      if (!Keep) S.Exclude(srvs_MustKeepCurrentNoteSelection);
     }
-    UpdateCaretAndScroll(true);
+  } restore{FState, keep};
+  // Measured again and placed on the page it stands on, in the document it stands in (the main
+  // text, a header or a footer): a box changes no page's text, so nothing else moves.
+  r->Changed = true;
+  srvsidenotes_detail::PlaceOne(this, Box, r->PageNo, r->IsHeader, r->IsFooter);
+}
+
+void TSViroZereEdit::DoFloatingBoxChanged(TCustomRVData* RVData, int ItemNo, bool OnlyRedrawing) {
+  if (!OnlyRedrawing && RVData && ItemNo >= 0 && ItemNo < RVData->ItemCount()) {
+    PlaceBoxAgain(RVData->GetItem(ItemNo));
+    // The caret, which boxes above the text cut, is measured again where it stands: the view does
+    // not go to it for a box changed elsewhere.
+    UpdateCaretAndScroll(/*Scroll=*/false);
   }
   UpdateBuffer();
 }

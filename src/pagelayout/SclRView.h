@@ -1090,7 +1090,10 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
                           bool& IsRightBottom);
   int GetBoxBorderWidth(TCustomRVItemInfo* SideNote);
   bool ClipRectBySidenotes(TRect& R);
+  // The box at ItemNo of RVData changed (done, undone or redone): placed again and painted.
   void DoFloatingBoxChanged(TCustomRVData* RVData, int ItemNo, bool OnlyRedrawing);
+  // Measures box Box again and places it where its properties now put it.
+  void PlaceBoxAgain(TCustomRVItemInfo* Box);
 
   // ==== sidenote painting (SRVSidenotePaint.cpp) ====
   // Draws the boxes of one document (main, header or footer editor) on one page in one layer.

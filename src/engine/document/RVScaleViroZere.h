@@ -75,6 +75,9 @@ class IRVScaleViroZereInterface {
   virtual void DoBeforeCaretPositioning(TCustomRVData* /*RVData*/, int /*FirstDrawItemNo*/, int /*LastDrawItemNo*/) {}
   virtual void DoOnChange(TObject* /*Editor*/, bool /*ClearRedo*/) {}
   virtual void Paginate() {}
+  // The position or size of the floating box at ItemNo of RVData changed (OnlyRedrawing: only its
+  // look), done, undone or redone: the pages place and paint it again.
+  virtual void FloatingBoxChanged(TCustomRVData* /*RVData*/, int /*ItemNo*/, bool /*OnlyRedrawing*/) {}
   // Draws the control of the control item whose first draw item is DrawItemNo of RVData at (Left,
   // Top) of Canvas: true when drawn (the page-layout editor draws hosted controls at its pages'
   // place and zoom; the item then draws nothing of its own).

@@ -8,6 +8,7 @@
 #include "engine/document/DLines.h"
 #include "engine/document/RVGraphicItem.h"
 #include "engine/document/RVNoteItems.h"
+#include "engine/document/RVScaleViroZere.h"
 #include "engine/document/RVTextItems.h"
 #include "engine/editor/RVEdit.h"
 #include "engine/editor/RVEditRunProtected.h"
@@ -485,9 +486,12 @@ void ReformatAfterProperty(TCustomViroZereEdit* Editor, TRVEditRVData* Data, int
     case rvrfNormal: Data->EndItemModify(ItemNo, ModifyData); break;
     case rvrfFull: Data->Reformat(true, true, false, ItemNo, true); break;
     case rvrfRepaint: Editor->Invalidate(); break;
-    // The page-layout owner places floating boxes; without one nothing is to be done here.
+    // The page-layout owner places and paints floating boxes; without one nothing is to be done here.
     case rvrfSRVRepaint:
     case rvrfSRVReformat:
+      if (auto layout = Data->GetAbsoluteRootData()->GetScaleViroZereInterface())
+        layout->FloatingBoxChanged(Data, ItemNo, /*OnlyRedrawing=*/Type == rvrfSRVRepaint);
+      break;
     case rvrfNone: break;
   }
   Editor->Change();

@@ -175,6 +175,9 @@ void TRVUndoInfos::Perform(TRVEditRVData* RVData, bool Reformat) {
   // Undo the records, last first, judging whether the whole document must be formatted.
   int depth = 0, bracketOldW = 0;
   bool full = false, repaginate = false;
+  // The floating boxes whose place, size or look the records put back (each with whether only
+  // its look changed).
+  std::vector<std::pair<int, bool>> boxes;
   for (int i = Count() - 1; i >= 0; --i) {
     TRVUndoInfo* info = Items(i);
     if (depth == 0) full = needFormat && (full || info->RequiresFullReformat1(D));
@@ -197,6 +200,15 @@ void TRVUndoInfos::Perform(TRVEditRVData* RVData, bool Reformat) {
     }
     info->Undo(D);
     if (depth == 0) full = needFormat && (full || info->RequiresFullReformat2(D));
+    int boxNo = -1;
+    bool boxLook = false;
+    if (info->ChangesFloatingBox(boxNo, boxLook)) {
+      auto known = std::find_if(boxes.begin(), boxes.end(), [boxNo](const auto& B) { return B.first == boxNo; });
+      if (known == boxes.end())
+        boxes.emplace_back(boxNo, boxLook);
+      else
+        known->second = known->second && boxLook;
+    }
   }
 
   // Live spelling checks the touched paragraphs again.
@@ -237,6 +249,11 @@ void TRVUndoInfos::Perform(TRVEditRVData* RVData, bool Reformat) {
   }
   if (repaginate)
     if (auto layout = absRoot->GetScaleViroZereInterface()) layout->Paginate();
+  // The pages place and paint the boxes as they now are.
+  if (!boxes.empty())
+    if (auto layout = absRoot->GetScaleViroZereInterface())
+      for (const auto& [boxNo, boxLook] : boxes)
+        if (boxNo >= 0 && boxNo < D->ItemCount()) layout->FloatingBoxChanged(D, boxNo, boxLook);
   D->DoAfterFormatAndCaretPositioning(true);
   if (changesStyles)
     if (TCustomViroZereEdit* editor = D->GetEditor()) {

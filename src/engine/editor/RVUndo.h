@@ -62,6 +62,9 @@ class TRVUndoInfo : public TObject {
   virtual bool RequiresFormattedDocBefore() { return false; }
   // Undoing changes the style sheet.
   virtual bool ChangesStyles() { return false; }
+  // Undoing changes the place or size of the floating box at ItemNo (OnlyRedrawing: only its
+  // look), which a page-layout owner places and paints.
+  virtual bool ChangesFloatingBox(int& /*ItemNo*/, bool& /*OnlyRedrawing*/) { return false; }
   // Undoes the record on RVData (the editor data the list belongs to, or a sub-document of it).
   virtual void Undo(TCustomRVData* /*RVData*/) {}
   // The items the record touches; both are left unchanged when it touches none.

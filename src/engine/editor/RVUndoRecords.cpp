@@ -375,6 +375,13 @@ bool TRVUndoExtraProperty::RequiresFullReformat2(TCustomRVData* RVData) {
   return OldWidth >= 0 && RVUndoWidthCheck(RVData, ItemNo, OldWidth);
 }
 
+bool TRVUndoExtraProperty::ChangesFloatingBox(int& AItemNo, bool& OnlyRedrawing) {
+  if (ReformatType != rvrfSRVReformat && ReformatType != rvrfSRVRepaint) return false;
+  AItemNo = ItemNo;
+  OnlyRedrawing = ReformatType == rvrfSRVRepaint;
+  return true;
+}
+
 void TRVUndoExtraProperty::RememberWidth(TCustomRVData* RVData) {
   OldWidth = RequiresFormat() ? RVUndoItemMinWidth(RVData, ItemNo) : -1;
 }

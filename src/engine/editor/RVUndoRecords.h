@@ -254,6 +254,7 @@ class TRVUndoExtraProperty : public TRVUndoItemNoInfo {
  public:
   bool RequiresFormat() override;
   bool RequiresFullReformat2(TCustomRVData* RVData) override;
+  bool ChangesFloatingBox(int& AItemNo, bool& OnlyRedrawing) override;
   int OldWidth = -1;
   int Prop = 0;
   TRVReformatType ReformatType{};
