@@ -713,6 +713,7 @@ void TSViroZereEdit::RememberHeaderFooterContent(TCustomViroZereEdit* Editor, bo
     variant->SaveRVFToStream(FHFStream.get(), /*SelectionOnly=*/false, clNone, nullptr, nullptr, /*Root=*/true);
   else
     Editor->SaveRVFToStream(FHFStream.get(), /*SelectionOnly=*/false);
+  FHFText = BandText(Editor);
   FStoredHFEditor = Editor;
   FStoredHFType = type;
   Editor->SetModified(false);
