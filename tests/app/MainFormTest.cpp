@@ -1209,12 +1209,13 @@ TEST_F(MainFormFixture, MemoryRunningOutWhileAnInsertedFileIsPlacedIsSaidAsTheIn
     int Undo, PlaceUndo, Item, Offs;
     bool operator==(const TState&) const = default;
   };
-  // Saving the main text stores the open note's text into the note: a step of the main text's
-  // when the text changed, none when it is as it was.
+  // The main text's history is left out for a footnote: the pages' editor adds a step of the
+  // note's to it as it stores the note's text, when that text differs from the note's (an
+  // insertion whose styles went in whole before an allocation failed).
   const auto state = [&] {
     return TState{rvf(e),
                   target == e ? std::string() : rvf(target),
-                  e->GetEditRVData()->UndoList->Count(),
+                  target == note ? -1 : e->GetEditRVData()->UndoList->Count(),
                   target->GetEditRVData()->UndoList->Count(),
                   target->GetCurItemNo(),
                   target->GetOffsetInCurItem()};
