@@ -514,6 +514,11 @@ void TSViroZereEdit::CommitStoredHeaderFooter() {
   std::unique_ptr<TRVMemoryStream> stream = std::move(FHFStream);
   FStoredHFEditor = nullptr;
   if (!stored || !stream || !stored->GetModified() || !FViroZereEdit) return;
+  // Its edits undone (or an insertion taken back), the band holds what it was entered with.
+  if (BandText(stored) == FHFText) {
+    stored->ClearUndo();
+    return;
+  }
   TSRVSubDocumentRVData* doc = GetSubDocuments()->GetItems(FStoredHFType);
   {
     srvheaderfooter_detail::TFlagKeeper keep(FState, srvs_NoUndoRedirect);
@@ -521,6 +526,16 @@ void TSViroZereEdit::CommitStoredHeaderFooter() {
     FViroZereEdit->GetEditRVData()->RememberSubDoc(stream.release(), doc);
   }
   stored->ClearUndo();
+}
+
+std::string TSViroZereEdit::BandText(TCustomViroZereEdit* Editor) {
+  const TRVFOptions kept = Editor->GetRVFOptions();
+  TRVFOptions options = kept;
+  Editor->SetRVFOptions(options.Exclude(rvfoSaveTextStyles).Exclude(rvfoSaveParaStyles));
+  const TFinally restore([&] { Editor->SetRVFOptions(kept); });
+  TRVMemoryStream m;
+  Editor->SaveRVFToStream(&m, /*SelectionOnly=*/false);
+  return std::string(static_cast<const char*>(m.Memory()), static_cast<std::size_t>(m.GetSize()));
 }
 
 // ---- the page of a position ------------------------------------------------------------------------

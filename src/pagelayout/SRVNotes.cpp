@@ -2,6 +2,7 @@
 // a note is opened, measured, written back and left, the numbering of notes, and the footnote
 // area and endnotes of a page: painted on any canvas and found under the mouse.
 #include <algorithm>
+#include <cstring>
 
 #include "engine/document/RVNoteItems.h"
 #include "engine/document/RVSeqItem.h"
@@ -426,6 +427,18 @@ void TSViroZereEdit::SaveEditorToNote(TCustomViroZereEdit* NoteEditor, TCustomRV
   // The body is replaced in place; the editor holding the note is told it changed.
   note->GetDocument()->Clear();
   note->GetDocument()->LoadRVFFromStream(&m);
+  // Edits undone in the note's editor, or an insertion taken back there, leave the editor marked
+  // as changed with the text it was given: that is no change of the holder's, and no step.
+  if (old) {
+    TRVMemoryStream now;
+    note->GetDocument()->SaveRVFToStream(&now, /*Root=*/false);
+    if (now.GetSize() == old->GetSize() &&
+        std::memcmp(now.Memory(), old->Memory(), static_cast<std::size_t>(now.GetSize())) == 0) {
+      MarkNoteChanged(Note);
+      NoteEditor->SetModified(false);
+      return;
+    }
+  }
   if (old) {
     // One step of the holder's: it stands in no other editor's history.
     TFlagGuard noRedirect(FState, srvs_NoUndoRedirect, /*Value=*/true);

@@ -714,10 +714,15 @@ void TSViroZereEdit::RememberHeaderFooterContent(TCustomViroZereEdit* Editor, bo
   // variant without one.
   TSRVSubDocumentRVData* variant = GetSubDocuments()->GetItems(type);
   auto* band = dynamic_cast<TSRVViroZereHeaderFooterEdit*>(Editor);
-  if (variant && variant->ItemCount() == 0 && band && !band->FModified2)
+  // An empty variant's editor text is never the one it was entered with: leaving it changed
+  // back stores an empty paragraph into the variant, which the step takes back.
+  FHFText.clear();
+  if (variant && variant->ItemCount() == 0 && band && !band->FModified2) {
     variant->SaveRVFToStream(FHFStream.get(), /*SelectionOnly=*/false, clNone, nullptr, nullptr, /*Root=*/true);
-  else
+  } else {
     Editor->SaveRVFToStream(FHFStream.get(), /*SelectionOnly=*/false);
+    FHFText = BandText(Editor);
+  }
   FStoredHFEditor = Editor;
   FStoredHFType = type;
   Editor->SetModified(false);

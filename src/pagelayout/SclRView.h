@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/document/RVScaleViroZere.h"
@@ -1313,6 +1314,9 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   std::unique_ptr<TCanvas> FFormatCanvas;
   HDC FFormatDC = nullptr;
   std::unique_ptr<TRVMemoryStream> FHFStream;
+  // The stored band's text as it was entered, without the style sheet (styles an edit added stay
+  // when it is undone): leaving it with that text records no step.
+  std::string FHFText;
   std::unique_ptr<TRVEventHandlerList> FChangeActiveEditorHandlers, FHScrollHandlers, FVScrollHandlers,
       FZoomChangedHandlers, FCaretMoveHandlers, FBiDiModeChangedHandlers, FResizeCellHandlers, FResizeTableHandlers,
       FChangeHandlers, FPageCountChangedHandlers;
@@ -1563,8 +1567,11 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   // Lays Editor out for the page and loads variant Type into it.
   void LoadVariantIntoEditor(TSRVHeaderFooterType Type, TCustomViroZereEdit* Editor);
   // Records the stored header or footer content as one undo step of the main editor when the
-  // stored editor was changed, and forgets it.
+  // stored editor was changed (not back to the text it was entered with), and forgets it.
   void CommitStoredHeaderFooter();
+  // A band editor's document in the native format, without its style sheet.
+  static std::string BandText(TCustomViroZereEdit* Editor);
+
  protected:
 
   // ==== header and footer sub-documents (SRVSubDocuments.cpp) ====

@@ -53,6 +53,7 @@
 #include "engine/viewer/RVWordEnumThread.h"
 #include "formats/rtf/RVOfficeCnv.h"
 #include "pagelayout/SRVPageProperty.h"
+#include "pagelayout/SRVSubDocuments.h"
 #include "pagelayout/SclRView.h"
 #include "platform/base/Classes.h"
 #include "platform/base/NLS.h"
@@ -1105,7 +1106,18 @@ TEST_F(MainFormFixture, MemoryRunningOutWhileAnInsertedFileIsPlacedIsSaidAsTheIn
   };
   for (const auto& f : formats) Write(dir / f.File, *f.FileBytes);
   // Where the insertion goes: each arranges the document, "kept" typed there (one undo step).
-  TCustomViroZereEdit* note = nullptr;
+  TCustomViroZereEdit *note = nullptr, *band = nullptr;
+  // A band emptied, with no history, and "kept" typed into it.
+  const auto typeInBand = [&](TSRVViroZereEditType Kind) -> TCustomViroZereEdit* {
+    e->Clear();
+    e->Format();
+    if (!srv->StartEditing(Kind)) return nullptr;
+    TCustomViroZereEdit* b = srv->GetActiveEditor();
+    b->Clear();
+    b->Format();
+    b->InsertText(u"kept", /*CaretBefore=*/false);
+    return b;
+  };
   const struct {
     const char* Name;
     std::function<void()> Arrange;
@@ -1143,6 +1155,8 @@ TEST_F(MainFormFixture, MemoryRunningOutWhileAnInsertedFileIsPlacedIsSaidAsTheIn
          note->InsertText(u"kept", /*CaretBefore=*/false);
        },
        [&] { return note; }},
+      {"header", [&] { band = typeInBand(srvrveHeader); }, [&] { return band; }},
+      {"footer", [&] { band = typeInBand(srvrveFooter); }, [&] { return band; }},
   };
   std::optional<failing_allocations::TCountedAllocations> counted;
   long long failAt = 0;
@@ -1195,8 +1209,9 @@ TEST_F(MainFormFixture, MemoryRunningOutWhileAnInsertedFileIsPlacedIsSaidAsTheIn
     int Undo, PlaceUndo, Item, Offs;
     bool operator==(const TState&) const = default;
   };
-  // The main text's history is left out for a footnote: the pages' editor adds steps of the
-  // note's to it as it stores the note's text.
+  // The main text's history is left out for a footnote: the pages' editor adds a step of the
+  // note's to it as it stores the note's text, when that text differs from the note's (an
+  // insertion whose styles went in whole before an allocation failed).
   const auto state = [&] {
     return TState{rvf(e),
                   target == e ? std::string() : rvf(target),
@@ -1318,6 +1333,226 @@ TEST_F(MainFormFixture, MemoryRunningOutWhileAnInsertedFileIsPlacedIsSaidAsTheIn
     }
   }
   e->OnCaretMove = caretMoved;
+}
+
+// Each edit a person makes in a note or a band (in the header, the footer, a footnote, an endnote,
+// a sidenote, a text box, a cell in a footnote) is taken back whole by Undo after Undo and given
+// back by Redo after Redo: the editor then holds what it held, its caret where it was, the pages
+// are laid out again (a note or band that grew pushed the main text's last line to a next page,
+// and it comes back), and once the editor is left the document saves as it did, with no step
+// left in the main text's history.
+TEST_F(MainFormFixture, EditsInNotesAndBandsUndoAndRedoWholeWithThePagesLaidOutAgain) {
+  const fs::path dir = Fresh("sub_document_edits");
+  TSViroZereEdit* srv = Form->ActiveTabEditor();
+  TCustomViroZereEdit* e = Tab(0);
+  const fs::path html = dir / "three.html";
+  Write(html, "<html><body><p>first from HTML</p><p>second</p><p>third</p></body></html>");
+  const std::string rtf =
+      "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 pasted one\\par pasted two\\par pasted three\\par}";
+  TBasicAction* paste = Form->FindCommand(u"TrvActionPaste");
+  ASSERT_NE(paste, nullptr);
+  // A document in the native format without its style sheet: the styles an edit added stay when
+  // it is undone.
+  const auto rvf = [](TCustomRVData* D) {
+    TRVMemoryStream m;
+    TRVDataRootProperties* root = D->GetRootProperties();
+    const TRVFOptions kept = root->RVFOptions;
+    root->RVFOptions.Exclude(rvfoSaveTextStyles).Exclude(rvfoSaveParaStyles);
+    D->SaveRVFToStream(&m, false, clNone, nullptr, nullptr, false);
+    root->RVFOptions = kept;
+    return std::string(static_cast<const char*>(m.Memory()), static_cast<std::size_t>(m.GetSize()));
+  };
+  const auto pages = [&] {
+    srv->FinishLayout();
+    srv->FinishPagination();
+    return std::to_string(srv->GetPageCount()) + " pages, " + std::to_string(srv->GetEndnotePageCount()) +
+           " of endnotes";
+  };
+  enum TPlace { Header, Footer, Footnote, Endnote, Sidenote, TextBox, CellInFootnote };
+  const std::pair<const char*, TPlace> places[] = {
+      {"header", Header},
+      {"footer", Footer},
+      {"footnote", Footnote},
+      {"endnote", Endnote},
+      {"sidenote", Sidenote},
+      {"text box", TextBox},
+      {"cell in a footnote", CellInFootnote},
+  };
+  const std::u16string six = u"line one\rline two\rline three\rline four\rline five\rline six";
+  // The main text: the place's note in the first paragraph, then Lines paragraphs.
+  const auto arrange = [&](TPlace Place, int Lines) -> TCustomViroZereEdit* {
+    srv->StartEditing(srvrveMain);
+    for (const TSRVViroZereEditType band : {srvrveHeader, srvrveFooter}) {
+      // The band holds four lines for its own row, nothing for the others.
+      if (!srv->StartEditing(band)) return nullptr;
+      TCustomViroZereEdit* b = srv->GetActiveEditor();
+      b->Clear();
+      b->Format();
+      if ((band == srvrveHeader && Place == Header) || (band == srvrveFooter && Place == Footer))
+        b->InsertText(six, /*CaretBefore=*/false);
+      dynamic_cast<TSRVViroZereHeaderFooterEdit&>(*b).FModified2 = true;
+      srv->StartEditing(srvrveMain);
+    }
+    e->Clear();
+    e->AddNL(u"the first line", 0, 0);
+    std::unique_ptr<TCustomRVNoteItemInfo> note;
+    switch (Place) {
+      case Footnote:
+      case CellInFootnote: note = std::make_unique<TRVFootnoteItemInfo>(e->GetRVData(), 0, 1, false); break;
+      case Endnote: note = std::make_unique<TRVEndnoteItemInfo>(e->GetRVData(), 0, 1, false); break;
+      case Sidenote: note = std::make_unique<TRVSidenoteItemInfo>(e->GetRVData(), 0, 1, false); break;
+      case TextBox: note = std::make_unique<TRVTextBoxItemInfo>(e->GetRVData(), 0, 1, false); break;
+      default: break;
+    }
+    if (note) {
+      TRVNoteData* body = note->GetDocument();
+      if (Place == CellInFootnote) {
+        body->AddNL(u"the note's table", 0, 0);
+        auto table = TRVTableItemInfo::CreateEx(1, 1, body);
+        TCustomRVData* cell = table->GetCells(0, 0)->GetRVData();
+        cell->Clear();
+        for (const char16_t* l : {u"cell one", u"cell two", u"cell three", u"cell four", u"cell five", u"cell six"})
+          cell->AddNL(l, 0, 0);
+        body->AddItem(u"", std::move(table));
+      } else {
+        for (const char16_t* l : {u"line one", u"line two", u"line three", u"line four", u"line five", u"line six"})
+          body->AddNL(l, 0, 0);
+      }
+      note->SetSameAsPrev(true);
+      e->GetRVData()->AddItem(u"", note.release());
+    }
+    for (int i = 0; i < Lines; ++i) e->AddNL(u"a line of the main text " + IntToStr(i), 0, 0);
+    e->Format();
+    e->ClearUndo();
+    srv->Format();
+    switch (Place) {
+      case Header:
+      case Footer: {
+        if (!srv->StartEditing(Place == Header ? srvrveHeader : srvrveFooter)) return nullptr;
+        TCustomViroZereEdit* b = srv->GetActiveEditor();
+        b->ClearUndo();
+        return b;
+      }
+      default: return srv->StartEditNote(e->GetRVData(), 1, /*ScrollToNote=*/false);
+    }
+  };
+  enum TEdit { Typed, Pasted, FileInserted, SelectionDeleted, ParaStyleApplied, TableInserted };
+  const std::pair<const char*, TEdit> edits[] = {
+      {"typed", Typed},
+      {"pasted", Pasted},
+      {"Insert File", FileInserted},
+      {"a selection deleted", SelectionDeleted},
+      {"a paragraph style applied", ParaStyleApplied},
+      {"a table inserted", TableInserted},
+  };
+  for (const auto& [placeName, place] : places)
+    for (const auto& [editName, edit] : edits) {
+      SCOPED_TRACE(std::string(placeName) + ", " + editName);
+      // The main text's lines that fill the first page, the note or band as it is; one more for
+      // a deletion, whose shrinking brings the last line back.
+      TCustomViroZereEdit* sub = arrange(place, 150);
+      ASSERT_NE(sub, nullptr);
+      ASSERT_GE(srv->Pages.PageCount(), 2);
+      // Less the first paragraph (the first line, and the note in it).
+      const int fit = srv->Pages.Records[1].StartItemNo - (place == Header || place == Footer ? 1 : 2);
+      sub = arrange(place, edit == SelectionDeleted ? fit + 1 : fit);
+      ASSERT_NE(sub, nullptr);
+      srv->StartEditing(srvrveMain);
+      const std::string savedBefore = rvf(e->GetRVData()) + rvf(srv->GetCurHeader()) + rvf(srv->GetCurFooter());
+      sub = arrange(place, edit == SelectionDeleted ? fit + 1 : fit);
+      ASSERT_NE(sub, nullptr);
+      TCustomViroZereEdit* target = sub;
+      if (place == CellInFootnote) {
+        auto* table = dynamic_cast<TRVTableItemInfo*>(sub->GetItem(1));
+        ASSERT_NE(table, nullptr);
+        table->EditCell(0, 0);
+        target = sub->GetTopLevelEditor();
+        ASSERT_NE(target, sub);
+      }
+      const int last = target->GetItemCount() - 1;
+      if (edit == SelectionDeleted || edit == ParaStyleApplied)
+        target->SetSelectionBounds(1, 0, last, target->GetOffsAfterItem(last));
+      else
+        target->SetSelectionBounds(last, target->GetOffsAfterItem(last), last, target->GetOffsAfterItem(last));
+      const std::string pagesBefore = pages(), textBefore = rvf(sub->GetRVData());
+      const auto caret = [&] {
+        TCustomViroZereEdit* t = sub->GetTopLevelEditor();
+        return std::to_string(t == sub) + " " + std::to_string(t->GetCurItemNo()) + ":" +
+               std::to_string(t->GetOffsetInCurItem());
+      };
+      const std::string caretBefore = caret();
+      Boxes->Texts.clear();
+      switch (edit) {
+        case Typed:
+          for (const char16_t c : std::u16string(u"typed")) target->Perform(WM_CHAR, c, 0);
+          for (int i = 0; i < 3; ++i) {
+            target->Perform(WM_KEYDOWN, VK_RETURN, 0);
+            target->Perform(WM_KEYUP, VK_RETURN, 0);
+            target->Perform(WM_CHAR, u'z', 0);
+          }
+          break;
+        case Pasted: {
+          Clipboard()->Open();
+          Clipboard()->Clear();
+          HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, rtf.size() + 1);
+          std::memcpy(GlobalLock(h), rtf.c_str(), rtf.size() + 1);
+          GlobalUnlock(h);
+          Clipboard()->SetAsHandle(RTFClipboardFormat, h);
+          Clipboard()->Close();
+          paste->ExecuteTarget(target);
+          break;
+        }
+        case FileInserted:
+          FileDialogHook = [&](TFileDialogRequest& r) {
+            r.FileName = U(html);
+            return true;
+          };
+          Form->Command<TrvActionInsertFile>()->ExecuteTarget(target);
+          FileDialogHook = nullptr;
+          break;
+        case SelectionDeleted:
+          target->Perform(WM_KEYDOWN, VK_DELETE, 0);
+          target->Perform(WM_KEYUP, VK_DELETE, 0);
+          break;
+        case ParaStyleApplied: {
+          // The paragraphs' style with room above each.
+          TParaInfo* spaced = target->GetStyle()->ParaStyles()->Add();
+          spaced->Assign(target->GetStyle()->ParaStyles()->Items(target->GetCurParaStyleNo()));
+          spaced->SetSpaceBefore(target->GetStyle()->PixelsToUnits(30));
+          target->ApplyParaStyle(target->GetStyle()->ParaStyles()->Count() - 1);
+          break;
+        }
+        case TableInserted:
+          ASSERT_TRUE(target->InsertItem(u"", TRVTableItemInfo::CreateEx(4, 2, target->GetRVData()).release()));
+          break;
+      }
+      ProcessMessages();
+      EXPECT_TRUE(Boxes->Texts.empty()) << Boxes->Texts[0];
+      const std::string pagesAfter = pages(), textAfter = rvf(sub->GetRVData());
+      ASSERT_NE(textAfter, textBefore) << "nothing edited";
+      // The main text's last line went to a next page, or came back from it.
+      if (place == Header || place == Footer || place == Footnote) EXPECT_NE(pagesAfter, pagesBefore);
+      const auto all = [&](bool Redo) {
+        for (int i = 0; i < 100 && (Redo ? sub->RedoAction() : sub->UndoAction()) != rvutNone; ++i) {
+          Redo ? sub->Redo() : sub->Undo();
+          ProcessMessages();
+        }
+      };
+      all(/*Redo=*/false);
+      EXPECT_EQ(rvf(sub->GetRVData()), textBefore) << "undone";
+      EXPECT_EQ(pages(), pagesBefore) << "undone";
+      EXPECT_EQ(caret(), caretBefore) << "undone";
+      all(/*Redo=*/true);
+      EXPECT_EQ(rvf(sub->GetRVData()), textAfter) << "redone";
+      EXPECT_EQ(pages(), pagesAfter) << "redone";
+      all(/*Redo=*/false);
+      EXPECT_EQ(srv->GetActiveEditor(), sub);
+      // Left, the document saves as it did, and the main text has nothing to undo.
+      srv->StartEditing(srvrveMain);
+      EXPECT_EQ(rvf(e->GetRVData()) + rvf(srv->GetCurHeader()) + rvf(srv->GetCurFooter()), savedBefore);
+      EXPECT_EQ(e->GetEditRVData()->UndoList->Count(), 0) << "the main text's history";
+      EXPECT_EQ(pages(), pagesBefore) << "left";
+    }
 }
 
 // Figures at the ends of an Integer (a line spacing, a picture's goal size in a cell, list starts)
