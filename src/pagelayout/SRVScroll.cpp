@@ -151,13 +151,23 @@ bool TSViroZereEdit::VScrollRangeDiffers(int Max) {
          ScrollBarV->GetPageSize() != std::min(GetSRVClientHeight() / GetVSmallStep(), Max);
 }
 
-void TSViroZereEdit::ApplyVScrollRange(int Max) {
+void TSViroZereEdit::ApplyVScrollRange(int Max, bool DrawNow) {
   const int step = GetVSmallStep();
   if (VScrollRangeDiffers(Max)) SetVScrollRange(Max);
   if (step == FRangeVSmallStep) return;
   const bool first = FRangeVSmallStep == 0;
   FRangeVSmallStep = step;
-  if (!first) SetVScrollPosInternal(SRVRound(Pages.OffsetDocY / static_cast<float>(step)));
+  if (first) return;
+  const float oldX = Pages.OffsetDocX, oldY = Pages.OffsetDocY;
+  SetVScrollPosInternal(SRVRound(Pages.OffsetDocY / static_cast<float>(step)));
+  DrawViewMovedByRanges(oldX, oldY, DrawNow);
+}
+
+void TSViroZereEdit::DrawViewMovedByRanges(float OldX, float OldY, bool Now) {
+  if ((Pages.OffsetDocX == OldX && Pages.OffsetDocY == OldY) || !GetCanUpdate()) return;
+  UpdateBuffer();
+  // While an editor formats nothing can be drawn: the repaint waits for its message.
+  if (Now && !AnyEditorFormatting()) ProcessRepaint();
 }
 
 void TSViroZereEdit::UpdateScrollRanges() {
@@ -171,8 +181,10 @@ void TSViroZereEdit::UpdateScrollRanges() {
   if (HScrollRangeDiffers(h)) SetHScrollRange(h);
   ApplyVScrollRange(VMaxScrollPos());
   // A shorter range may leave the positions beyond its end.
+  const float oldX = Pages.OffsetDocX, oldY = Pages.OffsetDocY;
   if (FHScrollPos != ScrollBarH->GetPosition()) SetHScrollPosInternal(ScrollBarH->GetPosition());
   if (FVScrollPos != ScrollBarV->GetPosition()) SetVScrollPosInternal(ScrollBarV->GetPosition());
+  DrawViewMovedByRanges(oldX, oldY, /*Now=*/true);
 }
 
 // ---- applying a scroll -------------------------------------------------------------------------
@@ -590,7 +602,8 @@ void TSViroZereEdit::InstallInputHandlers(TCustomViroZereEdit* E) {
       if (Pages.ViewPageCount() > 0) {
         const int h = HMaxScrollPos();
         if (h != ScrollBarH->GetMax()) SetHScrollRange(h);
-        ApplyVScrollRange(VMaxScrollPos());
+        // Inside the editor's paint the view is not drawn: its repaint waits for its message.
+        ApplyVScrollRange(VMaxScrollPos(), /*DrawNow=*/false);
       }
     }
     Invalidate();

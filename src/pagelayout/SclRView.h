@@ -1785,8 +1785,12 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   int PageFillingTheView(int TopPage) const;
 
   // Gives the vertical bar the range Max when it differs (or its page size does); when the main
-  // editor's step changed (it grows with the document), the view keeps its place in the new steps.
-  void ApplyVScrollRange(int Max);
+  // editor's step changed (it grows with the document), the view keeps its place in the new steps
+  // (on a whole step, a few pixels off, and is drawn again there, at once if DrawNow).
+  void ApplyVScrollRange(int Max, bool DrawNow = true);
+  // A view that new ranges moved from OldX, OldY is drawn again, at once if Now: the bars' new
+  // ranges have already asked the window to paint, which must not show the buffer of the old place.
+  void DrawViewMovedByRanges(float OldX, float OldY, bool Now);
 
   // The wheel: Ctrl with MouseWheelZoom zooms, otherwise the view scrolls.
   void MouseWheelRoutine(TShiftState Shift, int WheelDelta, TPoint MousePos, bool& Handled);

@@ -542,9 +542,12 @@ TEST_P(TypingOnPages, AKeyAfterAPicturePaintsItsLinesOnly) {
   struct Case {
     const char* Name;
     TPlace Place;
+    bool ToldAfterTheKey;  // the pages the insertions left told by the layout's timer after the key
   };
-  for (const Case& c : {Case{"a picture at the paragraph's end", ParagraphEnd},
-                        Case{"a picture before more text", BeforeText}, Case{"a picture in a table's cell", InCell}}) {
+  for (const Case& c : {Case{"a picture at the paragraph's end", ParagraphEnd, false},
+                        Case{"a picture before more text", BeforeText, false},
+                        Case{"a picture in a table's cell, the pages told after the key", InCell, true},
+                        Case{"a picture in a table's cell", InCell, false}}) {
     SCOPED_TRACE(c.Name);
     ClickOnPage2(3);
     ASSERT_EQ(SRV->GetCurrentPage(), 2);
@@ -575,11 +578,12 @@ TEST_P(TypingOnPages, AKeyAfterAPicturePaintsItsLinesOnly) {
     auto image = std::make_unique<TBitmap>();
     image->SetSize(24, 12);
     ASSERT_TRUE(typed->InsertItem(u"", new TRVGraphicItemInfo(data, std::move(image), rvvaBaseline)));
-    // The pages the insertions left to be made and told are made and told now, not during the key.
-    SRV->FinishPagination();
+    // The pages the insertions left to be made and told are made and told now, not during the key,
+    // or by the layout's timer after the key (no events served before it).
+    if (!c.ToldAfterTheKey) SRV->FinishPagination();
     SRV->Update();
     SRV->UpdateRect(SRV->Pages.ClientRect);
-    ProcessMessages(0);
+    if (!c.ToldAfterTheKey) ProcessMessages(0);
     SRV->Update();
     SRV->Painted.clear();
     SRV->Drawn.clear();
@@ -591,18 +595,32 @@ TEST_P(TypingOnPages, AKeyAfterAPicturePaintsItsLinesOnly) {
     const int fromEnd = main->DrawItems->Count() - below;
     std::vector<int> tops;
     for (int i = below; i < below + 4; ++i) tops.push_back(main->DrawItems->Get(i)->Top);
+    int told = 0;
+    SRV->OnPageCountChanged = [&](TObject*) { ++told; };
     typed->Perform(WM_KEYDOWN, 'X', 0);
     typed->Perform(WM_CHAR, u'x', 0);
     typed->Perform(WM_KEYUP, 'X', 0);
     SRV->Update();
-    ProcessMessages(0);
+    const auto keysPaint = [&] {
+      ASSERT_FALSE(SRV->Painted.empty());
+      const double z = SRV->Pages.ZoomPercent / 100.0;
+      EXPECT_LE(PaintedHeight(), static_cast<int>((2 * lineHeight + 4) * z) + 10)
+          << "the key repainted more than its lines" << Rects(SRV->Painted, "P") << Rects(SRV->Drawn, "D");
+    };
+    if (c.ToldAfterTheKey) {
+      // The new count's ranges put the view on a whole step of the grown scroll step, a few
+      // pixels from where it was: it is drawn there again (the window is then painted whole).
+      keysPaint();
+      ASSERT_EQ(told, 0) << "the pages were told before the key";
+      ASSERT_TRUE(patience::Until([&] { return told > 0; }, [] { ProcessMessages(0); }));
+    } else {
+      ProcessMessages(0);
+      keysPaint();
+    }
+    SRV->OnPageCountChanged = nullptr;
     for (int i = 0; i < 4; ++i)
       EXPECT_EQ(main->DrawItems->Get(main->DrawItems->Count() - fromEnd + i)->Top, tops[static_cast<std::size_t>(i)])
           << "line " << i << " below moved";
-    ASSERT_FALSE(SRV->Painted.empty());
-    const double z = SRV->Pages.ZoomPercent / 100.0;
-    EXPECT_LE(PaintedHeight(), static_cast<int>((2 * lineHeight + 4) * z) + 10)
-        << "the key repainted more than its lines" << Rects(SRV->Painted, "P") << Rects(SRV->Drawn, "D");
     EXPECT_EQ(PixelsAFreshLayoutChanges(*SRV, Shown()), 0);
   }
 }
