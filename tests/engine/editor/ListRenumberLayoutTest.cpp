@@ -356,7 +356,7 @@ TEST_F(ListRenumberLayout, AnItemsNumberTakenAwayGivesTheLayoutOfAFullFormat) {
       {"a bullet inserted into the empty item",
        [&](auto& T) {
          caretInEmptyItem(T);
-         ASSERT_TRUE(T.Editor->InsertItem(u"", new TRVMarkerItemInfo(T.Data, bulletList, 0, 1, false)));
+         ASSERT_TRUE(T.Editor->InsertItem(u"", new TRVMarkerItemInfo(T.Data, bulletList, 0, 1, /*AReset=*/false)));
        },
        10},
       {"the empty item deleted", [](auto& T) { T.DeleteParas(0, 1); }, 9},
@@ -366,10 +366,10 @@ TEST_F(ListRenumberLayout, AnItemsNumberTakenAwayGivesTheLayoutOfAFullFormat) {
     Data->Clear();
     Data->AddNL(u"a plain paragraph", 0, 0);
     for (int n = 0; n < 11; ++n) {
-      Data->SetListMarkerInfo(-1, 0, 0, 1, 0, false);
+      Data->SetListMarkerInfo(-1, 0, 0, 1, 0, /*AUseStartFrom=*/false);
       Data->AddNL(n == 0 ? u"" : u"item text", 0, -1);
     }
-    Data->SetListMarkerInfo(-1, bulletList, 0, 1, 0, false);
+    Data->SetListMarkerInfo(-1, bulletList, 0, 1, 0, /*AUseStartFrom=*/false);
     Data->AddNL(u"a bulleted item", 0, -1);
     Editor->Format();
     const auto numberAt = [this](int Para) {
@@ -381,7 +381,7 @@ TEST_F(ListRenumberLayout, AnItemsNumberTakenAwayGivesTheLayoutOfAFullFormat) {
     if (HasFatalFailure()) return;
     ASSERT_EQ(numberAt(road.Tenth), "9.");
     const std::string partial = Layout();
-    Data->Format(false);
+    Data->Format(/*NoCaching=*/false);
     EXPECT_EQ("", FirstDifference(partial, Layout()));
   }
 }

@@ -122,10 +122,10 @@ TEST_F(RTFEditor, ABulletPastedOverAnItemsNumberGivesTheLayoutOfAFullFormat) {
   Sheet.ListStyles()->Add()->Levels()->Add()->ListType = rvlstBullet;
   Add(u"a plain paragraph", 0, 0);
   for (int n = 0; n < 11; ++n) {
-    Data->SetListMarkerInfo(-1, 0, 0, 1, 0, false);
+    Data->SetListMarkerInfo(-1, 0, 0, 1, 0, /*AUseStartFrom=*/false);
     Data->AddNL(n == 0 ? u"" : u"item text", 0, -1);
   }
-  Data->SetListMarkerInfo(-1, 1, 0, 1, 0, false);
+  Data->SetListMarkerInfo(-1, 1, 0, 1, 0, /*AUseStartFrom=*/false);
   Data->AddNL(u"a bulleted item", 0, -1);
   const int last = Data->ItemCount() - 1;
   FormatAndPlace(last, 1);
@@ -148,7 +148,7 @@ TEST_F(RTFEditor, ABulletPastedOverAnItemsNumberGivesTheLayoutOfAFullFormat) {
     return r.str();
   };
   const std::string partial = layout();
-  Data->Format(false);
+  Data->Format(/*NoCaching=*/false);
   EXPECT_EQ("", FirstDifference(partial, layout()));
 }
 
