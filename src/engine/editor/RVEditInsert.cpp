@@ -226,7 +226,9 @@ bool Placer::CaseEmptyText(int I, Placement& R) {
   --R.ItemsAdded;
   Item->ParaNo = D.FCurParaStyleNo;
   if (marker && R.Pos > 0 && IsMarker(At(R.Pos - 1))) {
-    // A marker put into an empty list item replaces the item's marker.
+    // A marker put into an empty list item replaces the item's marker; the markers of that
+    // item's list after it lose a number.
+    D.ReplacedMarkerLists.push_back(static_cast<TRVMarkerItemInfo*>(At(R.Pos - 1))->ListNo);
     D.Do_DeleteItem(R.Pos - 1, fr);
     R.FullReformat = R.FullReformat || fr;
     --R.Pos;

@@ -240,6 +240,10 @@ class TRVEditRVData : public TViroZereRVData {
   void UpdateAfterMarkersOrSeq(int FirstItemNo, int LastMarkerIndex, int LastSeqIndex, TRVIntegerList* ListNos,
                                TStringList* SeqNames);
   void UpdateRangeAfterMarkersOrSeq(int StartNo, int EndNo);
+  // The lists of the markers an insertion took out of the document (a marker put into an empty
+  // list item replaces the item's marker): the markers after them are numbered again, and the
+  // next UpdateRangeAfterMarkersOrSeq looks at those lists too, then forgets them.
+  std::vector<int> ReplacedMarkerLists;
   // Formats the documents of the editors open in cells from Root's down to this one's (this one
   // included, Root not): the root's formatting does not reach the items an open cell editor holds.
   void FormatCellEditorsBelow(TCustomRVFormattedData* Root);

@@ -5,6 +5,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/document/RVLabelItem.h"
@@ -364,6 +365,14 @@ void TRVEditRVData::UpdateRangeAfterMarkersOrSeq(int StartNo, int EndNo) {
   std::unique_ptr<TStringList> SeqNames;
   PrepareForUpdateRangeAfterMarkersOrSeq(StartNo, EndNo, false, FirstItemNo, LastMarkerIndex, LastSeqIndex, ListNos,
                                          SeqNames);
+  // The lists of markers the insertion replaced were numbered again after the range as well.
+  const std::vector<int> Replaced = std::exchange(ReplacedMarkerLists, {});
+  if (ListNos && FirstItemNo >= 0)
+    if (TRVStyle* Style = GetRVStyle())
+      for (int L : Replaced)
+        if (L >= 0 && L < Style->ListStyles()->Count() && Style->ListStyles()->Items(L)->HasVariableWidth() &&
+            ListNos->IndexOf(L) < 0)
+          ListNos->Add(L);
   UpdateAfterMarkersOrSeq(FirstItemNo, LastMarkerIndex, LastSeqIndex, ListNos.get(), SeqNames.get());
 }
 

@@ -323,6 +323,69 @@ TEST_F(ListRenumberUndoLayout, EditsOfEveryKindGiveTheLayoutAndNumbersOfAFreshSt
   }
 }
 
+// A list of eleven items whose first is empty, then a bulleted item: a road that takes the first
+// item's number away gives the items after it numbers one less, the tenth's "10." becoming "9."
+// (a marker one digit narrower). Each road lays those paragraphs out as a full formatting does,
+// a bullet put into the empty item (replacing its number) included.
+TEST_F(ListRenumberLayout, AnItemsNumberTakenAwayGivesTheLayoutOfAFullFormat) {
+  TRVListInfo* bullets = Sheet.ListStyles()->Add();
+  bullets->Levels()->Add()->ListType = rvlstBullet;
+  const int bulletList = Sheet.ListStyles()->Count() - 1;
+  const auto caretInEmptyItem = [](ListRenumberLayout& T) {
+    const int item = T.ParaEnd(1).first;
+    T.Data->SetSelectionBounds(item, T.Data->GetOffsBeforeItem(item), item, T.Data->GetOffsBeforeItem(item));
+    T.Data->ChangeCaret();
+  };
+  const struct {
+    const char* What;
+    std::function<void(ListRenumberLayout&)> Do;
+    int Tenth;  // the paragraph of the item numbered 10 before, after the road
+  } roads[] = {
+      {"a bulleted item pasted in the native format into the empty item",
+       [&](auto& T) {
+         // The bulleted item's text, its marker going with it.
+         const auto [last, offs] = T.ParaEnd(12);
+         T.Data->SetSelectionBounds(last, T.Data->GetOffsBeforeItem(last), last, offs);
+         TMemoryStream s;
+         ASSERT_TRUE(T.Editor->SaveRVFToStream(&s, /*SelectionOnly=*/true));
+         s.SetPosition(0);
+         caretInEmptyItem(T);
+         ASSERT_TRUE(T.Editor->InsertRVFFromStreamEd(&s));
+       },
+       10},
+      {"a bullet inserted into the empty item",
+       [&](auto& T) {
+         caretInEmptyItem(T);
+         ASSERT_TRUE(T.Editor->InsertItem(u"", new TRVMarkerItemInfo(T.Data, bulletList, 0, 1, /*AReset=*/false)));
+       },
+       10},
+      {"the empty item deleted", [](auto& T) { T.DeleteParas(0, 1); }, 9},
+  };
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.What);
+    Data->Clear();
+    Data->AddNL(u"a plain paragraph", 0, 0);
+    for (int n = 0; n < 11; ++n) {
+      Data->SetListMarkerInfo(-1, 0, 0, 1, 0, /*AUseStartFrom=*/false);
+      Data->AddNL(n == 0 ? u"" : u"item text", 0, -1);
+    }
+    Data->SetListMarkerInfo(-1, bulletList, 0, 1, 0, /*AUseStartFrom=*/false);
+    Data->AddNL(u"a bulleted item", 0, -1);
+    Editor->Format();
+    const auto numberAt = [this](int Para) {
+      auto* m = dynamic_cast<TRVMarkerItemInfo*>(Data->GetItem(ParaEnd(Para).first - 1));
+      return m ? ToUtf8(m->DisplayString()) : std::string("no marker");
+    };
+    ASSERT_EQ(numberAt(10), "10.");
+    road.Do(*this);
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(numberAt(road.Tenth), "9.");
+    const std::string partial = Layout();
+    Data->Format(/*NoCaching=*/false);
+    EXPECT_EQ("", FirstDifference(partial, Layout()));
+  }
+}
+
 // Undo of an Enter at the end of the document's last paragraph: the paragraph it removes was the
 // last, so nothing after it is formatted again (its text item was once laid out again alone below
 // its own lines, and the document grew by those lines).

@@ -3,13 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <sstream>
 #include <string>
 
+#include "engine/document/RVMarkerItem.h"
 #include "engine/editor/EditorTestUtil.h"
 #include "engine/foundation/RVClipboard.h"
+#include "engine/layout/DrawLines.h"
+#include "engine/styles/ListInfo.h"
 #include "formats/rtf/RVRTFProps.h"
 #include "platform/base/Classes.h"
 #include "platform/ui/Clipbrd.h"
+#include "support/LayoutDiff.h"
 
 namespace {
 
@@ -103,6 +108,48 @@ TEST_F(RTFEditor, PasteTakesRichTextFormat) {
   Clipboard()->Close();
   Editor->Paste();
   EXPECT_EQ(Text(), "abR/Scd");
+}
+
+// A bulleted item pasted as RTF into the empty first item of a numbered list takes its number
+// away: the tenth item's "10." becomes "9.", one digit narrower, and its paragraph is laid out as
+// a full formatting lays it out (as with a paste in the native format or a bullet inserted).
+TEST_F(RTFEditor, ABulletPastedOverAnItemsNumberGivesTheLayoutOfAFullFormat) {
+  TRVListInfo* numbers = Sheet.ListStyles()->Add();
+  TRVListLevel* level = numbers->Levels()->Add();
+  level->ListType = rvlstDecimal;
+  level->FormatString = u"%0:s.";
+  level->FirstIndent = 10;
+  Sheet.ListStyles()->Add()->Levels()->Add()->ListType = rvlstBullet;
+  Add(u"a plain paragraph", 0, 0);
+  for (int n = 0; n < 11; ++n) {
+    Data->SetListMarkerInfo(-1, 0, 0, 1, 0, /*AUseStartFrom=*/false);
+    Data->AddNL(n == 0 ? u"" : u"item text", 0, -1);
+  }
+  Data->SetListMarkerInfo(-1, 1, 0, 1, 0, /*AUseStartFrom=*/false);
+  Data->AddNL(u"a bulleted item", 0, -1);
+  const int last = Data->ItemCount() - 1;
+  FormatAndPlace(last, 1);
+  Data->SetSelectionBounds(last, Data->GetOffsBeforeItem(last), last, Data->GetOffsAfterItem(last));
+  TMemoryStream s;
+  ASSERT_TRUE(Editor->SaveRTFToStream(&s, /*SelectionOnly=*/true));
+  s.SetPosition(0);
+  Data->SetSelectionBounds(2, Data->GetOffsBeforeItem(2), 2, Data->GetOffsBeforeItem(2));
+  Data->ChangeCaret();
+  ASSERT_TRUE(Editor->InsertRTFFromStreamEd(&s));
+  auto* tenth = dynamic_cast<TRVMarkerItemInfo*>(Data->GetItem(ParaEnd(10).first - 1));
+  ASSERT_NE(tenth, nullptr) << Snap();
+  ASSERT_EQ(ToUtf8(tenth->DisplayString()), "9.") << Snap();
+  const auto layout = [this] {
+    std::ostringstream r;
+    for (int i = 0; i < Data->DrawItems->Count(); ++i) {
+      TRVDrawLineInfo* d = Data->DrawItems->Get(i);
+      r << i << ": " << d->Left << "," << d->Top << " " << d->Width << "x" << d->Height << " i" << d->ItemNo << "\n";
+    }
+    return r.str();
+  };
+  const std::string partial = layout();
+  Data->Format(/*NoCaching=*/false);
+  EXPECT_EQ("", FirstDifference(partial, layout()));
 }
 
 TEST_F(RTFEditor, ViewerLoadsRTF) {
