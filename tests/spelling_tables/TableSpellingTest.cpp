@@ -197,7 +197,7 @@ TEST_F(TableLiveSpellingTest, TypingInACellTheWorkerHasPassedMarksTheCellsWordsT
   marked.clear();
   CollectMarked(Data, marked);
   EXPECT_EQ(marked, (std::vector<std::string>{"brwn", "wrold", "qwk", "ovr"}));
-  SpellEditorFixture::TearDown();
+  Editor->EndLiveSpellingThread();
   Editor.reset();
 }
 
