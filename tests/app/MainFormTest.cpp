@@ -1531,7 +1531,9 @@ TEST_F(MainFormFixture, EditsInNotesAndBandsUndoAndRedoWholeWithThePagesLaidOutA
       const std::string pagesAfter = pages(), textAfter = rvf(sub->GetRVData());
       ASSERT_NE(textAfter, textBefore) << "nothing edited";
       // The main text's last line went to a next page, or came back from it.
-      if (place == Header || place == Footer || place == Footnote) EXPECT_NE(pagesAfter, pagesBefore);
+      if (place == Header || place == Footer || place == Footnote) {
+        EXPECT_NE(pagesAfter, pagesBefore);
+      }
       const auto all = [&](bool Redo) {
         for (int i = 0; i < 100 && (Redo ? sub->RedoAction() : sub->UndoAction()) != rvutNone; ++i) {
           Redo ? sub->Redo() : sub->Undo();

@@ -5,6 +5,7 @@
 // leaves each cell its own place in the table.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -196,8 +197,68 @@ TEST_F(TableLiveSpellingTest, TypingInACellTheWorkerHasPassedMarksTheCellsWordsT
   marked.clear();
   CollectMarked(Data, marked);
   EXPECT_EQ(marked, (std::vector<std::string>{"brwn", "wrold", "qwk", "ovr"}));
-  SpellEditorFixture::TearDown();
+  Editor->EndLiveSpellingThread();
   Editor.reset();
+}
+
+// The worker stopped inside a cell during its pass, then the table leaves the document into the
+// history (deleted, or its insertion undone): the worker goes back to the document's text from
+// the place of the edit, with no error, and checks the rest.
+TEST_F(TableLiveSpellingTest, TheWorkerStandingInACellOfATableThatLeavesGoesOnInTheDocument) {
+  enum TRoad { Deleted, InsertionUndone };
+  for (const TRoad road : {Deleted, InsertionUndone}) {
+    SCOPED_TRACE(road == Deleted ? "deleted" : "insertion undone");
+    Editor->EndLiveSpellingThread();
+    Editor->Clear();
+    auto t = TRVTableItemInfo::CreateEx(1, 1, Data);
+    TRVTableItemInfo* table = t.get();
+    table->GetCells(0, 0)->Clear();
+    table->GetCells(0, 0)->AddNL(u"stophere brwn", 0, 0);
+    Add(u"before the table");
+    if (road == Deleted) Data->AddItem(u"", std::move(t));
+    Add(u"after the ovr table");
+    Format();
+    Editor->ClearUndo();
+    if (road == InsertionUndone) {
+      Data->SetSelectionBounds(0, 17, 0, 17);
+      ASSERT_TRUE(Editor->InsertItem(u"", t.release()));
+    }
+    ASSERT_EQ(Data->GetItem(1), table);
+    TCustomRVData* cell = table->GetCells(0, 0);
+
+    // The worker checks words through this handler, which holds it at the cell's first word until
+    // it is asked to stop: it stops there.
+    std::atomic<bool> reached{false}, held{false};
+    const auto speller = Editor->OnSpellingCheck;
+    Editor->OnSpellingCheck = [&](TObject* Sender, const TRVUnicodeString& Word, int StyleNo, bool& Misspelled) {
+      if (Word == u"stophere" && !held.exchange(true)) {
+        reached = true;
+        TRVWordEnumThread* w = Editor->GetRootWordEnumThread();
+        patience::Until([w] { return w->GetWorkingStatus() != 0; });
+      }
+      speller(Sender, Word, StyleNo, Misspelled);
+    };
+    Editor->StartLiveSpelling();
+    TRVWordEnumThread* w = Editor->GetRootWordEnumThread();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(patience::Until([&] { return reached.load(); }, [] { CheckSynchronize(5); }));
+    w->Stop(/*ResetNexts=*/false, /*IgnoreDelayed=*/true);
+    ASSERT_TRUE(w->IsAt(cell, 0));
+
+    if (road == Deleted) {
+      Data->SetSelectionBounds(1, 0, 1, 1);
+      EXPECT_NO_THROW(Editor->DeleteSelection());
+    } else {
+      EXPECT_NO_THROW(Editor->Undo());
+    }
+    for (int i = 0; i < Data->ItemCount(); ++i) ASSERT_NE(Data->GetItem(i), table) << "the table left";
+    ASSERT_TRUE(WaitParked());
+    std::vector<std::string> marked;
+    CollectMarked(Data, marked);
+    EXPECT_EQ(marked, (std::vector<std::string>{"ovr"}));
+    Editor->EndLiveSpellingThread();
+    Editor->OnSpellingCheck = speller;
+  }
 }
 
 }  // namespace

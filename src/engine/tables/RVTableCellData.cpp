@@ -475,11 +475,15 @@ TCustomRVFormattedData* TRVTableCellData::GetUndoOwnerRVData() const {
   return ContainerUndoItem ? ContainerUndoItem->GetUndoListOwnerRVData() : nullptr;
 }
 
-void TRVTableCellData::MovingToUndoList(TRVUndoInfo* AContainerUndoItem) {
-  if (FBackground) FBackground->FreeThumbnail();
+void TRVTableCellData::LeavingLiveSpelling() {
   if (TCustomRVData* Root = GetAbsoluteRootData(); Root && Root != this)
     if (auto* Viewer = dynamic_cast<TCustomViroZere*>(Root->GetParentControl()))
       Viewer->RemoveRVDataFromLiveSpelling(this);
+}
+
+void TRVTableCellData::MovingToUndoList(TRVUndoInfo* AContainerUndoItem) {
+  if (FBackground) FBackground->FreeThumbnail();
+  LeavingLiveSpelling();
   if (TRVTableItemInfo* Table = GetTable()) Table->ForgetLastCellMovedAbove(this);
   for (int i = 0; i < ItemCount(); ++i) GetItem(i)->MovingToUndoList(i, this, AContainerUndoItem);
   ContainerUndoItem = AContainerUndoItem;

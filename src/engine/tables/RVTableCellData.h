@@ -145,6 +145,8 @@ class TRVTableCellData : public TRVItemFormattedData {
 
   // ---- undo records ----
   void MovingToUndoList(TRVUndoInfo* AContainerUndoItem);
+  // The live-spelling worker forgets the cell: its place there, or a place waiting there.
+  void LeavingLiveSpelling();
   void MovingFromUndoList();
   TRVOptions GetOptions() override;
   void ItemAction(TRVItemAction Action, TCustomRVItemInfo* Item, TRVUnicodeString& Text,

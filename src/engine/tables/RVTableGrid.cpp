@@ -243,6 +243,8 @@ void TRVTableItemInfo::MovingToUndoList(int ItemNo, TCustomRVData* ARVData, TObj
     for (int c = 0; c < ColCount(); ++c) {
       TRVTableCellData* Cell = GetCells(r, c);
       if (!Cell || Cell->ContainerUndoItem) continue;
+      // The worker may stand in the cell: it leaves the document with the table.
+      Cell->LeavingLiveSpelling();
       for (int i = 0; i < Cell->ItemCount(); ++i) Cell->GetItem(i)->MovingToUndoList(i, Cell, AContainerUndoItem);
       Cell->ContainerUndoItem = Record;
     }

@@ -223,7 +223,8 @@ void TRVWordEnumThread::SetBackToCurItem(TCustomRVData* RVData, int ItemNo) {
     ApplySetBack();
     return;
   }
-  const int cmp = CurRVData->CompareItemPositions(CurItemNo, RVData, ItemNo);
+  // The document the pass stood in has left: the pass goes back to the item.
+  const int cmp = FForceSetBack ? 1 : CurRVData->CompareItemPositions(CurItemNo, RVData, ItemNo);
   if (cmp < 0) {
     // The pass has not come to the item: checked ahead of it as shown, it is checked again.
     if (ItemNo >= 0 && ItemNo < Items(RVData)->ItemCount())
@@ -676,7 +677,7 @@ void TRVWordEnumThread::ShownStep() {
       TCustomRVItemInfo* item = items->GetItem(FShownAt);
       if (item->StyleNo < 0 || item->ItemState.Contains(rvisSpellChecked)) continue;
       // The items the pass has passed are its own: their marks may wait to be handed over.
-      if (CurRVData->CompareItemPositions(CurItemNo, root, FShownAt) > 0) continue;
+      if (!FForceSetBack && CurRVData->CompareItemPositions(CurItemNo, root, FShownAt) > 0) continue;
       TCustomRVData* const passData = CurRVData;
       const int passItemNo = CurItemNo;
       const bool passUnchecked = CheckUnchecked.load();
