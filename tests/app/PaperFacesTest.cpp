@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "app/PdfExportThroughTheDialog.h"
 #include "app/frmPDF.h"
 #include "engine/styles/FontInfo.h"
 #include "engine/styles/RVStyle.h"
@@ -151,11 +152,7 @@ struct PaperFaces : PrintToPdfFixture {
       return File;
     }
     const std::string file = (Dir / "exported.pdf").string();
-    TMemoryStream rvf;
-    EXPECT_TRUE(SRV->GetViroZereEdit()->SaveRVFToStream(&rvf, false));
-    TfPDF form(nullptr);
-    TDlgForm::ShowModalHook = [](TDlgForm& f) { dynamic_cast<TfPDF&>(f).btnSave->Click(); };
-    EXPECT_EQ(form.ShowModalEx(&rvf, Utf8ToUnicode(file)), mrOk) << UnicodeToUtf8(form.LastError());
+    ExportThroughThePdfDialog(SRV.get(), file);
     return file;
   }
   void TearDown() override {

@@ -28,6 +28,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/PdfExportThroughTheDialog.h"
 #include "app/frmPDF.h"
 #include "engine/document/RVNoteItems.h"
 #include "engine/styles/FontInfo.h"
@@ -195,12 +196,7 @@ struct PaperRoads : ::testing::Test {
 
   std::string Export() {
     const std::string file = (Dir / "exported.pdf").string();
-    TMemoryStream rvf;
-    EXPECT_TRUE(SRV->GetViroZereEdit()->SaveRVFToStream(&rvf, false));
-    TfPDF form(nullptr);
-    TDlgForm::ShowModalHook = [](TDlgForm& f) { dynamic_cast<TfPDF&>(f).btnSave->Click(); };
-    EXPECT_EQ(form.ShowModalEx(&rvf, Utf8ToUnicode(file)), mrOk) << UnicodeToUtf8(form.LastError());
-    TDlgForm::ShowModalHook = nullptr;
+    ExportThroughThePdfDialog(SRV.get(), file);
     return file;
   }
 };
