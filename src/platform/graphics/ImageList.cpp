@@ -55,9 +55,11 @@ std::uint32_t ToArgb(TColor c) {
 
 int TCustomImageList::Add(const TBitmap* image, const TBitmap* mask) {
   if (!image || image->GetEmpty()) return -1;
-  TPixelImage px = image->ToPixels();
+  return AddPixels(image->ToPixels(), mask ? mask->ToPixels() : TPixelImage{});
+}
+
+int TCustomImageList::AddPixels(const TPixelImage& px, const TPixelImage& mk) {
   const bool alpha = px.HasAlpha;
-  TPixelImage mk = mask ? mask->ToPixels() : TPixelImage{};
   Images();
   const int first = Count();
   for (int left = 0; left + FWidth <= px.Width || (left == 0 && px.Width < FWidth); left += FWidth) {
@@ -79,14 +81,15 @@ int TCustomImageList::Add(const TBitmap* image, const TBitmap* mask) {
 
 int TCustomImageList::AddMasked(const TBitmap* image, TColor maskColor) {
   if (!image || image->GetEmpty()) return -1;
-  TBitmap mask;
-  mask.SetPixelFormat(pf32bit);
-  mask.SetSize(image->GetWidth(), image->GetHeight());
+  // The mask as pixels, white where the image has the masked colour: a bitmap written pixel by
+  // pixel cost a window's first start more than drawing its pictures.
   const std::uint32_t key = ToArgb(maskColor) & 0xFFFFFF;
   const TPixelImage px = image->ToPixels();
-  for (int y = 0; y < px.Height; ++y)
-    for (int x = 0; x < px.Width; ++x) mask.SetPixel(x, y, (px.At(x, y) & 0xFFFFFF) == key ? clWhite : clBlack);
-  return Add(image, &mask);
+  TPixelImage mask;
+  mask.Resize(px.Width, px.Height, 0xFF000000u);
+  for (std::size_t i = 0; i < px.Pixels.size() && i < mask.Pixels.size(); ++i)
+    if ((px.Pixels[i] & 0xFFFFFF) == key) mask.Pixels[i] = 0xFFFFFFFFu;
+  return AddPixels(px, mask);
 }
 
 int TCustomImageList::AddIcon(const TIcon* icon) {

@@ -49,6 +49,8 @@ class TCustomImageList : public TObject {
   void Draw(TCanvas& canvas, int x, int y, int index, TDrawingStyle style, TImageType type, bool enabled = true);
 
  private:
+  // Adds image, cut as Add does; pixels where mask (when not empty) is white are transparent.
+  int AddPixels(const TPixelImage& image, const TPixelImage& mask);
   // The images with those given on demand added.
   std::vector<TPixelImage>& Images() const;
 
