@@ -420,12 +420,27 @@ std::shared_ptr<TFontFace> TFontFace::Load(const std::string& file, int index) {
     bmp.assign(0x10000 / 64, 0);
     hb_set_t* set = hb_set_create();
     hb_face_collect_unicodes(hb_font_get_face(f->FImpl->Hb), set);
-    hb_codepoint_t c = HB_SET_VALUE_INVALID;
-    hb_codepoint_t g = 0;
-    while (hb_set_next(set, &c) && c < 0x10000)
-      if (hb_font_get_nominal_glyph(f->FImpl->Hb, c, &g) && g != 0) bmp[c >> 6] |= std::uint64_t(1) << (c & 63);
+    // The character map's ranges, each asked for in blocks of glyphs at once (a face maps some
+    // thousand characters: one question each was most of a face's first loading). A block's
+    // answer stops at the first character the map does not give; the rest is asked again.
+    constexpr unsigned Block = 256;
+    std::array<hb_codepoint_t, Block> chars{}, glyphs{};
+    hb_codepoint_t first = HB_SET_VALUE_INVALID, last = HB_SET_VALUE_INVALID;
+    while (hb_set_next_range(set, &first, &last) && first < 0x10000) {
+      const hb_codepoint_t end = std::min<hb_codepoint_t>(last, 0xFFFF) + 1;
+      for (hb_codepoint_t at = first; at < end;) {
+        const unsigned n = std::min<unsigned>(end - at, Block);
+        for (unsigned i = 0; i < n; ++i) chars[i] = at + i;
+        const unsigned got = hb_font_get_nominal_glyphs(f->FImpl->Hb, n, chars.data(), sizeof(hb_codepoint_t),
+                                                        glyphs.data(), sizeof(hb_codepoint_t));
+        for (unsigned i = 0; i < got; ++i)
+          if (glyphs[i] != 0) bmp[(at + i) >> 6] |= std::uint64_t(1) << ((at + i) & 63);
+        at += got < n ? got + 1 : n;
+      }
+    }
     hb_set_destroy(set);
-    for (c = 0xF020; ownEncoding && c <= 0xF0FF; ++c)
+    hb_codepoint_t g = 0;
+    for (hb_codepoint_t c = 0xF020; ownEncoding && c <= 0xF0FF; ++c)
       if (hb_font_get_nominal_glyph(f->FImpl->Hb, c, &g) && g != 0) bmp[c >> 6] |= std::uint64_t(1) << (c & 63);
   }
   cache[key] = f;
