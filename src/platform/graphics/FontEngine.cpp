@@ -420,22 +420,21 @@ std::shared_ptr<TFontFace> TFontFace::Load(const std::string& file, int index) {
     bmp.assign(0x10000 / 64, 0);
     hb_set_t* set = hb_set_create();
     hb_face_collect_unicodes(hb_font_get_face(f->FImpl->Hb), set);
-    // The character map's ranges, each asked for in blocks of glyphs at once (a face maps some
-    // thousand characters: one question each was most of a face's first loading). A block's
-    // answer stops at the first character the map does not give; the rest is asked again.
+    // The mapped characters taken from the set and asked for in blocks (a face maps some thousand
+    // characters: one call for each, and one to step the set, were most of a face's first loading).
+    // A block's answer stops at the first character the map gives no glyph; the rest is asked again.
     constexpr unsigned Block = 256;
     std::array<hb_codepoint_t, Block> chars{}, glyphs{};
-    hb_codepoint_t first = HB_SET_VALUE_INVALID, last = HB_SET_VALUE_INVALID;
-    while (hb_set_next_range(set, &first, &last) && first < 0x10000) {
-      const hb_codepoint_t end = std::min<hb_codepoint_t>(last, 0xFFFF) + 1;
-      for (hb_codepoint_t at = first; at < end;) {
-        const unsigned n = std::min<unsigned>(end - at, Block);
-        for (unsigned i = 0; i < n; ++i) chars[i] = at + i;
-        const unsigned got = hb_font_get_nominal_glyphs(f->FImpl->Hb, n, chars.data(), sizeof(hb_codepoint_t),
-                                                        glyphs.data(), sizeof(hb_codepoint_t));
-        for (unsigned i = 0; i < got; ++i)
-          if (glyphs[i] != 0) bmp[(at + i) >> 6] |= std::uint64_t(1) << ((at + i) & 63);
-        at += got < n ? got + 1 : n;
+    hb_codepoint_t after = HB_SET_VALUE_INVALID;
+    for (unsigned n; (n = hb_set_next_many(set, after, chars.data(), Block)) > 0 && chars[0] < 0x10000;) {
+      while (chars[n - 1] >= 0x10000) --n;
+      after = chars[n - 1];
+      for (unsigned at = 0; at < n;) {
+        const unsigned got = hb_font_get_nominal_glyphs(f->FImpl->Hb, n - at, chars.data() + at, sizeof(hb_codepoint_t),
+                                                        glyphs.data() + at, sizeof(hb_codepoint_t));
+        for (unsigned i = at; i < at + got; ++i)
+          if (glyphs[i] != 0) bmp[chars[i] >> 6] |= std::uint64_t(1) << (chars[i] & 63);
+        at += got + 1;
       }
     }
     hb_set_destroy(set);
