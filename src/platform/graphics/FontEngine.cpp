@@ -180,8 +180,11 @@ bool ResolveFace(const std::u16string& face, int weight, bool italic, BYTE chars
     ~TFcSession() { FcFini(); }
   };
   static TFcSession session;
+  // The request as the configuration sees it: the character sets of one language (or of none: the
+  // Western, default, symbol, OEM and Macintosh sets) ask the same and are answered once.
+  const char* const lang = LangOfCharset(charset);
   const std::u16string key = Lower(face) + u'|' + (weight >= 600 ? u'b' : u'n') + (italic ? u'i' : u'r') + u'|' +
-                             Utf8ToUnicode(std::to_string(charset));
+                             (lang ? Utf8ToUnicode(lang) : std::u16string());
   if (fontmatch_detail::FindFontMatch(key, out)) return !out.File.empty();
   FcPattern* p = FcPatternCreate();
   const std::u16string sub = SubstituteFaceName(face);
@@ -190,8 +193,7 @@ bool ResolveFace(const std::u16string& face, int weight, bool italic, BYTE chars
   FcPatternAddInteger(p, FC_WEIGHT, FcWeightFromOpenType(weight >= 600 ? 700 : 400));
   FcPatternAddInteger(p, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
   FcPatternAddBool(p, FC_SCALABLE, FcTrue);
-  if (const char* lang = LangOfCharset(charset))
-    FcPatternAddString(p, FC_LANG, reinterpret_cast<const FcChar8*>(lang));
+  if (lang) FcPatternAddString(p, FC_LANG, reinterpret_cast<const FcChar8*>(lang));
   TResolved r;
   const bool ok = MatchFcPattern(p, r);
   FcPatternDestroy(p);
