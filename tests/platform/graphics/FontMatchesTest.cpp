@@ -172,7 +172,7 @@ TEST(FontMatches, CharacterSetsOfOneLanguageAskOnce) {
   const struct {
     BYTE Charset;
     long long Asked;
-  } rows[] = {{ANSI_CHARSET, 1},    {DEFAULT_CHARSET, 0}, {OEM_CHARSET, 0},  {MAC_CHARSET, 0},
+  } rows[] = {{ANSI_CHARSET, 1},    {DEFAULT_CHARSET, 0}, {OEM_CHARSET, 0},   {MAC_CHARSET, 0},
               {RUSSIAN_CHARSET, 1}, {HANGEUL_CHARSET, 1}, {JOHAB_CHARSET, 0}, {ANSI_CHARSET, 0}};
   TSurface s(100, 30);
   int height = -41;
