@@ -111,6 +111,10 @@ struct TTableSubDataInfo : TSubDataInfo {
   std::vector<int> HRules;  // sorted column boundaries in twips
   std::unique_ptr<TRVTableItemInfo> table;
   std::unique_ptr<TRVTableItemInfo> lastrow;
+  // The scratch row's cells beyond its first, emptied and taken out of it at a row's end and put
+  // back at the next row's cell ends, instead of being freed and made anew for every row. They
+  // still name the scratch row as theirs, and go before it (declared after it).
+  std::vector<std::unique_ptr<TRVTableCellData>> SpareCells;
   TRVRTFAlignment Alignment = rtf_al_Left;
   bool AlignmentDefined = false, AlignmentEqual = true;
   long long VSpacingTw = 0;
@@ -775,7 +779,15 @@ void TRVRTFReaderProperties::TableCellEnd() {
   // The parser keeps at most MaxCellCount cell definitions; text beyond them joins the last cell.
   if (CurrentCol + 1 < TRVRTFReader::MaxCellCount) {
     ++CurrentCol;
-    if (L->ColCount() <= CurrentCol) L->GetRows()->GetRow(0)->Add();
+    if (L->ColCount() <= CurrentCol) {
+      TRVTableRow* row = L->GetRows()->GetRow(0);
+      if (info->SpareCells.empty()) {
+        row->Add();
+      } else {
+        row->InsertCell(row->Count(), info->SpareCells.back().release());
+        info->SpareCells.pop_back();
+      }
+    }
     CurrentRVData = L->GetCells(0, CurrentCol);
     CurrentRVData->Clear();
   }
@@ -790,8 +802,22 @@ void TRVRTFReaderProperties::TableRowEnd() {
   info->RowFinished = true;
   ++CurrentRow;
   CurrentCol = 0;
-  rvrtfreadtables_detail::ClearTableCells(info->lastrow.get());
-  info->lastrow->GetRows()->Reset(1, 1);
+  TRVTableItemInfo* L = info->lastrow.get();
+  rvrtfreadtables_detail::ClearTableCells(L);
+  TRVTableRows* rows = L->GetRows();
+  if (rows->Count() == 1 && rows->GetRow(0)->Count() > 0 && rows->GetRow(0)->GetCell(0)) {
+    // The first cell stays; the others, empty now, wait for the next row's cells.
+    TRVTableRow* row = rows->GetRow(0);
+    while (row->Count() > 1) {
+      const int last = row->Count() - 1;
+      std::unique_ptr<TRVTableCellData> cell(row->GetCell(last));
+      row->TList::Delete(last);
+      if (cell) info->SpareCells.push_back(std::move(cell));
+    }
+  } else {
+    info->SpareCells.clear();
+    rows->Reset(1, 1);
+  }
   info->IsLastRow = RTFReader->RTFState()->RowProps()->FLastRow;
   info->PageBreakBefore = false;
   CurrentRVData = info->lastrow->GetCells(0, 0);
@@ -841,6 +867,8 @@ void TRVRTFReaderProperties::EndTable(TRVRTFTableEventKind Kind, bool& Processed
   }
   const TRVUnicodeString heldBookmark = FBookmarkName;
   FBookmarkName = info->BookmarkName;
+  // The spare cells go while the scratch row they name is still held.
+  info->SpareCells.clear();
   // The scratch row's first cell, for a forced end of an unfinished row.
   std::unique_ptr<TRVTableItemInfo> scratch = std::move(info->lastrow);
   const int prevMarker = info->LastMarkerIndex;

@@ -180,8 +180,11 @@ bool ResolveFace(const std::u16string& face, int weight, bool italic, BYTE chars
     ~TFcSession() { FcFini(); }
   };
   static TFcSession session;
+  // The request as the configuration sees it: the character sets of one language (or of none: the
+  // Western, default, symbol, OEM and Macintosh sets) ask the same and are answered once.
+  const char* const lang = LangOfCharset(charset);
   const std::u16string key = Lower(face) + u'|' + (weight >= 600 ? u'b' : u'n') + (italic ? u'i' : u'r') + u'|' +
-                             Utf8ToUnicode(std::to_string(charset));
+                             (lang ? Utf8ToUnicode(lang) : std::u16string());
   if (fontmatch_detail::FindFontMatch(key, out)) return !out.File.empty();
   FcPattern* p = FcPatternCreate();
   const std::u16string sub = SubstituteFaceName(face);
@@ -190,8 +193,7 @@ bool ResolveFace(const std::u16string& face, int weight, bool italic, BYTE chars
   FcPatternAddInteger(p, FC_WEIGHT, FcWeightFromOpenType(weight >= 600 ? 700 : 400));
   FcPatternAddInteger(p, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
   FcPatternAddBool(p, FC_SCALABLE, FcTrue);
-  if (const char* lang = LangOfCharset(charset))
-    FcPatternAddString(p, FC_LANG, reinterpret_cast<const FcChar8*>(lang));
+  if (lang) FcPatternAddString(p, FC_LANG, reinterpret_cast<const FcChar8*>(lang));
   TResolved r;
   const bool ok = MatchFcPattern(p, r);
   FcPatternDestroy(p);
@@ -420,12 +422,26 @@ std::shared_ptr<TFontFace> TFontFace::Load(const std::string& file, int index) {
     bmp.assign(0x10000 / 64, 0);
     hb_set_t* set = hb_set_create();
     hb_face_collect_unicodes(hb_font_get_face(f->FImpl->Hb), set);
-    hb_codepoint_t c = HB_SET_VALUE_INVALID;
-    hb_codepoint_t g = 0;
-    while (hb_set_next(set, &c) && c < 0x10000)
-      if (hb_font_get_nominal_glyph(f->FImpl->Hb, c, &g) && g != 0) bmp[c >> 6] |= std::uint64_t(1) << (c & 63);
+    // The mapped characters taken from the set and asked for in blocks (a face maps some thousand
+    // characters: one call for each, and one to step the set, were most of a face's first loading).
+    // A block's answer stops at the first character the map gives no glyph; the rest is asked again.
+    constexpr unsigned Block = 256;
+    std::array<hb_codepoint_t, Block> chars{}, glyphs{};
+    hb_codepoint_t after = HB_SET_VALUE_INVALID;
+    for (unsigned n; (n = hb_set_next_many(set, after, chars.data(), Block)) > 0 && chars[0] < 0x10000;) {
+      while (chars[n - 1] >= 0x10000) --n;
+      after = chars[n - 1];
+      for (unsigned at = 0; at < n;) {
+        const unsigned got = hb_font_get_nominal_glyphs(f->FImpl->Hb, n - at, chars.data() + at, sizeof(hb_codepoint_t),
+                                                        glyphs.data() + at, sizeof(hb_codepoint_t));
+        for (unsigned i = at; i < at + got; ++i)
+          if (glyphs[i] != 0) bmp[chars[i] >> 6] |= std::uint64_t(1) << (chars[i] & 63);
+        at += got + 1;
+      }
+    }
     hb_set_destroy(set);
-    for (c = 0xF020; ownEncoding && c <= 0xF0FF; ++c)
+    hb_codepoint_t g = 0;
+    for (hb_codepoint_t c = 0xF020; ownEncoding && c <= 0xF0FF; ++c)
       if (hb_font_get_nominal_glyph(f->FImpl->Hb, c, &g) && g != 0) bmp[c >> 6] |= std::uint64_t(1) << (c & 63);
   }
   cache[key] = f;

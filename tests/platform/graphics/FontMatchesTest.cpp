@@ -164,4 +164,29 @@ TEST_F(FontMatchesStarts, AnotherVersionOfTheProgramAsksAnew) {
   EXPECT_EQ(Start("2").Asked, 0);
 }
 
+// A font's character set is asked of the configuration as the language it stands for: the sets
+// of no language (Western, default, OEM, Macintosh) make one question between them, each language
+// one more, shared by the sets of that language. Each row: the new questions its font makes.
+TEST(FontMatches, CharacterSetsOfOneLanguageAskOnce) {
+  ForgetFontMatches();
+  const struct {
+    BYTE Charset;
+    long long Asked;
+  } rows[] = {{ANSI_CHARSET, 1},    {DEFAULT_CHARSET, 0}, {OEM_CHARSET, 0},   {MAC_CHARSET, 0},
+              {RUSSIAN_CHARSET, 1}, {HANGEUL_CHARSET, 1}, {JOHAB_CHARSET, 0}, {ANSI_CHARSET, 0}};
+  TSurface s(100, 30);
+  int height = -41;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(static_cast<int>(row.Charset));
+    const long long asked = FontMatchesAsked();
+    // A height of its own for each row: a font made before is not made again.
+    LOGFONTW lf = MakeLogFont(u"Liberation Serif", height--);
+    lf.lfCharSet = row.Charset;
+    TFontScope f(s.DC, lf);
+    SIZE size{};
+    ASSERT_TRUE(GetTextExtentPoint32W(s.DC, u"Ab", 2, &size));
+    EXPECT_EQ(FontMatchesAsked() - asked, row.Asked);
+  }
+}
+
 }  // namespace
