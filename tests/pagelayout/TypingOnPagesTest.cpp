@@ -776,13 +776,17 @@ TEST_P(TypingOnPages, KeysTypedLongAfterTheCachesFilledLeaveTheHeapAsItWas) {
 // A line more can make the editor's height cross the limit of its scroll bar, and its scroll step
 // grows with the key: the view stays on the page and the place shown, with no passing jump to a
 // page further down (each jump recentred the thumbnail strip and told the status bar of a page
-// that was never on screen).
+// that was never on screen), and the buffer shows the view where the new step put it (it kept the
+// picture of the old place, a few pixels off, until something else drew the view).
 TEST_P(TypingOnPages, AScrollStepGrownUnderTheViewKeepsThePageShown) {
   for (const int factor : {2, 3}) {
     SCOPED_TRACE("step times " + std::to_string(factor));
     const int step = Editor->GetVSmallStep();
     SRV->SetVScrollPos(0);
     ClickOnPage2(3);
+    // A place off the grown step's grid, so that the new step moves the view.
+    if (SRV->GetVScrollPos() % factor == 0) SRV->SetVScrollPos(SRV->GetVScrollPos() + 1);
+    ProcessMessages(0);
     const int page = SRV->GetScrolledPage();
     const float offset = SRV->GetOffsetDocY();
     ASSERT_GT(offset, 0.0f);
@@ -795,6 +799,9 @@ TEST_P(TypingOnPages, AScrollStepGrownUnderTheViewKeepsThePageShown) {
     EXPECT_EQ(SRV->GetScrolledPage(), page);
     EXPECT_NEAR(SRV->GetOffsetDocY(), offset, step * factor);
     EXPECT_TRUE(told.empty()) << "first told page " << told.front();
+    // The view rounded to the new step is drawn where it now stands.
+    ProcessMessages(0);
+    EXPECT_EQ(PixelsAFreshLayoutChanges(*SRV, Shown()), 0);
     SRV->OnPageScrolled = nullptr;
     Editor->SetVSmallStep(step);
     Editor->OnVScrolled(Editor);
