@@ -689,6 +689,18 @@ TEST_P(TypingOnPages, ASelectionRepaintsOnlyTheLinesItChanged) {
          SRV->Perform(WM_LBUTTONUP, 0, MakeLParam(p.X, p.Y));
        },
        2},
+      // (The press may start dragging the selection; its release drops it.)
+      {"a click inside the selection dropping it",
+       [&] {
+         for (int i = 0; i < 8; ++i) key(VK_RIGHT, true);
+       },
+       [&] {
+         const TPoint p = pointOnPage2(3, 12);
+         SRV->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(p.X, p.Y));
+         SRV->Perform(WM_LBUTTONUP, 0, MakeLParam(p.X, p.Y));
+         ASSERT_FALSE(Editor->SelectionExists()) << "the selection stayed";
+       },
+       1},
       {"Shift and a click a line below", [] {},
        [&] {
          const TPoint p = pointOnPage2(4, 40);
