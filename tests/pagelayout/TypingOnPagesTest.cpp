@@ -394,6 +394,20 @@ TEST_P(TypingOnPages, AnEditThatMovesTheLinesPaintsTheViewOnce) {
          key(VK_BACK);
        }},
       {"paragraph style", [&] { Editor->ApplyParaStyle(gpsHeading); }},
+      // Several words of the paragraph and the paragraph break after it, replaced by a typed key.
+      {"a selection replaced by a key",
+       [&] {
+         TRVEditRVData* d = Editor->GetEditRVData();
+         int i = d->GetCurItemNo() + 1;
+         while (i < d->ItemCount() && !d->IsParaStart(i)) ++i;
+         ASSERT_LT(i, d->ItemCount());
+         Editor->SetSelectionBounds(d->GetCurItemNo(), d->GetOffsetInCurItem(), i, d->GetOffsBeforeItem(i) + 2);
+         SRV->Update();
+         ProcessMessages(0);
+         SRV->Painted.clear();
+         SRV->Drawn.clear();
+         Editor->Perform(WM_CHAR, u'x', 0);
+       }},
   };
   for (const auto& e : edits) {
     ClickOnPage2(3);
@@ -456,6 +470,20 @@ TEST_P(TypingOnPages, AnEditThatMovesTheLinesLeavesTheViewAsAWholeRepaintPaintsI
          key(VK_DELETE);
        }},
       {"paragraph style", [&] { Editor->ApplyParaStyle(gpsHeading); }},
+      // Several words of the paragraph and the paragraph break after it, replaced by a typed key.
+      {"a selection replaced by a key",
+       [&] {
+         TRVEditRVData* d = Editor->GetEditRVData();
+         int i = d->GetCurItemNo() + 1;
+         while (i < d->ItemCount() && !d->IsParaStart(i)) ++i;
+         ASSERT_LT(i, d->ItemCount());
+         Editor->SetSelectionBounds(d->GetCurItemNo(), d->GetOffsetInCurItem(), i, d->GetOffsBeforeItem(i) + 2);
+         SRV->Update();
+         ProcessMessages(0);
+         SRV->Painted.clear();
+         SRV->Drawn.clear();
+         Editor->Perform(WM_CHAR, u'x', 0);
+       }},
   };
   int lowEdits = 0;
   for (const auto& e : edits)

@@ -306,7 +306,12 @@ void TCustomViroZereEdit::ProcessKeyPress(WideChar& Key) {
     Data->Beep();
     return;
   }
-  DeleteSelection();
+  {
+    // The deletion is painted with the character typed over it.
+    Data->TypingOverSelection = true;
+    TFinally Leave([Data] { Data->TypingOverSelection = false; });
+    DeleteSelection();
+  }
   if (Key == VK_TAB) {
     const int Spaces = GetStyle()->SpacesInTab;
     if (Spaces > 0)
