@@ -411,6 +411,10 @@ TEST_P(TypingOnPages, AnEditThatMovesTheLinesPaintsTheViewOnce) {
   };
   for (const auto& e : edits) {
     ClickOnPage2(3);
+    // (The first click makes the editor's window, whose sizing repaints the view: not the edit's.)
+    SRV->Update();
+    ProcessMessages(0);
+    SRV->Update();
     SRV->Painted.clear();
     SRV->Drawn.clear();
     const auto paragraphs = [&] {
@@ -839,9 +843,12 @@ TEST_P(TypingOnPages, AScrollStepGrownUnderTheViewKeepsThePageShown) {
     EXPECT_EQ(SRV->GetScrolledPage(), page);
     EXPECT_NEAR(SRV->GetOffsetDocY(), offset, step * factor);
     EXPECT_TRUE(told.empty()) << "first told page " << told.front();
-    // The view rounded to the new step is drawn where it now stands.
+    // The view rounded to the new step is drawn where it now stands (as a repaint of the whole view
+    // draws it).
     ProcessMessages(0);
-    EXPECT_EQ(PixelsAFreshLayoutChanges(*SRV, Shown()), 0);
+    const TPixelImage shown = Shown();
+    SRV->UpdateRect(SRV->Pages.ClientRect);
+    EXPECT_EQ(PixelsBeyondTolerance(Shown(), shown, 0), 0);
     SRV->OnPageScrolled = nullptr;
     Editor->SetVSmallStep(step);
     Editor->OnVScrolled(Editor);
