@@ -367,12 +367,28 @@ TEST_P(TypingOnPages, ATypedKeyBringsThePointerUpToDateWhenItGoesUp) {
 }
 
 // An edit that moves the lines below it (Enter, a Backspace joining two paragraphs, a paragraph
-// style) paints the view once: the whole of it invalid is painted by the paint that ends the edit,
-// not again by a repaint asked for after it.
+// style, a selection typed over or deleted) paints the view once: the whole of it invalid is
+// painted by the paint that ends the edit, not again by a repaint asked for after it (a selection's
+// deletion painted it before the key's character or its own repaint did again), and as a repaint
+// of the whole view paints it.
 TEST_P(TypingOnPages, AnEditThatMovesTheLinesPaintsTheViewOnce) {
   const auto key = [&](WORD Key) {
     Editor->Perform(WM_KEYDOWN, Key, 0);
     Editor->Perform(WM_KEYUP, Key, 0);
+  };
+  // Selects from the caret to the third character of the next paragraph, then counts the paints
+  // of Edit.
+  const auto overSelection = [&](const std::function<void()>& Edit) {
+    TRVEditRVData* d = Editor->GetEditRVData();
+    int i = d->GetCurItemNo() + 1;
+    while (i < d->ItemCount() && !d->IsParaStart(i)) ++i;
+    ASSERT_LT(i, d->ItemCount());
+    Editor->SetSelectionBounds(d->GetCurItemNo(), d->GetOffsetInCurItem(), i, d->GetOffsBeforeItem(i) + 2);
+    SRV->Update();
+    ProcessMessages(0);
+    SRV->Painted.clear();
+    SRV->Drawn.clear();
+    Edit();
   };
   const struct {
     const char* Name;
@@ -394,20 +410,19 @@ TEST_P(TypingOnPages, AnEditThatMovesTheLinesPaintsTheViewOnce) {
          key(VK_BACK);
        }},
       {"paragraph style", [&] { Editor->ApplyParaStyle(gpsHeading); }},
-      // Several words of the paragraph and the paragraph break after it, replaced by a typed key.
+      // Several words of the paragraph and the paragraph break after it, replaced by a typed key
+      // (its key going down and its character, or the character alone) or deleted.
       {"a selection replaced by a key",
        [&] {
-         TRVEditRVData* d = Editor->GetEditRVData();
-         int i = d->GetCurItemNo() + 1;
-         while (i < d->ItemCount() && !d->IsParaStart(i)) ++i;
-         ASSERT_LT(i, d->ItemCount());
-         Editor->SetSelectionBounds(d->GetCurItemNo(), d->GetOffsetInCurItem(), i, d->GetOffsBeforeItem(i) + 2);
-         SRV->Update();
-         ProcessMessages(0);
-         SRV->Painted.clear();
-         SRV->Drawn.clear();
-         Editor->Perform(WM_CHAR, u'x', 0);
+         overSelection([&] {
+           Editor->Perform(WM_KEYDOWN, 'X', 0);
+           Editor->Perform(WM_CHAR, u'x', 0);
+           Editor->Perform(WM_KEYUP, 'X', 0);
+         });
        }},
+      {"a selection replaced by a character", [&] { overSelection([&] { Editor->Perform(WM_CHAR, u'x', 0); }); }},
+      {"a selection deleted by Backspace", [&] { overSelection([&] { key(VK_BACK); }); }},
+      {"a selection deleted by Delete", [&] { overSelection([&] { key(VK_DELETE); }); }},
   };
   for (const auto& e : edits) {
     ClickOnPage2(3);
@@ -433,6 +448,8 @@ TEST_P(TypingOnPages, AnEditThatMovesTheLinesPaintsTheViewOnce) {
       EXPECT_EQ(std::count_if(rects->begin(), rects->end(), [&](const TRect& r) { return r.Bottom - r.Top > half; }), 1)
           << e.Name << (rects == &SRV->Drawn ? ", the buffer" : ", the window");
     EXPECT_TRUE(paragraphs() != before || std::string(e.Name) == "paragraph style") << e.Name << ": no edit";
+    // The view as a repaint of the whole view shows it.
+    EXPECT_EQ(PixelsAFreshLayoutChanges(*SRV, Shown()), 0) << e.Name;
     while (Editor->UndoAction() != rvutNone) Editor->Undo();
     ProcessMessages(0);
   }
@@ -474,20 +491,6 @@ TEST_P(TypingOnPages, AnEditThatMovesTheLinesLeavesTheViewAsAWholeRepaintPaintsI
          key(VK_DELETE);
        }},
       {"paragraph style", [&] { Editor->ApplyParaStyle(gpsHeading); }},
-      // Several words of the paragraph and the paragraph break after it, replaced by a typed key.
-      {"a selection replaced by a key",
-       [&] {
-         TRVEditRVData* d = Editor->GetEditRVData();
-         int i = d->GetCurItemNo() + 1;
-         while (i < d->ItemCount() && !d->IsParaStart(i)) ++i;
-         ASSERT_LT(i, d->ItemCount());
-         Editor->SetSelectionBounds(d->GetCurItemNo(), d->GetOffsetInCurItem(), i, d->GetOffsBeforeItem(i) + 2);
-         SRV->Update();
-         ProcessMessages(0);
-         SRV->Painted.clear();
-         SRV->Drawn.clear();
-         Editor->Perform(WM_CHAR, u'x', 0);
-       }},
   };
   int lowEdits = 0;
   for (const auto& e : edits)
