@@ -1,9 +1,11 @@
 // Text boxes dragged in a real window under an X server with the window system's own pointer: a
-// box of the main text and one of a table cell, moved by its border and resized by its marker. The
-// drag moves or resizes the box only (neither the box's text nor the cell is opened for editing),
-// one undo step puts a moved box back (the page shows it there without anything else laid out
-// again), and Ctrl+Home afterwards takes the caret to the start of the document. CTest runs these
-// under a virtual X server as test_pagelayout_x11; elsewhere they are skipped.
+// box of the main text, of a table cell, of the header and of the footer being edited, some at the
+// page's left edge or at other zooms, moved by its border and resized by its marker. The drag
+// moves or resizes the box only (neither the box's text nor the cell is opened for editing), the
+// window shows it where it went, as a repaint of the whole view does, one undo step puts a moved
+// box back (the page shows it there without anything else laid out again), and Ctrl+Home
+// afterwards takes the caret to the start of the document. CTest runs these under a virtual X
+// server as test_pagelayout_x11; elsewhere they are skipped.
 #include <gtest/gtest.h>
 
 #include <algorithm>
