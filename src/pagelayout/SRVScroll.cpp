@@ -579,12 +579,16 @@ void TSViroZereEdit::InstallInputHandlers(TCustomViroZereEdit* E) {
   E->OnVScrolled = [this](TObject* Sender) {
     // The editor's step may have changed with its height (a line more that crossed the bar's
     // limit): the position counted in the old step is taken over in the new one, or the view
-    // would jump pages ahead until the ranges are set again.
+    // would jump pages ahead until the ranges are set again. The view rounded to the new step
+    // stands a few pixels from where it was drawn: it is drawn again (from its message, as the
+    // editor may be formatting).
     const int step = GetVSmallStep();
+    const float oldX = Pages.OffsetDocX, oldY = Pages.OffsetDocY;
     SetVScrollPosInternal(FRangeVSmallStep != 0 && step != FRangeVSmallStep
                               ? SRVRound(Pages.OffsetDocY / static_cast<float>(step))
                               : FVScrollPos);
     SyncPagesView();
+    DrawViewMovedByRanges(oldX, oldY, /*Now=*/false);
     if (FStoredOnVScrolled) FStoredOnVScrolled(Sender);
   };
   E->OnResize = [this](TObject* Sender) {

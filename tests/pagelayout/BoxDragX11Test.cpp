@@ -1,177 +1,112 @@
 // Text boxes dragged in a real window under an X server with the window system's own pointer: a
-// box of the main text and one of a table cell, moved by its border and resized by its marker. The
-// drag moves or resizes the box only (neither the box's text nor the cell is opened for editing),
-// one undo step puts a moved box back, and Ctrl+Home afterwards takes the caret to the start of
-// the document. CTest runs these
-// under a virtual X server as test_pagelayout_x11; elsewhere they are skipped.
+// box of the main text, of a table cell, of the header and of the footer being edited, some at the
+// page's left edge or at other zooms, moved by its border and resized by its marker. The drag
+// moves or resizes the box only (neither the box's text nor the cell is opened for editing), the
+// window shows it where it went, as a repaint of the whole view does, one undo step puts a moved
+// box back (the page shows it there without anything else laid out again), and Ctrl+Home
+// afterwards takes the caret to the start of the document. CTest runs these under a virtual X
+// server as test_pagelayout_x11; elsewhere they are skipped.
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 
-#include "engine/document/RVDocParams.h"
-#include "engine/document/RVNoteItems.h"
-#include "engine/editor/RVEditRVData.h"
-#include "engine/tables/RVTable.h"
-#include "pagelayout/SRVStartUp.h"
-#include "pagelayout/SclRView.h"
-#include "platform/ui/Forms.h"
-#include "platform/ui/GuiSession.h"
-#include "support/X11TestUtil.h"
+#include "BoxOnPageX11.h"
 
 namespace box_drag_x11_test {
 
+using namespace box_on_page_x11;
 using x11_test_util::WaitUntil;
 
-enum TWhere { InMainText, InCell };
 enum TGesture { Move, Resize };
 
-const char* WhereName(TWhere W) { return W == InMainText ? "main text" : "cell"; }
+// A row: the box's road and its place from the page's (the cell's) left, the gesture and how far
+// the pointer goes across.
+struct TDragRow {
+  const char* Name;
+  TBoxRoad Road;
+  int BoxLeft;
+  TGesture Gesture;
+  int Dx;
+  int Zoom = 100;
+};
+const TDragRow DragRows[] = {
+    {"main text, move", MainText, 40, Move, 40},
+    {"main text, resize", MainText, 40, Resize, 40},
+    {"cell, move", Cell, 40, Move, 40},
+    {"cell, resize", Cell, 40, Resize, 40},
+    // A box at the page's left edge, moved from it or resized there, and one moved past the edge
+    // (it is held at the edge).
+    {"main text at the page's edge, move", MainText, 0, Move, 40},
+    {"main text at the page's edge, resize", MainText, 0, Resize, 40},
+    {"main text, moved past the page's edge", MainText, 40, Move, -60},
+    {"header at the page's edge, move", Header, 0, Move, 40},
+    {"footer at the page's edge, resize", Footer, 0, Resize, 40},
+    {"header, moved past the page's edge", Header, 40, Move, -60},
+    {"main text at the page's edge, move, 75 %", MainText, 0, Move, 40, 75},
+    {"main text at the page's edge, resize, 75 %", MainText, 0, Resize, 40, 75},
+    {"main text at the page's edge, move, 150 %", MainText, 0, Move, 40, 150},
+    {"main text, moved past the page's edge, 150 %", MainText, 40, Move, -90, 150},
+};
 
-// A yellow box 80 pixels wide, 40 in and 30 down from its anchor, after the word "Boxed".
-std::unique_ptr<TRVTextBoxItemInfo> MakeBox(TCustomRVData* Owner, TRVStyle* St, bool InCell) {
-  auto box = std::make_unique<TRVTextBoxItemInfo>(Owner, 0, 0, /*AReset=*/false);
-  box->GetDocument()->AddNL(u"Boxword", 0, 0);
-  box->SetSameAsPrev(true);
-  box->BoxProperties.WidthType = rvbwtAbsolute;
-  box->BoxProperties.Width = St->PixelsToUnits(80);
-  box->BoxProperties.Background.Color = clYellow;
-  TRVBoxPosition& pos = box->BoxPosition;
-  pos.RelativeToCell = InCell;
-  pos.HorizontalAnchor = rvhanPage;
-  pos.HorizontalPositionKind = rvfpkAbsPosition;
-  pos.HorizontalOffset = St->PixelsToUnits(40);
-  pos.VerticalAnchor = rvvanPage;
-  pos.VerticalPositionKind = rvfpkAbsPosition;
-  pos.VerticalOffset = St->PixelsToUnits(InCell ? 10 : 30);
-  return box;
-}
-
-struct BoxDragX11 : ::testing::Test {
-  std::unique_ptr<TForm> Form;
-  TSViroZereEdit* SRV = nullptr;  // owned by the form
-  TRVTableItemInfo* Table = nullptr;
-  TCustomRVItemInfo* Box = nullptr;
-
-  void SetUp() override {
-    if (WindowSystemName() != "xcb") GTEST_SKIP() << "needs an X server (CTest entry test_pagelayout_x11)";
-    ASSERT_TRUE(x11_test_util::RunCommand("command -v xdotool")) << "xdotool is missing: scripts/setup.sh installs it";
-  }
-  void TearDown() override {
-    if (Form && Form->HandleAllocated()) ShowWindow(Form->GetHandle(), SW_HIDE);
-  }
-
-  // The document: a line, a 1 x 2 table, a line; the box in the main text's first line or in the
-  // table's second cell.
-  void Build(TWhere Where) {
-    RegisterPageLayout();
-    Form = std::make_unique<TForm>(nullptr);
-    Form->SetBounds(20, 20, 700, 640);
-    SRV = new TSViroZereEdit(Form.get());
-    SRV->SetParent(Form.get());
-    SRV->GetViewProperty()->SetMaxPageColCount(1);
-    SRV->GetViewProperty()->SetZoomMode(rvzmCustom);
-    SRV->GetViewProperty()->SetZoomPercent(100);
-    SRV->SetBounds(0, 0, Form->GetClientWidth(), Form->GetClientHeight());
-    TCustomViroZereEdit* main = SRV->GetViroZereEdit();
-    TRVDocParameters* dp = main->GetDocParameters();
-    dp->Units = rvuPixels;
-    dp->PageWidth = 500;
-    dp->PageHeight = 500;
-    dp->TopMargin = dp->BottomMargin = 60;
-    dp->LeftMargin = dp->RightMargin = 40;
-    SRV->HandleNeeded();
-    TRVStyle* st = main->GetStyle();
-    TCustomRVData* doc = main->GetRVData();
-    doc->AddNL(u"Opening line of the text", 0, 0);
-    if (Where == InMainText) {
-      auto box = MakeBox(doc, st, /*InCell=*/false);
-      Box = box.get();
-      doc->AddItem(u"", std::move(box));
-    }
-    auto table = TRVTableItemInfo::CreateEx(1, 2, doc);
-    table->SetCellPadding(st->PixelsToUnits(6));
-    for (int c = 0; c < 2; ++c) {
-      table->Cells(0, c)->Clear();
-      table->Cells(0, c)->AddNL(u"Cell text", 0, 0);
-      table->Cells(0, c)->AddNL(u"more", 0, 0);
-      table->Cells(0, c)->AddNL(u"more", 0, 0);
-      table->Cells(0, c)->AddNL(u"more", 0, 0);
-    }
-    if (Where == InCell) {
-      auto box = MakeBox(table->Cells(0, 1), st, /*InCell=*/true);
-      Box = box.get();
-      table->Cells(0, 1)->AddItem(u"", std::move(box));
-    }
-    Table = table.get();
-    doc->AddItem(u"", std::move(table));
-    doc->AddNL(u"Closing line of the text", 0, 0);
-    SRV->Format();
-    ASSERT_TRUE(x11_test_util::ShowInFront(*Form));
-    ProcessMessages(100);
-    ASSERT_NE(Box, nullptr);
-    // The caret away from the start, so that Ctrl+Home has somewhere to go.
-    TCustomViroZereEdit* e = SRV->GetActiveEditor();
-    e->SetFocus();
-    const int last = e->GetItemCount() - 1;
-    e->SetSelectionBounds(last, e->GetOffsAfterItem(last), last, e->GetOffsAfterItem(last));
-    ProcessMessages(50);
-  }
-  std::string Screen(TPoint P) const { return x11_test_util::ScreenPointArgs(SRV->GetHandle(), P); }
-  void Xdo(const std::string& Args) { ASSERT_TRUE(x11_test_util::Xdotool(Args)) << Args; }
+struct BoxDragX11 : TBoxOnPageX11 {
+  void SetUp() override { NeedX("test_pagelayout_x11"); }
 };
 
 TEST_F(BoxDragX11, ADraggedBoxMovesOrResizesOnlyAndCtrlHomeGoesToTheStart) {
-  for (const TWhere where : {InMainText, InCell})
-    for (const TGesture gesture : {Move, Resize}) {
-      SCOPED_TRACE(std::string(WhereName(where)) + (gesture == Move ? ", move" : ", resize"));
-      ASSERT_NO_FATAL_FAILURE(Build(where));
-      TCustomViroZereEdit* edited = SRV->GetActiveEditor();
-      TRect before;
-      ASSERT_TRUE(SRV->GetBoxRectOnPage(Box, 1, before));
-      // The top border a quarter along (away from the markers), or the right edge's marker.
-      const TPoint at = gesture == Move ? TPoint(before.Left + before.Width() / 4, before.Top + 1)
-                                        : TPoint(before.Right - 2, (before.Top + before.Bottom - 3) / 2 + 1);
-      Xdo("mousemove " + Screen(at));
-      Xdo("mousedown 1");
-      for (int i = 1; i <= 4; ++i)
-        Xdo("mousemove " + Screen(TPoint(at.X + 10 * i, at.Y + (gesture == Move ? 5 * i : 0))));
-      Xdo("mouseup 1");
-      ProcessMessages(100);
-      SRV->Format();
-      TRect after;
-      ASSERT_TRUE(SRV->GetBoxRectOnPage(Box, 1, after));
-      if (gesture == Move) {
-        EXPECT_NEAR(after.Left - before.Left, 40, 1);
-        EXPECT_NEAR(after.Top - before.Top, 20, 1);
-        EXPECT_EQ(after.Width(), before.Width());
-      } else {
-        EXPECT_EQ(after.Left, before.Left);
-        EXPECT_NEAR(after.Width() - before.Width(), 40, 1);
-      }
-      EXPECT_EQ(SRV->GetRVNote(), nullptr) << "the box's text was opened";
-      EXPECT_EQ(Table->GetInplaceEdit(), nullptr) << "the cell was opened";
-      EXPECT_EQ(SRV->GetActiveEditor(), edited);
-      Xdo("key ctrl+Home");
-      TCustomViroZereEdit* e = SRV->GetActiveEditor();
-      EXPECT_TRUE(WaitUntil([&] {
-        return e->GetCurItemNo() == 0 && e->GetOffsetInCurItem() == e->GetOffsBeforeItem(0);
-      })) << e->GetCurItemNo()
-          << ":" << e->GetOffsetInCurItem();
-      EXPECT_EQ(Table->GetInplaceEdit(), nullptr);
-      // One undo step puts a moved box back.
-      if (gesture == Move) {
-        Xdo("key ctrl+z");
-        ProcessMessages(50);
-        SRV->Format();
-        TRect undone;
-        ASSERT_TRUE(SRV->GetBoxRectOnPage(Box, 1, undone));
-        EXPECT_EQ(undone, before);
-      }
-      Form.reset();
-      Box = nullptr;
-      Table = nullptr;
+  for (const TDragRow& row : DragRows) {
+    SCOPED_TRACE(row.Name);
+    const TBoxRoad where = row.Road;
+    const TGesture gesture = row.Gesture;
+    ASSERT_NO_FATAL_FAILURE(Build(where, row.BoxLeft, row.Zoom));
+    TCustomViroZereEdit* edited = SRV->GetActiveEditor();
+    TCustomRVItemInfo* box = Box(where);
+    TRect before;
+    ASSERT_TRUE(SRV->GetBoxRectOnPage(box, 1, before));
+    // The top border a quarter along (away from the markers), or the right edge's marker.
+    const TPoint at = gesture == Move ? TPoint(before.Left + before.Width() / 4, before.Top + 1)
+                                      : TPoint(before.Right - 2, (before.Top + before.Bottom - 3) / 2 + 1);
+    const TRect yellow = PaintedBox();
+    ASSERT_FALSE(yellow.IsEmpty()) << "the box does not show";
+    // (A box is held at its page's left edge.)
+    const int dx = gesture == Move ? std::max(row.Dx, -row.BoxLeft * row.Zoom / 100) : 0, dy = gesture == Move ? 20 : 0;
+    const int grow = gesture == Resize ? row.Dx : 0;
+    Drag(at, row.Dx, dy);
+    ProcessMessages(100);
+    TRect after;
+    ASSERT_TRUE(SRV->GetBoxRectOnPage(box, 1, after));
+    // To the pixel at 100 %; another zoom rounds the pointer's way to the page's pixels.
+    const int tol = row.Zoom == 100 ? 0 : 1;
+    const auto expectNear = [&](const TRect& Is, const TRect& Wanted) {
+      EXPECT_TRUE(std::abs(Is.Left - Wanted.Left) <= tol && std::abs(Is.Top - Wanted.Top) <= tol &&
+                  std::abs(Is.Right - Wanted.Right) <= tol && std::abs(Is.Bottom - Wanted.Bottom) <= tol)
+          << Str(Is) << " for " << Str(Wanted);
+    };
+    expectNear(after, TRect(before.Left + dx, before.Top + dy, before.Right + dx + grow, before.Bottom + dy));
+    // The page shows it so, and as a repaint of the whole view shows it.
+    expectNear(PaintedBox(), TRect(yellow.Left + dx, yellow.Top + dy, yellow.Right + dx + grow, yellow.Bottom + dy));
+    EXPECT_EQ(PixelsARepaintChanges(), 0) << "the drag left pixels a repaint of the view changes";
+    EXPECT_EQ(SRV->GetRVNote(), nullptr) << "the box's text was opened";
+    EXPECT_EQ(Table->GetInplaceEdit(), nullptr) << "the cell was opened";
+    EXPECT_EQ(SRV->GetActiveEditor(), edited);
+    Xdo("key ctrl+Home");
+    TCustomViroZereEdit* e = SRV->GetActiveEditor();
+    EXPECT_TRUE(WaitUntil([&] { return e->GetCurItemNo() == 0 && e->GetOffsetInCurItem() == e->GetOffsBeforeItem(0); }))
+        << e->GetCurItemNo() << ":" << e->GetOffsetInCurItem();
+    EXPECT_EQ(Table->GetInplaceEdit(), nullptr);
+    // One undo step puts a moved box back, and the page shows it there.
+    if (gesture == Move) {
+      Xdo("key ctrl+z");
+      ProcessMessages(50);
+      TRect undone;
+      ASSERT_TRUE(SRV->GetBoxRectOnPage(Box(where), 1, undone));
+      EXPECT_EQ(Str(undone), Str(before));
+      EXPECT_EQ(Str(PaintedBox()), Str(yellow));
+      EXPECT_EQ(PixelsARepaintChanges(), 0) << "the undo left pixels a repaint of the view changes";
     }
+    Form.reset();
+  }
 }
 
 }  // namespace box_drag_x11_test

@@ -367,12 +367,28 @@ TEST_P(TypingOnPages, ATypedKeyBringsThePointerUpToDateWhenItGoesUp) {
 }
 
 // An edit that moves the lines below it (Enter, a Backspace joining two paragraphs, a paragraph
-// style) paints the view once: the whole of it invalid is painted by the paint that ends the edit,
-// not again by a repaint asked for after it.
+// style, a selection typed over or deleted) paints the view once: the whole of it invalid is
+// painted by the paint that ends the edit, not again by a repaint asked for after it (a selection's
+// deletion painted it before the key's character or its own repaint did again), and as a repaint
+// of the whole view paints it.
 TEST_P(TypingOnPages, AnEditThatMovesTheLinesPaintsTheViewOnce) {
   const auto key = [&](WORD Key) {
     Editor->Perform(WM_KEYDOWN, Key, 0);
     Editor->Perform(WM_KEYUP, Key, 0);
+  };
+  // Selects from the caret to the third character of the next paragraph, then counts the paints
+  // of Edit.
+  const auto overSelection = [&](const std::function<void()>& Edit) {
+    TRVEditRVData* d = Editor->GetEditRVData();
+    int i = d->GetCurItemNo() + 1;
+    while (i < d->ItemCount() && !d->IsParaStart(i)) ++i;
+    ASSERT_LT(i, d->ItemCount());
+    Editor->SetSelectionBounds(d->GetCurItemNo(), d->GetOffsetInCurItem(), i, d->GetOffsBeforeItem(i) + 2);
+    SRV->Update();
+    ProcessMessages(0);
+    SRV->Painted.clear();
+    SRV->Drawn.clear();
+    Edit();
   };
   const struct {
     const char* Name;
@@ -394,9 +410,26 @@ TEST_P(TypingOnPages, AnEditThatMovesTheLinesPaintsTheViewOnce) {
          key(VK_BACK);
        }},
       {"paragraph style", [&] { Editor->ApplyParaStyle(gpsHeading); }},
+      // Several words of the paragraph and the paragraph break after it, replaced by a typed key
+      // (its key going down and its character, or the character alone) or deleted.
+      {"a selection replaced by a key",
+       [&] {
+         overSelection([&] {
+           Editor->Perform(WM_KEYDOWN, 'X', 0);
+           Editor->Perform(WM_CHAR, u'x', 0);
+           Editor->Perform(WM_KEYUP, 'X', 0);
+         });
+       }},
+      {"a selection replaced by a character", [&] { overSelection([&] { Editor->Perform(WM_CHAR, u'x', 0); }); }},
+      {"a selection deleted by Backspace", [&] { overSelection([&] { key(VK_BACK); }); }},
+      {"a selection deleted by Delete", [&] { overSelection([&] { key(VK_DELETE); }); }},
   };
   for (const auto& e : edits) {
     ClickOnPage2(3);
+    // (The first click makes the editor's window, whose sizing repaints the view: not the edit's.)
+    SRV->Update();
+    ProcessMessages(0);
+    SRV->Update();
     SRV->Painted.clear();
     SRV->Drawn.clear();
     const auto paragraphs = [&] {
@@ -415,6 +448,8 @@ TEST_P(TypingOnPages, AnEditThatMovesTheLinesPaintsTheViewOnce) {
       EXPECT_EQ(std::count_if(rects->begin(), rects->end(), [&](const TRect& r) { return r.Bottom - r.Top > half; }), 1)
           << e.Name << (rects == &SRV->Drawn ? ", the buffer" : ", the window");
     EXPECT_TRUE(paragraphs() != before || std::string(e.Name) == "paragraph style") << e.Name << ": no edit";
+    // The view as a repaint of the whole view shows it.
+    EXPECT_EQ(PixelsAFreshLayoutChanges(*SRV, Shown()), 0) << e.Name;
     while (Editor->UndoAction() != rvutNone) Editor->Undo();
     ProcessMessages(0);
   }
@@ -689,6 +724,18 @@ TEST_P(TypingOnPages, ASelectionRepaintsOnlyTheLinesItChanged) {
          SRV->Perform(WM_LBUTTONUP, 0, MakeLParam(p.X, p.Y));
        },
        2},
+      // (The press may start dragging the selection; its release drops it.)
+      {"a click inside the selection dropping it",
+       [&] {
+         for (int i = 0; i < 8; ++i) key(VK_RIGHT, true);
+       },
+       [&] {
+         const TPoint p = pointOnPage2(3, 12);
+         SRV->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(p.X, p.Y));
+         SRV->Perform(WM_LBUTTONUP, 0, MakeLParam(p.X, p.Y));
+         ASSERT_FALSE(Editor->SelectionExists()) << "the selection stayed";
+       },
+       1},
       {"Shift and a click a line below", [] {},
        [&] {
          const TPoint p = pointOnPage2(4, 40);
@@ -776,13 +823,17 @@ TEST_P(TypingOnPages, KeysTypedLongAfterTheCachesFilledLeaveTheHeapAsItWas) {
 // A line more can make the editor's height cross the limit of its scroll bar, and its scroll step
 // grows with the key: the view stays on the page and the place shown, with no passing jump to a
 // page further down (each jump recentred the thumbnail strip and told the status bar of a page
-// that was never on screen).
+// that was never on screen), and the buffer shows the view where the new step put it (it kept the
+// picture of the old place, a few pixels off, until something else drew the view).
 TEST_P(TypingOnPages, AScrollStepGrownUnderTheViewKeepsThePageShown) {
   for (const int factor : {2, 3}) {
     SCOPED_TRACE("step times " + std::to_string(factor));
     const int step = Editor->GetVSmallStep();
     SRV->SetVScrollPos(0);
     ClickOnPage2(3);
+    // A place off the grown step's grid, so that the new step moves the view.
+    if (SRV->GetVScrollPos() % factor == 0) SRV->SetVScrollPos(SRV->GetVScrollPos() + 1);
+    ProcessMessages(0);
     const int page = SRV->GetScrolledPage();
     const float offset = SRV->GetOffsetDocY();
     ASSERT_GT(offset, 0.0f);
@@ -795,6 +846,12 @@ TEST_P(TypingOnPages, AScrollStepGrownUnderTheViewKeepsThePageShown) {
     EXPECT_EQ(SRV->GetScrolledPage(), page);
     EXPECT_NEAR(SRV->GetOffsetDocY(), offset, step * factor);
     EXPECT_TRUE(told.empty()) << "first told page " << told.front();
+    // The view rounded to the new step is drawn where it now stands (as a repaint of the whole view
+    // draws it).
+    ProcessMessages(0);
+    const TPixelImage shown = Shown();
+    SRV->UpdateRect(SRV->Pages.ClientRect);
+    EXPECT_EQ(PixelsBeyondTolerance(Shown(), shown, 0), 0);
     SRV->OnPageScrolled = nullptr;
     Editor->SetVSmallStep(step);
     Editor->OnVScrolled(Editor);

@@ -148,8 +148,14 @@ bool TCustomViroZereEdit::KeyToSelection(WORD& Key, TShiftState Shift, bool& Rep
   if (Key == VK_BACK || Key == VK_DELETE) {
     if (Data->SelectionExists(false, true)) {
       if (BeforeChange(false)) {
-        Data->DeleteSelection_();
+        {
+          // Painted once, here, with the rest of the control.
+          Data->DeletingSelectionForKey = true;
+          TFinally Leave([Data] { Data->DeletingSelectionForKey = false; });
+          Data->DeleteSelection_();
+        }
         Invalidate();
+        Update();
       }
       return false;
     }
@@ -173,6 +179,9 @@ bool TCustomViroZereEdit::KeyToSelection(WORD& Key, TShiftState Shift, bool& Rep
       // The character that follows replaces the selection.
       Repaint = true;
       if (!BeforeChange(false)) return false;
+      // Painted with the character, which comes next.
+      Data->DeletingSelectionForKey = true;
+      TFinally Leave([Data] { Data->DeletingSelectionForKey = false; });
       Data->DeleteSelection_();
     }
   }
@@ -306,7 +315,12 @@ void TCustomViroZereEdit::ProcessKeyPress(WideChar& Key) {
     Data->Beep();
     return;
   }
-  DeleteSelection();
+  {
+    // The deletion is painted with the character typed over it.
+    Data->DeletingSelectionForKey = true;
+    TFinally Leave([Data] { Data->DeletingSelectionForKey = false; });
+    DeleteSelection();
+  }
   if (Key == VK_TAB) {
     const int Spaces = GetStyle()->SpacesInTab;
     if (Spaces > 0)

@@ -506,6 +506,9 @@ class TRVEditRVData : public TViroZereRVData {
   std::unique_ptr<TRVEditRootEvents> FRootEditEvents;
   std::unique_ptr<TRVEditRootProperties> FRootEditProperties;
   bool FCaretPosAdjustable = false;
+  // The selection is being deleted for a key (a character typed over it, Backspace, Delete): the
+  // control is painted once, after the key, not also by the deletion.
+  bool DeletingSelectionForKey = false;
   bool FCustomCaretActive = false, FCustomCaretVisible = false;
   TRect FCustomCaretRect{};
   TPoint FCustomCaretOldPos{};

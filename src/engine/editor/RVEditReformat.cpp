@@ -208,7 +208,7 @@ void TRVEditRVData::ChangeEx(bool ClearRedo) {
 void TRVEditRVData::DoAfterFormatAndCaretPositioning(bool UpdateControl) {
   if (GetFlags().Contains(rvflRoot))
     if (std::shared_ptr<IRVScaleViroZereInterface> Owner = GetScaleViroZereInterface()) Owner->DoOnFormat(this);
-  if (UpdateControl)
+  if (UpdateControl && !DeletingSelectionForKey)
     if (TRVScroller* Scroller = GetScroller()) Scroller->Update();
 }
 

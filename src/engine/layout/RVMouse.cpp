@@ -228,13 +228,15 @@ void TCustomRVFormattedData::CollapseSelectionAt(int X, int Y, bool KeepInside) 
   int no, offs;
   FindDrawItemForSel(X, Y, no, offs, false);
   if (no >= 0 && DrawItem_InsideSelection(no, offs, true) && KeepInside) return;
+  // Only the lines whose highlight goes are painted again, not the whole look.
+  const TRVSelectionPlace before = SelectionPlaceOf(*this);
   FSelStartNo = FSelEndNo = no;
   FSelStartOffs = FSelEndOffs = offs;
   AdjustMouseUpSelection();
   DoOnSelection(true);
   if (SelectionExists(false, false)) ChooseMe();
   DoSelect();
-  RefreshControlLook(true);
+  RefreshSelectionLook(*this, before, /*Now=*/true);
 }
 
 // ---- the mouse ------------------------------------------------------------------------------------
