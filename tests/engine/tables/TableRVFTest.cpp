@@ -661,9 +661,11 @@ TEST(TableRVFBounds, LengthsAtTheIntegersExtremesAreBoundedWhenRead) {
       E.Format();
       for (int i = 0; i < 3; ++i) E.PaintTo(bmp.GetCanvas()->GetHandle(), 0, 0);
     };
+    // Timed by the process's CPU, best of five: on a busy machine a wait for a core would
+    // otherwise count against the longer work alone.
     show(ordinary.editor);
-    const double usual = growth::BestSeconds([&] { show(ordinary.editor); }, 3);
-    const double huge = growth::BestSeconds([&] { show(editor); }, 3);
+    const double usual = growth::BestSeconds([&] { show(ordinary.editor); }, 5, growth::Measure::Cpu);
+    const double huge = growth::BestSeconds([&] { show(editor); }, 5, growth::Measure::Cpu);
     EXPECT_LT(huge, 100 * usual) << huge << " s against " << usual << " s";
   });
 }
