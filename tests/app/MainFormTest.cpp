@@ -2115,6 +2115,102 @@ TEST_F(MainFormFixture, ContentDecidesTheReaderWhateverTheExtension) {
   EXPECT_TRUE(boxes.Texts.empty()) << boxes.Texts[0];
 }
 
+// A file is read as what it holds on every road, whatever its name (a page named .rtf, an
+// upper-case extension, none at all, the native format named .rtf) and whatever entry of the Open
+// or Insert File dialog it was chosen through: each road takes the record of the format the file
+// holds, and an opened document is recorded in it.
+TEST_F(MainFormFixture, EveryRoadReadsAFileAsWhatItHoldsWhateverItsNameOrEntry) {
+  const fs::path dir = Fresh("held_formats");
+  Tab(0)->Clear();
+  Tab(0)->AddNL(u"Hello from RVF", 0, 0);
+  ASSERT_TRUE(Tab(0)->SaveRVF(U(dir / "source.rvf"), /*SelectionOnly=*/false));
+  const struct {
+    const char* Name;
+    std::string Bytes;
+    int Type;
+    const char* Text;
+  } files[] = {
+      {"page.rtf", "<!DOCTYPE html><html><body><p>Hello from a page</p></body></html>", dftHtml, "Hello from a page"},
+      {"Fragment.HTM", "<p>Hello from a fragment</p>", dftHtml, "Hello from a fragment"},
+      {"LETTER.RTF", RtfDoc, dftRtf, "Hello from RTF"},
+      {"letter", RtfDoc, dftRtf, "Hello from RTF"},
+      {"native.rtf", ReadWholeFile(dir / "source.rvf"), dftRvf, "Hello from RVF"},
+  };
+  std::vector<int> mapping;
+  GetOpenFilter(Probe(Form).rvActionOpen1()->Filter, mapping, Probe(Form).rvActionOpen1()->CustomFilter,
+                Form->ControlPanel(), nullptr);
+  const auto openEntry = [&](TrvFileOpenFilter Entry) {
+    return static_cast<int>(std::find(mapping.begin(), mapping.end(), Entry) - mapping.begin()) + 1;
+  };
+  const int allDocuments = Probe(Form).rvActionOpen1()->LastFilterIndex;
+  fs::path file;
+  const auto fromDialog = [&](int Index) {
+    FileDialogHook = [&, Index](TFileDialogRequest& r) {
+      r.FileName = U(file);
+      r.FilterIndex = Index;
+      return true;
+    };
+    Form->OpenDocument(nullptr);
+    FileDialogHook = nullptr;
+  };
+  const auto insert = [&](TrvFileOpenFilter Entry) {
+    Form->NewDocument(nullptr);
+    Form->Command<TrvActionInsertFile>()->InsertFile(Form->ActiveInnerEditor(), U(file), /*Silent=*/false, nullptr, 0,
+                                                     Entry);
+  };
+  const struct {
+    const char* Name;
+    bool Opens;
+    std::function<void()> Go;
+  } roads[] = {
+      {"command line", true,
+       [&] {
+         Form->WMCopyData({u"prog", U(file)});
+       }},
+      {"open dialog, all documents", true, [&] { fromDialog(allDocuments); }},
+      {"open dialog, native entry", true, [&] { fromDialog(openEntry(ffiRVF)); }},
+      {"open dialog, RTF entry", true, [&] { fromDialog(openEntry(ffiRTF)); }},
+      {"open dialog, HTML entry", true, [&] { fromDialog(openEntry(ffiHTML)); }},
+      {"insert file, native entry", false, [&] { insert(ffiRVF); }},
+      {"insert file, RTF entry", false, [&] { insert(ffiRTF); }},
+      {"insert file, HTML entry", false, [&] { insert(ffiHTML); }},
+      {"drop", false,
+       [&] {
+         Form->NewDocument(nullptr);
+         TCustomViroZereEdit* inner = Form->ActiveInnerEditor();
+         TStringList dropped;
+         dropped.Add(U(file));
+         TRVDropFileAction action = rvdfNone;
+         bool doDefault = true;
+         inner->OnDropFiles(inner, &dropped, action, doDefault);
+       }},
+  };
+  for (const auto& f : files) {
+    file = dir / f.Name;
+    Write(file, f.Bytes);
+    ASSERT_EQ(DetectFileType(U(file)), f.Type) << f.Name;
+    for (const auto& road : roads) {
+      SCOPED_TRACE(std::string(f.Name) + " by " + road.Name);
+      Boxes->Texts.clear();
+      const int tabs = Form->TabCount();
+      road.Go();
+      EXPECT_TRUE(Boxes->Texts.empty()) << Boxes->Texts[0];
+      if (Form->TabCount() != tabs + 1) {
+        ADD_FAILURE() << "nothing was read";
+        continue;
+      }
+      TCustomViroZereEdit* inner = Form->ActiveInnerEditor();
+      EXPECT_EQ(DocText(inner), f.Text);
+      if (road.Opens) {
+        const TRVADocumentFormat* recorded = FormatOfSaveEntry(Form->FindDocumentInfo(inner)->FileFormat);
+        ASSERT_NE(recorded, nullptr);
+        EXPECT_EQ(recorded->Type, f.Type);
+      }
+      inner->SetModified(/*Value=*/false);
+    }
+  }
+}
+
 // A file dropped on a page is read as Insert File reads it, told by what it holds; a picture is
 // left to the editor's own drop, and the drop is the window's only when nothing is left.
 TEST_F(MainFormFixture, AFileDroppedOnAPageIsToldByWhatItHolds) {

@@ -221,6 +221,16 @@ const TRVADocumentFormat* FormatOfSaveEntry(TrvFileSaveFilter Format) {
   return FormatOfEntry(Format, &TRVADocumentFormat::SaveEntries);
 }
 
+const TRVADocumentFormat* FormatOfChosenFile(TrvFileOpenFilter Entry, int Type) {
+  const TRVADocumentFormat* chosen = FormatOfOpenEntry(Entry);
+  // Text entries read any file as text; the custom and the converters' entries are told by
+  // content on their own roads.
+  if (!chosen || !chosen->Detect || chosen->Type == dftText) return chosen;
+  const TRVADocumentFormat* held = FindDocumentFormat(Type);
+  if (!held || held == chosen || (held->Type == dftText && chosen->Type != dftRvf)) return chosen;
+  return held;
+}
+
 TRVATabIcon TabIconOfSaveFormat(TrvFileSaveFilter Format) {
   const TRVADocumentFormat* f = FormatOfSaveEntry(Format);
   return f ? f->TabIcon : rvtiPage;
