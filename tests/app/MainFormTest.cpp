@@ -2174,6 +2174,7 @@ TEST_F(MainFormFixture, EveryRoadReadsAFileAsWhatItHoldsWhateverItsNameOrEntry) 
       {"insert file, native entry", false, [&] { insert(ffiRVF); }},
       {"insert file, RTF entry", false, [&] { insert(ffiRTF); }},
       {"insert file, HTML entry", false, [&] { insert(ffiHTML); }},
+      {"insert file, a converter's entry", false, [&] { insert(ffiOfficeConverters); }},
       {"drop", false,
        [&] {
          Form->NewDocument(nullptr);

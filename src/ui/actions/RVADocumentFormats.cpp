@@ -223,11 +223,15 @@ const TRVADocumentFormat* FormatOfSaveEntry(TrvFileSaveFilter Format) {
 
 const TRVADocumentFormat* FormatOfChosenFile(TrvFileOpenFilter Entry, int Type) {
   const TRVADocumentFormat* chosen = FormatOfOpenEntry(Entry);
-  // Text entries read any file as text; the custom and the converters' entries are told by
-  // content on their own roads.
-  if (!chosen || !chosen->Detect || chosen->Type == dftText) return chosen;
+  // Text entries read any file as text.
+  if (!chosen || chosen->Type == dftText) return chosen;
   const TRVADocumentFormat* held = FindDocumentFormat(Type);
-  if (!held || held == chosen || (held->Type == dftText && chosen->Type != dftRvf)) return chosen;
+  if (!held || held == chosen || !held->Detect) return chosen;
+  // The converters' and the custom entries hand another program's documents over: a file holding
+  // a format the program reads itself is read by it (one that holds no signature may be any of
+  // theirs).
+  if (!chosen->Detect) return held->Type != dftText && held->OpenFormat != ffiCustom ? held : chosen;
+  if (held->Type == dftText && chosen->Type != dftRvf) return chosen;
   return held;
 }
 

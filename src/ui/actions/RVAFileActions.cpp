@@ -938,7 +938,7 @@ bool TrvActionInsertFile::InsertFileAs(TCustomViroZereEdit* Editor, const Unicod
   // reads it: the RVF entry (the first, where the dialog starts) inserts a plain text file as text,
   // not refused as a damaged document. A file that holds the entry's format and cannot be read is
   // still told so.
-  if (FileFormat != ffiCustom && FileFormat != ffiOfficeConverters) {
+  if (FileFormat != ffiCustom) {
     std::string head;
     const int type = DetectFileType(AFileName, &head);
     const TRVADocumentFormat* held = FormatOfChosenFile(FileFormat, type);
