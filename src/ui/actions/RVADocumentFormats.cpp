@@ -231,8 +231,7 @@ const TRVADocumentFormat* FormatOfChosenFile(TrvFileOpenFilter Entry, int Type) 
   // a format the program reads itself is read by it (one that holds no signature may be any of
   // theirs).
   if (!chosen->Detect) return held->Type != dftText && held->OpenFormat != ffiCustom ? held : chosen;
-  if (held->Type == dftText && chosen->Type != dftRvf) return chosen;
-  return held;
+  return held->Type == dftText ? chosen : held;
 }
 
 TRVATabIcon TabIconOfSaveFormat(TrvFileSaveFilter Format) {

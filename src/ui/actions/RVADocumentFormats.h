@@ -173,8 +173,8 @@ TRVATabIcon TabIconOfSaveFormat(TrvFileSaveFilter Format);
 // road reads it as; through a converter's entry, a file holding a format the program reads itself
 // (an RTF file named .doc) is read by the program. A file of no signature (text) is read as the
 // entry says (a page or an XML document may open with markup no test knows, a converter reads
-// formats the table does not know), but for the native entry, the first of Insert File's, which
-// reads it as text. Null when Entry has no format of the table.
+// formats the table does not know; a file chosen as native that is none is refused as damaged).
+// Null when Entry has no format of the table.
 const TRVADocumentFormat* FormatOfChosenFile(TrvFileOpenFilter Entry, int Type);
 // Fills the steps of the format of Type that Steps gives (the others stay).
 void RegisterDocumentFormatSteps(int Type, const TRVAFormatSteps& Steps);

@@ -743,7 +743,8 @@ bool TrvActionOpen::LoadFile(TCustomViroZereEdit* Editor, const UnicodeString& F
   // A file holding another format than the entry chosen is read as what it holds, as every other
   // road reads it.
   if (FileFormat != ffiCustom)
-    if (const TRVADocumentFormat* held = FormatOfChosenFile(FileFormat, DetectFileType(FileName)))
+    if (const TRVADocumentFormat* held = FormatOfChosenFile(FileFormat, DetectFileType(FileName));
+        held && held != FormatOfOpenEntry(FileFormat))
       FileFormat = held->OpenFormat;
   // What the format does before anything changes (text: its code page asked, the file read and
   // told apart) may call the load off or refuse the file.
@@ -941,7 +942,8 @@ bool TrvActionInsertFile::InsertFileAs(TCustomViroZereEdit* Editor, const Unicod
   if (FileFormat != ffiCustom) {
     std::string head;
     const int type = DetectFileType(AFileName, &head);
-    const TRVADocumentFormat* held = FormatOfChosenFile(FileFormat, type);
+    const TRVADocumentFormat* held =
+        FileFormat == ffiRVF && type == dftText ? FindDocumentFormat(dftText) : FormatOfChosenFile(FileFormat, type);
     if (held && held != FormatOfOpenEntry(FileFormat))
       return InsertFileOfType(Editor, AFileName, type, head, Silent, Converter);
   }
