@@ -2115,6 +2115,103 @@ TEST_F(MainFormFixture, ContentDecidesTheReaderWhateverTheExtension) {
   EXPECT_TRUE(boxes.Texts.empty()) << boxes.Texts[0];
 }
 
+// A file is read as what it holds on every road, whatever its name (a page named .rtf, an
+// upper-case extension, none at all, the native format named .rtf) and whatever entry of the Open
+// or Insert File dialog it was chosen through: each road takes the record of the format the file
+// holds, and an opened document is recorded in it.
+TEST_F(MainFormFixture, EveryRoadReadsAFileAsWhatItHoldsWhateverItsNameOrEntry) {
+  const fs::path dir = Fresh("held_formats");
+  Tab(0)->Clear();
+  Tab(0)->AddNL(u"Hello from RVF", 0, 0);
+  ASSERT_TRUE(Tab(0)->SaveRVF(U(dir / "source.rvf"), /*SelectionOnly=*/false));
+  const struct {
+    const char* Name;
+    std::string Bytes;
+    int Type;
+    const char* Text;
+  } files[] = {
+      {"page.rtf", "<!DOCTYPE html><html><body><p>Hello from a page</p></body></html>", dftHtml, "Hello from a page"},
+      {"Fragment.HTM", "<p>Hello from a fragment</p>", dftHtml, "Hello from a fragment"},
+      {"LETTER.RTF", RtfDoc, dftRtf, "Hello from RTF"},
+      {"letter", RtfDoc, dftRtf, "Hello from RTF"},
+      {"native.rtf", ReadWholeFile(dir / "source.rvf"), dftRvf, "Hello from RVF"},
+  };
+  std::vector<int> mapping;
+  GetOpenFilter(Probe(Form).rvActionOpen1()->Filter, mapping, Probe(Form).rvActionOpen1()->CustomFilter,
+                Form->ControlPanel(), nullptr);
+  const auto openEntry = [&](TrvFileOpenFilter Entry) {
+    return static_cast<int>(std::find(mapping.begin(), mapping.end(), Entry) - mapping.begin()) + 1;
+  };
+  const int allDocuments = Probe(Form).rvActionOpen1()->LastFilterIndex;
+  fs::path file;
+  const auto fromDialog = [&](int Index) {
+    FileDialogHook = [&, Index](TFileDialogRequest& r) {
+      r.FileName = U(file);
+      r.FilterIndex = Index;
+      return true;
+    };
+    Form->OpenDocument(nullptr);
+    FileDialogHook = nullptr;
+  };
+  const auto insert = [&](TrvFileOpenFilter Entry) {
+    Form->NewDocument(nullptr);
+    Form->Command<TrvActionInsertFile>()->InsertFile(Form->ActiveInnerEditor(), U(file), /*Silent=*/false, nullptr, 0,
+                                                     Entry);
+  };
+  const struct {
+    const char* Name;
+    bool Opens;
+    std::function<void()> Go;
+  } roads[] = {
+      {"command line", true,
+       [&] {
+         Form->WMCopyData({u"prog", U(file)});
+       }},
+      {"open dialog, all documents", true, [&] { fromDialog(allDocuments); }},
+      {"open dialog, native entry", true, [&] { fromDialog(openEntry(ffiRVF)); }},
+      {"open dialog, RTF entry", true, [&] { fromDialog(openEntry(ffiRTF)); }},
+      {"open dialog, HTML entry", true, [&] { fromDialog(openEntry(ffiHTML)); }},
+      {"insert file, native entry", false, [&] { insert(ffiRVF); }},
+      {"insert file, RTF entry", false, [&] { insert(ffiRTF); }},
+      {"insert file, HTML entry", false, [&] { insert(ffiHTML); }},
+      {"insert file, a converter's entry", false, [&] { insert(ffiOfficeConverters); }},
+      {"drop", false,
+       [&] {
+         Form->NewDocument(nullptr);
+         TCustomViroZereEdit* inner = Form->ActiveInnerEditor();
+         TStringList dropped;
+         dropped.Add(U(file));
+         TRVDropFileAction action = rvdfNone;
+         bool doDefault = true;
+         inner->OnDropFiles(inner, &dropped, action, doDefault);
+       }},
+  };
+  for (const auto& f : files) {
+    file = dir / f.Name;
+    Write(file, f.Bytes);
+    ASSERT_EQ(DetectFileType(U(file)), f.Type) << f.Name;
+    for (const auto& road : roads) {
+      SCOPED_TRACE(std::string(f.Name) + " by " + road.Name);
+      Boxes->Texts.clear();
+      const int tabs = Form->TabCount();
+      road.Go();
+      EXPECT_TRUE(Boxes->Texts.empty()) << Boxes->Texts[0];
+      if (Form->TabCount() != tabs + 1) {
+        ADD_FAILURE() << "nothing was read";
+        continue;
+      }
+      TCustomViroZereEdit* inner = Form->ActiveInnerEditor();
+      EXPECT_EQ(DocText(inner), f.Text);
+      if (road.Opens) {
+        const TRVADocumentFormat* recorded = FormatOfSaveEntry(Form->FindDocumentInfo(inner)->FileFormat);
+        ASSERT_NE(recorded, nullptr);
+        EXPECT_EQ(recorded->Type, f.Type);
+      }
+      inner->SetModified(/*Value=*/false);
+    }
+  }
+}
+
 // A file dropped on a page is read as Insert File reads it, told by what it holds; a picture is
 // left to the editor's own drop, and the drop is the window's only when nothing is left.
 TEST_F(MainFormFixture, AFileDroppedOnAPageIsToldByWhatItHolds) {
@@ -3333,16 +3430,50 @@ void CollectContent(TCustomRVData* Data, TDeepContent& Out, int Depth = 0) {
   }
 }
 
-// What every format is to carry: Latin and Cyrillic text in the body, in a table's cells, in a
-// bulleted list and in a footnote.
-const char16_t* const EveryContentPhrases[] = {u"Quick brown fox", u"Съешь же ещё булок", u"Left cell",
-                                               u"Правая ячейка",   u"First point",        u"Второй пункт",
-                                               u"Note text",       u"Текст сноски"};
+// The text of a page-layout editor's document with its header and footer.
+void CollectTab(TSViroZereEdit* Pages, TDeepContent& Out) {
+  CollectContent(Pages->GetViroZereEdit()->GetRVData(), Out);
+  for (const TSRVHeaderFooterType band : {srvhftNormalHeader, srvhftNormalFooter}) {
+    Out.Text += '\n';
+    CollectContent(Pages->GetSubDocuments()->GetItems(band), Out);
+  }
+}
+
+// What every format is to carry: Latin and Cyrillic text in the body, in a table's cells (a cell
+// merged across both columns among them), in a bulleted and a numbered list, in a footnote and an
+// endnote, in a link, in a text box and a sidenote, and in the header and the footer.
+const char16_t* const EveryContentPhrases[] = {
+    u"Quick brown fox", u"Съешь же ещё булок", u"Left cell",    u"Правая ячейка",    u"Merged wide",
+    u"Объединённая",    u"First point",        u"Второй пункт", u"Numbered first",   u"Нумерованный второй",
+    u"Note text",       u"Текст сноски",       u"Endnote text", u"Концевая сноска",  u"Link words",
+    u"Ссылка",          u"Box words",          u"Текст рамки",  u"Side words",       u"Заметка на полях",
+    u"Header words",    u"Верхний колонтитул", u"Footer words", u"Нижний колонтитул"};
+enum TEveryContentPlace : int {
+  ecBody = 0,
+  ecCells = 2,
+  ecMerged = 4,
+  ecBullets = 6,
+  ecNumbers = 8,
+  ecFootnote = 10,
+  ecEndnote = 12,
+  ecLink = 14,
+  ecBox = 16,
+  ecSidenote = 18,
+  ecHeader = 20,
+  ecFooter = 22,
+};
+// The address of the link.
+const char* const EveryContentLink = "https://example.org/every/content";
 
 // A document holding each of them, and a picture, as RTF.
 std::string EveryContentRtf() {
   using rtf_sample_detail::AppendText;
   const char16_t* const* p = EveryContentPhrases;
+  const auto pair = [&](std::string& r, int At) {
+    AppendText(r, p[At]);
+    r += ", ";
+    AppendText(r, p[At + 1]);
+  };
   std::string hex;
   for (const unsigned char c : ReadWholeFile(fs::path(TAVRELO_TEST_DATA) / "pictures" / "rgba3x2.png")) {
     hex += "0123456789abcdef"[c >> 4];
@@ -3351,22 +3482,52 @@ std::string EveryContentRtf() {
   std::string r =
       "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1{\\fonttbl{\\f0\\fswiss Arial;}}"
       "{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc23\\leveljc0\\levelstartat1"
-      "{\\leveltext\\'01\\u8226 ?;}{\\levelnumbers;}\\fi-360\\li720}\\listid1}}"
-      "{\\*\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}}\n\\pard\\f0\\fs24 ";
-  AppendText(r, p[0]);
-  r += ", ";
-  AppendText(r, p[1]);
+      "{\\leveltext\\'01\\u8226 ?;}{\\levelnumbers;}\\fi-360\\li720}\\listid1}"
+      "{\\list\\listtemplateid2{\\listlevel\\levelnfc0\\leveljc0\\levelstartat1"
+      "{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\fi-360\\li720}\\listid2}}"
+      "{\\*\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}"
+      "{\\listoverride\\listid2\\listoverridecount0\\ls2}}\n";
+  r += "{\\header\\pard\\plain\\f0\\fs20 ";
+  pair(r, ecHeader);
+  r += "\\par}\n{\\footer\\pard\\plain\\f0\\fs20 ";
+  pair(r, ecFooter);
+  r += "\\par}\n\\pard\\f0\\fs24 ";
+  pair(r, ecBody);
   r += "{\\super\\chftn}{\\footnote\\pard\\plain\\f0\\fs20{\\super\\chftn} ";
-  AppendText(r, p[6]);
-  r += ", ";
-  AppendText(r, p[7]);
-  r += "}\\par\n\\trowd\\cellx3000\\cellx6000\\pard\\intbl ";
-  AppendText(r, p[2]);
+  pair(r, ecFootnote);
+  r += "}{\\super\\chftn}{\\footnote\\ftnalt\\pard\\plain\\f0\\fs20{\\super\\chftn} ";
+  pair(r, ecEndnote);
+  r += "} {\\field{\\*\\fldinst HYPERLINK \"" + std::string(EveryContentLink) + "\"}{\\fldrslt ";
+  pair(r, ecLink);
+  r += "}}\\par\n";
+  // A sidenote, as the program writes one: its number, then its box.
+  r += "\\pard Side anchor{\\*\\bkmkstart _sidenote1}{\\field{\\*\\fldinst {SEQ @sidenote@ \\\\* ARABIC}}"
+       "{\\fldrslt 1}}{\\*\\bkmkend _sidenote1}{\\shp{\\*\\shpinst\\shpleft0\\shpright2000\\shptop0\\shpfhdr0"
+       "\\shpbxcolumn\\shpbxignore\\shpbypara\\shpbyignore\\shpwr3\\shpfblwtxt0{\\sp{\\sn shapeType}{\\sv 202}}"
+       "{\\sp{\\sn fFitShapeToText}{\\sv 1}}{\\sp{\\sn posh}{\\sv 3}}{\\sp{\\sn posrelh}{\\sv 0}}{\\shptxt "
+       "\\pard\\plain\\f0\\fs20{\\field{\\*\\fldinst REF _sidenote1}{\\fldrslt 1}} ";
+  pair(r, ecSidenote);
+  r += "\\par}}{\\shprslt}}\\par\n";
+  // A text box over the text.
+  r += "\\pard Box anchor{\\shp{\\*\\shpinst\\shpleft0\\shpright3000\\shptop0\\shpbottom900\\shpfhdr0"
+       "\\shpbxcolumn\\shpbxignore\\shpbypara\\shpbyignore\\shpwr3\\shpfblwtxt0{\\sp{\\sn shapeType}{\\sv 202}}"
+       "{\\shptxt \\pard\\plain\\f0\\fs20 ";
+  pair(r, ecBox);
+  r += "\\par}}{\\shprslt}}\\par\n";
+  r += "\\trowd\\cellx3000\\cellx6000\\pard\\intbl ";
+  AppendText(r, p[ecCells]);
   r += "\\cell ";
-  AppendText(r, p[3]);
-  r += "\\cell\\row\n";
-  for (int i : {4, 5}) {
+  AppendText(r, p[ecCells + 1]);
+  r += "\\cell\\row\n\\trowd\\clmgf\\cellx3000\\clmrg\\cellx6000\\pard\\intbl ";
+  pair(r, ecMerged);
+  r += "\\cell\\cell\\row\n";
+  for (int i : {int{ecBullets}, ecBullets + 1}) {
     r += "\\pard\\ls1\\fi-360\\li720 ";
+    AppendText(r, p[i]);
+    r += "\\par\n";
+  }
+  for (int i : {int{ecNumbers}, ecNumbers + 1}) {
+    r += "\\pard\\ls2\\fi-360\\li720 ";
     AppendText(r, p[i]);
     r += "\\par\n";
   }
@@ -3468,13 +3629,18 @@ TEST_F(MainFormFixture, PdfExportKeepsTablesAndListsWithTheirWordsAndPlaces) {
   Tab(0)->SetModified(/*Value=*/false);
 }
 
-// A document with Latin and Cyrillic text, a table, a list, a footnote and a picture goes out
-// through every entry of the Save As and Export lists as the window builds them (a format added
-// later is in them too) and reads back with every character: through the program itself where it
-// opens the format, else through another reader (PDF, and DOCX without the office suite). Text,
-// the footnote's own text with it, comes back whole in the code page the chooser offers; a code
-// page that cannot hold the text is
-// written only after the question naming how many characters it loses, and keeps the rest.
+// A document with Latin and Cyrillic text in its body, a header and a footer, a table with a merged
+// cell, a bulleted and a numbered list, a footnote, an endnote, a link, a text box, a sidenote and a
+// picture goes out through every entry of the Save As and Export lists as the window builds them (a
+// format added later is in them too) and reads back with every character: through the program
+// itself where it opens the format, else through another reader (PDF, and DOCX without the office
+// suite). Text, the notes' and boxes' own text with it, comes back whole in the code page the
+// chooser offers; a code page that cannot hold the text is written only after the question naming
+// how many characters it loses, and keeps the rest. Readers of their own take every file: xmllint
+// (XML, pages, whose links all lead to anchors they hold), iconv (text in its code page), qpdf,
+// python-docx (paragraphs, the merged cell, the link's target, header, footer and notes) and the
+// office suite (RTF and DOCX whole with their grid and link, pages as text). Text, pages and the
+// PDF export form's layout carry no header or footer.
 TEST_F(MainFormFixture, EveryFormatOfSaveAsAndExportReadsBackWithEveryCharacter) {
   const fs::path dir = Fresh("every_format");
   const TScopedEnv cache("XDG_CACHE_HOME", (dir / "cache").c_str());
@@ -3501,7 +3667,7 @@ TEST_F(MainFormFixture, EveryFormatOfSaveAsAndExportReadsBackWithEveryCharacter)
   ASSERT_EQ(Form->TabCount(), 1);
   TCustomViroZereEdit* source = Tab(0);
   TDeepContent original;
-  CollectContent(source->GetRVData(), original);
+  CollectTab(Probe(Form).Editors().at(0), original);
   for (const char16_t* phrase : EveryContentPhrases)
     ASSERT_NE(original.Text.find(UnicodeToUtf8(phrase)), std::string::npos) << original.Text;
   ASSERT_EQ(original.Tables, 1);
@@ -3519,6 +3685,43 @@ TEST_F(MainFormFixture, EveryFormatOfSaveAsAndExportReadsBackWithEveryCharacter)
         "        for p in re.findall(r'<w:p[ >].*?</w:p>', x, re.S):\n"
         "            print(''.join(re.findall(r'<w:t(?: [^>]*)?>([^<]*)</w:t>', p)))\n");
   const std::string python = fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+
+  // A DOCX as python-docx reads it: its paragraphs, table rows (a cell merged across columns in each
+  // column it covers), link targets, header and footer, and the notes' parts' text.
+  Write(dir / "docx_parts.py",
+        "import re, sys, docx\n"
+        "d = docx.Document(sys.argv[1])\n"
+        "for p in d.paragraphs: print('P|' + p.text)\n"
+        "for t in d.tables:\n"
+        "    for r in t.rows: print('R|' + '|'.join(c.text for c in r.cells))\n"
+        "for rel in d.part.rels.values():\n"
+        "    if rel.reltype.endswith('/hyperlink'): print('L|' + rel.target_ref)\n"
+        "for a in re.findall(r'<w:hyperlink [^>]*w:anchor=\"([^\"]*)\"', d.part.blob.decode('utf-8')):\n"
+        "    print('L|#' + a)\n"
+        "for s in d.sections:\n"
+        "    print('H|' + '/'.join(p.text for p in s.header.paragraphs))\n"
+        "    print('F|' + '/'.join(p.text for p in s.footer.paragraphs))\n"
+        "for part in d.part.package.iter_parts():\n"
+        "    if str(part.partname) in ('/word/footnotes.xml', '/word/endnotes.xml', '/word/document.xml'):\n"
+        "        x = part.blob.decode('utf-8')\n"
+        "        for p in re.findall(r'<w:p[ >].*?</w:p>', x, re.S):\n"
+        "            print('N|' + ''.join(re.findall(r'<w:t(?: [^>]*)?>([^<]*)</w:t>', p)))\n");
+  const bool docxReader = std::system((python + " -c 'import docx' > /dev/null 2>&1").c_str()) == 0;
+  if (!docxReader) std::printf("python-docx is not installed: DOCX not read by it\n");
+  // The links of a page that lead to no anchor of it.
+  Write(dir / "page_links.py",
+        "import re, sys\n"
+        "x = open(sys.argv[1], encoding='latin-1').read()\n"
+        "names = set(re.findall(r'(?:name|id)=\"?([^\" >]+)', x))\n"
+        "for h in re.findall(r'href=\"#([^\"]*)\"', x):\n"
+        "    if h not in names: print('#' + h)\n");
+  // The files the office suite reads after the loop (RTF, DOCX, pages), with what each is to carry.
+  struct TOfficeRead {
+    fs::path File;
+    std::vector<std::string> Expected;
+    bool Page;
+  };
+  std::vector<TOfficeRead> officeRead;
 
   TBoxes& boxes = *Boxes;
   std::set<std::pair<int, int>> done;  // (format, custom pair) written already
@@ -3587,14 +3790,61 @@ TEST_F(MainFormFixture, EveryFormatOfSaveAsAndExportReadsBackWithEveryCharacter)
         }
         // The phrases a code page cannot hold are lost, after the question naming how many
         // characters (each written as "?").
+        // Text and pages have no header or footer, nor has the PDF export form's layout.
         std::vector<std::string> expected, lost;
         const int written = codePage ? codePage : offered;
         const bool text = format == ffeTextANSI || format == ffeTextUnicode;
-        for (const char16_t* phrase : EveryContentPhrases) {
+        const bool page = ext == "htm" || ext == "html";
+        const bool bands = !text && !page && ext != "pdf";
+        for (int at = 0; at < static_cast<int>(std::size(EveryContentPhrases)); ++at) {
+          const char16_t* phrase = EveryContentPhrases[at];
+          if (!bands && at >= ecHeader) continue;
           const bool holds =
               format != ffeTextANSI || CountUnmappableCharacters(static_cast<TRVCodePage>(written), phrase) == 0;
           (holds ? expected : lost).push_back(UnicodeToUtf8(phrase));
         }
+        // Readers of their own take the file without a complaint and find what it is to carry.
+        const auto expectAll = [&](const std::string& Reader, const std::string& Read) {
+          for (const std::string& phrase : expected)
+            EXPECT_NE(Read.find(phrase), std::string::npos) << phrase << " is missing from " << Reader << ":\n" << Read;
+        };
+        int status = 0;
+        if (ext == "xml") {
+          const std::string said = RunForOutput("xmllint --noout '" + file.string() + "' 2>&1", status);
+          EXPECT_EQ(status, 0) << said;
+        }
+        if (page) {
+          const std::string said = RunForOutput("xmllint --html --noout '" + file.string() + "' 2>&1", status);
+          EXPECT_EQ(status, 0) << said;
+          // Every link within the page leads to an anchor the page holds.
+          const std::string dead =
+              RunForOutput(python + " '" + (dir / "page_links.py").string() + "' '" + file.string() + "' 2>&1", status);
+          EXPECT_EQ(status, 0) << dead;
+          EXPECT_EQ(dead, "") << "links to no anchor of the page";
+        }
+        if (text) {
+          const std::string encoding = format == ffeTextUnicode ? "UTF-16"
+                                       : written == 65001       ? "UTF-8"
+                                                                : "CP" + std::to_string(written);
+          expectAll("iconv", RunForOutput("iconv -f " + encoding + " -t UTF-8 '" + file.string() + "'", status));
+          EXPECT_EQ(status, 0) << encoding;
+        }
+        if (ext == "pdf") {
+          const std::string said = RunForOutput("qpdf --check '" + file.string() + "' 2>&1", status);
+          EXPECT_EQ(status, 0) << said;
+        }
+        if (ext == "docx" && docxReader) {
+          const std::string read =
+              RunForOutput(python + " '" + (dir / "docx_parts.py").string() + "' '" + file.string() + "' 2>&1", status);
+          EXPECT_EQ(status, 0) << read;
+          expectAll("python-docx", read);
+          const std::string merged =
+              UnicodeToUtf8(EveryContentPhrases[ecMerged]) + ", " + UnicodeToUtf8(EveryContentPhrases[ecMerged + 1]);
+          EXPECT_NE(read.find("R|" + merged + "|" + merged + "\n"), std::string::npos) << "the merged cell:\n" << read;
+          EXPECT_NE(read.find("L|" + std::string(EveryContentLink) + "\n"), std::string::npos) << read;
+          EXPECT_EQ(read.find("L|#"), std::string::npos) << "a link within the document:\n" << read;
+        }
+        if (ext == "rtf" || ext == "docx" || page) officeRead.push_back({file, expected, page});
         if (format == ffeTextANSI) {
           EXPECT_EQ(CountUnmappableCharacters(static_cast<TRVCodePage>(offered), documentText), 0u)
               << "the chooser offered code page " << offered;
@@ -3638,13 +3888,13 @@ TEST_F(MainFormFixture, EveryFormatOfSaveAsAndExportReadsBackWithEveryCharacter)
           const int tabs = Form->TabCount();
           Form->OpenDocument(nullptr);
           ASSERT_EQ(Form->TabCount(), tabs + 1) << (boxes.Texts.empty() ? "" : boxes.Texts.back());
-          CollectContent(Form->ActiveInnerEditor()->GetRVData(), back);
+          CollectTab(Form->ActiveTabEditor(), back);
         } else {
           const int tabs = Form->TabCount();
           boxes.Texts.clear();
           Form->WMCopyData({u"prog", U(file)});
           ASSERT_EQ(Form->TabCount(), tabs + 1) << (boxes.Texts.empty() ? "" : boxes.Texts.back());
-          CollectContent(Tab(tabs)->GetRVData(), back);
+          CollectTab(Probe(Form).Editors().at(static_cast<std::size_t>(tabs)), back);
         }
         for (const std::string& phrase : expected)
           EXPECT_NE(back.Text.find(phrase), std::string::npos) << phrase << " is missing from:\n" << back.Text;
@@ -3653,6 +3903,53 @@ TEST_F(MainFormFixture, EveryFormatOfSaveAsAndExportReadsBackWithEveryCharacter)
         if (!text && ext != "pdf") {
           EXPECT_EQ(back.Tables, 1) << back.Text;
           EXPECT_GE(back.Pictures, 1) << back.Text;
+        }
+      }
+    }
+  }
+  // The office suite reads RTF and DOCX with their headers, footers, notes, boxes, table grid and
+  // link (from its flat document), and pages as text.
+  if (FindOfficeSuite().empty()) {
+    std::printf("the office suite is not installed: RTF, DOCX and pages not read by it\n");
+  } else {
+    Write(dir / "fodt_text.py",
+          "import sys\n"
+          "import xml.etree.ElementTree as ET\n"
+          "T = '{urn:oasis:names:tc:opendocument:xmlns:text:1.0}'\n"
+          "B = '{urn:oasis:names:tc:opendocument:xmlns:table:1.0}'\n"
+          "root = ET.parse(sys.argv[1]).getroot()\n"
+          "for p in root.iter():\n"
+          "    if p.tag in (T + 'p', T + 'h'): print(''.join(p.itertext()))\n"
+          "for t in root.iter(B + 'table'):\n"
+          "    print('table rows=%d covered=%d' % (len(list(t.iter(B + 'table-row'))),\n"
+          "          len(list(t.iter(B + 'covered-table-cell')))))\n"
+          "for a in root.iter(T + 'a'): print('link ' + a.get('{http://www.w3.org/1999/xlink}href', ''))\n");
+    for (const bool pages : {false, true}) {
+      std::string files;
+      for (const TOfficeRead& r : officeRead)
+        if (r.Page == pages) files += " '" + r.File.string() + "'";
+      if (files.empty()) continue;
+      int status = 0;
+      const std::string said =
+          RunForOutput("cd '" + dir.string() + "' && timeout 300 soffice -env:UserInstallation=file://" + dir.string() +
+                           "/office-profile --headless --convert-to " + (pages ? "'txt:Text (encoded):UTF8'" : "fodt") +
+                           " --outdir '" + (dir / "office").string() + "'" + files + " 2>&1",
+                       status);
+      ASSERT_EQ(status, 0) << said;
+      for (const TOfficeRead& r : officeRead) {
+        if (r.Page != pages) continue;
+        SCOPED_TRACE("the office suite reading " + r.File.filename().string());
+        const fs::path out = dir / "office" / r.File.filename().replace_extension(pages ? ".txt" : ".fodt");
+        const std::string read =
+            pages ? ReadWholeFile(out)
+                  : RunForOutput(python + " '" + (dir / "fodt_text.py").string() + "' '" + out.string() + "' 2>&1",
+                                 status);
+        for (const std::string& phrase : r.Expected)
+          EXPECT_NE(read.find(phrase), std::string::npos) << phrase << " is missing from:\n" << read;
+        if (!pages) {
+          EXPECT_NE(read.find("table rows=2 covered=1"), std::string::npos) << read;
+          EXPECT_NE(read.find("link " + std::string(EveryContentLink)), std::string::npos) << read;
+          EXPECT_EQ(read.find("link #"), std::string::npos) << "a link within the document:\n" << read;
         }
       }
     }

@@ -567,7 +567,12 @@ class TRVRTFReaderProperties : public TCustomRVRTFReaderProperties {
   void DoNewPageCount(TObject* Sender, TRVRTFPosition Position, TRVRTFPageNumberType NumberingType);
   void DoBookmarkStart(TObject* Sender, const TRVUnicodeString& BookmarkName);
  public:
-  // The innermost enclosing hyperlink field (HYPERLINK, REF, PAGEREF) and its data; false outside.
+  // Whether a field's instruction is the writer's reference to a side note's number ("REF
+  // _sidenote3"), which is that note's mark in its own text and no link: the number's bookmark is
+  // no bookmark of the document.
+  static bool IsSidenoteMarkField(const TRVUnicodeString& FieldCode);
+  // The innermost enclosing hyperlink field (HYPERLINK, REF, PAGEREF but a side note's mark) and
+  // its data; false outside.
   bool GetHyperlinkTarget(TRVUnicodeString& Target, TRVUnicodeString& Hint, TRVUnicodeString& Extras);
   bool IsInHyperlink();
 

@@ -109,7 +109,14 @@ TRVDataRootEvents* TRVRTFReaderProperties::RootEvents() {
   return FDefaultRootEvents.get();
 }
 
-bool TRVRTFReaderProperties::IsInHyperlink() { return FindFieldCode(false) != nullptr; }
+bool TRVRTFReaderProperties::IsSidenoteMarkField(const TRVUnicodeString& FieldCode) {
+  return LowerCaseUnicode(Trim(FieldCode)).rfind(u"ref _sidenote", 0) == 0;
+}
+
+bool TRVRTFReaderProperties::IsInHyperlink() {
+  const TRVUnicodeString* found = FindFieldCode(false);
+  return found && !IsSidenoteMarkField(*found);
+}
 
 void TRVRTFReaderProperties::DoBookmarkStart(TObject* /*Sender*/, const TRVUnicodeString& BookmarkName) {
   // The writer marks each side note's number with a bookmark of its own for the reference in the
@@ -122,7 +129,7 @@ void TRVRTFReaderProperties::DoBookmarkStart(TObject* /*Sender*/, const TRVUnico
 bool TRVRTFReaderProperties::GetHyperlinkTarget(TRVUnicodeString& Target, TRVUnicodeString& Hint,
                                                 TRVUnicodeString& Extras) {
   const TRVUnicodeString* found = FindFieldCode(false);
-  if (!found) {
+  if (!found || IsSidenoteMarkField(*found)) {
     Target.clear();
     Hint.clear();
     Extras.clear();

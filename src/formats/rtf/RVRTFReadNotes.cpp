@@ -130,9 +130,7 @@ bool TRVRTFReaderProperties::IsSidenoteReference() const {
   TCustomRVItemInfo* note = info->PrevRVData->GetItem(info->NoteIndex);
   if (!dynamic_cast<TRVSidenoteItemInfo*>(note) || dynamic_cast<TRVTextBoxItemInfo*>(note)) return false;
   const TRVUnicodeString* code = FindFieldCode(false);
-  if (!code) return false;
-  const TRVUnicodeString words = LowerCaseUnicode(Trim(*code));
-  return words.rfind(u"ref _sidenote", 0) == 0;
+  return code && IsSidenoteMarkField(*code);
 }
 
 int TRVRTFReaderProperties::LastPlacedIndex() const {

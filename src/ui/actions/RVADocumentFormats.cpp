@@ -221,6 +221,19 @@ const TRVADocumentFormat* FormatOfSaveEntry(TrvFileSaveFilter Format) {
   return FormatOfEntry(Format, &TRVADocumentFormat::SaveEntries);
 }
 
+const TRVADocumentFormat* FormatOfChosenFile(TrvFileOpenFilter Entry, int Type) {
+  const TRVADocumentFormat* chosen = FormatOfOpenEntry(Entry);
+  // Text entries read any file as text.
+  if (!chosen || chosen->Type == dftText) return chosen;
+  const TRVADocumentFormat* held = FindDocumentFormat(Type);
+  if (!held || held == chosen || !held->Detect) return chosen;
+  // The converters' and the custom entries hand another program's documents over: a file holding
+  // a format the program reads itself is read by it (one that holds no signature may be any of
+  // theirs).
+  if (!chosen->Detect) return held->Type != dftText && held->OpenFormat != ffiCustom ? held : chosen;
+  return held->Type == dftText ? chosen : held;
+}
+
 TRVATabIcon TabIconOfSaveFormat(TrvFileSaveFilter Format) {
   const TRVADocumentFormat* f = FormatOfSaveEntry(Format);
   return f ? f->TabIcon : rvtiPage;

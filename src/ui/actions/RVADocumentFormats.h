@@ -167,6 +167,15 @@ const TRVADocumentFormat* FormatOfSaveEntry(TrvFileSaveFilter Format);
 // The picture of the tab of a document saved in the command format Format (a plain page for a
 // format of no record).
 TRVATabIcon TabIconOfSaveFormat(TrvFileSaveFilter Format);
+// The format a file chosen through the open entry Entry is read in, Type being what the file holds
+// (DetectFileType): the entry's own, unless the file holds another format told by its signature
+// (a file named .rtf holding a page, a native document chosen through the RTF entry), which every
+// road reads it as; through a converter's entry, a file holding a format the program reads itself
+// (an RTF file named .doc) is read by the program. A file of no signature (text) is read as the
+// entry says (a page or an XML document may open with markup no test knows, a converter reads
+// formats the table does not know; a file chosen as native that is none is refused as damaged).
+// Null when Entry has no format of the table.
+const TRVADocumentFormat* FormatOfChosenFile(TrvFileOpenFilter Entry, int Type);
 // Fills the steps of the format of Type that Steps gives (the others stay).
 void RegisterDocumentFormatSteps(int Type, const TRVAFormatSteps& Steps);
 

@@ -740,6 +740,12 @@ bool TrvActionOpen::LoadFile(TCustomViroZereEdit* Editor, const UnicodeString& F
     ShowError(rvam_err_ErrorLoadingFile, Panel);
     return false;
   }
+  // A file holding another format than the entry chosen is read as what it holds, as every other
+  // road reads it.
+  if (FileFormat != ffiCustom)
+    if (const TRVADocumentFormat* held = FormatOfChosenFile(FileFormat, DetectFileType(FileName));
+        held && held != FormatOfOpenEntry(FileFormat))
+      FileFormat = held->OpenFormat;
   // What the format does before anything changes (text: its code page asked, the file read and
   // told apart) may call the load off or refuse the file.
   const TRVADocumentFormat* Format = FormatOfOpenEntry(FileFormat);
@@ -929,14 +935,16 @@ bool TrvActionInsertFile::InsertFileAs(TCustomViroZereEdit* Editor, const Unicod
     if (!Silent) ShowError(rvam_err_ErrorLoadingFile, Panel);
     return false;
   }
-  // The RVF entry (the first, where the dialog starts) reads a file that holds another format by
-  // what it holds, as Open does: a plain text file is inserted as text, not refused as a damaged
-  // document. A file that holds RVF and cannot be read is still told so.
-  if (FileFormat == ffiRVF) {
+  // A file holding another format than the entry chosen is inserted as what it holds, as Open
+  // reads it: the RVF entry (the first, where the dialog starts) inserts a plain text file as text,
+  // not refused as a damaged document. A file that holds the entry's format and cannot be read is
+  // still told so.
+  if (FileFormat != ffiCustom) {
     std::string head;
     const int type = DetectFileType(AFileName, &head);
-    const TRVADocumentFormat* format = FindDocumentFormat(type);
-    if (format && format->OpenFormat != FileFormat)
+    const TRVADocumentFormat* held =
+        FileFormat == ffiRVF && type == dftText ? FindDocumentFormat(dftText) : FormatOfChosenFile(FileFormat, type);
+    if (held && held != FormatOfOpenEntry(FileFormat))
       return InsertFileOfType(Editor, AFileName, type, head, Silent, Converter);
   }
   // One conversion runs at a time, with the window's events: an office document asked for

@@ -228,7 +228,8 @@ TEST(RTFWriteReadBack, RestartedNumberingKeepsItsNumbersAndLists) {
 }
 
 // Side notes and text boxes are written as shapes with their text; reading them back gives the
-// same items with their texts, the side note with its number in its own text.
+// same items with their texts, the side note with its number in its own text: its mark, no link to
+// the number's bookmark (which is no bookmark of the document, so such a link would lead nowhere).
 TEST(RTFWriteReadBack, SideNotesAndTextBoxesComeBack) {
   TWritten w;
   w.Doc.AddNL(u"Before ", 0, 0);
@@ -274,6 +275,8 @@ TEST(RTFWriteReadBack, SideNotesAndTextBoxesComeBack) {
   TRVNoteData* sd = readSide->GetDocument();
   ASSERT_GE(sd->ItemCount(), 2);
   EXPECT_NE(dynamic_cast<TRVNoteReferenceItemInfo*>(sd->GetItem(0)), nullptr);
+  EXPECT_EQ(sd->GetItemTag(0), u"");
+  EXPECT_FALSE(sd->GetItem(0)->GetBoolValueEx(rvbpJump, back.Doc.GetRVStyle()));
   EXPECT_EQ(sd->GetItemTextW(1), u" side text");
   EXPECT_EQ(TRTFDoc::TextOf(*readBox->GetDocument()), u"in the box\nsecond line");
   EXPECT_EQ(readBox->BoxProperties.WidthType, rvbwtAbsolute);
@@ -287,6 +290,7 @@ TEST(RTFWriteReadBack, SideNotesAndTextBoxesComeBack) {
   const std::string second = Str(again);
   EXPECT_NE(second.find("side text"), std::string::npos);
   EXPECT_NE(second.find("second line"), std::string::npos);
+  EXPECT_EQ(second.find("HYPERLINK"), std::string::npos);
 }
 
 // A box's line (none, or its width and colour), the spacing around its text, its place in front of
