@@ -297,10 +297,10 @@ TEST_F(DocXPackageTest, HeadersAndFootersGetPartsRelationsAndReferences) {
             std::string::npos);
   EXPECT_EQ(Sheet.TextStyles()->Count(), textStyles);
   EXPECT_EQ(Sheet.ParaStyles()->Count(), paraStyles);
-  // python-docx reads the header text (when it is installed).
-  if (Shell("python3 -c 'import docx'") == 0) {
+  // python-docx of the system's Python (the package python3-docx) reads the header text, when installed.
+  if (Shell("/usr/bin/python3 -c 'import docx'") == 0) {
     std::string out;
-    EXPECT_EQ(Shell("python3 -c \"import docx,sys;d=docx.Document(sys.argv[1]);print(d.sections[0].header."
+    EXPECT_EQ(Shell("/usr/bin/python3 -c \"import docx,sys;d=docx.Document(sys.argv[1]);print(d.sections[0].header."
                     "paragraphs[0].text)\" '" +
                         Path() + "'",
                     &out),
@@ -358,13 +358,13 @@ TEST_F(DocXPackageTest, StyleTemplatesBecomeLinkedStyles) {
   EXPECT_NE(s.find("<w:style w:type=\"character\" w:styleId=\"c1\"><w:name w:val=\"Heading Text\"/>"),
             std::string::npos);
   EXPECT_NE(s.find("<w:link w:val=\"c1\"/>"), std::string::npos);
-  if (Shell("python3 -c 'import docx'") == 0) {
+  if (Shell("/usr/bin/python3 -c 'import docx'") == 0) {
     std::string out;
-    EXPECT_EQ(
-        Shell("python3 -c \"import docx,sys;print(sorted(s.name for s in docx.Document(sys.argv[1]).styles))\" '" +
-                  Path() + "'",
-              &out),
-        0)
+    EXPECT_EQ(Shell("/usr/bin/python3 -c \"import docx,sys;print(sorted(s.name for s in "
+                    "docx.Document(sys.argv[1]).styles))\" '" +
+                        Path() + "'",
+                    &out),
+              0)
         << out;
     EXPECT_NE(out.find("'Heading Text'"), std::string::npos) << out;
   }
