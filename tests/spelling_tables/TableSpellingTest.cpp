@@ -315,7 +315,7 @@ TEST_F(TableLiveSpellingTest, TheWorkerStandingInACellThatIsFreedGoesOnInTheDocu
     switch (road) {
       case TableDeleted: Data->DeleteItems(1, 1); break;
       case RowDeletedWithoutHistory:
-        table->DeleteRows(0, 1, false, /*EditCellAfter=*/false);
+        table->DeleteRows(0, 1, /*DecreaseHeight=*/false, /*EditCellAfter=*/false);
         ASSERT_EQ(table->RowCount(), 1);
         break;
       case HoldingCellCleared: {
