@@ -74,7 +74,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (at == sharedAff.size()) std::abort();
   const std::size_t sets = std::strtoul(sharedAff.c_str() + at + 3, nullptr, 10);
-  if (Lines(sharedAff) != Lines(aff) + sets + 1) std::abort();
+  // A byte-order mark alone makes no line: the table's first line carries it.
+  const std::string_view affText = std::string_view(aff).substr(aff.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0);
+  if (Lines(sharedAff) != Lines(affText) + sets + 1) std::abort();
   for (std::size_t i = 0; i <= sets; ++i) {
     const std::size_t end = sharedAff.find('\n', at);
     if (end == std::string::npos) std::abort();

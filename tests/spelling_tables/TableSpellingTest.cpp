@@ -261,4 +261,80 @@ TEST_F(TableLiveSpellingTest, TheWorkerStandingInACellOfATableThatLeavesGoesOnIn
   }
 }
 
+// The worker stopped inside a cell during its pass, then the cell is freed with no record kept
+// of it: its table deleted outright, its row deleted where no history is kept, the cell that
+// holds its table cleared. The worker forgets the cell before it goes (it keeps no place in
+// freed memory) and checks the rest of the document.
+TEST_F(TableLiveSpellingTest, TheWorkerStandingInACellThatIsFreedGoesOnInTheDocument) {
+  enum TRoad { TableDeleted, RowDeletedWithoutHistory, HoldingCellCleared };
+  for (const TRoad road : {TableDeleted, RowDeletedWithoutHistory, HoldingCellCleared}) {
+    SCOPED_TRACE(road == TableDeleted               ? "table deleted"
+                 : road == RowDeletedWithoutHistory ? "row deleted"
+                                                    : "cell cleared");
+    Editor->EndLiveSpellingThread();
+    Editor->Clear();
+    Editor->SetUndoLimit(road == RowDeletedWithoutHistory ? 0 : -1);
+    Add(u"before the table");
+    auto t = TRVTableItemInfo::CreateEx(road == RowDeletedWithoutHistory ? 2 : 1, 1, Data);
+    TRVTableItemInfo* table = t.get();
+    for (int r = 0; r < table->RowCount(); ++r) {
+      table->GetCells(r, 0)->Clear();
+      table->GetCells(r, 0)->AddNL(r == 0 ? u"stophere brwn" : u"kept", 0, 0);
+    }
+    TCustomRVData* cell = table->GetCells(0, 0);
+    if (road == HoldingCellCleared) {
+      // The worker's cell is in a table inside the cell that is cleared.
+      auto outer = TRVTableItemInfo::CreateEx(1, 1, Data);
+      TRVTableCellData* holder = outer->GetCells(0, 0);
+      holder->Clear();
+      holder->AddItem(u"", std::move(t));
+      Data->AddItem(u"", std::move(outer));
+    } else {
+      Data->AddItem(u"", std::move(t));
+    }
+    Add(u"after the ovr table");
+    Format();
+
+    std::atomic<bool> reached{false}, held{false};
+    const auto speller = Editor->OnSpellingCheck;
+    Editor->OnSpellingCheck = [&](TObject* Sender, const TRVUnicodeString& Word, int StyleNo, bool& Misspelled) {
+      if (Word == u"stophere" && !held.exchange(true)) {
+        reached = true;
+        TRVWordEnumThread* w = Editor->GetRootWordEnumThread();
+        patience::Until([w] { return w->GetWorkingStatus() != 0; });
+      }
+      speller(Sender, Word, StyleNo, Misspelled);
+    };
+    Editor->StartLiveSpelling();
+    TRVWordEnumThread* w = Editor->GetRootWordEnumThread();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(patience::Until([&] { return reached.load(); }, [] { CheckSynchronize(5); }));
+    w->Stop(/*ResetNexts=*/false, /*IgnoreDelayed=*/true);
+    ASSERT_TRUE(w->IsAt(cell, 0));
+
+    switch (road) {
+      case TableDeleted: Data->DeleteItems(1, 1); break;
+      case RowDeletedWithoutHistory:
+        table->DeleteRows(0, 1, /*DecreaseHeight=*/false, /*EditCellAfter=*/false);
+        ASSERT_EQ(table->RowCount(), 1);
+        break;
+      case HoldingCellCleared: {
+        auto* outer = static_cast<TRVTableItemInfo*>(Data->GetItem(1));
+        outer->GetCells(0, 0)->Clear();
+        outer->GetCells(0, 0)->AddNL(u"emptied", 0, 0);
+        break;
+      }
+    }
+    Format();
+    EXPECT_FALSE(w->IsAt(cell, 0));
+    Editor->ContinueLiveSpelling();
+    ASSERT_TRUE(WaitParked());
+    std::vector<std::string> marked;
+    CollectMarked(Data, marked);
+    EXPECT_EQ(marked, (std::vector<std::string>{"ovr"}));
+    Editor->EndLiveSpellingThread();
+    Editor->OnSpellingCheck = speller;
+  }
+}
+
 }  // namespace

@@ -13,9 +13,17 @@
 #include "engine/styles/RVStyle.h"
 #include "engine/tables/RVTable.h"
 #include "engine/viewer/RVViroZere.h"
+#include "engine/viewer/RVWordEnumThread.h"
 #include "platform/graphics/Pictures.h"
 
 namespace rvtablecell_detail {
+
+// The live-spelling worker of the viewer whose document holds Cell forgets the cell.
+void LeaveLiveSpelling(TRVTableCellData* Cell, bool Freed) {
+  if (TCustomRVData* Root = Cell->GetAbsoluteRootData(); Root && Root != Cell)
+    if (auto* Viewer = dynamic_cast<TCustomViroZere*>(Root->GetParentControl()))
+      if (TRVWordEnumThread* Worker = Viewer->GetRootWordEnumThread()) Worker->RemoveRVData(Cell, Freed);
+}
 
 // The document holding the table, when it is a formatted one.
 TCustomRVFormattedData* TableDocument(const TRVTableCellData* Cell) {
@@ -71,6 +79,10 @@ TRVTableCellData::TRVTableCellData(TRVTableRow* ARow) : TRVItemFormattedData(ARo
 
 TRVTableCellData::~TRVTableCellData() {
   if (TRVTableItemInfo* Table = GetTable()) Table->ForgetLastCellMovedAbove(this);
+  // However the cell goes (its table or row freed, the document that holds them cleared), the
+  // worker may stand in it or in a table inside it: it leaves while the cell is whole. (A cell
+  // of a table inside a cell that goes finds no viewer here: that cell told the worker.)
+  rvtablecell_detail::LeaveLiveSpelling(this, /*Freed=*/true);
 }
 
 void TRVTableCellData::ResetProperties() {
@@ -475,11 +487,7 @@ TCustomRVFormattedData* TRVTableCellData::GetUndoOwnerRVData() const {
   return ContainerUndoItem ? ContainerUndoItem->GetUndoListOwnerRVData() : nullptr;
 }
 
-void TRVTableCellData::LeavingLiveSpelling() {
-  if (TCustomRVData* Root = GetAbsoluteRootData(); Root && Root != this)
-    if (auto* Viewer = dynamic_cast<TCustomViroZere*>(Root->GetParentControl()))
-      Viewer->RemoveRVDataFromLiveSpelling(this);
-}
+void TRVTableCellData::LeavingLiveSpelling() { rvtablecell_detail::LeaveLiveSpelling(this, /*Freed=*/false); }
 
 void TRVTableCellData::MovingToUndoList(TRVUndoInfo* AContainerUndoItem) {
   if (FBackground) FBackground->FreeThumbnail();

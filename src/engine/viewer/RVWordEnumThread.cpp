@@ -27,6 +27,16 @@ constexpr TRVThreadWorkingStatus stWorking = 0, stStopAsked = 1, stIdle = 2, stE
 // is paused, so the answer holds for a whole step.
 TCustomRVData* Items(TCustomRVData* D) { return D->GetRVData(); }
 
+// Whether D is Outer or lies inside it (in a cell of a table of Outer's, at any depth).
+bool Within(TCustomRVData* D, TCustomRVData* Outer) {
+  for (int guard = 0; D && guard < 1000; ++guard) {
+    if (D == Outer) return true;
+    TCustomRVData* parent = D->GetAbsoluteParentData();
+    D = parent ? parent->GetSourceRVData() : nullptr;
+  }
+  return false;
+}
+
 }  // namespace rvwordenum_detail
 
 using namespace rvwordenum_detail;
@@ -108,7 +118,7 @@ void TRVWordEnumThread::Stop(bool ResetNexts, bool IgnoreDelayed) {
   // itself then.
   WaitForIdle(l);
   if (!Delaying || IgnoreDelayed) SetSuspendedLocked(true);
-  if (ResetNexts && CurRVData && CurItemNo >= 0 && CurItemNo < Items(CurRVData)->ItemCount())
+  if (ResetNexts && CurRVData && !FForceSetBack && CurItemNo >= 0 && CurItemNo < Items(CurRVData)->ItemCount())
     Items(CurRVData)->GetItem(CurItemNo)->ClearLiveSpellingResult();
   CurItemCheckStarted = false;
   ForgetCurFound();
@@ -242,27 +252,37 @@ void TRVWordEnumThread::SetBackToCurItem(TCustomRVData* RVData, int ItemNo) {
   ApplySetBack();
 }
 
-void TRVWordEnumThread::RemoveRVData(TCustomRVData* RVData) {
+void TRVWordEnumThread::RemoveRVData(TCustomRVData* RVData, bool Freed) {
+  if (!RVData) return;
   std::unique_lock<std::mutex> l(StateLock());
-  WaitForIdle(l);
-  if (RVData && RVData == CurRVData && FPassDone) {
-    // The worker checks from a spot inside the document that goes away: its holder is checked
-    // again from its spot.
+  // A document being freed may be part of one being cleared, whose items are not all there: the
+  // marks found are made later, and those of the freed document's items are not.
+  WaitForIdle(l, /*ApplyMarks=*/!Freed);
+  if (Freed) ForgetFoundIn(RVData);
+  TCustomRVData* root = FViroZere ? FViroZere->GetRVData() : nullptr;
+  if (CurRVData && Within(CurRVData, RVData)) {
     ForgetCurFound();
-    if (FInSpot) {
-      TSpot again = FCurSpot;
-      again.Keep = false;
-      FSpots.push_front(again);
-    }
-    FInSpot = false;
-    CurRVData = FViroZere->GetRVData();
-    CurItemNo = Items(CurRVData)->ItemCount();
     CurItemCheckStarted = false;
-  } else if (RVData && RVData == CurRVData) {
-    FForceSetBack = true;
+    CurRVData = root;
+    if (FPassDone) {
+      // The worker checks from a spot inside the document that goes away: its holder is checked
+      // again from its spot.
+      if (FInSpot) {
+        TSpot again = FCurSpot;
+        again.Keep = false;
+        FSpots.push_front(again);
+      }
+      FInSpot = false;
+      CurItemNo = root ? Items(root)->ItemCount() : 0;
+    } else {
+      // The pass keeps no place in the document that goes away (it may be freed): it stands at
+      // the root's start, as gone back, until the next set-back takes it to the edit's place.
+      CurItemNo = 0;
+      FForceSetBack = true;
+    }
   }
   // A pending position in the document that goes away would point into freed memory.
-  if (RVData && RVData == NextRVData) {
+  if (NextRVData && Within(NextRVData, RVData)) {
     NextRVData = nullptr;
     NextItemNo = -1;
     NextOffs = -1;
@@ -766,6 +786,16 @@ void TRVWordEnumThread::ForgetCurFound() {
   FFoundCount -= FFound.back().New.size();
   FFound.pop_back();
   FCurFound = false;
+}
+
+void TRVWordEnumThread::ForgetFoundIn(TCustomRVData* RVData) {
+  if (FApplyingFound) return;
+  for (std::size_t i = FFound.size(); i-- > 0;) {
+    if (!Within(FFound[i].Data, RVData)) continue;
+    if (FCurFound && i + 1 == FFound.size()) FCurFound = false;
+    FFoundCount -= FFound[i].New.size();
+    FFound.erase(FFound.begin() + static_cast<std::ptrdiff_t>(i));
+  }
 }
 
 void TRVWordEnumThread::HandOverWhenDue() {

@@ -73,8 +73,10 @@ class TRVWordEnumThread : public TThread {
   void SetBackToCurItem(TCustomRVData* RVData, int ItemNo);
   // The root document's items the view shows, after a paint (the first pass checks these first).
   void SetShown(int FirstItemNo, int LastItemNo);
-  // RVData goes away: when the worker walks it, the next set-back restarts the pass.
-  void RemoveRVData(TCustomRVData* RVData);
+  // RVData goes away, into the history or freed (Freed: it may be in a document being cleared,
+  // whose marks found so far are not made then): when the worker walks it or a document inside
+  // it, the worker leaves it at once, and the next set-back restarts the pass.
+  void RemoveRVData(TCustomRVData* RVData, bool Freed = false);
   // The worker has come to the item or past it.
   bool IsChecked(TCustomRVData* RVData, int ItemNo);
 
@@ -160,6 +162,8 @@ class TRVWordEnumThread : public TThread {
   // check starts again or is given up.
   TFoundMarks& CurFound();
   void ForgetCurFound();
+  // The entries of the items of RVData and of the documents inside it go (it is freed).
+  void ForgetFoundIn(TCustomRVData* RVData);
   // The worker: Count more marks to paint (found, or gone), and handing the batch over when it
   // is large or old enough.
   void NoteFound(std::size_t Count);
