@@ -649,6 +649,10 @@ void TRVTableItemInfo::AdjustInplacePlace(int X, int Y) {
     EditorData->Format_(true, false, true, 0, EditorData->GetFormatCanvas(), false, false, false, false, false);
     if (Editor->GetOptions().Contains(rvoFormatInvalidate)) Editor->Invalidate();
   }
+  // A table in the cell whose own cell is being edited: its editor follows the cell's new layout.
+  for (int i = 0; i < EditorData->ItemCount(); ++i)
+    if (auto* Inner = dynamic_cast<TRVTableItemInfo*>(EditorData->GetItem(i)); Inner && Inner->GetInplaceEdit())
+      Inner->LaidOutAfterModify(EditorData, i);
 }
 
 void TRVTableItemInfo::CloseInplace(bool Unchoose) {
