@@ -175,13 +175,6 @@ bool TRVTableItemInfo::OwnsControl(TObject* AControl) {
 
 bool TRVTableItemInfo::OwnsInplaceEditor(TObject* AEditor) { return AEditor && AEditor == FInplaceEditor; }
 
-void TRVTableItemInfo::LaidOutAfterModify(TCustomRVData* ARVData, int ItemNo) {
-  // Delete Rows and Delete Columns open the cell again from the grid before its new layout.
-  TCustomRVFormattedData* Doc = ARVData ? ARVData->AsFormattedData() : nullptr;
-  int X = 0, Y = 0;
-  if (GetInplaceEdit() && Doc && Doc->GetItemClientCoords(ItemNo, X, Y)) AdjustInplacePlace(X, Y);
-}
-
 void TRVTableItemInfo::SetFocusedCell(TRVTableCellData* Cell) {
   if (!GetCellPosition(Cell, FocusedCellRow, FocusedCellCol)) FocusedCellRow = FocusedCellCol = -1;
 }

@@ -116,5 +116,4 @@ inline void TableMenuCommand(TCustomViroZereEdit* Holder, TRVTableItemInfo* Tabl
   }
   Holder->EndItemModify(ItemNo, ModifyData);
   Holder->Change();
-  fprintf(stderr, "DEBUGNESTED kind %d rows %d cols %d\n", Kind, Table->RowCount(), Table->ColCount());
 }

@@ -1152,8 +1152,10 @@ TEST(TableRandomEditing, TextWithLineEndsInsertedOrPastedGivesTheLayoutOfAFullFo
 }
 
 // Delete Columns and Delete Rows, by the program's command and called alone, on the edited cell of
-// a table of the document and of a table nested in a cell: the cell editor opened again after the
-// deletion takes the place and size of its cell in the new layout.
+// a table of the document and of a table nested in a cell, the last column or row or the first
+// (the cell that moves in, holding a nested table, then wider or taller than its text was laid out
+// for): the cell editor opened again after the deletion takes the place and size of its cell in
+// the new layout, and the rows are as tall as its text at the new width.
 TEST(TableRandomEditing, CellOpenedAgainAfterDeletingColumnsOrRowsTakesItsCellsNewPlace) {
   enum TCommand { Columns, Rows, ColumnsAsTheProgram, RowsAsTheProgram };
   const std::pair<const char*, TCommand> Commands[] = {{"Delete Columns", Columns},
@@ -1161,37 +1163,42 @@ TEST(TableRandomEditing, CellOpenedAgainAfterDeletingColumnsOrRowsTakesItsCellsN
                                                        {"Delete Columns by the program's command", ColumnsAsTheProgram},
                                                        {"Delete Rows by the program's command", RowsAsTheProgram}};
   for (const bool Nested : {false, true})
-    for (const auto& [Name, Command] : Commands) {
-      SCOPED_TRACE(std::string(Name) + (Nested ? ", in a nested table" : ""));
-      TRandomDoc t(/*NestedTable=*/true);
-      TCustomViroZereEdit* holder = t.Editor.get();
-      TRVTableItemInfo* table = t.Tables().front();
-      if (Nested) {
-        table->EditCell(1, 1);
-        holder = table->GetInplaceEdit();
-        ASSERT_NE(holder, nullptr);
-        table = TablesIn(*holder->GetEditRVData()).front();
+    for (const bool First : {false, true})
+      for (const auto& [Name, Command] : Commands) {
+        SCOPED_TRACE(std::string(Name) + (First ? ", the first" : ", the last") +
+                     (Nested ? ", in a nested table" : ""));
+        TRandomDoc t(/*NestedTable=*/true);
+        TCustomViroZereEdit* holder = t.Editor.get();
+        TRVTableItemInfo* table = t.Tables().front();
+        if (Nested) {
+          table->EditCell(1, 1);
+          holder = table->GetInplaceEdit();
+          ASSERT_NE(holder, nullptr);
+          table = TablesIn(*holder->GetEditRVData()).front();
+        }
+        const bool columns = Command == Columns || Command == ColumnsAsTheProgram;
+        // The edited cell is in the column or row deleted.
+        const int deleted = First ? 0 : 1;
+        table->EditCell(columns ? 1 : deleted, columns ? deleted : 1);
+        ASSERT_NE(table->GetInplaceEdit(), nullptr);
+        const int itemNo = holder->GetEditRVData()->GetItemNo(table);
+        int modify = 0;
+        holder->BeginItemModify(itemNo, modify);
+        switch (Command) {
+          case Columns: table->DeleteCols(deleted, 1, /*DecreaseWidth=*/true); break;
+          case Rows: table->DeleteRows(deleted, 1, /*DecreaseHeight=*/true); break;
+          case ColumnsAsTheProgram:
+          case RowsAsTheProgram:
+            columns ? table->DeleteSelectedCols() : table->DeleteSelectedRows();
+            table->DeleteEmptyRows();
+            table->DeleteEmptyCols();
+        }
+        holder->EndItemModify(itemNo, modify);
+        holder->Change();
+        ASSERT_NE(table->GetInplaceEdit(), nullptr);
+        const std::string partial = t.Snapshot();
+        EXPECT_EQ(FirstDifference(partial, t.FullSnapshot()), "");
       }
-      table->EditCell(1, 1);
-      ASSERT_NE(table->GetInplaceEdit(), nullptr);
-      const int itemNo = holder->GetEditRVData()->GetItemNo(table);
-      int modify = 0;
-      holder->BeginItemModify(itemNo, modify);
-      switch (Command) {
-        case Columns: table->DeleteCols(1, 1, /*DecreaseWidth=*/true); break;
-        case Rows: table->DeleteRows(1, 1, /*DecreaseHeight=*/true); break;
-        case ColumnsAsTheProgram:
-        case RowsAsTheProgram:
-          Command == ColumnsAsTheProgram ? table->DeleteSelectedCols() : table->DeleteSelectedRows();
-          table->DeleteEmptyRows();
-          table->DeleteEmptyCols();
-      }
-      holder->EndItemModify(itemNo, modify);
-      holder->Change();
-      ASSERT_NE(table->GetInplaceEdit(), nullptr);
-      const std::string partial = t.Snapshot();
-      EXPECT_EQ(FirstDifference(partial, t.FullSnapshot()), "");
-    }
 }
 
 // Notes and list markers of tables pasted with the text around them count on in the order of the
