@@ -35,6 +35,7 @@
 #include "engine/tables/NumberingListsTestUtil.h"
 #include "engine/tables/RVTable.h"
 #include "engine/tables/RVTableCellEditor.h"
+#include "engine/tables/TableEditTestUtil.h"
 #include "platform/base/Classes.h"
 #include "platform/ui/Input.h"
 #include "support/GeneratedDocument.h"
@@ -72,13 +73,15 @@ const char* const OperationNames[] = {"typing",
                                       "a list applied or taken away",
                                       "an endnote",
                                       "a sidenote",
-                                      "a text box"};
+                                      "a text box",
+                                      "a table command"};
 // The notes a run inserts: footnotes only (the document starting with a footnote and an endnote),
 // or notes of every kind (the document starting also with a sidenote and a text box, which the
-// steps opening a note then open as well).
+// steps opening a note then open as well), with the commands of the table menu on the cell being
+// edited.
 enum class TPageNotes { Footnotes, EveryKind };
 constexpr int EveryKindOperationCount = static_cast<int>(std::size(OperationNames));
-constexpr int FootnotesOperationCount = EveryKindOperationCount - 3;
+constexpr int FootnotesOperationCount = 23;
 
 void Key(TWinControl* E, WORD VKey, bool Ctrl = false, bool Shift = false) {
   std::array<BYTE, 256> State{};
@@ -290,6 +293,15 @@ void Step(TNotesDoc& t, TGenRandom& r, int Op) {
     // The whole document laid out anew, as after a change of the zoom: a long one in parts, the
     // rest waiting for the timer or for what needs it.
     case 17: t.SRV->Format(); break;
+    case 26:
+      // A command of the table menu on the cell being edited, in the main text, a note, a box or a
+      // band, at any depth: bracketed in the editor that holds its table.
+      if (auto* cell = dynamic_cast<TRVTableInplaceEdit*>(top)) {
+        TRVEditRVData* holder = cell->FTable->GetEditRVData();
+        if (holder && holder->GetEditor())
+          TableMenuCommand(holder->GetEditor(), cell->FTable, cell->FRow, cell->FCol, r);
+      }
+      break;
     default: PlaceCaretAtRandom(e, r);
   }
 }
@@ -405,7 +417,8 @@ void RandomPageEditing(std::uint32_t Seed, int Steps, int UndoEvery = 0, TPageNo
   for (int step = 0; step < Steps; ++step) {
     int op = r.Range(0, operations - 1);
     // The document is kept small: past a size, deleting takes over.
-    if (t.Doc()->ItemCount() > 60 && (op == 1 || op == 5 || op == 10 || op == 12 || (op >= 18 && op <= 20) || op >= 23))
+    if (t.Doc()->ItemCount() > 60 &&
+        (op == 1 || op == 5 || op == 10 || op == 12 || (op >= 18 && op <= 20) || (op >= 23 && op <= 25)))
       op = 2;
     try {
       Step(t, r, op);

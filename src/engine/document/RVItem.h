@@ -364,6 +364,9 @@ class TCustomRVItemInfo : public TPersistent {
   virtual void TransferProperties(TCustomRVItemInfo* /*Source*/, TCustomRVData* /*ARVData*/) {}
   virtual bool OwnsControl(TObject* /*AControl*/) { return false; }
   virtual bool OwnsInplaceEditor(TObject* /*AEditor*/) { return false; }
+  // The item, changed between its document's item-modification brackets, has been laid out anew
+  // in ARVData: an editor open inside it takes its new place and size.
+  virtual void LaidOutAfterModify(TCustomRVData* /*ARVData*/, int /*ItemNo*/) {}
   virtual void SaveRVFSelection(TStream* /*Stream*/, TCustomRVData* /*ARVData*/, int /*ItemNo*/, int /*AParaNo*/) {}
   // The item leaves ARVData for an undo record, which may outlive ARVData: a cell editor's document
   // (GetSourceRVData() is the cell) goes when the cell is left. An item that keeps a document then

@@ -148,6 +148,8 @@ void TRVEditRVData::EndItemModifyEx(int ItemNo, int ModifyData, int SelStartNo, 
   const bool Full = WidthRuleRequiresFull(ModifyData, CalculateMinItemWidthPlusEx(ItemNo));
   ReformatEx(Full, true, false, ItemNo, false, SelStartNo, SelStartOffs, SelEndNo, SelEndOffs, false);
   if (!Full) FormatStaleNumbersAfter(ItemNo);
+  // A command that reopened a table's cell did it before this layout: the editor follows its cell.
+  if (ItemNo >= 0 && ItemNo < ItemCount()) GetItem(ItemNo)->LaidOutAfterModify(this, ItemNo);
 }
 
 void TRVEditRVData::FormatStaleNumbersAfter(int ItemNo) {

@@ -929,6 +929,7 @@ class TRVTableItemInfo : public TRVCustomTableItemInfo {
   bool AdjustFocusToControl(TObject* Control, TCustomRVData*& TopLevelRVData, int& TopLevelItemNo) override;
   bool OwnsControl(TObject* AControl) override;
   bool OwnsInplaceEditor(TObject* AEditor) override;
+  void LaidOutAfterModify(TCustomRVData* ARVData, int ItemNo) override;
   bool GetCellWhichOwnsControl(TObject* AControl, int& ARow, int& ACol, int& AItemNo);
   TCustomRVData* GetSubRVData(std::unique_ptr<TRVStoreSubRVData>& StoreState, TRVSubRVDataPos Position,
                               TCustomRVData* CurRVData = nullptr) override;

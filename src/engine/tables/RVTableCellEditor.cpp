@@ -649,6 +649,29 @@ void TRVTableItemInfo::AdjustInplacePlace(int X, int Y) {
     EditorData->Format_(true, false, true, 0, EditorData->GetFormatCanvas(), false, false, false, false, false);
     if (Editor->GetOptions().Contains(rvoFormatInvalidate)) Editor->Invalidate();
   }
+  // A table in the cell whose own cell is being edited: its editor follows the cell's new layout.
+  for (int i = 0; i < EditorData->ItemCount(); ++i)
+    if (auto* Inner = dynamic_cast<TRVTableItemInfo*>(EditorData->GetItem(i)); Inner && Inner->GetInplaceEdit())
+      Inner->LaidOutAfterModify(EditorData, i);
+}
+
+void TRVTableItemInfo::LaidOutAfterModify(TCustomRVData* ARVData, int ItemNo) {
+  // Delete Rows and Delete Columns open the cell again from the grid before its new layout. The
+  // editor follows its cell; when the new width lays the cell's text out to another height, the
+  // rows are placed again from it, the columns staying, as after an edit in the cell.
+  TRVEditRVData* EditDoc = EditDataOf(ARVData);
+  for (int Pass = 0; EditDoc && Pass < 3; ++Pass) {
+    TRVTableInplaceEdit* E = GetInplaceEdit();
+    int X = 0, Y = 0;
+    if (!E || !EditDoc->GetItemClientCoords(ItemNo, X, Y)) return;
+    const int PlacedFrom = E->GetEditRVData()->DocumentHeight;
+    AdjustInplacePlace(X, Y);
+    E = GetInplaceEdit();
+    if (!E || E->GetEditRVData()->DocumentHeight == PlacedFrom) return;
+    FOnlyEditedCellGrew = true;
+    EditDoc->Reformat(/*FullFormat=*/false, /*ForceFormat=*/false, /*NoScroll=*/true, ItemNo, /*AUpdateView=*/false,
+                      /*ThisLevelOnly=*/false);
+  }
 }
 
 void TRVTableItemInfo::CloseInplace(bool Unchoose) {

@@ -13,6 +13,7 @@
 #include "engine/editor/RVUndo.h"
 #include "engine/foundation/RVFixedGrIn.h"
 #include "engine/tables/TableTestUtil.h"
+#include "support/GeneratedDocument.h"
 
 struct TTableInEditor {
   TRVStyle Sheet{nullptr};
@@ -75,3 +76,44 @@ struct TTableInEditor {
     return s;
   }
 };
+
+// A command of the program's table menu on Table, held by Holder's document, whose cell Row, Col
+// is being edited, bracketed as the program brackets it: Delete Columns or Rows of the cell (the
+// whole table when they are all of it), cells merged with their neighbours to the right, below or
+// both, or the cell split.
+inline void TableMenuCommand(TCustomViroZereEdit* Holder, TRVTableItemInfo* Table, int Row, int Col, TGenRandom& r) {
+  const int ItemNo = Holder->GetEditRVData()->GetItemNo(Table);
+  if (ItemNo < 0) return;
+  const int Kind = r.Range(0, 4);
+  if ((Kind == 0 && Table->ColCount() == 1) || (Kind == 1 && Table->RowCount() == 1)) {
+    Holder->SetSelectionBounds(ItemNo, 0, ItemNo, 1);
+    Holder->DeleteSelection();
+    return;
+  }
+  int ModifyData = 0;
+  Holder->BeginItemModify(ItemNo, ModifyData);
+  switch (Kind) {
+    case 0:
+      Table->DeleteSelectedCols();
+      Table->DeleteEmptyRows();
+      Table->DeleteEmptyCols();
+      break;
+    case 1:
+      Table->DeleteSelectedRows();
+      Table->DeleteEmptyRows();
+      Table->DeleteEmptyCols();
+      break;
+    case 2: {
+      const int Down = Row + 1 < Table->RowCount() ? r.Range(0, 1) : 0;
+      const int Right = Col + 1 < Table->ColCount() && (Down == 0 || r.Chance(50)) ? 1 : 0;
+      if (Down + Right == 0) break;
+      Table->Select(Row, Col, Down, Right);
+      if (Table->CanMergeSelectedCells(/*AllowMergeRC=*/true)) Table->MergeSelectedCells(/*AllowMergeRC=*/true);
+      break;
+    }
+    case 3: Table->SplitSelectedCellsVertically(2); break;
+    default: Table->SplitSelectedCellsHorizontally(2);
+  }
+  Holder->EndItemModify(ItemNo, ModifyData);
+  Holder->Change();
+}

@@ -32,6 +32,7 @@
 #include "engine/foundation/RVFixedGrIn.h"
 #include "engine/layout/DrawLines.h"
 #include "engine/tables/RVTableCellEditor.h"
+#include "engine/tables/TableEditTestUtil.h"
 #include "engine/tables/TableTestUtil.h"
 #include "platform/base/Classes.h"
 #include "platform/graphics/Graphics.h"
@@ -51,13 +52,32 @@ int StepsOfARun(int Default) { return PositiveFromEnvironment("TAVRELO_RANDOM_ED
 int SeedsOfASearch(int Default) { return PositiveFromEnvironment("TAVRELO_RANDOM_EDITING_SEEDS", Default); }
 int FirstSeedOfASearch() { return PositiveFromEnvironment("TAVRELO_RANDOM_EDITING_FIRST_SEED", 1); }
 
+// The tables among d's own items.
+std::vector<TRVTableItemInfo*> TablesIn(TCustomRVData& d) {
+  std::vector<TRVTableItemInfo*> r;
+  for (int i = 0; i < d.ItemCount(); ++i)
+    if (auto* t = dynamic_cast<TRVTableItemInfo*>(d.GetItem(i))) r.push_back(t);
+  return r;
+}
+
+std::unique_ptr<TGraphic> Picture(int W, int H) {
+  auto bmp = std::make_unique<TBitmap>();
+  bmp->SetPixelFormat(pf24bit);
+  bmp->SetSize(W, H);
+  return bmp;
+}
+
 // A heading, a paragraph with a note, a numbered list whose second item holds a line break, a
-// 2 x 2 table (a note and a list item in a cell) and a closing paragraph.
+// 2 x 2 table (a note and a list item in a cell) and a closing paragraph. With NestedTable, the
+// table's last cell holds a 2 x 2 table whose cells hold a note, a list item, a picture and a
+// hyperlink.
 struct TRandomDoc {
   TRVStyle Sheet{nullptr};
   std::unique_ptr<TViroZereEdit> Editor;
+  // The layout compared takes in the tables nested in cells, at every depth.
+  bool Deep = false;
 
-  TRandomDoc() {
+  explicit TRandomDoc(bool NestedTable = false) : Deep(NestedTable) {
     Sheet.SetGraphicInterface(std::make_unique<TRVFixedGraphicInterface>(7, 9, 3));
     SetGeneratedDocumentStyles(Sheet);
     Sheet.UseSound = false;
@@ -83,6 +103,7 @@ struct TRandomDoc {
     d.AddItem(u"", std::move(T));
     // The cell's note once the table is in the document: it is numbered after the note before it.
     AddNote(Table->GetCells(0, 1));
+    TRVTableItemInfo* Inner = NestedTable ? AddNestedTable(Table->GetCells(1, 1)) : nullptr;
     d.AddNL(u"the last paragraph of the document", gtsBody, gpsBody);
     Editor->HandleNeeded();
     Editor->Format();
@@ -92,10 +113,39 @@ struct TRandomDoc {
     Table->GetCells(1, 0)->AddNL(u"a list item", gtsBody, gpsList);
     Table->GetCells(1, 0)->SetListMarkerInfo(Table->GetCells(1, 0)->ItemCount() - 1, glsBullets, 0, 1, gpsList,
                                              /*AUseStartFrom=*/false);
+    if (Inner) {
+      Inner->GetCells(0, 1)->AddNL(u"an inner list item", gtsBody, gpsList);
+      Inner->GetCells(0, 1)->SetListMarkerInfo(Inner->GetCells(0, 1)->ItemCount() - 1, glsNumbers, 0, 1, gpsList,
+                                               /*AUseStartFrom=*/false);
+      Inner->Changed();
+    }
     Table->Changed();
     Editor->Format();
   }
   TRVEditRVData& D() const { return *Editor->GetEditRVData(); }
+
+  // A 2 x 2 table put at the end of Cell, a paragraph after it: its cells hold a note, a list item
+  // (numbered once the document is formatted), a picture and a hyperlink.
+  static TRVTableItemInfo* AddNestedTable(TRVTableCellData* Cell) {
+    auto T = TRVTableItemInfo::CreateEx(2, 2, Cell);
+    TRVTableItemInfo* Table = T.get();
+    Cell->AddItem(u"", std::move(T));
+    Cell->AddNL(u"after the inner table", gtsBody, gpsBody);
+    for (int r = 0; r < 2; ++r)
+      for (int c = 0; c < 2; ++c) {
+        Table->GetCells(r, c)->Clear();
+        Table->GetCells(r, c)->AddNL(u"inner", gtsBody, gpsBody);
+      }
+    AddNote(Table->GetCells(0, 0));
+    TRVTableCellData* Pictured = Table->GetCells(1, 0);
+    auto* Pic = new TRVGraphicItemInfo(Pictured, Picture(30, 20), rvvaBaseline);
+    Pic->ParaNo = -1;
+    Pictured->AddItem(u"", Pic);
+    TRVTableCellData* Linked = Table->GetCells(1, 1);
+    Linked->AddNL(u"a link", gtsHyperlink, -1);
+    Linked->SetItemTag(Linked->ItemCount() - 1, u"https://example.com/");
+    return Table;
+  }
 
   static void AddNote(TCustomRVData* Doc) {
     auto* Note = new TRVFootnoteItemInfo(Doc, gtsBody, 1, /*AReset=*/false);
@@ -151,28 +201,94 @@ struct TRandomDoc {
             s << "cell editor " << e->GetLeft() + D().GetHOffs() << "," << e->GetTop() + D().GetVOffs() << " "
               << e->GetWidth() << "x" << e->GetHeight() << "\n";
             Lines(s, *e->GetEditRVData());
+            if (Deep) NestedLayout(s, *e->GetEditRVData());
           } else {
             Lines(s, *cell);
+            if (Deep) NestedLayout(s, *cell);
           }
         }
     }
     return s.str();
   }
+  // The tables of a cell's text: their columns, rows and cells (the edited one's lines are its
+  // editor's), and the tables in those cells.
+  static void NestedLayout(std::ostringstream& s, TCustomRVFormattedData& d) {
+    for (TRVTableItemInfo* t : TablesIn(d)) {
+      s << "inner table " << d.GetItemNo(t) << " " << t->Fmt->FWidth << "x" << t->Fmt->FHeight << " cols";
+      for (int i = 0; i < t->Fmt->ColWidths.Count(); ++i) s << " " << t->Fmt->ColWidths.Get(i);
+      s << " rows";
+      for (int i = 0; i < t->Fmt->RowHeights.Count(); ++i) s << " " << t->Fmt->RowHeights.Get(i);
+      s << "\n";
+      int er = -1, ec = -1;
+      if (t->GetInplaceEdit()) t->GetEditedCell(er, ec);
+      for (int r = 0; r < t->RowCount(); ++r)
+        for (int c = 0; c < t->ColCount(); ++c) {
+          TRVTableCellData* cell = t->GetCells(r, c);
+          if (!cell) continue;
+          s << "cell " << r << "," << c << " " << cell->FLeft << "," << cell->FTop << " " << cell->FWidth << "x"
+            << cell->FHeight << "\n";
+          TCustomRVFormattedData& text =
+              r == er && c == ec ? *t->GetInplaceEdit()->GetEditRVData() : static_cast<TCustomRVFormattedData&>(*cell);
+          Lines(s, text);
+          NestedLayout(s, text);
+        }
+    }
+  }
+  // Every table of d's cells marked for a new layout, at every depth.
+  static void NestedChanged(TCustomRVData& d) {
+    for (TRVTableItemInfo* t : TablesIn(d)) {
+      t->Changed();
+      for (int r = 0; r < t->RowCount(); ++r)
+        for (int c = 0; c < t->ColCount(); ++c)
+          if (TRVTableCellData* cell = t->GetCells(r, c)) NestedChanged(*cell);
+    }
+  }
   // The same after a full formatting: the cell is left, every table laid out anew, the document
   // formatted, and the cell opened again with the caret where it was.
+  // With Deep, the cells edited in nested tables are opened again down to the caret's.
   std::string FullSnapshot() {
     TRVTableItemInfo* t = EditedTable();
     int row = -1, col = -1, sn = -1, so = 0, en = -1, eo = 0;
+    struct TOpened {
+      TRVTableItemInfo* Table;
+      int Row, Col;
+    };
+    std::vector<TOpened> below;
     if (t) {
       t->GetEditedCell(row, col);
-      t->GetInplaceEdit()->GetEditRVData()->GetSelectionBounds(sn, so, en, eo, /*ANormalize=*/false);
+      TRVTableInplaceEdit* deepest = t->GetInplaceEdit();
+      for (TRVTableItemInfo* inner = t; Deep && inner;) {
+        TRVTableItemInfo* next = nullptr;
+        for (TRVTableItemInfo* each : TablesIn(*inner->GetInplaceEdit()->GetEditRVData()))
+          if (each->GetInplaceEdit()) next = each;
+        if (next) {
+          int r = -1, c = -1;
+          next->GetEditedCell(r, c);
+          below.push_back({next, r, c});
+          deepest = next->GetInplaceEdit();
+        }
+        inner = next;
+      }
+      deepest->GetEditRVData()->GetSelectionBounds(sn, so, en, eo, /*ANormalize=*/false);
       t->CloseInplace(/*Unchoose=*/true);
     }
-    for (TRVTableItemInfo* each : Tables()) each->Changed();
+    for (TRVTableItemInfo* each : Tables()) {
+      each->Changed();
+      if (Deep)
+        for (int r = 0; r < each->RowCount(); ++r)
+          for (int c = 0; c < each->ColCount(); ++c)
+            if (TRVTableCellData* cell = each->GetCells(r, c)) NestedChanged(*cell);
+    }
     D().Format(/*NoCaching=*/false);
     if (t) {
       t->EditCell(row, col);
-      if (TRVTableInplaceEdit* e = t->GetInplaceEdit()) {
+      TRVTableInplaceEdit* e = t->GetInplaceEdit();
+      for (const TOpened& o : below) {
+        if (!e) break;
+        o.Table->EditCell(o.Row, o.Col);
+        e = o.Table->GetInplaceEdit();
+      }
+      if (e) {
         TRVEditRVData* c = e->GetEditRVData();
         if (sn >= 0 && sn < c->ItemCount() && en >= 0 && en < c->ItemCount()) {
           c->SetSelectionBounds(sn, so, en, eo);
@@ -250,13 +366,6 @@ bool PlaceCaretAtRandom(TRVEditRVData& d, TGenRandom& r) {
   return false;
 }
 
-std::unique_ptr<TGraphic> Picture(int W, int H) {
-  auto bmp = std::make_unique<TBitmap>();
-  bmp->SetPixelFormat(pf24bit);
-  bmp->SetSize(W, H);
-  return bmp;
-}
-
 // The first table of d, nil for none.
 TRVTableItemInfo* FirstTableIn(TCustomRVData& d) {
   for (int i = 0; i < d.ItemCount(); ++i)
@@ -314,8 +423,15 @@ const char* const OperationNames[] = {"typing",
                                       "a page break",
                                       "a native-format paste",
                                       "text with line ends inserted",
-                                      "a plain-text paste"};
-constexpr int OperationCount = static_cast<int>(std::size(OperationNames));
+                                      "a plain-text paste",
+                                      "a hyperlink",
+                                      "a nested table's command"};
+// The steps of a run: those of the runs every build makes, or those and the steps the search over
+// nested tables adds (a hyperlink, a command on a table in a cell), which starts with a table
+// nested in a cell.
+enum class TTableSteps { Plain, Nested };
+constexpr int PlainOperationCount = 28;
+constexpr int NestedOperationCount = static_cast<int>(std::size(OperationNames));
 
 // One step: the caret goes to the document or into a cell, and operation Op is made there.
 void RandomStep(TRandomDoc& t, TGenRandom& r, int Op) {
@@ -323,8 +439,7 @@ void RandomStep(TRandomDoc& t, TGenRandom& r, int Op) {
   std::vector<TRVTableItemInfo*> tables = t.Tables();
   // Where the step is made: a cell for about half of the steps that place the caret.
   TCustomViroZereEdit* e = t.Editor.get();
-  const bool placing =
-      Op < 9 || (Op >= 11 && Op <= 14) || Op == 18 || Op == 19 || Op == 24 || Op == 25 || Op == 26 || Op == 27;
+  const bool placing = Op < 9 || (Op >= 11 && Op <= 14) || Op == 18 || Op == 19 || (Op >= 24 && Op <= 28);
   if (placing) {
     // A page break goes into the document alone: a cell takes none.
     if (!tables.empty() && r.Chance(50) && Op != 24) {
@@ -469,6 +584,44 @@ void RandomStep(TRandomDoc& t, TGenRandom& r, int Op) {
         e->InsertTextBlockW(text.c_str(), (text.size() + 1) * sizeof(char16_t));
       break;
     }
+    case 28:
+      // A hyperlink typed in as the program's command inserts one, or a word of the text made one.
+      if (d.GetCurItemNo() < 0) return;
+      if (r.Chance(50) || d.GetItem(d.GetCurItemNo())->StyleNo < 0) {
+        const int Saved = e->GetCurTextStyleNo();
+        e->SetCurTextStyleNo(gtsHyperlink);
+        e->InsertStringWTag(u"a link", u"https://example.com/");
+        e->SetCurTextStyleNo(Saved);
+      } else {
+        const int k = d.GetCurItemNo(), after = d.GetOffsAfterItem(k);
+        const int a = r.Range(d.GetOffsBeforeItem(k), after);
+        d.SetSelectionBounds(k, a, k, std::min(after, a + r.Range(1, 5)));
+        e->ApplyTextStyle(gtsHyperlink);
+        e->SetCurrentTag(u"https://example.com/word");
+      }
+      break;
+    case 29: {
+      // A command on a table in a cell: a cell opened in each table on the way down, now and then
+      // one table further down.
+      TCustomViroZereEdit* holder = t.Editor.get();
+      std::vector<TRVTableItemInfo*> in = tables;
+      for (int depth = 0; depth < 3 && !in.empty(); ++depth) {
+        TRVTableItemInfo* table = in[static_cast<std::size_t>(r.Range(0, static_cast<int>(in.size()) - 1))];
+        int mr = r.Range(0, table->RowCount() - 1), mc = r.Range(0, table->ColCount() - 1);
+        if (!table->GetRows()->GetMainCell(mr, mc, mr, mc)) return;
+        table->EditCell(mr, mc);
+        TRVTableInplaceEdit* cell = table->GetInplaceEdit();
+        if (!cell) return;
+        std::vector<TRVTableItemInfo*> below = TablesIn(*cell->GetEditRVData());
+        if (depth == 2 || below.empty() || (depth > 0 && r.Chance(50))) {
+          TableMenuCommand(holder, table, mr, mc, r);
+          return;
+        }
+        holder = cell;
+        in = std::move(below);
+      }
+      break;
+    }
     default: {
       // A few items copied in the native format and pasted where the caret is, in the document
       // or in a cell: what was copied is taken from where the caret stands first.
@@ -523,16 +676,19 @@ int UndoOrRedoAll(TRandomDoc& t, bool Undo) {
   return steps;
 }
 
-void RandomEditingMatchesAFullFormat(std::uint32_t Seed, int Steps) {
-  TRandomDoc t;
+void RandomEditingMatchesAFullFormat(std::uint32_t Seed, int Steps, TTableSteps Kinds = TTableSteps::Plain) {
+  TRandomDoc t(/*NestedTable=*/Kinds == TTableSteps::Nested);
   TGenRandom r(Seed);
   const std::string start = SavedRVF(t);
   for (int step = 0; step < Steps; ++step) {
     // Cut and paste of everything is rare: it would keep the document doubling.
-    int op = r.Range(0, OperationCount - 1);
+    int op = r.Range(0, (Kinds == TTableSteps::Nested ? NestedOperationCount : PlainOperationCount) - 1);
+    // The search over nested tables takes their commands more often.
+    if (Kinds == TTableSteps::Nested && op < PlainOperationCount && r.Chance(10)) op = NestedOperationCount - 1;
     if (op == 16 && (!r.Chance(10) || t.D().ItemCount() > 80)) op = 0;
     // The document is kept small: past a size, deleting takes over from inserting.
-    if (t.D().ItemCount() > 120 && (op == 2 || op == 12 || op == 13 || op == 14 || op == 25 || op == 26 || op == 27))
+    if (t.D().ItemCount() > 120 &&
+        (op == 2 || op == 12 || op == 13 || op == 14 || op == 25 || op == 26 || op == 27 || op == 28))
       op = 4;
     // Nothing a step raises may reach the event loop.
     try {
@@ -563,8 +719,12 @@ void RandomEditingMatchesAFullFormat(std::uint32_t Seed, int Steps) {
   } catch (const std::exception& x) {
     FAIL() << "undoing or redoing every step raised " << x.what();
   }
-  // The document read into an editor that holds another, its caret at that one's end.
+  // The document read into an editor that holds another, its caret at that one's end. The file
+  // leaves the styles out: the other editor has those the edits added (the plain twin of the link
+  // style that typing after a link takes).
   TRandomDoc other;
+  other.Sheet.SetTextStyles(t.Sheet.TextStyles());
+  other.Sheet.SetParaStyles(t.Sheet.ParaStyles());
   const int last = other.D().ItemCount() - 1;
   PlaceCaret(other.D(), last, other.D().GetOffsAfterItem(last));
   TMemoryStream s;
@@ -991,6 +1151,56 @@ TEST(TableRandomEditing, TextWithLineEndsInsertedOrPastedGivesTheLayoutOfAFullFo
         }
 }
 
+// Delete Columns and Delete Rows, by the program's command and called alone, on the edited cell of
+// a table of the document and of a table nested in a cell, the last column or row or the first
+// (the cell that moves in, holding a nested table, then wider or taller than its text was laid out
+// for): the cell editor opened again after the deletion takes the place and size of its cell in
+// the new layout, and the rows are as tall as its text at the new width.
+TEST(TableRandomEditing, CellOpenedAgainAfterDeletingColumnsOrRowsTakesItsCellsNewPlace) {
+  enum TCommand { Columns, Rows, ColumnsAsTheProgram, RowsAsTheProgram };
+  const std::pair<const char*, TCommand> Commands[] = {{"Delete Columns", Columns},
+                                                       {"Delete Rows", Rows},
+                                                       {"Delete Columns by the program's command", ColumnsAsTheProgram},
+                                                       {"Delete Rows by the program's command", RowsAsTheProgram}};
+  for (const bool Nested : {false, true})
+    for (const bool First : {false, true})
+      for (const auto& [Name, Command] : Commands) {
+        SCOPED_TRACE(std::string(Name) + (First ? ", the first" : ", the last") +
+                     (Nested ? ", in a nested table" : ""));
+        TRandomDoc t(/*NestedTable=*/true);
+        TCustomViroZereEdit* holder = t.Editor.get();
+        TRVTableItemInfo* table = t.Tables().front();
+        if (Nested) {
+          table->EditCell(1, 1);
+          holder = table->GetInplaceEdit();
+          ASSERT_NE(holder, nullptr);
+          table = TablesIn(*holder->GetEditRVData()).front();
+        }
+        const bool columns = Command == Columns || Command == ColumnsAsTheProgram;
+        // The edited cell is in the column or row deleted.
+        const int deleted = First ? 0 : 1;
+        table->EditCell(columns ? 1 : deleted, columns ? deleted : 1);
+        ASSERT_NE(table->GetInplaceEdit(), nullptr);
+        const int itemNo = holder->GetEditRVData()->GetItemNo(table);
+        int modify = 0;
+        holder->BeginItemModify(itemNo, modify);
+        switch (Command) {
+          case Columns: table->DeleteCols(deleted, 1, /*DecreaseWidth=*/true); break;
+          case Rows: table->DeleteRows(deleted, 1, /*DecreaseHeight=*/true); break;
+          case ColumnsAsTheProgram:
+          case RowsAsTheProgram:
+            columns ? table->DeleteSelectedCols() : table->DeleteSelectedRows();
+            table->DeleteEmptyRows();
+            table->DeleteEmptyCols();
+        }
+        holder->EndItemModify(itemNo, modify);
+        holder->Change();
+        ASSERT_NE(table->GetInplaceEdit(), nullptr);
+        const std::string partial = t.Snapshot();
+        EXPECT_EQ(FirstDifference(partial, t.FullSnapshot()), "");
+      }
+}
+
 // Notes and list markers of tables pasted with the text around them count on in the order of the
 // document.
 TEST(TableRandomEditing, NotesAndListMarkersOfPastedTablesCountInTheDocumentsOrder) {
@@ -1042,6 +1252,17 @@ TEST(TableRandomEditing, DISABLED_EditsAmongTablesNotesListsAndLineBreaksGiveThe
   for (std::uint32_t seed = first; seed < first + static_cast<std::uint32_t>(SeedsOfASearch(100)); ++seed) {
     SCOPED_TRACE(seed);
     RandomEditingMatchesAFullFormat(seed, steps);
+  }
+}
+
+// A search, run by name, over commands on tables nested in cells (Delete Columns, Delete Rows,
+// Merge and Split Cells) among cells holding notes, lists, pictures and hyperlinks.
+TEST(TableRandomEditing, DISABLED_CommandsOnNestedTablesOverNotesListsPicturesAndLinksGiveTheLayoutOfAFullFormat) {
+  const int steps = StepsOfARun(500);
+  const auto first = static_cast<std::uint32_t>(FirstSeedOfASearch());
+  for (std::uint32_t seed = first; seed < first + static_cast<std::uint32_t>(SeedsOfASearch(100)); ++seed) {
+    SCOPED_TRACE(seed);
+    RandomEditingMatchesAFullFormat(seed, steps, TTableSteps::Nested);
   }
 }
 
