@@ -135,6 +135,30 @@ struct TableLiveSpellingTest : SpellEditorFixture {
     Speller.reset();
   }
   bool WaitParked() { return LiveSpellingParked(Editor.get()); }
+  // Starts live spelling with a handler that holds the worker at the word "stophere" (the first
+  // word of Cell) until it is asked to stop, and stops it there; the caller gives the editor its
+  // handler back.
+  void StopWorkerAtStopHere(TCustomRVData* Cell, TRVWordEnumThread*& Worker) {
+    Reached = false;
+    Held = false;
+    const auto speller = Editor->OnSpellingCheck;
+    Editor->OnSpellingCheck = [this, speller](TObject* Sender, const TRVUnicodeString& Word, int StyleNo,
+                                              bool& Misspelled) {
+      if (Word == u"stophere" && !Held.exchange(true)) {
+        Reached = true;
+        TRVWordEnumThread* w = Editor->GetRootWordEnumThread();
+        patience::Until([w] { return w->GetWorkingStatus() != 0; });
+      }
+      speller(Sender, Word, StyleNo, Misspelled);
+    };
+    Editor->StartLiveSpelling();
+    Worker = Editor->GetRootWordEnumThread();
+    ASSERT_NE(Worker, nullptr);
+    ASSERT_TRUE(patience::Until([&] { return Reached.load(); }, [] { CheckSynchronize(5); }));
+    Worker->Stop(/*ResetNexts=*/false, /*IgnoreDelayed=*/true);
+    ASSERT_TRUE(Worker->IsAt(Cell, 0));
+  }
+  std::atomic<bool> Reached{false}, Held{false};
 };
 
 // The marked words of a document and of the documents its items hold, in reading order; a cell
@@ -226,24 +250,9 @@ TEST_F(TableLiveSpellingTest, TheWorkerStandingInACellOfATableThatLeavesGoesOnIn
     ASSERT_EQ(Data->GetItem(1), table);
     TCustomRVData* cell = table->GetCells(0, 0);
 
-    // The worker checks words through this handler, which holds it at the cell's first word until
-    // it is asked to stop: it stops there.
-    std::atomic<bool> reached{false}, held{false};
     const auto speller = Editor->OnSpellingCheck;
-    Editor->OnSpellingCheck = [&](TObject* Sender, const TRVUnicodeString& Word, int StyleNo, bool& Misspelled) {
-      if (Word == u"stophere" && !held.exchange(true)) {
-        reached = true;
-        TRVWordEnumThread* w = Editor->GetRootWordEnumThread();
-        patience::Until([w] { return w->GetWorkingStatus() != 0; });
-      }
-      speller(Sender, Word, StyleNo, Misspelled);
-    };
-    Editor->StartLiveSpelling();
-    TRVWordEnumThread* w = Editor->GetRootWordEnumThread();
-    ASSERT_NE(w, nullptr);
-    ASSERT_TRUE(patience::Until([&] { return reached.load(); }, [] { CheckSynchronize(5); }));
-    w->Stop(/*ResetNexts=*/false, /*IgnoreDelayed=*/true);
-    ASSERT_TRUE(w->IsAt(cell, 0));
+    TRVWordEnumThread* w = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StopWorkerAtStopHere(cell, w));
 
     if (road == Deleted) {
       Data->SetSelectionBounds(1, 0, 1, 1);
@@ -295,22 +304,9 @@ TEST_F(TableLiveSpellingTest, TheWorkerStandingInACellThatIsFreedGoesOnInTheDocu
     Add(u"after the ovr table");
     Format();
 
-    std::atomic<bool> reached{false}, held{false};
     const auto speller = Editor->OnSpellingCheck;
-    Editor->OnSpellingCheck = [&](TObject* Sender, const TRVUnicodeString& Word, int StyleNo, bool& Misspelled) {
-      if (Word == u"stophere" && !held.exchange(true)) {
-        reached = true;
-        TRVWordEnumThread* w = Editor->GetRootWordEnumThread();
-        patience::Until([w] { return w->GetWorkingStatus() != 0; });
-      }
-      speller(Sender, Word, StyleNo, Misspelled);
-    };
-    Editor->StartLiveSpelling();
-    TRVWordEnumThread* w = Editor->GetRootWordEnumThread();
-    ASSERT_NE(w, nullptr);
-    ASSERT_TRUE(patience::Until([&] { return reached.load(); }, [] { CheckSynchronize(5); }));
-    w->Stop(/*ResetNexts=*/false, /*IgnoreDelayed=*/true);
-    ASSERT_TRUE(w->IsAt(cell, 0));
+    TRVWordEnumThread* w = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StopWorkerAtStopHere(cell, w));
 
     switch (road) {
       case TableDeleted: Data->DeleteItems(1, 1); break;

@@ -181,11 +181,8 @@ struct TRandomDoc {
     std::ostringstream s;
     Lines(s, D());
     for (TRVTableItemInfo* t : Tables()) {
-      s << "table " << D().GetItemNo(t) << " " << t->Fmt->FWidth << "x" << t->Fmt->FHeight << " cols";
-      for (int i = 0; i < t->Fmt->ColWidths.Count(); ++i) s << " " << t->Fmt->ColWidths.Get(i);
-      s << " rows";
-      for (int i = 0; i < t->Fmt->RowHeights.Count(); ++i) s << " " << t->Fmt->RowHeights.Get(i);
-      s << "\n";
+      s << "table " << D().GetItemNo(t);
+      Grid(s, *t);
       int er = -1, ec = -1;
       t->GetEditedCell(er, ec);
       for (int r = 0; r < t->RowCount(); ++r)
@@ -210,15 +207,20 @@ struct TRandomDoc {
     }
     return s.str();
   }
+  // A table's size, its columns' widths and its rows' heights, ending the line.
+  static void Grid(std::ostringstream& s, TRVTableItemInfo& t) {
+    s << " " << t.Fmt->FWidth << "x" << t.Fmt->FHeight << " cols";
+    for (int i = 0; i < t.Fmt->ColWidths.Count(); ++i) s << " " << t.Fmt->ColWidths.Get(i);
+    s << " rows";
+    for (int i = 0; i < t.Fmt->RowHeights.Count(); ++i) s << " " << t.Fmt->RowHeights.Get(i);
+    s << "\n";
+  }
   // The tables of a cell's text: their columns, rows and cells (the edited one's lines are its
   // editor's), and the tables in those cells.
   static void NestedLayout(std::ostringstream& s, TCustomRVFormattedData& d) {
     for (TRVTableItemInfo* t : TablesIn(d)) {
-      s << "inner table " << d.GetItemNo(t) << " " << t->Fmt->FWidth << "x" << t->Fmt->FHeight << " cols";
-      for (int i = 0; i < t->Fmt->ColWidths.Count(); ++i) s << " " << t->Fmt->ColWidths.Get(i);
-      s << " rows";
-      for (int i = 0; i < t->Fmt->RowHeights.Count(); ++i) s << " " << t->Fmt->RowHeights.Get(i);
-      s << "\n";
+      s << "inner table " << d.GetItemNo(t);
+      Grid(s, *t);
       int er = -1, ec = -1;
       if (t->GetInplaceEdit()) t->GetEditedCell(er, ec);
       for (int r = 0; r < t->RowCount(); ++r)
