@@ -115,7 +115,9 @@ struct TBoxOnPageX11 : ::testing::Test {
     SRV->Format();
     ASSERT_TRUE(x11_test_util::ShowInFront(*Form));
     ProcessMessages(100);
-    if (Road == Header || Road == Footer) ASSERT_TRUE(SRV->StartEditing(Road == Header ? srvrveHeader : srvrveFooter));
+    if (Road == Header || Road == Footer) {
+      ASSERT_TRUE(SRV->StartEditing(Road == Header ? srvrveHeader : srvrveFooter));
+    }
     TCustomViroZereEdit* e = SRV->GetActiveEditor();
     e->SetFocus();
     ASSERT_TRUE(x11_test_util::WaitUntil([&] { return e->Focused(); }));
