@@ -1249,8 +1249,10 @@ TEST(XMLDocHostile, TableLengthsAtTheIntegersExtremesAreBoundedWhenRead) {
       for (int i = 0; i < 3; ++i) Doc.E->PaintTo(bmp.GetCanvas()->GetHandle(), 0, 0);
     };
     show(ordinary);
-    const double usual = growth::BestSeconds([&] { show(ordinary); }, 3);
-    const double extreme = growth::BestSeconds([&] { show(e); }, 3);
+    // Timed by the process's CPU, best of five: on a busy machine a wait for a core would
+    // count against whichever case it fell in.
+    const double usual = growth::BestSeconds([&] { show(ordinary); }, 5, growth::Measure::Cpu);
+    const double extreme = growth::BestSeconds([&] { show(e); }, 5, growth::Measure::Cpu);
     EXPECT_LT(extreme, 100 * usual) << extreme << " s against " << usual << " s";
   });
 }
