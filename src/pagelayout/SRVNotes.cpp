@@ -425,7 +425,10 @@ void TSViroZereEdit::SaveEditorToNote(TCustomViroZereEdit* NoteEditor, TCustomRV
       } restore{NoteEditor, saved};
       if (note->GetDocument()->GetRVStyle() == NoteEditor->GetStyle()) {
         TRVFOptions o = saved;
-        o.Exclude(rvfoSaveTextStyles).Exclude(rvfoSaveParaStyles).Exclude(rvfoSaveLayout).Exclude(rvfoSaveDocProperties);
+        o.Exclude(rvfoSaveTextStyles)
+            .Exclude(rvfoSaveParaStyles)
+            .Exclude(rvfoSaveLayout)
+            .Exclude(rvfoSaveDocProperties);
         NoteEditor->SetRVFOptions(o);
       }
       NoteEditor->SaveRVFToStream(&m, false);

@@ -924,4 +924,31 @@ TEST_F(MainWindowStartX11, X11_KeysTypedAsSoonAsTheWindowShowsGoIntoTheDocument)
   edit->SetModified(/*Value=*/false);
 }
 
+// The window destroyed while shown, right after the toolkit's own editing menu of a tool bar's
+// box was open (shown by the right button, closed by Escape or by an entry's letter, the window
+// destroyed at once or once the menu has gone): it goes without a fault.
+TEST_F(MainWindowStartX11, X11_TheWindowGoesRightAfterTheEditingMenuOfAToolBarBox) {
+  enum TClosed { Open, ByEscape, ByLetter };
+  for (const bool font : {true, false})
+    for (const TClosed closed : {Open, ByEscape, ByLetter}) {
+      SCOPED_TRACE(std::string(font ? "the font box" : "the font size box") +
+                   (closed == Open ? ", open" : closed == ByEscape ? ", Escape" : ", a letter"));
+      std::unique_ptr<TMainForm> form = ShowMain();
+      TWidgetComboBox* box = font ? Probe(form).cmbFont() : Probe(form).cmbFontSize();
+      bool shown = false;
+      for (int i = 0; i < 3 && !shown; ++i) {
+        ASSERT_TRUE(Click(box->ScreenRect(), 3));
+        shown = IdleUntil([] { return !ShownMenuCaptions().empty(); }, 3);
+      }
+      ASSERT_TRUE(shown) << "no menu";
+      const std::vector<UnicodeString> captions = ShownMenuCaptions();
+      if (closed != Open) ASSERT_TRUE(Keys(closed == ByEscape ? std::string("Escape") : AcceleratorKey(captions.back())));
+      form->ActiveInnerEditor()->SetModified(/*Value=*/false);
+      std::fprintf(stderr, "destroying\n");
+      form.reset();
+      std::fprintf(stderr, "destroyed\n");
+      ProcessMessages();
+    }
+}
+
 }  // namespace commands_session_x11_test
