@@ -32,6 +32,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdDialogs.h"
+#include "platform/ui/Widgets.h"
 #include "spelling/RVHunSpell.h"
 #include "ui/actions/RVAChoosers.h"
 #include "ui/actions/RVADocumentFormats.h"
@@ -231,6 +232,11 @@ TMainForm::TMainForm(TComponent* AOwner) : TMainWindowForm(AOwner) {
 
 TMainForm::~TMainForm() {
   RemoveDesktopColoursHandler(FColoursHandler);
+  // The tool bar's boxes run this window's commands: a box whose text is taken as chosen when it
+  // loses the keyboard (its editing menu open as the window goes) would run one into the
+  // window's remains, on an editor going too.
+  for (TWidgetComboBox* box : {cmbFont, cmbFontSize, cmbZoom, cmbUnits})
+    if (box) box->OnClick = nullptr;
   TRVOfficeConverter::SetConversionEndedHandler(nullptr);
   // The live-spelling workers call this window's check: they end before any of it goes.
   for (TSViroZereEdit* e : Editors) {

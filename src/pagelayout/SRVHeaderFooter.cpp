@@ -273,7 +273,7 @@ void TSViroZereEdit::StoreEditedHeaderFooter() {
 
 void TSViroZereEdit::StoreSubDocumentsBeforeSaving(TCustomViroZereEdit* Editor) {
   if (!Editor || (Editor != FViroZereEdit && Editor != FRVHeader && Editor != FRVFooter)) return;
-  if (FCurrentNote && FRVNote) SaveEditorToNote(FRVNote, FCurrentNote, true);
+  if (FCurrentNote && FRVNote) SaveEditorToNote(FRVNote, FCurrentNote, /*Undoable=*/true, /*ForSaving=*/true);
   if (Editor != FViroZereEdit) return;
   GetSubDocuments()->LoadFromSRV(CurHType);
   GetSubDocuments()->LoadFromSRV(CurFType);

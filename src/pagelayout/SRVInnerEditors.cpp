@@ -85,6 +85,7 @@ TCustomViroZereEdit* TSViroZereEdit::GetInternalNoteEditor() {
 void TSViroZereEdit::LeaveNoteEditor(TCustomViroZereEdit* Editor, bool SaveOpenNote) {
   if (SaveOpenNote && FCurrentNote && FRVNote) SaveEditorToNote(FRVNote, FCurrentNote, true);
   FCurrentNote = nullptr;
+  FOpenNoteEntryText.reset();
   SetCurrentNoteParentEditor(nullptr);
   if (!Editor) return;
   if (FActiveEditor == Editor) {

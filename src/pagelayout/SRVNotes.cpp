@@ -396,49 +396,67 @@ void TSViroZereEdit::GiveBackNoteItems(TCustomViroZereEdit* Editor, TCustomRVIte
   note->GetDocument()->DrainFrom(Editor->GetRVData());
 }
 
-void TSViroZereEdit::SaveEditorToNote(TCustomViroZereEdit* NoteEditor, TCustomRVItemInfo* Note, bool Undoable) {
+void TSViroZereEdit::SaveEditorToNote(TCustomViroZereEdit* NoteEditor, TCustomRVItemInfo* Note, bool Undoable,
+                                      bool ForSaving) {
   using namespace srvnotes_detail;
   auto* note = dynamic_cast<TCustomRVNoteItemInfo*>(Note);
-  if (!NoteEditor || !note || !NoteEditor->GetModified()) return;
+  const bool open = Undoable && FCurrentNoteParentEditor && Note == FCurrentNote;
+  // A note stored for a save and not edited since is left with the text the save stored: its
+  // step, against the text it was entered with, is still to be recorded.
+  const bool stored = open && FOpenNoteEntryText && !ForSaving;
+  if (!NoteEditor || !note || (!NoteEditor->GetModified() && !stored)) return;
   TFlagGuard busy(FState, srvs_BusyScroll, true);
   TFlagGuard update(FState, srvs_CanUpdate, false);
-  TRVMemoryStream m;
-  {
-    const TRVFOptions saved = NoteEditor->GetRVFOptions();
-    struct TRestore {
-      TCustomViroZereEdit* E;
-      TRVFOptions O;
-      ~TRestore() { E->SetRVFOptions(O); }
-    } restore{NoteEditor, saved};
-    if (note->GetDocument()->GetRVStyle() == NoteEditor->GetStyle()) {
-      TRVFOptions o = saved;
-      o.Exclude(rvfoSaveTextStyles).Exclude(rvfoSaveParaStyles).Exclude(rvfoSaveLayout).Exclude(rvfoSaveDocProperties);
-      NoteEditor->SetRVFOptions(o);
-    }
-    NoteEditor->SaveRVFToStream(&m, false);
-  }
-  m.SetPosition(0);
   // The text the edits replace, for the step of the editor holding the note.
   std::unique_ptr<TRVMemoryStream> old;
-  if (Undoable && FCurrentNoteParentEditor && Note == FCurrentNote) {
+  if (open) {
     old = std::make_unique<TRVMemoryStream>();
     note->GetDocument()->SaveRVFToStream(old.get(), /*Root=*/false);
   }
-  // The body is replaced in place; the editor holding the note is told it changed.
-  note->GetDocument()->Clear();
-  note->GetDocument()->LoadRVFFromStream(&m);
-  // Edits undone in the note's editor, or an insertion taken back there, leave the editor marked
-  // as changed with the text it was given: that is no change of the holder's, and no step.
-  if (old) {
+  const bool edited = NoteEditor->GetModified();
+  if (edited) {
+    TRVMemoryStream m;
+    {
+      const TRVFOptions saved = NoteEditor->GetRVFOptions();
+      struct TRestore {
+        TCustomViroZereEdit* E;
+        TRVFOptions O;
+        ~TRestore() { E->SetRVFOptions(O); }
+      } restore{NoteEditor, saved};
+      if (note->GetDocument()->GetRVStyle() == NoteEditor->GetStyle()) {
+        TRVFOptions o = saved;
+        o.Exclude(rvfoSaveTextStyles)
+            .Exclude(rvfoSaveParaStyles)
+            .Exclude(rvfoSaveLayout)
+            .Exclude(rvfoSaveDocProperties);
+        NoteEditor->SetRVFOptions(o);
+      }
+      NoteEditor->SaveRVFToStream(&m, false);
+    }
+    m.SetPosition(0);
+    // The body is replaced in place; the editor holding the note is told it changed.
+    note->GetDocument()->Clear();
+    note->GetDocument()->LoadRVFFromStream(&m);
+  }
+  const auto sameText = [&](TRVMemoryStream& A) {
     TRVMemoryStream now;
     note->GetDocument()->SaveRVFToStream(&now, /*Root=*/false);
-    if (now.GetSize() == old->GetSize() &&
-        std::memcmp(now.Memory(), old->Memory(), static_cast<std::size_t>(now.GetSize())) == 0) {
-      MarkNoteChanged(Note);
-      NoteEditor->SetModified(false);
-      return;
-    }
+    return now.GetSize() == A.GetSize() &&
+           std::memcmp(now.Memory(), A.Memory(), static_cast<std::size_t>(now.GetSize())) == 0;
+  };
+  // The holder's document changed when the body took other text than it held.
+  const bool changed = edited && !(old && sameText(*old));
+  if (ForSaving) {
+    // Saving records no step: the text the note was entered with is kept for the step its
+    // leaving records.
+    if (open && changed && !FOpenNoteEntryText) FOpenNoteEntryText = std::move(old);
+    old.reset();
+  } else if (FOpenNoteEntryText && open) {
+    old = std::move(FOpenNoteEntryText);
   }
+  // Edits undone in the note's editor, or an insertion taken back there, leave the editor marked
+  // as changed with the text it was entered with: that is no step.
+  if (old && sameText(*old)) old.reset();
   if (old) {
     // One step of the holder's: it stands in no other editor's history.
     TFlagGuard noRedirect(FState, srvs_NoUndoRedirect, /*Value=*/true);
@@ -447,9 +465,11 @@ void TSViroZereEdit::SaveEditorToNote(TCustomViroZereEdit* NoteEditor, TCustomRV
     AddNoteTextUndo(holder, Note, std::move(old));
     FCurrentNoteParentEditor->ClearRedo();
   }
-  if (Undoable && FCurrentNoteParentEditor) FCurrentNoteParentEditor->SetModified(true);
-  // A header or footer holding the note changed too: its variant is stored when it is left.
-  if (auto* band = dynamic_cast<TSRVViroZereHeaderFooterEdit*>(FCurrentNoteParentEditor)) band->FModified2 = true;
+  if (changed) {
+    if (Undoable && FCurrentNoteParentEditor) FCurrentNoteParentEditor->SetModified(true);
+    // A header or footer holding the note changed too: its variant is stored when it is left.
+    if (auto* band = dynamic_cast<TSRVViroZereHeaderFooterEdit*>(FCurrentNoteParentEditor)) band->FModified2 = true;
+  }
   MarkNoteChanged(Note);
   NoteEditor->SetModified(false);
 }
@@ -475,6 +495,7 @@ void TSViroZereEdit::PutBackNoteText(TRVEditRVData* Holder, TCustomRVItemInfo* N
   MarkNoteChanged(Note);
   // The note open in its editor shows the text put back, with a history of its own from there.
   if (Note == FCurrentNote && FRVNote) {
+    FOpenNoteEntryText.reset();
     LoadNoteIntoEditor(FRVNote, Note, /*Drain=*/false, /*CanUseStoredFormatting=*/false);
     FRVNote->ClearUndo();
     FRVNote->SetModified(/*Value=*/false);
@@ -498,6 +519,7 @@ TCustomViroZereEdit* TSViroZereEdit::StartEditNote(TCustomRVData* RVData, int It
         SetRVNote(FExternalRVN ? FExternalRVN : GetInternalNoteEditor());
       if (FCurrentNote) SaveEditorToNote(FRVNote, FCurrentNote, true);
       FCurrentNote = item;
+      FOpenNoteEntryText.reset();
       SetCurrentNoteParentEditor(dynamic_cast<TCustomViroZereEdit*>(RVData->GetAbsoluteRootData()->GetParentControl()));
       LoadNoteIntoEditor(FRVNote, item, false, false);
       FRVNote->SetModified(false);
@@ -505,6 +527,7 @@ TCustomViroZereEdit* TSViroZereEdit::StartEditNote(TCustomRVData* RVData, int It
     } else {
       if (FCurrentNote && FRVNote) SaveEditorToNote(FRVNote, FCurrentNote, true);
       FCurrentNote = nullptr;
+      FOpenNoteEntryText.reset();
       SetCurrentNoteParentEditor(nullptr);
       if (!FExternalRVN) ReleaseNoteEditor();
     }

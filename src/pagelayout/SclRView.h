@@ -1001,8 +1001,11 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   // Leaves the note editor for the note's parent editor, the caret just after the note.
   void ReturnToNote();
   // Writes the note editor's edits into Note (Undoable: as a step of the editor holding the note,
-  // which puts the note's text back).
-  void SaveEditorToNote(TCustomViroZereEdit* NoteEditor, TCustomRVItemInfo* Note, bool Undoable);
+  // which puts the note's text back). ForSaving: for a save of the document, with the note kept
+  // open; no step is recorded then, and the one recorded when the note is left puts back the text
+  // it was entered with.
+  void SaveEditorToNote(TCustomViroZereEdit* NoteEditor, TCustomRVItemInfo* Note, bool Undoable,
+                        bool ForSaving = false);
   // Undoing that step: Note, when Holder's document still numbers it, takes the text Text holds,
   // and the text it had is recorded on Holder's current list.
   void PutBackNoteText(TRVEditRVData* Holder, TCustomRVItemInfo* Note, TRVMemoryStream& Text);
@@ -1335,6 +1338,8 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   TRVStyle* FExternalRVStyleFooter = nullptr;
   TSRVDropTarget* FDropTarget = nullptr;  // held by the window's registration
   TCustomRVItemInfo* FCurrentNote = nullptr;
+  // The open note's text as it was entered, once a save stored other text into it.
+  std::unique_ptr<TRVMemoryStream> FOpenNoteEntryText;
   TCustomViroZereEdit* FCurrentNoteParentEditor = nullptr;
   TCustomViroZereEdit* FStoredHFEditor = nullptr;
   TSRVHeaderFooterType FStoredHFType = srvhftNormalHeader;

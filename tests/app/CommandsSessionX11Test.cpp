@@ -924,4 +924,39 @@ TEST_F(MainWindowStartX11, X11_KeysTypedAsSoonAsTheWindowShowsGoIntoTheDocument)
   edit->SetModified(/*Value=*/false);
 }
 
+// The window destroyed while shown, right after the toolkit's own editing menu of a tool bar's box
+// was opened by the right button (left open, closed by Escape or by an entry's letter): the box,
+// losing the keyboard as the window goes, took its text as chosen and ran the window's command in
+// its remains, on an editor going too.
+TEST_F(MainWindowStartX11, X11_TheWindowGoesRightAfterTheEditingMenuOfAToolBarBox) {
+  enum TClosed { Open, ByEscape, ByLetter };
+  const struct {
+    const char* Name;
+    bool FontBox;  // else the font size box
+    TClosed Closed;
+  } cases[] = {
+      {"the font box, left open", true, Open},        {"the font box, Escape", true, ByEscape},
+      {"the font box, a letter", true, ByLetter},     {"the font size box, left open", false, Open},
+      {"the font size box, Escape", false, ByEscape}, {"the font size box, a letter", false, ByLetter},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::unique_ptr<TMainForm> form = ShowMain();
+    TWidgetComboBox* box = c.FontBox ? Probe(form).cmbFont() : Probe(form).cmbFontSize();
+    // A click as the window has just shown may come before the box takes it: clicked again.
+    bool shown = false;
+    for (int i = 0; i < 3 && !shown; ++i) {
+      ASSERT_TRUE(Click(box->ScreenRect(), 3));
+      shown = IdleUntil([] { return !ShownMenuCaptions().empty(); }, 3);
+    }
+    ASSERT_TRUE(shown) << "no menu";
+    const std::vector<UnicodeString> captions = ShownMenuCaptions();
+    if (c.Closed != Open)
+      ASSERT_TRUE(Keys(c.Closed == ByEscape ? std::string("Escape") : AcceleratorKey(captions.back())));
+    form->ActiveInnerEditor()->SetModified(/*Value=*/false);
+    form.reset();
+    ProcessMessages();
+  }
+}
+
 }  // namespace commands_session_x11_test

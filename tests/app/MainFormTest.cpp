@@ -1209,13 +1209,12 @@ TEST_F(MainFormFixture, MemoryRunningOutWhileAnInsertedFileIsPlacedIsSaidAsTheIn
     int Undo, PlaceUndo, Item, Offs;
     bool operator==(const TState&) const = default;
   };
-  // The main text's history is left out for a footnote: the pages' editor adds a step of the
-  // note's to it as it stores the note's text, when that text differs from the note's (an
-  // insertion whose styles went in whole before an allocation failed).
+  // Saving the main text stores the open note's text into the note, and records no step: the
+  // main text's history is the same for every place.
   const auto state = [&] {
     return TState{rvf(e),
                   target == e ? std::string() : rvf(target),
-                  target == note ? -1 : e->GetEditRVData()->UndoList->Count(),
+                  e->GetEditRVData()->UndoList->Count(),
                   target->GetEditRVData()->UndoList->Count(),
                   target->GetCurItemNo(),
                   target->GetOffsetInCurItem()};

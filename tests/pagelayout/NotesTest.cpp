@@ -460,6 +460,81 @@ TEST(NotesOnPages, WhatIsTypedInANoteIsOneStepOfTheMainEditorThatPutsTheNotesTex
   EXPECT_EQ(f1->GetDocument()->GetItemTextW(0), u"one two three");
 }
 
+// Saving the document while a note is open stores the note's text and records no step (saving
+// is no edit); the step recorded when the note is left puts back the text it was entered with,
+// whatever a save stored in between: for a note of the main text and a text box of the header,
+// left as the save stored it, with the typing undone after the save, and typed into again and
+// saved a second time.
+TEST(NotesOnPages, SavingWhileANoteIsOpenRecordsNoStepAndLeavingItPutsBackTheTextItWasEnteredWith) {
+  enum TAfter { Nothing, TypingUndone, TypedAndSavedAgain };
+  const struct {
+    const char* Name;
+    bool InHeader;
+    TAfter After;
+    const char16_t* Left;  // the note's text once left
+    int Steps;             // the holder's steps recorded by the note
+    bool Modified;         // the holder changed since the (last) save
+  } cases[] = {
+      {"a footnote, left as saved", false, Nothing, u"one two", 1, false},
+      {"a footnote, the typing undone", false, TypingUndone, u"one", 0, true},
+      {"a footnote, typed and saved again", false, TypedAndSavedAgain, u"one two three", 1, false},
+      {"a text box of the header, left as saved", true, Nothing, u"one two", 1, false},
+      {"a text box of the header, the typing undone", true, TypingUndone, u"one", 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TNotesDoc t;
+    t.Para(u"text");
+    TCustomRVNoteItemInfo* note = nullptr;
+    if (!c.InHeader) note = t.Note<TRVFootnoteItemInfo>(1, u"one");
+    t.Para(u"more text");
+    t.Paginate();
+    TCustomViroZereEdit* holder = t.Main;
+    if (c.InHeader) {
+      ASSERT_TRUE(t.SRV->StartEditing(srvrveHeader));
+      holder = t.SRV->GetActiveEditor();
+      auto box = std::make_unique<TRVTextBoxItemInfo>(holder->GetRVData(), 0, 1, /*AReset=*/false);
+      box->GetDocument()->AddNL(u"one", 0, 0);
+      note = box.get();
+      ASSERT_TRUE(holder->InsertItem(u"", box.release()));
+    }
+    TCustomRVData* data = note->GetParentRVData();
+    const int steps = holder->GetEditRVData()->UndoList->Count();
+    TCustomViroZereEdit* n = t.SRV->StartEditNote(data, data->GetItemNo(note), /*ScrollToNote=*/false);
+    ASSERT_NE(n, nullptr);
+    const auto type = [n](const std::u16string& Text) {
+      n->SetSelectionBounds(0, n->GetOffsAfterItem(0), 0, n->GetOffsAfterItem(0));
+      n->InsertText(Text);
+    };
+    // Saved as a file is: the document is then as the file holds it.
+    const auto save = [&] {
+      SavedMain(t);
+      t.Main->SetModified(false);
+      holder->SetModified(false);
+    };
+    type(u" two");
+    save();
+    EXPECT_EQ(note->GetDocument()->GetItemTextW(0), u"one two") << "saved";
+    EXPECT_EQ(holder->GetEditRVData()->UndoList->Count(), steps) << "saved";
+    if (c.After == TypingUndone) n->Undo();
+    if (c.After == TypedAndSavedAgain) {
+      type(u" three");
+      save();
+    }
+    t.SRV->ReturnToNote();
+    ASSERT_EQ(t.SRV->GetActiveEditor(), holder);
+    EXPECT_EQ(note->GetDocument()->GetItemTextW(0), c.Left);
+    EXPECT_EQ(holder->GetEditRVData()->UndoList->Count(), steps + c.Steps);
+    EXPECT_EQ(holder->GetModified(), c.Modified);
+    if (c.Steps == 0) continue;
+    EXPECT_EQ(holder->UndoAction(), rvutModifyItem);
+    holder->Undo();
+    EXPECT_EQ(note->GetDocument()->GetItemTextW(0), u"one") << "undone";
+    holder->Redo();
+    EXPECT_EQ(note->GetDocument()->GetItemTextW(0), c.Left) << "redone";
+  }
+}
+
 TEST(NotesOnPages, AnExternalNoteEditorServesInsteadOfTheInternalOne) {
   TNotesDoc t;
   t.Para(u"text");

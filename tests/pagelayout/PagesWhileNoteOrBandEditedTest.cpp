@@ -1,28 +1,46 @@
 // The main text's pages follow what is done in a header, a footer or a note while it is being
-// edited: after every step, and after each step undone, the pages (with the parts of the notes that
-// go on over several) are those a new layout of the document makes.
+// edited: after every step, after each step undone and after each step redone, the pages (with the
+// parts of the notes that go on over several) are those a new layout of the document makes.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "NotesTestUtil.h"
 #include "engine/tables/RVTable.h"
 #include "engine/tables/RVTableCellData.h"
+#include "platform/graphics/Pictures.h"
+#include "platform/ui/Clipbrd.h"
 #include "platform/ui/Input.h"
 
 namespace {
 
 TEST(PagesWhileNoteOrBandEdited, ThePagesAreThoseOfANewLayoutAfterEveryStep) {
-  enum TPlace { Header, Footer, Footnote, FootnoteInCell, Endnote, LongEndnote, LongFootnote };
-  enum TAction { EnterPressed, TableInserted, TextWithLineEnds };
+  enum TPlace { Header, Footer, Footnote, FootnoteInCell, Endnote, LongEndnote, LongFootnote, Sidenote, TextBox };
+  // Each action's three steps change the text's height: a line typed, several paragraphs pasted,
+  // a paragraph deleted by Delete, a table's rows inserted or deleted, a picture inserted, a
+  // paragraph style with room above applied to all, a page break inserted.
+  enum TAction {
+    EnterPressed,
+    TableInserted,
+    TextWithLineEnds,
+    LineTyped,
+    ParagraphsPasted,
+    ParagraphDeleted,
+    RowsInserted,
+    RowsDeleted,
+    PictureInserted,
+    StyleApplied,
+    PageBreak
+  };
   struct TCase {
-    const char* Name;
+    std::string Name;
     TPlace Place;
     TAction Action;
   };
-  const TCase cases[] = {
+  std::vector<TCase> cases = {
       {"the footer, a 4 x 2 table inserted", Footer, TableInserted},
       {"the header, Enter pressed", Header, EnterPressed},
       {"the header, text with line ends inserted", Header, TextWithLineEnds},
@@ -35,6 +53,16 @@ TEST(PagesWhileNoteOrBandEdited, ThePagesAreThoseOfANewLayoutAfterEveryStep) {
       {"a footnote over several pages, Enter pressed", LongFootnote, EnterPressed},
       {"a footnote over several pages, text with line ends inserted", LongFootnote, TextWithLineEnds},
   };
+  // Every edit in every kind of note and band.
+  for (const auto& [place, placeName] : {std::pair{Header, "the header"}, std::pair{Footer, "the footer"},
+                                         std::pair{Footnote, "a new footnote"}, std::pair{Endnote, "a new endnote"},
+                                         std::pair{Sidenote, "a new sidenote"}, std::pair{TextBox, "a new text box"}})
+    for (const auto& [action, actionName] :
+         {std::pair{LineTyped, "a line typed"}, std::pair{ParagraphsPasted, "paragraphs pasted"},
+          std::pair{ParagraphDeleted, "a paragraph deleted"}, std::pair{RowsInserted, "a table's rows inserted"},
+          std::pair{RowsDeleted, "a table's rows deleted"}, std::pair{PictureInserted, "a picture inserted"},
+          std::pair{StyleApplied, "a paragraph style applied"}, std::pair{PageBreak, "a page break inserted"}})
+      cases.push_back({std::string(placeName) + ", " + actionName, place, action});
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     TNotesDoc t;
@@ -59,15 +87,21 @@ TEST(PagesWhileNoteOrBandEdited, ThePagesAreThoseOfANewLayoutAfterEveryStep) {
         e = t.SRV->GetActiveEditor();
         break;
       case Footnote:
-      case Endnote: {
+      case Endnote:
+      case Sidenote:
+      case TextBox: {
         // Inserted after the third line's first word, as the insert commands make it (its text
         // opens with its mark), and opened.
         t.Main->SetSelectionBounds(2, 2, 2, 2);
         std::unique_ptr<TCustomRVNoteItemInfo> note;
         if (c.Place == Footnote)
           note = std::make_unique<TRVFootnoteItemInfo>(t.Doc(), 0, 1, /*AReset=*/false);
-        else
+        else if (c.Place == Endnote)
           note = std::make_unique<TRVEndnoteItemInfo>(t.Doc(), 0, 1, /*AReset=*/false);
+        else if (c.Place == Sidenote)
+          note = std::make_unique<TRVSidenoteItemInfo>(t.Doc(), 0, 1, /*AReset=*/false);
+        else
+          note = std::make_unique<TRVTextBoxItemInfo>(t.Doc(), 0, 1, /*AReset=*/false);
         TRVNoteData* body = note->GetDocument();
         body->AddItem(u"", new TRVNoteReferenceItemInfo(body, 0));
         body->AddNL(u" ", 0, -1);
@@ -105,9 +139,22 @@ TEST(PagesWhileNoteOrBandEdited, ThePagesAreThoseOfANewLayoutAfterEveryStep) {
       }
     }
     ASSERT_NE(e, nullptr);
-    const int last = e->GetItemCount() - 1;
-    e->SetSelectionBounds(last, e->GetOffsAfterItem(last), last, e->GetOffsAfterItem(last));
+    const auto toEnd = [e] {
+      const int last = e->GetItemCount() - 1;
+      e->SetSelectionBounds(last, e->GetOffsAfterItem(last), last, e->GetOffsAfterItem(last));
+    };
+    toEnd();
+    // What the steps work on: paragraphs to delete, a table whose rows go and come.
+    TRVTableItemInfo* table = nullptr;
+    if (c.Action == ParagraphDeleted) e->InsertText(u"\r\nfirst\r\nsecond\r\nthird\r\nfourth");
+    if (c.Action == RowsInserted || c.Action == RowsDeleted) {
+      auto made = TRVTableItemInfo::CreateEx(c.Action == RowsDeleted ? 5 : 1, 2, e->GetRVData());
+      table = made.get();
+      ASSERT_TRUE(e->InsertItem(u"", made.release()));
+    }
+    toEnd();
     EXPECT_EQ(t.PagesUnlikeANewLayout(), "") << "opened";
+    const int kept = e->GetEditRVData()->UndoList->Count();
     for (int step = 0; step < 3; ++step) {
       SCOPED_TRACE("step " + std::to_string(step + 1));
       switch (c.Action) {
@@ -119,13 +166,55 @@ TEST(PagesWhileNoteOrBandEdited, ThePagesAreThoseOfANewLayoutAfterEveryStep) {
           ASSERT_TRUE(e->InsertItem(u"", TRVTableItemInfo::CreateEx(4, 2, e->GetRVData()).release()));
           break;
         case TextWithLineEnds: e->InsertText(u"one\r\ntwo\r\nthree"); break;
+        case LineTyped:
+          e->Perform(WM_KEYDOWN, VK_RETURN, 0);
+          e->Perform(WM_KEYUP, VK_RETURN, 0);
+          for (const char16_t ch : std::u16string(u"typed")) e->Perform(WM_CHAR, ch, 0);
+          break;
+        case ParagraphsPasted:
+          Clipboard()->SetAsText(u"pasted one\r\npasted two\r\npasted three");
+          e->Paste();
+          break;
+        case ParagraphDeleted: {
+          // The last paragraph with the line break before it.
+          const int last = e->GetItemCount() - 1;
+          e->SetSelectionBounds(last - 1, e->GetOffsAfterItem(last - 1), last, e->GetOffsAfterItem(last));
+          e->Perform(WM_KEYDOWN, VK_DELETE, 0);
+          e->Perform(WM_KEYUP, VK_DELETE, 0);
+          break;
+        }
+        case RowsInserted: table->InsertRows(table->RowCount(), 2, 0, /*Select=*/false); break;
+        case RowsDeleted: table->DeleteRows(0, 1, /*DecreaseHeight=*/true, /*EditCellAfter=*/false); break;
+        case PictureInserted: {
+          auto bmp = std::make_unique<TBitmap>();
+          bmp->SetSize(60, 70);
+          ASSERT_TRUE(e->InsertPicture(u"", bmp.release(), rvvaBaseline));
+          break;
+        }
+        case StyleApplied: {
+          TRVStyle* style = e->GetStyle();
+          TParaInfo* spaced = style->ParaStyles()->Add();
+          spaced->Assign(style->ParaStyles()->Items(0));
+          spaced->SetSpaceBefore(style->PixelsToUnits(12 * (step + 1)));
+          e->SelectAll();
+          e->ApplyParaStyle(style->ParaStyles()->Count() - 1);
+          break;
+        }
+        case PageBreak: e->InsertPageBreak(); break;
       }
+      toEnd();
       EXPECT_EQ(t.PagesUnlikeANewLayout(), "");
     }
-    if (c.Place != LongEndnote && c.Place != LongFootnote) continue;
-    for (int step = 0; step < 3; ++step) {
-      SCOPED_TRACE("step " + std::to_string(step + 1) + " undone");
+    // Each step undone, then each redone.
+    const int made = e->GetEditRVData()->UndoList->Count() - kept;
+    for (int step = 0; step < made; ++step) {
+      SCOPED_TRACE("step " + std::to_string(made - step) + " undone");
       e->Undo();
+      EXPECT_EQ(t.PagesUnlikeANewLayout(), "");
+    }
+    for (int step = 0; step < made; ++step) {
+      SCOPED_TRACE("step " + std::to_string(step + 1) + " redone");
+      e->Redo();
       EXPECT_EQ(t.PagesUnlikeANewLayout(), "");
     }
   }
