@@ -1563,10 +1563,10 @@ TEST_F(PaperRoads, APicturesTransparentPartsShowWhatLiesUnderThemOnEveryRoad) {
       return page.At(std::min(right + (right - left + 1) / 2, page.Width - 1), (top + bottom) / 2);
     };
     auto channel = [](std::uint32_t C, int Shift) { return int((C >> Shift) & 0xFF); };
-    const std::uint32_t shown = rightHalf(
-        [&](std::uint32_t C) { return channel(C, 0) > 200 && channel(C, 16) < 80 && channel(C, 8) < 80; });
-    const std::uint32_t opaque = rightHalf(
-        [&](std::uint32_t C) { return channel(C, 16) > 200 && channel(C, 0) > 200 && channel(C, 8) < 80; });
+    const std::uint32_t shown =
+        rightHalf([&](std::uint32_t C) { return channel(C, 0) > 200 && channel(C, 16) < 80 && channel(C, 8) < 80; });
+    const std::uint32_t opaque =
+        rightHalf([&](std::uint32_t C) { return channel(C, 16) > 200 && channel(C, 0) > 200 && channel(C, 8) < 80; });
     EXPECT_NE(shown, 0xFFFFFFFFu) << "the transparent picture is not on the page";
     EXPECT_NE(opaque, 0xFFFFFFFFu) << "the opaque picture is not on the page";
     EXPECT_TRUE(channel(shown, 8) > 120 && channel(shown, 16) < 80 && channel(shown, 0) < 80)

@@ -86,7 +86,8 @@ struct TColourPage {
   std::string Pixels;
   // The pixel as 0xRRGGBB.
   std::uint32_t At(int X, int Y) const {
-    const auto* p = reinterpret_cast<const unsigned char*>(Pixels.data()) + (static_cast<std::size_t>(Y) * Width + X) * 3;
+    const auto* p =
+        reinterpret_cast<const unsigned char*>(Pixels.data()) + (static_cast<std::size_t>(Y) * Width + X) * 3;
     return std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 | p[2];
   }
 };
