@@ -428,14 +428,12 @@ bool TRVGraphicItemInfo::ReadRVFLine(const TRVRawByteString& s, TCustomRVData* A
   const TRVCodePage cp = st ? st->DefCodePage : 0;
   if (LineNo == 0) {
     Name = DecodeRVFString(s, UTF8Strings, cp);
-  } else if (ReadType == 1) {
-    TRVRectItemInfo::ReadRVFLine(s, ARVData, ReadType, LineNo, LineCount, Name, ReadMode, ReadState, UTF8Strings,
-                                 AssStyleNameUsed);
-  } else if (LineNo == 1) {
+  } else if (ReadType != 1 && LineNo == 1) {
     FClassName = s;
-  } else if (LineNo == LineCount - 1) {
+  } else if (ReadType != 1 && LineNo == LineCount - 1) {
     if (!ReadPictureData(s, ARVData, ReadType == 0)) return false;
   } else {
+    // The rectangle's own lines (every line after the name of a picture written without its data).
     TRVRectItemInfo::ReadRVFLine(s, ARVData, ReadType, LineNo, LineCount, Name, ReadMode, ReadState, UTF8Strings,
                                  AssStyleNameUsed);
   }

@@ -866,10 +866,7 @@ void TCustomRVFormattedData::FormatTextItem(int ItemNo, const TRVScreenAndDevice
         continue;
       }
     }
-    if (piece != count || consumed)
-      size = MeasureText(text + pos, piece, S);
-    else if (count == 0)
-      size = MeasureText(text + pos, piece, S);
+    if (piece != count || consumed || count == 0) size = MeasureText(text + pos, piece, S);
     AddTextDrawItem(ItemNo, pos, piece, size, newLine, S);
     newLine = false;
     pos += piece;
