@@ -93,16 +93,19 @@ bool TMainForm::AddTextInPieces(TCustomViroZereEdit* Edit, const UnicodeString& 
   const TFinally reading([this] { EndReading(); });
   const std::size_t piece = std::max<std::size_t>(TextPieceChars, 1);
   std::size_t start = 0;
-  while (start < Text.size()) {
+  // The window answers before the first piece as after each: the file was just read and decoded
+  // whole, which takes a while of its own.
+  bool stopped = hold.Step();
+  while (!stopped && start < Text.size()) {
     // Each piece ends before a line break, which the next piece's new paragraph stands for.
     std::size_t end = 0, next = 0;
     NextTextPiece(Text, start, piece, end, next);
     Edit->AddTextNLW(Text.substr(start, end - start), StyleNo, ParaNo, ParaNo);
     start = next;
     ProgressSet(static_cast<int>(static_cast<double>(start) * 100 / static_cast<double>(Text.size())));
-    if (start < Text.size() && hold.Step()) break;
+    stopped = start < Text.size() && hold.Step();
   }
-  const bool whole = start >= Text.size();
+  const bool whole = !stopped && start >= Text.size();
   // A stopped reading leaves nothing of the file behind.
   if (!whole) Edit->Clear();
   return whole;
@@ -123,6 +126,12 @@ bool TMainForm::InsertTextInPieces(TCustomViroZereEdit* Edit, const UnicodeStrin
   TInputHold hold;
   BeginReading(FileName);
   const TFinally reading([this] { EndReading(); });
+  // The window answers before the first piece as after each (the file was just decoded whole);
+  // stopped there, nothing went in.
+  if (hold.Step()) {
+    FReadingStopped = true;
+    return false;
+  }
   const std::size_t piece = std::max<std::size_t>(InsertPieceChars, 1);
   std::size_t start = 0;
   bool refused = false;

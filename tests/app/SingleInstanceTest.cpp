@@ -136,7 +136,9 @@ TEST(SingleInstance, AFirstThatNeverAnswersLetsTheSecondRunOnItsOwnInTime) {
     EXPECT_EQ(second.Acquire({u"p", u"x.rtf"}, TimeoutMs), siUnavailable);
     EXPECT_FALSE(second.Error().empty());
   };
-  const double shorter = growth::BestSeconds([&] { wait(400); }, 1);
+  // The wait is the subject, so the wall times it; the shorter is the best of three, as a busy
+  // machine only lengthens a wait (which could only help the longer one pass).
+  const double shorter = growth::BestSeconds([&] { wait(400); }, 3);
   const double longer = growth::BestSeconds([&] { wait(1600); }, 1);
   EXPECT_LT(2 * shorter, longer) << shorter << " s and " << longer << " s";
 }

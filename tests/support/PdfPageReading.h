@@ -1,8 +1,9 @@
 // A PDF file's pages as independent readers give them back: the words with their boxes
-// (pdftotext -bbox) and a page rendered grey (pdftoppm).
+// (pdftotext -bbox) and a page rendered grey or in colour (pdftoppm).
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -43,23 +44,57 @@ struct TGreyPage {
   }
 };
 
-// Page Page of a PDF file at Ppi pixels an inch; empty when it cannot be rendered.
-inline TGreyPage RenderedPdfPage(const std::string& Pdf, int Page = 1, int Ppi = 96) {
+namespace pdf_page_reading_detail {
+
+// Page Page of a PDF file rendered at Ppi pixels an inch, grey or in colour: its size and its
+// bytes (one a pixel, or red, green and blue); no bytes when it cannot be rendered.
+inline std::string RenderedPixels(const std::string& Pdf, int Page, int Ppi, bool Grey, int& Width, int& Height) {
   const std::string stem = Pdf + "-page";
   const std::string n = std::to_string(Page);
-  RunForOutput("pdftoppm -r " + std::to_string(Ppi) + " -gray -singlefile -f " + n + " -l " + n + " '" + Pdf + "' '" +
-               stem + "' 2>&1");
-  std::ifstream in(stem + ".pgm", std::ios::binary);
-  TGreyPage page;
-  std::string magic;
+  RunForOutput("pdftoppm -r " + std::to_string(Ppi) + (Grey ? " -gray" : "") + " -singlefile -f " + n + " -l " + n +
+               " '" + Pdf + "' '" + stem + "' 2>&1");
+  const std::string file = stem + (Grey ? ".pgm" : ".ppm");
+  std::ifstream in(file, std::ios::binary);
+  std::string magic, pixels;
   int depth = 0;
-  in >> magic >> page.Width >> page.Height >> depth;
+  Width = Height = 0;
+  in >> magic >> Width >> Height >> depth;
   in.get();
-  if (magic != "P5" || depth != 255 || page.Width <= 0 || page.Height <= 0) return {};
-  page.Pixels.resize(static_cast<std::size_t>(page.Width) * page.Height);
-  in.read(page.Pixels.data(), static_cast<std::streamsize>(page.Pixels.size()));
+  if (magic == (Grey ? "P5" : "P6") && depth == 255 && Width > 0 && Height > 0) {
+    pixels.resize(static_cast<std::size_t>(Width) * Height * (Grey ? 1 : 3));
+    in.read(pixels.data(), static_cast<std::streamsize>(pixels.size()));
+  }
   in.close();
   std::error_code ec;
-  std::filesystem::remove(stem + ".pgm", ec);
+  std::filesystem::remove(file, ec);
+  if (pixels.empty()) Width = Height = 0;
+  return pixels;
+}
+
+}  // namespace pdf_page_reading_detail
+
+// Page Page of a PDF file at Ppi pixels an inch; empty when it cannot be rendered.
+inline TGreyPage RenderedPdfPage(const std::string& Pdf, int Page = 1, int Ppi = 96) {
+  TGreyPage page;
+  page.Pixels = pdf_page_reading_detail::RenderedPixels(Pdf, Page, Ppi, /*Grey=*/true, page.Width, page.Height);
+  return page;
+}
+
+// A page rendered in colour: its width, height and three bytes a pixel.
+struct TColourPage {
+  int Width = 0, Height = 0;
+  std::string Pixels;
+  // The pixel as 0xRRGGBB.
+  std::uint32_t At(int X, int Y) const {
+    const auto* p =
+        reinterpret_cast<const unsigned char*>(Pixels.data()) + (static_cast<std::size_t>(Y) * Width + X) * 3;
+    return std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 | p[2];
+  }
+};
+
+// Page Page of a PDF file in colour at Ppi pixels an inch; empty when it cannot be rendered.
+inline TColourPage RenderedPdfPageInColour(const std::string& Pdf, int Page = 1, int Ppi = 96) {
+  TColourPage page;
+  page.Pixels = pdf_page_reading_detail::RenderedPixels(Pdf, Page, Ppi, /*Grey=*/false, page.Width, page.Height);
   return page;
 }

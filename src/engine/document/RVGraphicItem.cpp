@@ -12,6 +12,7 @@
 #include "engine/styles/RVStyle.h"
 #include "platform/base/SysUtils.h"
 #include "platform/graphics/Graphics.h"
+#include "platform/graphics/Jpeg.h"
 
 // ---- construction -------------------------------------------------------------------------------------
 
@@ -427,14 +428,12 @@ bool TRVGraphicItemInfo::ReadRVFLine(const TRVRawByteString& s, TCustomRVData* A
   const TRVCodePage cp = st ? st->DefCodePage : 0;
   if (LineNo == 0) {
     Name = DecodeRVFString(s, UTF8Strings, cp);
-  } else if (ReadType == 1) {
-    TRVRectItemInfo::ReadRVFLine(s, ARVData, ReadType, LineNo, LineCount, Name, ReadMode, ReadState, UTF8Strings,
-                                 AssStyleNameUsed);
-  } else if (LineNo == 1) {
+  } else if (ReadType != 1 && LineNo == 1) {
     FClassName = s;
-  } else if (LineNo == LineCount - 1) {
+  } else if (ReadType != 1 && LineNo == LineCount - 1) {
     if (!ReadPictureData(s, ARVData, ReadType == 0)) return false;
   } else {
+    // The rectangle's own lines (every line after the name of a picture written without its data).
     TRVRectItemInfo::ReadRVFLine(s, ARVData, ReadType, LineNo, LineCount, Name, ReadMode, ReadState, UTF8Strings,
                                  AssStyleNameUsed);
   }
@@ -487,6 +486,25 @@ void TRVGraphicItemInfo::Print(TCanvas* Canvas, int X, int Y, int, bool, bool, b
   }
 }
 
+namespace {
+
+// The pixels of a picture with parts not wholly opaque (a PNG's alpha channel, a GIF's
+// transparent colour, a bitmap's own alpha), straight; empty for an opaque picture. A JPEG has
+// no alpha and is not decoded for the question.
+TPixelImage TranslucentPixels(const TGraphic& G) {
+  if (const auto* b = dynamic_cast<const TBitmap*>(&G)) {
+    if (b->GetPixelFormat() != pf32bit || b->GetAlphaFormat() == afIgnored) return {};
+  } else if (!G.GetTransparent() || G.InstanceOf(TJPEGImage::StaticClass())) {
+    return {};
+  }
+  TPixelImage px = G.ToPixels();
+  if (!px.HasAlpha || std::all_of(px.Pixels.begin(), px.Pixels.end(), [](std::uint32_t p) { return p >> 24 == 255; }))
+    return {};
+  return px;
+}
+
+}  // namespace
+
 bool TRVGraphicItemInfo::PrintToBitmap(TObject* Bkgnd, bool, TCustomRVData*, int, TRVMultiDrawItemPart* Part,
                                        TRVColorMode) {
   auto* bmp = dynamic_cast<TBitmap*>(Bkgnd);
@@ -495,6 +513,23 @@ bool TRVGraphicItemInfo::PrintToBitmap(TObject* Bkgnd, bool, TCustomRVData*, int
   const int w = g->GetWidth(), h = g->GetHeight();
   try {
     if (BackgroundColor == clNone) {
+      // A picture with transparent parts goes on paper with them: the bitmap takes its pixels
+      // and their alpha (of the part's rows), so that what lies under the picture shows through
+      // them, rather than the white the bitmap starts with.
+      if (TPixelImage px = TranslucentPixels(*g); !px.Empty() && px.Width == w && px.Height == h) {
+        if (auto* part = dynamic_cast<TRVImagePrintPart*>(Part)) {
+          // The part's rows, as high as the bitmap is; rows below the picture stay transparent.
+          TPixelImage rows;
+          rows.HasAlpha = true;
+          rows.Resize(w, std::max(bmp->GetHeight(), 0), 0);
+          for (int y = 0; y < rows.Height; ++y)
+            if (const int from = part->ImgTop + y; from >= 0 && from < h)
+              std::copy_n(px.Pixels.begin() + std::ptrdiff_t(from) * w, w, rows.Pixels.begin() + std::ptrdiff_t(y) * w);
+          px = std::move(rows);
+        }
+        bmp->FromPixels(px);
+        return true;
+      }
       if (bmp->GetWidth() != w || (!Part && bmp->GetHeight() != h)) {
         bmp->SetSize(w, Part ? bmp->GetHeight() : h);
         bmp->GetCanvas()->Brush().SetColor(clWhite);

@@ -603,10 +603,14 @@ void TCustomRVFormattedData::CompletePendingFormat() {
     CloseFormatRun(*pending->S, pending->LastVisible, pending->SaD);
     AdjustVScrollUnits();
   }
-  // What the full formatting does after its run.
+  // What the full formatting does after its run: a new area size is a run of the whole document
+  // where it changes the room the lines were made for (a scroll bar come or gone). In the same
+  // room the lines and the widths measured as the parts went stand, as the check of a part's new
+  // area size keeps them (Format_): the whole document is not walked again in this last slice.
   const int oldAreaW = GetAreaWidth(), oldAreaH = GetAreaHeight();
   SetAreaToDocumentSize();
-  if (GetAreaWidth() != oldAreaW || GetAreaHeight() != oldAreaH) {
+  const int room = FormattingRoom(GetDevLeftMargin(&pending->SaD), GetDevRightMargin(&pending->SaD));
+  if ((GetAreaWidth() != oldAreaW || GetAreaHeight() != oldAreaH) && room != pending->Room) {
     State.Exclude(rvstSkipFormatting);
     State.Exclude(rvstFormatting);
     Format_(false, false, false, 1, pending->Canvas, false, false, false, false, false);
@@ -862,10 +866,7 @@ void TCustomRVFormattedData::FormatTextItem(int ItemNo, const TRVScreenAndDevice
         continue;
       }
     }
-    if (piece != count || consumed)
-      size = MeasureText(text + pos, piece, S);
-    else if (count == 0)
-      size = MeasureText(text + pos, piece, S);
+    if (piece != count || consumed || count == 0) size = MeasureText(text + pos, piece, S);
     AddTextDrawItem(ItemNo, pos, piece, size, newLine, S);
     newLine = false;
     pos += piece;

@@ -269,8 +269,10 @@ TEST(TablePaint, BorderLinesAreClippedToThePaintedArea) {
     auto near = [](int V) { return V == -Far ? -200 : V == Far ? 200 : V; };
     const TRect Near(near(c.Border.Left), near(c.Border.Top), near(c.Border.Right), near(c.Border.Bottom));
     draw(Near);
-    const double usual = growth::BestSeconds([&] { draw(Near); }, 5);
-    const double far = growth::BestSeconds([&] { draw(c.Border); }, 5);
+    // Timed by the process's CPU: on a busy machine a wait for a core would count against
+    // whichever border it fell in.
+    const double usual = growth::BestSeconds([&] { draw(Near); }, 5, growth::Measure::Cpu);
+    const double far = growth::BestSeconds([&] { draw(c.Border); }, 5, growth::Measure::Cpu);
     EXPECT_LT(far, 10 * usual) << far << " s against " << usual << " s";
     canvas->FillRect(TRect(0, 0, 100, 40));
     draw(c.Border);

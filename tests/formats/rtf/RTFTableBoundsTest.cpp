@@ -57,12 +57,14 @@ TEST_F(RTFTableBounds, RowGeometryAtTheIntegersExtremesPaintsAtOnce) {
   };
   ASSERT_TRUE(Load(Ordinary));
   show();
-  const double ordinary = growth::BestSeconds(show, 5);
+  // Timed by the process's CPU, best of five: on a busy machine a wait for a core would count
+  // against whichever table it fell in.
+  const double ordinary = growth::BestSeconds(show, 5, growth::Measure::Cpu);
   Editor->Clear();
   EXPECT_TRUE(Load(Huge));
   TRVTableItemInfo* T = Table();
   ASSERT_NE(T, nullptr);
-  const double huge = growth::BestSeconds(show, 5);
+  const double huge = growth::BestSeconds(show, 5, growth::Measure::Cpu);
   // Lengths are bounded at 200 inches either way when read: the table is no wider than that.
   EXPECT_LE(T->GetFormattingInfo()->FWidth, 2 * 200 * 96 + 100);
   EXPECT_LT(huge, 100 * ordinary) << huge << " s against " << ordinary << " s";

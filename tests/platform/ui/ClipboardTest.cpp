@@ -245,13 +245,14 @@ TEST_F(ClipboardTest, FormatsAreAskedOnceUntilTheContentChanges) {
     for (int i = 0; i < Files; ++i) r += "file:///tmp/file" + std::to_string(i) + ".txt\r\n";
     return r;
   };
-  // The time of many questions, the least of a few tries (the machine may be busy in one of them).
+  // The process's CPU time of many questions, the least of a few tries: a wait for a core on a
+  // busy machine counts in neither.
   auto askSeconds = [&] {
     return growth::BestSeconds(
         [&] {
           for (int i = 0; i < 1000; ++i) EXPECT_TRUE(cb.HasFormat(CF_HDROP));
         },
-        5);
+        5, growth::Measure::Cpu);
   };
   PutMime({{"text/uri-list", uriList(10)}});
   const double few = askSeconds();

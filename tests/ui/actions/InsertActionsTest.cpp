@@ -187,13 +187,15 @@ TEST_F(InsertCommands, NextFontFindsAFaceWithTheGlyphQuickly) {
   while (Names.size() < 500)
     for (int i = 0; i < D.cmbFont->Count() && Names.size() < 500; ++i) Names.push_back(D.cmbFont->ItemText(i));
   auto search = [&] { EXPECT_EQ(FindFamilyWithGlyph(Names, 0, 0x10FFFD), -1); };
+  // Timed by the process's CPU, best of five: on a busy machine a wait for a core would count
+  // against whichever search it fell in.
   const double read = growth::BestSeconds(
       [&] {
         ForgetFontCoverage();
         search();
       },
-      3);
-  const double kept = growth::BestSeconds(search, 3);
+      5, growth::Measure::Cpu);
+  const double kept = growth::BestSeconds(search, 5, growth::Measure::Cpu);
   EXPECT_LT(2 * kept, read) << kept << " s against " << read << " s";
 }
 

@@ -231,7 +231,8 @@ TEST_F(StyleFiles, ManyTemplatesOfOneNameAreAddedRenamedAtOnce) {
     chosen.back()->SetName(u"Mine");
   }
   // The names grow with the count, so eight times the templates may cost up to 64 times as much;
-  // a search through every name for every "_" costs 512 times.
+  // a search through every name for every "_" costs 512 times. Timed by the process's CPU, best
+  // of five: a wait for a core on a busy machine counts in neither size.
   const double ratio = growth::Ratio(
       [&](int N) {
         TRVStyle scratch{nullptr};
@@ -240,7 +241,7 @@ TEST_F(StyleFiles, ManyTemplatesOfOneNameAreAddedRenamedAtOnce) {
                                     std::vector<TRVStyleTemplate*>(chosen.begin(), chosen.begin() + N),
                                     rvsimAddRenamed);
       },
-      Count / 8, Count);
+      Count / 8, Count, 5, growth::Measure::Cpu);
   EXPECT_LT(ratio, 200.0);
   const int before = T->Count();
   const std::vector<TRVStyleTemplate*> got = RVAddImportedStyleTemplates(T, chosen, rvsimAddRenamed);

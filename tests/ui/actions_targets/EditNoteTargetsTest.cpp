@@ -63,13 +63,14 @@ TEST(EditNoteTargets, FollowsTheNotesOfTheMainText) {
   EXPECT_FALSE(f.Enabled()) << "deleted";
 }
 
-// The time of many updates, the least of a few tries (the machine may be busy in one of them).
+// The process's CPU time of many updates, the least of a few tries: a wait for a core on a busy
+// machine counts in neither.
 double UpdateSeconds(EditNoteFixture& f) {
   return growth::BestSeconds(
       [&] {
         for (int i = 0; i < 1000; ++i) f.Edit.UpdateTarget(f.t.Main);
       },
-      5);
+      5, growth::Measure::Cpu);
 }
 
 TEST(EditNoteTargets, AnIdleUpdateDoesNotWalkTheDocument) {
