@@ -147,7 +147,9 @@ void TRVEditRVData::EndItemModifyEx(int ItemNo, int ModifyData, int SelStartNo, 
                                     int SelEndOffs) {
   const bool Full = WidthRuleRequiresFull(ModifyData, CalculateMinItemWidthPlusEx(ItemNo));
   ReformatEx(Full, true, false, ItemNo, false, SelStartNo, SelStartOffs, SelEndNo, SelEndOffs, false);
-  if (!Full) FormatStaleNumbersAfter(ItemNo);
+  // A full formatting laid out every number of this document: those of the documents holding it
+  // are looked at still.
+  FormatStaleNumbersAfter(Full ? ItemCount() - 1 : ItemNo);
   // A command that reopened a table's cell did it before this layout: the editor follows its cell.
   if (ItemNo >= 0 && ItemNo < ItemCount()) GetItem(ItemNo)->LaidOutAfterModify(this, ItemNo);
 }
