@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "NotesTestUtil.h"
+#include "engine/document/RVMarkerItem.h"
+#include "engine/layout/DrawLines.h"
 #include "engine/styles/RVStyle.h"
 #include "engine/tables/NumberingListsTestUtil.h"
 #include "engine/tables/RVTable.h"
@@ -335,6 +337,135 @@ TEST(ListsInNoteText, CtrlZInANoteThatPutsItsTextBackLeavesNoMarkerOfItsTableLis
   PaintFootnotes(t);
   EXPECT_TRUE(ListsHoldOnlyLiveItems(note->GetDocument()));
   EXPECT_EQ(ListedMarkers(note->GetDocument()), 1);
+}
+
+// Item ItemNo of D numbered in list 0.
+void Number(TCustomRVData* D, int ItemNo) { D->SetListMarkerInfo(ItemNo, 0, 0, 1, 0, /*AUseStartFrom=*/false); }
+
+// A 2 x 2 table added to Doc; its first cell holds a numbered item or, at a depth above 0, the
+// table of the next depth and a paragraph after it.
+TRVTableItemInfo* AddNestedTables(TCustomRVData* Doc, int Depth) {
+  auto t = TRVTableItemInfo::CreateEx(2, 2, Doc);
+  TRVTableItemInfo* table = t.get();
+  Doc->AddItem(u"", std::move(t));
+  for (int r = 0; r < 2; ++r)
+    for (int c = 0; c < 2; ++c) {
+      table->GetCells(r, c)->Clear();
+      table->GetCells(r, c)->AddNL(u"cell", 0, 0);
+    }
+  TRVTableCellData* first = table->GetCells(0, 0);
+  if (Depth == 0) {
+    first->AddNL(u"the ninth", 0, 0);
+    Number(first, first->ItemCount() - 1);
+  } else {
+    AddNestedTables(first, Depth - 1);
+    first->AddNL(u"after", 0, 0);
+  }
+  return table;
+}
+
+// The first table among D's items, nil for none.
+TRVTableItemInfo* FirstTable(TCustomRVData* D) {
+  for (int i = 0; i < D->ItemCount(); ++i)
+    if (auto* table = dynamic_cast<TRVTableItemInfo*>(D->GetItem(i))) return table;
+  return nullptr;
+}
+
+// D's lines, and the columns and rows of its tables.
+std::string LinesAndGrids(TCustomRVFormattedData* D) {
+  std::string r;
+  for (int i = 0; i < D->DrawItems->Count(); ++i) {
+    const TRVDrawLineInfo* d = D->DrawItems->Get(i);
+    r += std::to_string(i) + ": " + std::to_string(d->Left) + "," + std::to_string(d->Top) + " " +
+         std::to_string(d->Width) + "x" + std::to_string(d->Height) + "\n";
+  }
+  for (int i = 0; i < D->ItemCount(); ++i)
+    if (auto* table = dynamic_cast<TRVTableItemInfo*>(D->GetItem(i))) {
+      r += "table " + std::to_string(i) + " cols";
+      for (int c = 0; c < table->Fmt->ColWidths.Count(); ++c) r += " " + std::to_string(table->Fmt->ColWidths.Get(c));
+      r += " rows";
+      for (int k = 0; k < table->Fmt->RowHeights.Count(); ++k) r += " " + std::to_string(table->Fmt->RowHeights.Get(k));
+      r += "\n";
+    }
+  return r;
+}
+
+// Every table of D's cells, at every depth, marked for a new layout.
+void TablesChanged(TCustomRVData* D) {
+  for (int i = 0; i < D->ItemCount(); ++i)
+    if (auto* table = dynamic_cast<TRVTableItemInfo*>(D->GetItem(i))) {
+      table->Changed();
+      for (int r = 0; r < table->RowCount(); ++r)
+        for (int c = 0; c < table->ColCount(); ++c)
+          if (TRVTableCellData* cell = table->GetCells(r, c)) TablesChanged(cell);
+    }
+}
+
+// Delete Columns or Delete Rows on a table nested in a cell (at depth 1 or 2) of a table in the
+// main text, a footnote's text or a text box's, the deleted column or row holding the numbered item
+// that counts 9: the numbered item after the outermost table, counting 9 now, is laid out with its
+// new number, and the text's lines and its table's columns are those of a new layout.
+TEST(ListsInNoteText, ANestedTablesDeletedRowOrColumnRenumbersTheTextAfterItsOutermostTable) {
+  enum TText { MainText, Footnote, TextBox };
+  const std::pair<const char*, TText> texts[] = {
+      {"the main text", MainText}, {"a footnote's text", Footnote}, {"a text box's text", TextBox}};
+  for (const auto& [textName, text] : texts)
+    for (const int depth : {1, 2})
+      for (const bool columns : {true, false}) {
+        SCOPED_TRACE(std::string(columns ? "Delete Columns" : "Delete Rows") + " at depth " + std::to_string(depth) +
+                     " in " + textName);
+        TNotesDoc t;
+        AddNumberedList(t);
+        t.Para(u"text");
+        TCustomRVNoteItemInfo* note = nullptr;
+        if (text == Footnote) note = t.Note<TRVFootnoteItemInfo>(0);
+        if (text == TextBox) note = t.Note<TRVTextBoxItemInfo>(0);
+        TCustomRVData* d = note ? note->GetDocument() : t.Doc();
+        for (int i = 0; i < 8; ++i) {
+          d->AddNL(u"an item", 0, 0);
+          Number(d, d->ItemCount() - 1);
+        }
+        AddNestedTables(d, depth);
+        d->AddNL(u"the tenth", 0, 0);
+        Number(d, d->ItemCount() - 1);
+        if (note) t.Para(u"more text");
+        t.Paginate();
+        TCustomViroZereEdit* e = t.Main;
+        if (note) {
+          e = t.SRV->StartEditNote(t.Doc(), t.Doc()->GetItemNo(note), /*ScrollToNote=*/false);
+          ASSERT_NE(e, nullptr);
+        }
+        auto* doc = static_cast<TCustomRVFormattedData*>(e->GetRVData());
+        auto* tenth = dynamic_cast<TRVMarkerItemInfo*>(doc->GetItem(doc->ItemCount() - 2));
+        ASSERT_TRUE(tenth && tenth->Counter == 10);
+        // The cells opened down to the first cell of the table at the depth.
+        TRVTableItemInfo* outer = FirstTable(doc);
+        ASSERT_NE(outer, nullptr);
+        TCustomViroZereEdit* holder = e;
+        TRVTableItemInfo* table = outer;
+        for (int k = 0; k <= depth; ++k) {
+          if (k > 0) {
+            holder = table->GetInplaceEdit();
+            table = FirstTable(holder->GetRVData());
+            ASSERT_NE(table, nullptr);
+          }
+          table->EditCell(0, 0);
+          ASSERT_NE(table->GetInplaceEdit(), nullptr);
+        }
+        const int itemNo = holder->GetRVData()->GetItemNo(table);
+        int modify = 0;
+        holder->BeginItemModify(itemNo, modify);
+        columns ? table->DeleteSelectedCols() : table->DeleteSelectedRows();
+        holder->EndItemModify(itemNo, modify);
+        holder->Change();
+        ProcessMessages();
+        EXPECT_EQ(tenth->Counter, 9);
+        const std::string left = LinesAndGrids(doc);
+        outer->CloseInplace(/*Unchoose=*/true);
+        TablesChanged(doc);
+        note ? e->Format() : static_cast<void>(t.Paginate());
+        EXPECT_EQ(left, LinesAndGrids(doc));
+      }
 }
 
 }  // namespace

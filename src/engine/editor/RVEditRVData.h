@@ -228,7 +228,8 @@ class TRVEditRVData : public TViroZereRVData {
   void EndItemModifyEx(int ItemNo, int ModifyData, int SelStartNo, int SelStartOffs, int SelEndNo, int SelEndOffs);
   // Lays out again the paragraphs after ItemNo whose notes or list markers show numbers of
   // another length than their lines were laid out with; nothing to look at when no numbering was
-  // made since the last look.
+  // made since the last look. In a cell editor's document, the same is done in the documents
+  // holding it, from the table whose cell it edits on.
   void FormatStaleNumbersAfter(int ItemNo);
   void Change() { ChangeEx(true); }
   void ChangeEx(bool ClearRedo);
@@ -538,6 +539,9 @@ class TRVEditRVData : public TViroZereRVData {
 
  private:
   int MakeJumpsInfo(bool IgnoreReadOnly, bool NumberNow);
+  // The paragraphs of items First.. that show numbers of another length than they were laid out
+  // with laid out again; whether any was.
+  bool FormatStaleNumbersFrom(int First);
   TCustomViroZereEdit* FEditor = nullptr;
   // The count of numberings of its tree (NumberingChanges) when FormatStaleNumbersAfter last looked: while
   // it stands, no note or marker shows a number other than the one it was laid out with.

@@ -147,7 +147,9 @@ void TRVEditRVData::EndItemModifyEx(int ItemNo, int ModifyData, int SelStartNo, 
                                     int SelEndOffs) {
   const bool Full = WidthRuleRequiresFull(ModifyData, CalculateMinItemWidthPlusEx(ItemNo));
   ReformatEx(Full, true, false, ItemNo, false, SelStartNo, SelStartOffs, SelEndNo, SelEndOffs, false);
-  if (!Full) FormatStaleNumbersAfter(ItemNo);
+  // A full formatting laid out every number of this document: those of the documents holding it
+  // are looked at still.
+  FormatStaleNumbersAfter(Full ? ItemCount() - 1 : ItemNo);
   // A command that reopened a table's cell did it before this layout: the editor follows its cell.
   if (ItemNo >= 0 && ItemNo < ItemCount()) GetItem(ItemNo)->LaidOutAfterModify(this, ItemNo);
 }
@@ -160,12 +162,35 @@ void TRVEditRVData::FormatStaleNumbersAfter(int ItemNo) {
   const std::uint64_t Numberings = NumberingChanges();
   if (Numberings == FNumberingSeen) return;
   FNumberingSeen = Numberings;
-  if (!GetSeqList(/*AllowCreate=*/false) && !GetMarkers(/*AllowCreate=*/false)) return;
+  FormatStaleNumbersFrom(ItemNo + 1);
+  // The numbering goes on after this document when it is a cell's, edited in a table of another
+  // editor's document: there the numbers after the table change too, and those of the table's
+  // other cells. Each document holding the cell editor below it, up to the first that is no
+  // cell's, is looked at from its table on; a table laid out again has its cell editor follow.
+  TRVEditRVData* Inner = this;
+  for (int Depth = 0; Depth < kMaxNestingToVisit; ++Depth) {
+    auto* Outer = dynamic_cast<TRVEditRVData*>(Inner->GetAbsoluteParentData());
+    if (!Outer || !Inner->FEditor || Outer->GetInplaceEditor() != static_cast<TObject*>(Inner->FEditor)) break;
+    int TableNo = -1;
+    TRVStoreSubRVData* Location = nullptr;
+    Inner->GetParentInfo(TableNo, Location);
+    if (TableNo < 0 || TableNo >= Outer->ItemCount()) break;
+    Outer->FNumberingSeen = Numberings;
+    if (Outer->FormatStaleNumbersFrom(TableNo)) {
+      Outer->GetItem(TableNo)->LaidOutAfterModify(Outer, TableNo);
+      Outer->DoAfterFormatAndCaretPositioning(/*UpdateControl=*/true);
+    }
+    Inner = Outer;
+  }
+}
+
+bool TRVEditRVData::FormatStaleNumbersFrom(int First) {
+  if (!GetSeqList(/*AllowCreate=*/false) && !GetMarkers(/*AllowCreate=*/false)) return false;
   TRVStyle* St = GetRVStyle();
-  if (!St) return;
+  if (!St) return false;
   const int Count = ItemCount(), DrawCount = DrawItems->Count();
-  int First = -1, Last = -1;
-  for (int i = std::max(ItemNo + 1, 0); i < Count; ++i) {
+  int FirstStale = -1, Last = -1;
+  for (int i = std::max(First, 0); i < Count; ++i) {
     TCustomRVItemInfo* Item = GetItem(i);
     if (Item->StyleNo >= 0) continue;
     bool Stale = false;
@@ -182,17 +207,18 @@ void TRVEditRVData::FormatStaleNumbersAfter(int ItemNo) {
       Stale = Item->NumbersChangedInside();
     }
     if (!Stale) continue;
-    if (First < 0) First = i;
+    if (FirstStale < 0) FirstStale = i;
     Last = i;
   }
-  if (First < 0) return;
+  if (FirstStale < 0) return false;
   int FirstPara = 0, LastPara = -1;
-  ExpandToParaSection(First, Last, FirstPara, LastPara);
+  ExpandToParaSection(FirstStale, Last, FirstPara, LastPara);
   int FirstDItem = -1, LastDItem = -1;
   for (int i = FirstPara; i <= LastPara && FirstDItem < 0; ++i) FirstDItem = Item2FirstDrawItem(i);
   for (int i = LastPara; i >= FirstPara && LastDItem < 0; --i) LastDItem = Item2LastDrawItem(i);
-  if (FirstDItem >= 0 && LastDItem >= FirstDItem)
-    FormatParasExact(FirstDItem, LastDItem, 0, /*NoCaching=*/false, /*ThisLevelOnly=*/true);
+  if (FirstDItem < 0 || LastDItem < FirstDItem) return false;
+  FormatParasExact(FirstDItem, LastDItem, 0, /*NoCaching=*/false, /*ThisLevelOnly=*/true);
+  return true;
 }
 
 void TRVEditRVData::ChangeEx(bool ClearRedo) {

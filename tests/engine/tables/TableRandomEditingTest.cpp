@@ -1203,6 +1203,129 @@ TEST(TableRandomEditing, CellOpenedAgainAfterDeletingColumnsOrRowsTakesItsCellsN
       }
 }
 
+// A command on a table nested in a cell (at depth 1 or 2), or typing in one of its cells, changes
+// what lies outside the editor holding the table: the numbered item in the deleted column or row
+// takes the number after it from 10 down to 9, after the table holding the nested one in its cell,
+// in another cell of that table or in the document after the outermost table; an inserted column
+// or row, a merge, a split or a long word widens the nested table and the tables around it. The
+// layout left, every table at every depth, is that of a full formatting.
+TEST(TableRandomEditing, ANestedTablesChangeReachesTheTablesAndTextAroundIt) {
+  enum TRoad { DeleteColumns, DeleteRows, DeleteRowsUndone, InsertColumns, InsertRows, Merge, Split, Typing };
+  const std::pair<const char*, TRoad> Roads[] = {{"Delete Columns", DeleteColumns},
+                                                 {"Delete Rows", DeleteRows},
+                                                 {"Delete Rows undone", DeleteRowsUndone},
+                                                 {"Insert Columns", InsertColumns},
+                                                 {"Insert Rows", InsertRows},
+                                                 {"Merge Cells", Merge},
+                                                 {"Split Cells", Split},
+                                                 {"a long word typed", Typing}};
+  enum TAfter { AfterTheHoldingTable, InTheOuterTablesNextCell, AfterTheOuterTable };
+  const std::pair<const char*, TAfter> Places[] = {{"after the table holding it", AfterTheHoldingTable},
+                                                   {"in the outer table's next cell", InTheOuterTablesNextCell},
+                                                   {"after the outer table", AfterTheOuterTable}};
+  // Cell's text: "cell", with the numbered item that counts 9 when Numbered.
+  const auto Fill = [](TRVTableCellData* Cell, bool Numbered) {
+    Cell->Clear();
+    Cell->AddNL(u"cell", gtsBody, gpsBody);
+    if (Numbered) Cell->AddNL(u"the ninth", gtsBody, gpsList);
+  };
+  // A 2 x 2 table of Cell's; its first cell holds the numbered item or the table of the next depth.
+  const std::function<TRVTableItemInfo*(TCustomRVData*, int)> Nest = [&](TCustomRVData* Doc,
+                                                                         int Depth) -> TRVTableItemInfo* {
+    auto T = TRVTableItemInfo::CreateEx(2, 2, Doc);
+    TRVTableItemInfo* Table = T.get();
+    Doc->AddItem(u"", std::move(T));
+    for (int r = 0; r < 2; ++r)
+      for (int c = 0; c < 2; ++c) Fill(Table->GetCells(r, c), Depth == 0 && r == 0 && c == 0);
+    if (Depth > 0) {
+      Nest(Table->GetCells(0, 0), Depth - 1);
+      Table->GetCells(0, 0)->AddNL(u"after", gtsBody, gpsBody);
+    }
+    return Table;
+  };
+  for (const int Depth : {1, 2})
+    for (const auto& [PlaceName, Place] : Places)
+      for (const auto& [RoadName, Road] : Roads) {
+        SCOPED_TRACE(std::string(RoadName) + ", depth " + std::to_string(Depth) + ", the tenth item " + PlaceName);
+        TRandomDoc t(/*NestedTable=*/true);
+        t.Editor->Clear();
+        TRVEditRVData& d = t.D();
+        for (int i = 0; i < 8; ++i) d.AddNL(u"an item", gtsBody, gpsList);
+        // The outer table; its first cell holds the nested tables, at depth 1 the one commanded.
+        TRVTableItemInfo* outer = Nest(&d, Depth);
+        const auto Tenth = [&](TCustomRVData* Doc) { Doc->AddNL(u"the tenth", gtsBody, gpsList); };
+        if (Place == InTheOuterTablesNextCell) Tenth(outer->GetCells(1, 1));
+        d.AddNL(u"the end", gtsBody, gpsBody);
+        if (Place == AfterTheOuterTable) Tenth(&d);
+        TRVTableItemInfo* holding = outer;
+        for (int k = 1; k < Depth; ++k) holding = FirstTableIn(*holding->GetCells(0, 0));
+        if (Place == AfterTheHoldingTable) Tenth(holding->GetCells(0, 0));
+        t.Editor->Format();
+        // Every item of the list numbered, in every cell.
+        std::function<void(TCustomRVData&)> Number = [&](TCustomRVData& Doc) {
+          for (int i = Doc.ItemCount() - 1; i >= 0; --i) {
+            if (auto* table = dynamic_cast<TRVTableItemInfo*>(Doc.GetItem(i)))
+              for (int r = table->RowCount() - 1; r >= 0; --r)
+                for (int c = table->ColCount() - 1; c >= 0; --c) Number(*table->GetCells(r, c));
+            if (Doc.GetItem(i)->ParaNo == gpsList && Doc.IsParaStart(i))
+              Doc.SetListMarkerInfo(i, glsNumbers, 0, 1, gpsList, /*AUseStartFrom=*/false);
+          }
+        };
+        Number(d);
+        t.FullSnapshot();
+        // The cells opened down to the commanded table's first cell.
+        TCustomViroZereEdit* holder = t.Editor.get();
+        TRVTableItemInfo* table = outer;
+        for (int k = 0; k < Depth; ++k) {
+          table->EditCell(0, 0);
+          holder = table->GetInplaceEdit();
+          ASSERT_NE(holder, nullptr);
+          table = FirstTableIn(*holder->GetEditRVData());
+          ASSERT_NE(table, nullptr);
+        }
+        table->EditCell(0, Road == Typing ? 1 : 0);
+        ASSERT_NE(table->GetInplaceEdit(), nullptr);
+        if (Road == Typing) {
+          TRVEditRVData& cell = *table->GetInplaceEdit()->GetEditRVData();
+          PlaceCaret(cell, 0, cell.GetOffsAfterItem(0));
+          for (const char16_t* c = u"averyveryverylongwordindeed"; *c; ++c) {
+            WideChar ch = *c;
+            cell.KeyPress(ch);
+          }
+        } else {
+          const int itemNo = holder->GetEditRVData()->GetItemNo(table);
+          int modify = 0;
+          holder->BeginItemModify(itemNo, modify);
+          switch (Road) {
+            case DeleteColumns: table->DeleteSelectedCols(); break;
+            case DeleteRows:
+            case DeleteRowsUndone: table->DeleteSelectedRows(); break;
+            case InsertColumns: table->InsertColsRight(1); break;
+            case InsertRows: table->InsertRowsBelow(1); break;
+            case Merge:
+              table->Select(0, 0, 0, 1);
+              ASSERT_TRUE(table->CanMergeSelectedCells(/*AllowMergeRC=*/true));
+              table->MergeSelectedCells(/*AllowMergeRC=*/true);
+              break;
+            default: table->SplitSelectedCellsVertically(2);
+          }
+          holder->EndItemModify(itemNo, modify);
+          holder->Change();
+          if (Road == DeleteRowsUndone) {
+            holder->Undo();
+            ProcessMessages();
+          }
+        }
+        const std::string partial = t.Snapshot();
+        EXPECT_EQ(FirstDifference(partial, t.FullSnapshot()), "");
+        auto* tenth =
+            dynamic_cast<TRVMarkerItemInfo*>(Place == AfterTheOuterTable ? d.GetItem(d.ItemCount() - 2) : nullptr);
+        if (tenth && (Road == DeleteColumns || Road == DeleteRows)) {
+          EXPECT_EQ(tenth->Counter, 9);
+        }
+      }
+}
+
 // Notes and list markers of tables pasted with the text around them count on in the order of the
 // document.
 TEST(TableRandomEditing, NotesAndListMarkersOfPastedTablesCountInTheDocumentsOrder) {
