@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "support/GdiFixture.h"
 #include "platform/graphics/ImageCodecs.h"
 #include "platform/graphics/Metafile.h"
 #include "platform/graphics/Png.h"
+#include "support/GdiFixture.h"
+#include "support/OfficeSuite.h"
 
 namespace {
 
@@ -156,9 +157,9 @@ TEST(TextOutput, AnIndependentReaderPlacesRecordedPairs) {
     ExtTextOutW(dc, 10, 5, ETO_PDY, nullptr, u"IIII", 4, level);
     ExtTextOutW(dc, 10, 55, ETO_PDY, nullptr, u"IIII", 4, rise);
   });
-  const std::string cmd = "cd '" + dir + "' && timeout 300 soffice -env:UserInstallation=file://" + dir +
-                          "/profile --headless --convert-to png --outdir '" + dir + "' '" + dir + "/probe.emf' '" +
-                          dir + "/pairs.emf' >/dev/null 2>&1";
+  const std::string cmd = "cd '" + dir + "' && timeout 300 " + OfficeSuiteCommand(dir + "/profile") +
+                          " --headless --convert-to png --outdir '" + dir + "' '" + dir + "/probe.emf' '" + dir +
+                          "/pairs.emf' >/dev/null 2>&1";
   const int status = std::system(cmd.c_str());
   // Without its drawing component the converter opens no metafile at all.
   if (!std::filesystem::exists(dir + "/probe.png"))
