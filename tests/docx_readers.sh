@@ -56,6 +56,10 @@ have_soffice=0
 if have soffice; then
   have_soffice=1
   # A profile of its own, so that a running office or a user's settings play no part.
+  # The profile's first settings (tests/data/office/registrymodifications.xcu): no graphics
+  # self-tests of the suite at each start.
+  mkdir -p "$work/profile/user"
+  cp "$root/tests/data/office/registrymodifications.xcu" "$work/profile/user/"
   for format in txt:Text fodt; do
     timeout 180 soffice -env:UserInstallation="file://$work/profile" --headless --convert-to "$format" \
       --outdir "$work/out" "$work/sample.docx" >>"$work/soffice.log" 2>&1 || true

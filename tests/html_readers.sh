@@ -29,6 +29,10 @@ TAVRELO_HTML_SAMPLE_DIR=$work QT_QPA_PLATFORM=offscreen "$program" \
 
 if [ $have_soffice = 1 ]; then
   profile="file://$work/profile"
+  # The profile's first settings (tests/data/office/registrymodifications.xcu): no graphics
+  # self-tests of the suite at each start.
+  mkdir -p "$work/profile/user"
+  cp "$root/tests/data/office/registrymodifications.xcu" "$work/profile/user/"
   for page in attr css; do
     timeout 180 soffice -env:UserInstallation="$profile" --headless --infilter="HTML (StarWriter)" \
       --convert-to fodt --outdir "$work" "$work/$page.html" >"$work/soffice-$page.log" 2>&1 || true

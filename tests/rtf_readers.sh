@@ -37,6 +37,10 @@ TAVRELO_RTF_SAMPLE_DIR=$work QT_QPA_PLATFORM=offscreen "$program" \
 if [ $have_soffice = 1 ]; then
   # A profile of its own, so that a running office or a user's settings play no part.
   profile="file://$work/profile"
+  # The profile's first settings (tests/data/office/registrymodifications.xcu): no graphics
+  # self-tests of the suite at each start.
+  mkdir -p "$work/profile/user"
+  cp "$root/tests/data/office/registrymodifications.xcu" "$work/profile/user/"
   for format in txt:Text fodt; do
     timeout 180 soffice -env:UserInstallation="$profile" --headless --convert-to "$format" \
       --outdir "$work" "$work/sample.rtf" >"$work/soffice.log" 2>&1 || true

@@ -220,6 +220,29 @@ static int LockProfile(const char* Profile, TKeepGoing KeepGoing, void* Context,
   }
 }
 
+/* The settings a profile without any starts with: it has seen every version of the suite. A
+   profile whose last version is older than the suite's runs the suite's graphics self-tests at every
+   start (five of the six seconds a conversion took), and a start without a window never records the
+   version. A profile that has settings keeps them; should the file not be written whole, the suite
+   makes its own. */
+static void SeedProfile(const char* Profile) {
+  static const char Settings[] =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
+      "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
+      "<item oor:path=\"/org.openoffice.Setup/Product\"><prop oor:name=\"ooSetupLastVersion\" oor:op=\"fuse\">"
+      "<value>99.9</value></prop></item>\n"
+      "</oor:items>\n";
+  char user[PATH_MAX], file[PATH_MAX + 32];
+  if (!Format(user, sizeof user, "%s/user", Profile) || (mkdir(user, 0700) != 0 && errno != EEXIST) ||
+      !Format(file, sizeof file, "%s/registrymodifications.xcu", user))
+    return;
+  const int fd = open(file, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return;
+  const int whole = write(fd, Settings, sizeof Settings - 1) == (ssize_t)(sizeof Settings - 1);
+  if (close(fd) != 0 || !whole) remove(file);
+}
+
 /* Runs the suite: soffice --headless --convert-to Target --outdir Dir Source. 0 on a clean end.
    The suite runs in a process group of its own, which ends with it: whatever it started and
    left running is ended too, as is the whole group when it does not finish in time, the
@@ -233,6 +256,7 @@ static int RunSuite(const char* Suite, const char* Target, const char* Dir, cons
   const time_t start = time(NULL);
   const int lock = LockProfile(profileDir, KeepGoing, Context, start);
   if (lock == -2) return time(NULL) - start > CONVERSION_TIMEOUT ? cnvTimedOut : cnvCancelled;
+  SeedProfile(profileDir);
   char* argv[] = {(char*)Suite, profile, "--headless", "--norestore", "--nologo", "--nodefault", "--nolockcheck",
                   "--convert-to", (char*)Target, "--outdir", (char*)Dir, (char*)Source, NULL};
   /* The program starts it, its chatter dropped, and ends its group should the program end first. */

@@ -77,6 +77,7 @@
 #include "support/FileSums.h"
 #include "support/Growth.h"
 #include "support/LiveSpellWait.h"
+#include "support/OfficeSuite.h"
 #include "support/Patience.h"
 #include "support/RTFSample.h"
 #include "support/ScopedEnv.h"
@@ -3929,11 +3930,11 @@ TEST_F(MainFormFixture, EveryFormatOfSaveAsAndExportReadsBackWithEveryCharacter)
         if (r.Page == pages) files += " '" + r.File.string() + "'";
       if (files.empty()) continue;
       int status = 0;
-      const std::string said =
-          RunForOutput("cd '" + dir.string() + "' && timeout 300 soffice -env:UserInstallation=file://" + dir.string() +
-                           "/office-profile --headless --convert-to " + (pages ? "'txt:Text (encoded):UTF8'" : "fodt") +
-                           " --outdir '" + (dir / "office").string() + "'" + files + " 2>&1",
-                       status);
+      const std::string said = RunForOutput(
+          "cd '" + dir.string() + "' && timeout 300 " + OfficeSuiteCommand(dir.string() + "/office-profile") +
+              " --headless --convert-to " + (pages ? "'txt:Text (encoded):UTF8'" : "fodt") + " --outdir '" +
+              (dir / "office").string() + "'" + files + " 2>&1",
+          status);
       ASSERT_EQ(status, 0) << said;
       for (const TOfficeRead& r : officeRead) {
         if (r.Page != pages) continue;
@@ -4100,9 +4101,9 @@ TEST_F(MainFormFixture, ALinkTypedWithoutItsSchemeIsWrittenAsTheAddressItOpensOn
           std::printf("the office suite is not installed: the RTF links were not read back\n");
           continue;
         }
-        const std::string convert = "cd '" + dir.string() + "' && timeout 180 soffice -env:UserInstallation=file://" +
-                                    dir.string() + "/profile --headless --convert-to html --outdir '" + dir.string() +
-                                    "' " + quoted + " > /dev/null 2>&1";
+        const std::string convert =
+            "cd '" + dir.string() + "' && timeout 180 " + OfficeSuiteCommand(dir.string() + "/profile") +
+            " --headless --convert-to html --outdir '" + dir.string() + "' " + quoted + " > /dev/null 2>&1";
         ASSERT_EQ(std::system(convert.c_str()), 0);
         const fs::path html = fs::path(file).replace_extension(".html");
         EXPECT_EQ(all(RunForOutput("xmllint --html --xpath '//a/@href' '" + html.string() + "' 2>/dev/null"),

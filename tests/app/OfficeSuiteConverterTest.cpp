@@ -685,6 +685,43 @@ TEST_F(OfficeSuiteFixture, AProfileFolderAnotherUserMadeFirstIsNotUsed) {
   }
 }
 
+// A profile without settings starts with those of the tests' own profiles
+// (tests/data/office/registrymodifications.xcu: the suite has seen every version, so that it does
+// not run its graphics self-tests at each start); settings a profile has are kept as they are.
+TEST_F(OfficeSuiteFixture, AProfileWithoutSettingsStartsWithThoseThatSpareTheSuitesSelfTests) {
+  std::string seed;
+  {
+    std::istringstream lines(ReadAll(fs::path(TAVRELO_TEST_DATA) / "office" / "registrymodifications.xcu"));
+    for (std::string line; std::getline(lines, line);)
+      if (line.find("ooSetupLastVersion") != std::string::npos) seed = line;
+  }
+  ASSERT_FALSE(seed.empty());
+  const fs::path settings = Dir / "cache" / "tavrelopad" / "office-profile" / "user" / "registrymodifications.xcu";
+  const struct {
+    const char* Name;
+    const char* Before;  // the profile's settings before the conversion; null: none
+  } cases[] = {{"a fresh profile", nullptr}, {"a profile with settings", "<oor:items>the person's own</oor:items>\n"}};
+  Write(Dir / "in.docx", "{\\rtf1 x\\par}");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    fs::remove_all(Dir / "cache");
+    if (c.Before) {
+      fs::create_directories(settings.parent_path());
+      Write(settings, c.Before);
+    }
+    TRVOfficeConverter conv(nullptr);
+    ASSERT_TRUE(
+        conv.ImportRTF(Utf8ToUnicode((Dir / "in.docx").string()), IndexOf(conv.ImportConverters(), "OfficeDOCX")));
+    const std::string after = ReadAll(settings);
+    if (c.Before) {
+      EXPECT_EQ(after, c.Before);
+    } else {
+      EXPECT_NE(after.find(seed), std::string::npos) << after;
+      EXPECT_EQ(fs::status(settings).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    }
+  }
+}
+
 // Without $HOME (unset, empty or not a full path) and without $XDG_CACHE_HOME the suite's profile
 // is kept under the home folder the password database names, never under a folder open to all.
 TEST_F(OfficeSuiteFixture, WithoutAHomeVariableTheProfileIsInTheUsersOwnHome) {

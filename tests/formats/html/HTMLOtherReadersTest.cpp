@@ -18,6 +18,7 @@
 #include "formats/html/RVHtmlImporter.h"
 #include "platform/base/SysUtils.h"
 #include "support/DocTestUtil.h"
+#include "support/OfficeSuite.h"
 
 namespace {
 
@@ -174,9 +175,9 @@ TEST(HTMLOtherReaders, LibreOfficeKeepsColumnWidthsAndBold) {
   const std::string dir = std::string(TAVRELO_TEST_OUTPUT) + "/office-html";
   std::system(("rm -rf '" + dir + "'").c_str());
   // As the office opens a page: its web document, kept as a text document.
-  const std::string convert = "timeout 180 soffice -env:UserInstallation=file://" + dir +
-                              "/profile --headless --convert-to odt --outdir '" + dir + "' '" + css + "' '" + attr +
-                              "' > '" + dir + ".log' 2>&1";
+  const std::string convert = "timeout 180 " + OfficeSuiteCommand(dir + "/profile") +
+                              " --headless --convert-to odt --outdir '" + dir + "' '" + css + "' '" + attr + "' > '" +
+                              dir + ".log' 2>&1";
   ASSERT_EQ(std::system(convert.c_str()), 0);
   const std::string script = WriteHTMLCheckFile("office-read.py", OfficeScript);
   for (const char* name : {"office-css", "office-attr"}) {
@@ -249,9 +250,9 @@ TEST(HTMLOtherReaders, ATablesRowsStayOneLineAndThePagesMarginsComeBack) {
   }
   const std::string dir = std::string(TAVRELO_TEST_OUTPUT) + "/office-table-rows";
   std::system(("rm -rf '" + dir + "'").c_str());
-  const std::string convert = "timeout 180 soffice -env:UserInstallation=file://" + dir +
-                              "/profile --headless --infilter=\"HTML (StarWriter)\" --convert-to pdf --outdir '" + dir +
-                              "' '" + page + "' > '" + dir + ".log' 2>&1";
+  const std::string convert = "timeout 180 " + OfficeSuiteCommand(dir + "/profile") +
+                              " --headless --infilter=\"HTML (StarWriter)\" --convert-to pdf --outdir '" + dir + "' '" +
+                              page + "' > '" + dir + ".log' 2>&1";
   ASSERT_EQ(std::system(convert.c_str()), 0);
   std::vector<std::string> rows;
   for (std::string line : Lines(RunForOutput("pdftotext -layout '" + dir + "/table-rows.pdf' - 2>&1"))) {

@@ -29,6 +29,7 @@
 #include "platform/graphics/Graphics.h"
 #include "support/DocTestUtil.h"
 #include "support/NoteSamples.h"
+#include "support/OfficeSuite.h"
 
 namespace {
 
@@ -126,9 +127,9 @@ struct RTFOfficeReadsBack : testing::Test {
   }
   // The paragraphs LibreOffice reads from File, by their text.
   std::map<std::string, std::string> Read(const std::string& File) {
-    const std::string convert = "cd '" + Dir + "' && timeout 180 soffice -env:UserInstallation=file://" + Dir +
-                                "/profile --headless --convert-to fodt --outdir '" + Dir + "/out' '" + File + "' > '" +
-                                Dir + "/soffice.log' 2>&1";
+    const std::string convert = "cd '" + Dir + "' && timeout 180 " + OfficeSuiteCommand(Dir + "/profile") +
+                                " --headless --convert-to fodt --outdir '" + Dir + "/out' '" + File + "' > '" + Dir +
+                                "/soffice.log' 2>&1";
     if (std::system(convert.c_str()) != 0) return {{"<conversion failed>", ""}};
     std::ofstream(Dir + "/read.py") << OfficeParagraphsScript;
     const std::string base = File.substr(File.rfind('/') + 1, File.rfind('.') - File.rfind('/') - 1);
@@ -351,9 +352,9 @@ TEST_F(RTFOfficeReadsBack, ADocXReopenedKeepsItsBulletsAndItsEndnoteUnnumbered) 
   endnote(u" The endnote's words");
   const std::string docx = Dir + "/letter.docx";
   ASSERT_TRUE(v.SaveDocX(AsciiToUnicode(docx.c_str()), false));
-  const std::string convert = "cd '" + Dir + "' && timeout 180 soffice -env:UserInstallation=file://" + Dir +
-                              "/profile --headless --convert-to rtf --outdir '" + Dir + "/out' '" + docx + "' > '" +
-                              Dir + "/soffice.log' 2>&1";
+  const std::string convert = "cd '" + Dir + "' && timeout 180 " + OfficeSuiteCommand(Dir + "/profile") +
+                              " --headless --convert-to rtf --outdir '" + Dir + "/out' '" + docx + "' > '" + Dir +
+                              "/soffice.log' 2>&1";
   ASSERT_EQ(std::system(convert.c_str()), 0);
   std::ifstream in(Dir + "/out/letter.rtf", std::ios::binary);
   const std::string rtf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "support/GdiFixture.h"
 #include "platform/graphics/ImageCodecs.h"
 #include "platform/graphics/Metafile.h"
 #include "platform/graphics/Png.h"
+#include "support/GdiFixture.h"
+#include "support/OfficeSuite.h"
 
 namespace {
 
@@ -156,9 +157,9 @@ TEST(TextOutput, AnIndependentReaderPlacesRecordedPairs) {
     ExtTextOutW(dc, 10, 5, ETO_PDY, nullptr, u"IIII", 4, level);
     ExtTextOutW(dc, 10, 55, ETO_PDY, nullptr, u"IIII", 4, rise);
   });
-  const std::string cmd = "cd '" + dir + "' && timeout 300 soffice -env:UserInstallation=file://" + dir +
-                          "/profile --headless --convert-to png --outdir '" + dir + "' '" + dir + "/probe.emf' '" +
-                          dir + "/pairs.emf' >/dev/null 2>&1";
+  const std::string cmd = "cd '" + dir + "' && timeout 300 " + OfficeSuiteCommand(dir + "/profile") +
+                          " --headless --convert-to png --outdir '" + dir + "' '" + dir + "/probe.emf' '" + dir +
+                          "/pairs.emf' >/dev/null 2>&1";
   const int status = std::system(cmd.c_str());
   // Without its drawing component the converter opens no metafile at all.
   if (!std::filesystem::exists(dir + "/probe.png"))
@@ -204,13 +205,14 @@ TEST(TextOutput, AnIndependentReaderPlacesRecordedPairs) {
   ASSERT_EQ(rise.size(), 4u);
   const int step = level[1].Left - level[0].Left;
   EXPECT_GT(step, 10);
+  const int slack = 1 + step / 20, quarter = step / 4;  // whole pixels
   for (int i = 1; i < 4; ++i) {
-    EXPECT_NEAR(level[i].Left - level[i - 1].Left, step, 1 + step / 20) << i;
+    EXPECT_NEAR(level[i].Left - level[i - 1].Left, step, slack) << i;
     EXPECT_NEAR(level[i].Top, level[0].Top, 1) << i;
     EXPECT_NEAR(rise[i].Left, level[i].Left, 1) << i;
   }
   EXPECT_NEAR(rise[1].Top, rise[0].Top, 1);
   // A rise of 10 units, a quarter of the 40-unit step.
-  EXPECT_NEAR(rise[0].Top - rise[2].Top, step / 4, 1 + step / 20);
+  EXPECT_NEAR(rise[0].Top - rise[2].Top, quarter, slack);
   EXPECT_NEAR(rise[3].Top, rise[2].Top, 1);
 }

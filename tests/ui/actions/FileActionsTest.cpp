@@ -34,6 +34,7 @@
 #include "platform/ui/StdDialogs.h"
 #include "support/CommandOutput.h"
 #include "support/NoteSamples.h"
+#include "support/OfficeSuite.h"
 #include "ui/actions/RVAChoosers.h"
 #include "ui/actions/RVAFileActions.h"
 #include "ui/actions/RVAFuncs.h"
@@ -1004,8 +1005,8 @@ TEST_F(FileActions, ExportLeavesTheRecordAndTheModifiedFlagAlone) {
   if (ToolPresent("soffice --version")) {
     // One start of the office program converts both files.
     const fs::path out = Dir / "lo";
-    RunForOutput("cd '" + Dir.string() + "' && soffice --headless --convert-to txt:Text --outdir '" + out.string() +
-                 "' e.docx f.rtf >/dev/null 2>&1");
+    RunForOutput("cd '" + Dir.string() + "' && " + OfficeSuiteCommand((Dir / "profile").string()) +
+                 " --headless --convert-to txt:Text --outdir '" + out.string() + "' e.docx f.rtf >/dev/null 2>&1");
     for (const char* f : {"e.txt", "f.txt"}) {
       const std::string txt = ReadBytes(out / f);
       EXPECT_NE(txt.find("exported"), std::string::npos) << f << ": " << txt;

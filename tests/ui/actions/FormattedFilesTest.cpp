@@ -14,6 +14,7 @@
 
 #include "engine/document/RVMarkerItem.h"
 #include "engine/styles/ListInfo.h"
+#include "support/OfficeSuite.h"
 #include "support/TableActionsTestUtil.h"
 #include "ui/actions/RVAFontActions.h"
 #include "ui/actions/RVAParaActions.h"
@@ -66,8 +67,8 @@ struct FormattedFiles : TableEditorFixture {
   // Converts Files in one run of the office (starting it takes most of the time) to Format, into
   // Dir/out; false on failure.
   bool Convert(const std::vector<std::string>& Files, const std::string& Format) {
-    std::string Cmd = "cd '" + Dir + "' && timeout 180 soffice -env:UserInstallation=file://" + Dir +
-                      "/profile --headless --convert-to " + Format + " --outdir '" + Dir + "/out'";
+    std::string Cmd = "cd '" + Dir + "' && timeout 180 " + OfficeSuiteCommand(Dir + "/profile") +
+                      " --headless --convert-to " + Format + " --outdir '" + Dir + "/out'";
     for (const std::string& F : Files) Cmd += " '" + F + "'";
     return std::system((Cmd + " > '" + Dir + "/soffice.log' 2>&1").c_str()) == 0;
   }

@@ -28,6 +28,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/GuiSession.h"
 #include "support/CommandWindowX11.h"
+#include "support/OfficeSuite.h"
 #include "support/Patience.h"
 #include "support/X11TestUtil.h"
 #include "ui/actions/RVAListActions.h"
@@ -127,8 +128,8 @@ struct ListsX11 : CommandWindowX11 {
   // Runs soffice once on Files (their names differ), converting each to Format into Dir/out-Ext;
   // false on failure. One run for several files: starting the office takes most of the time.
   bool ConvertAll(const std::vector<std::string>& Files, const std::string& Format, const std::string& Ext) {
-    std::string Cmd = "cd '" + Dir + "' && timeout 300 soffice -env:UserInstallation=file://" + Dir +
-                      "/profile --headless --convert-to " + Format + " --outdir '" + Dir + "/out-" + Ext + "'";
+    std::string Cmd = "cd '" + Dir + "' && timeout 300 " + OfficeSuiteCommand(Dir + "/profile") +
+                      " --headless --convert-to " + Format + " --outdir '" + Dir + "/out-" + Ext + "'";
     for (const std::string& F : Files) Cmd += " '" + F + "'";
     return std::system((Cmd + " > '" + Dir + "/soffice.log' 2>&1").c_str()) == 0;
   }

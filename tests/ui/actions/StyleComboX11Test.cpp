@@ -22,6 +22,7 @@
 #include "platform/graphics/Pictures.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/GuiSession.h"
+#include "support/OfficeSuite.h"
 #include "support/X11TestUtil.h"
 #include "ui/actions/RVAStartUp.h"
 #include "ui/actions/RVAStyleActions.h"
@@ -239,9 +240,8 @@ TEST_F(StyleComboX11, PickingHeadingOneChangesTheLineAndTheInspectorAndTheSavedS
   }
   if (RunCommand("command -v soffice")) {
     const fs::path Out = Dir / "out";
-    ASSERT_TRUE(RunCommand("cd '" + Dir.string() + "' && timeout 300 soffice -env:UserInstallation=file://" +
-                           Dir.string() + "/profile --headless --convert-to fodt --outdir '" + Out.string() +
-                           "' heading.docx"));
+    ASSERT_TRUE(RunCommand("cd '" + Dir.string() + "' && timeout 300 " + OfficeSuiteCommand(Dir.string() + "/profile") +
+                           " --headless --convert-to fodt --outdir '" + Out.string() + "' heading.docx"));
     std::ofstream(Dir / "fodt_style.py") << FodtParagraphStyle;
     const std::string Style = CommandOutput(
         Py + " '" + (Dir / "fodt_style.py").string() + "' '" + (Out / "heading.fodt").string() + "' '" + Line + "'",

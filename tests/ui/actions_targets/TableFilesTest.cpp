@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "support/OfficeSuite.h"
 #include "support/TableActionsTestUtil.h"
 #include "ui/actions/RVAInsertTable.h"
 #include "ui/actions/RVATableActions.h"
@@ -65,9 +66,9 @@ struct TableFiles : TableEditorFixture {
   }
   // What LibreOffice reads from File: the grid of its first table.
   std::string ReadBack(const std::string& File) {
-    const std::string Convert = "cd '" + Dir + "' && timeout 180 soffice -env:UserInstallation=file://" + Dir +
-                                "/profile --headless --convert-to fodt --outdir '" + Dir + "/out' '" + File + "' > '" +
-                                Dir + "/soffice.log' 2>&1";
+    const std::string Convert = "cd '" + Dir + "' && timeout 180 " + OfficeSuiteCommand(Dir + "/profile") +
+                                " --headless --convert-to fodt --outdir '" + Dir + "/out' '" + File + "' > '" + Dir +
+                                "/soffice.log' 2>&1";
     if (std::system(Convert.c_str()) != 0) return "<conversion failed>";
     std::ofstream(Dir + "/grid.py") << ReadGrid;
     const std::string Base = File.substr(File.rfind('/') + 1, File.rfind('.') - File.rfind('/') - 1);
