@@ -951,8 +951,9 @@ TEST_F(MainWindowStartX11, X11_TheWindowGoesRightAfterTheEditingMenuOfAToolBarBo
     }
     ASSERT_TRUE(shown) << "no menu";
     const std::vector<UnicodeString> captions = ShownMenuCaptions();
-    if (c.Closed != Open)
+    if (c.Closed != Open) {
       ASSERT_TRUE(Keys(c.Closed == ByEscape ? std::string("Escape") : AcceleratorKey(captions.back())));
+    }
     form->ActiveInnerEditor()->SetModified(/*Value=*/false);
     form.reset();
     ProcessMessages();
