@@ -36,6 +36,9 @@ struct MainTextWhileBandEdited : ::testing::TestWithParam<int> {
     SRV->GetTexts()->SetText(srvtiNormalPageFooter, u"Нижний колонтитул страницы");
     GenerateDocument(*Editor->GetRVData(), {.Seed = 3, .Pages = 2, .Pictures = false});
     ShowPageViewForm(*Form, *SRV);
+    // A steady caret: a blink between two pictures of a busy machine's test would be a difference
+    // no repaint made.
+    SRV->SetCaretBlinkTime(0);
   }
   void TearDown() override { Form.reset(); }
 
