@@ -15,9 +15,13 @@
 // any of the red, green and blue channels.
 inline int PixelsBeyondTolerance(const TPixelImage& want, const TPixelImage& got, int Tolerance) {
   int bad = 0;
-  for (int y = 0; y < got.Height; ++y)
+  // Through the rows' own pointers: the tests are compiled without optimisation, where a call
+  // for each pixel's place cost most of a whole-view comparison.
+  for (int y = 0; y < got.Height; ++y) {
+    const std::uint32_t* wantRow = want.Pixels.data() + static_cast<std::size_t>(y) * want.Width;
+    const std::uint32_t* gotRow = got.Pixels.data() + static_cast<std::size_t>(y) * got.Width;
     for (int x = 0; x < got.Width; ++x) {
-      const std::uint32_t a = want.At(x, y), b = got.At(x, y);
+      const std::uint32_t a = wantRow[x], b = gotRow[x];
       for (int shift = 0; shift < 24; shift += 8) {
         const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
         if (d > Tolerance || d < -Tolerance) {
@@ -26,6 +30,7 @@ inline int PixelsBeyondTolerance(const TPixelImage& want, const TPixelImage& got
         }
       }
     }
+  }
   return bad;
 }
 

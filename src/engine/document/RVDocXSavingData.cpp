@@ -6,6 +6,7 @@
 #include "engine/foundation/RVZipPacker.h"
 #include "platform/base/Classes.h"
 #include "platform/graphics/ImageList.h"
+#include "platform/graphics/Png.h"
 
 TRVStringList* TRVDocXRelationCatalog::Hyperlinks() {
   if (!FHyperlinks) FHyperlinks = std::make_unique<TRVStringList>();
@@ -44,6 +45,25 @@ void TRVDocXSavingData::AddGraphic(TGraphic* Graphic, const TRVAnsiString& FileN
   const std::string name = "word/media/" + FileName;
   if (!FZip || !FZip->Add(name, ms.Memory(), static_cast<std::size_t>(ms.GetSize())))
     throw EViroZereError("Error while saving image to DocX");
+}
+
+std::unique_ptr<TGraphic> TRVDocXSavingData::PackagePicture(TGraphic* G) {
+  if (!G || !GraphicHandler->IsPngClassAssigned() || dynamic_cast<TPngImage*>(G)) return nullptr;
+  if (auto* b = dynamic_cast<TBitmap*>(G)) {
+    // A transparent bitmap's transparent colour, and the pixels of one without alpha, go over by
+    // the PNG picture's own conversion; the alpha bytes of a 32-bit one by the handler's, which
+    // changes the bitmap it is given and so works on a copy.
+    if (b->GetPixelFormat() != pf32bit || b->GetTransparent()) {
+      std::unique_ptr<TGraphic> png = GraphicHandler->CreateGraphicByType(rvgtPNG);
+      if (png) png->Assign(b);
+      return png;
+    }
+    TBitmap copy;
+    copy.Assign(b);
+    return GraphicHandler->BitmapToPng(&copy);
+  }
+  if (dynamic_cast<TIcon*>(G)) return GraphicHandler->IconToPng(G);
+  return nullptr;
 }
 
 void TRVDocXSavingData::AddImageListImage(TCustomImageList* ImageList, int AImageIndex, TRVAnsiString& RelId,

@@ -400,7 +400,15 @@ bool TRVGraphicItemInfo::ReadPictureData(const TRVRawByteString& s, TCustomRVDat
     }
     if (g && (g->GetWidth() <= 0 || g->GetHeight() <= 0) && !bytes.empty()) g.reset();
     if (g) {
-      if (!g->ClassType()->InheritsFrom(TBitmap::StaticClass())) g->SetTransparent(true);
+      if (!g->ClassType()->InheritsFrom(TBitmap::StaticClass())) {
+        g->SetTransparent(true);
+      } else if (GraphicHolder->IsEmpty()) {
+        // A bitmap's transparency comes before its data in the record: the holder kept it.
+        auto* bitmap = static_cast<TBitmap*>(g.get());
+        bitmap->SetTransparent(GraphicHolder->GetTransparent());
+        if (GraphicHolder->GetTransparentMode() == tmFixed)
+          bitmap->SetTransparentColor(GraphicHolder->GetTransparentColor());
+      }
       if (GraphicHandler->IsVectorGraphic(g.get())) GraphicHandler->AfterLoadMetafile(g.get());
       GraphicHolder->SetGraphic(g.release());
     }
@@ -489,15 +497,18 @@ void TRVGraphicItemInfo::Print(TCanvas* Canvas, int X, int Y, int, bool, bool, b
 namespace {
 
 // The pixels of a picture with parts not wholly opaque (a PNG's alpha channel, a GIF's
-// transparent colour, a bitmap's own alpha), straight; empty for an opaque picture. A JPEG has
-// no alpha and is not decoded for the question.
+// transparent colour, a bitmap's own alpha or transparent colour), straight; empty for an opaque
+// picture. A JPEG has no alpha and is not decoded for the question.
 TPixelImage TranslucentPixels(const TGraphic& G) {
+  TPixelImage px;
   if (const auto* b = dynamic_cast<const TBitmap*>(&G)) {
-    if (b->GetPixelFormat() != pf32bit || b->GetAlphaFormat() == afIgnored) return {};
+    if (!b->GetTransparent() && (b->GetPixelFormat() != pf32bit || b->GetAlphaFormat() == afIgnored)) return {};
+    px = b->ToKeyedPixels();
   } else if (!G.GetTransparent() || G.InstanceOf(TJPEGImage::StaticClass())) {
     return {};
+  } else {
+    px = G.ToPixels();
   }
-  TPixelImage px = G.ToPixels();
   if (!px.HasAlpha || std::all_of(px.Pixels.begin(), px.Pixels.end(), [](std::uint32_t p) { return p >> 24 == 255; }))
     return {};
   return px;

@@ -19,7 +19,6 @@
 #include "platform/base/SysUtils.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/ImageList.h"
-#include "platform/graphics/Png.h"
 
 namespace rvitemsdocx_detail {
 
@@ -32,26 +31,6 @@ std::string I(std::int64_t v) { return std::to_string(v); }
 // A length in style units as EMU; pixels when there is no style sheet.
 int Emu(TRVStyle* St, TRVStyleLength V) {
   return static_cast<int>(St ? St->GetAsEMU(V) : static_cast<std::int64_t>(TRVStyle::PixelsToTwips(V)) * 635);
-}
-
-// The picture as it goes into the package: bitmaps and icons as PNG when a PNG class is
-// registered (the item's own picture is never changed), anything else as it is.
-std::unique_ptr<TGraphic> PackagePicture(TGraphic* G) {
-  if (!G || !GraphicHandler->IsPngClassAssigned() || dynamic_cast<TPngImage*>(G)) return nullptr;
-  if (auto* b = dynamic_cast<TBitmap*>(G)) {
-    // Without an alpha channel or a transparent colour the pixels go over as they are; otherwise
-    // the handler's conversion, which changes the bitmap it is given, works on a copy.
-    if (b->GetPixelFormat() != pf32bit && !b->GetTransparent()) {
-      std::unique_ptr<TGraphic> png = GraphicHandler->CreateGraphicByType(rvgtPNG);
-      if (png) png->Assign(b);
-      return png;
-    }
-    TBitmap copy;
-    copy.Assign(b);
-    return GraphicHandler->BitmapToPng(&copy);
-  }
-  if (dynamic_cast<TIcon*>(G)) return GraphicHandler->IconToPng(G);
-  return nullptr;
 }
 
 // The border of a picture or label as a run border: width in eighths of a point, spacing in points.
@@ -90,7 +69,7 @@ void TRVGraphicItemInfo::SaveOOXML(TStream* Stream, TCustomRVData* ARVData, int,
     name = stored->second.first;
     relId = stored->second.second;
   } else {
-    std::unique_ptr<TGraphic> converted = PackagePicture(g);
+    std::unique_ptr<TGraphic> converted = TRVDocXSavingData::PackagePicture(g);
     TGraphic* pic = converted ? converted.get() : g;
     ++SavingData->ImageIndex;
     name = "img" + I(SavingData->ImageIndex) + "." + UnicodeToUtf8(GraphicHandler->GetGraphicExt(pic));

@@ -49,7 +49,12 @@ void TRVGraphicHolder::Activate(bool AddToCache, bool UpdatePosition) {
     return;
   }
   graphic->SetTransparent(FOptions.Contains(rvghoTransparent));
-  if (auto* bitmap = dynamic_cast<TBitmap*>(graphic.get())) bitmap->SetTransparentMode(FTransparentMode);
+  if (auto* bitmap = dynamic_cast<TBitmap*>(graphic.get())) {
+    if (FTransparentMode == tmFixed && FTransparentColor != clDefault)
+      bitmap->SetTransparentColor(FTransparentColor);
+    else
+      bitmap->SetTransparentMode(FTransparentMode);
+  }
   FGraphic = graphic.release();
   FStream.reset();
   if (AddToCache) EnterCache(UpdatePosition);
@@ -72,7 +77,10 @@ void TRVGraphicHolder::Deactivate(bool RemoveFromCache) {
   else FOptions.Exclude(rvghoTransparent);
   if (ThumbnailMaker->IsAllowedFor(FGraphic)) FOptions.Include(rvghoSupportsThumbnails);
   else FOptions.Exclude(rvghoSupportsThumbnails);
-  if (auto* bitmap = dynamic_cast<TBitmap*>(FGraphic)) FTransparentMode = bitmap->GetTransparentMode();
+  if (auto* bitmap = dynamic_cast<TBitmap*>(FGraphic)) {
+    FTransparentMode = bitmap->GetTransparentMode();
+    FTransparentColor = FTransparentMode == tmFixed ? bitmap->GetTransparentColor() : clDefault;
+  }
   FreeGraphic();
   FStream = std::move(stream);
   if (RemoveFromCache) LeaveCache();
@@ -214,6 +222,7 @@ void TRVGraphicHolder::Assign(TPersistent* Source) {
     FWidth = source->FWidth;
     FHeight = source->FHeight;
     FTransparentMode = source->FTransparentMode;
+    FTransparentColor = source->FTransparentColor;
     FGraphicClass = source->FGraphicClass;
     // The thumbnail answer is kept with the saved form as well; without it an inactive copy
     // would report whatever this holder held before.

@@ -21,11 +21,6 @@ TRVMakeAnimatorProc PreviousMaker = nullptr;
 
 bool IsEmptyFrame(const TGIFFrame& F) { return F.Width <= 0 || F.Height <= 0 || F.Indices.empty(); }
 
-std::uint32_t PixelOf(TColor Color) {
-  const COLORREF c = ColorToRGB(Color);
-  return 0xFF000000u | (c & 0xFFu) << 16 | (c & 0xFF00u) | (c >> 16 & 0xFFu);
-}
-
 // The frame's own pixels, transparent ones with alpha 0.
 TPixelImage FramePixels(const TGIFFrame& F) {
   TPixelImage img;
@@ -154,7 +149,7 @@ void TRVGifImageAnimator::PrepareBackground(TCanvas* Canvas) {
   if (bmpsrc && (bmpsrc->GetWidth() != w || bmpsrc->GetHeight() != h || bmpsrc->GetPixelFormat() != pf32bit)) {
     auto fit = std::make_unique<TBitmap>();
     TPixelImage img;
-    img.Resize(w, h, PixelOf(FBackColor));
+    img.Resize(w, h, ColorToArgb(FBackColor));
     fit->FromPixels(img);
     DrawPixelImage(*fit->GetCanvas(), TRect(0, 0, bmpsrc->GetWidth(), bmpsrc->GetHeight()), bmpsrc->ToPixels());
     bmpsrc = std::move(fit);
@@ -166,7 +161,7 @@ void TRVGifImageAnimator::RestoreBackground(const TRect& R) {
   const int l = std::max<int>(R.Left, 0), t = std::max<int>(R.Top, 0);
   const int r = std::min<int>(R.Right, w), b = std::min<int>(R.Bottom, h);
   if (l >= r || t >= b) return;
-  const std::uint32_t fill = PixelOf(FBackColor);
+  const std::uint32_t fill = ColorToArgb(FBackColor);
   for (int y = t; y < b; ++y) {
     std::uint32_t* dst = Row(*bmp, y);
     if (bmpsrc) {

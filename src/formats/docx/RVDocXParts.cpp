@@ -20,7 +20,6 @@
 #include "engine/styles/RVStyle.h"
 #include "engine/styles/StyleTemplate.h"
 #include "platform/graphics/Graphics.h"
-#include "platform/graphics/Png.h"
 
 namespace rvdocxparts_detail {
 
@@ -135,8 +134,11 @@ void rvdocxwriter::SaveOOXMLListTable(TCustomRVData& Data, TStream* Stream, TRVD
         sd.HasNumPics = true;
         TGraphic* g = L->GetPicture()->GetGraphic();
         std::unique_ptr<TGraphic> converted;
-        if (GraphicHandler->IsPngClassAssigned() && !dynamic_cast<TPngImage*>(g) &&
-            (dynamic_cast<TBitmap*>(g) || dynamic_cast<TIcon*>(g)))
+        // A bitmap as the pictures of the text go (the level's own is never changed); an icon
+        // through the handler's conversion.
+        if (dynamic_cast<TBitmap*>(g))
+          converted = TRVDocXSavingData::PackagePicture(g);
+        else if (GraphicHandler->IsPngClassAssigned() && dynamic_cast<TIcon*>(g))
           converted = GraphicHandler->GraphicToPng(g);
         TGraphic* pic = converted ? converted.get() : g;
         ++sd.ImageIndex;

@@ -70,10 +70,11 @@ void ColorizeBitmap(TBitmap* Bitmap, TColor Color) {
   bool keyed = Bitmap->GetTransparent();
   std::uint8_t key[3] = {0, 0, 0};
   if (keyed) {
-    const COLORREF k = ColorToRGB(Bitmap->GetTransparentColor());
-    key[0] = static_cast<std::uint8_t>((k >> 16) & 0xFF);  // blue
+    // The colour drawing makes transparent, in the scan line's byte order (blue first).
+    const std::uint32_t k = Bitmap->TransparentPixelColor();
+    key[0] = static_cast<std::uint8_t>(k & 0xFF);
     key[1] = static_cast<std::uint8_t>((k >> 8) & 0xFF);
-    key[2] = static_cast<std::uint8_t>(k & 0xFF);
+    key[2] = static_cast<std::uint8_t>((k >> 16) & 0xFF);
   }
   for (int y = 0; y < Bitmap->GetHeight(); ++y) {
     std::uint8_t* p = Bitmap->ScanLine(y);

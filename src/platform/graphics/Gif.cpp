@@ -305,7 +305,7 @@ bool TGIFImage::AssignFrom(const TGraphic* source) {
   FWidth = FHeight = 0;
   if (!source || source->GetEmpty()) return true;
   // One frame in the fixed 8-bit palette; fully transparent pixels take a spare index.
-  const TPixelImage img = source->ToPixels();
+  const TPixelImage img = ConversionPixels(*source);
   TBitmap b;
   b.FromPixels(img);
   b.SetAlphaFormat(afIgnored);
@@ -316,15 +316,36 @@ bool TGIFImage::AssignFrom(const TGraphic* source) {
   f.ColorMap = b.Palette();
   f.ColorMap.resize(256, 0);
   f.Indices.resize(static_cast<std::size_t>(f.Width) * f.Height);
+  // The spare index is a colour of the palette too: when some pixels are transparent, the opaque
+  // ones of that colour take the nearest other one, or they would vanish with the transparent.
+  std::uint8_t spare = 255;
+  if (img.HasAlpha &&
+      std::any_of(img.Pixels.begin(), img.Pixels.end(), [](std::uint32_t p) { return p >> 24 < 128; })) {
+    f.Transparent = true;
+    f.TransparentIndex = 255;
+    const std::uint32_t c = f.ColorMap[255];
+    int best = 1 << 30;
+    for (int i = 0; i < 255; ++i) {
+      const std::uint32_t o = f.ColorMap[static_cast<std::size_t>(i)];
+      int d = 0;
+      for (int sh = 0; sh < 24; sh += 8) {
+        const int v = static_cast<int>((o >> sh) & 0xFF) - static_cast<int>((c >> sh) & 0xFF);
+        d += v * v;
+      }
+      if (d < best) {
+        best = d;
+        spare = static_cast<std::uint8_t>(i);
+      }
+    }
+  }
   for (int y = 0; y < f.Height; ++y) {
     const std::uint8_t* row = b.ScanLine(y);
     for (int x = 0; x < f.Width; ++x) {
       std::uint8_t idx = row[x];
-      if (img.HasAlpha && (img.At(x, y) >> 24) < 128) {
+      if (f.Transparent && (img.At(x, y) >> 24) < 128)
         idx = 255;
-        f.Transparent = true;
-        f.TransparentIndex = 255;
-      }
+      else if (f.Transparent && idx == 255)
+        idx = spare;
       f.Indices[static_cast<std::size_t>(y) * f.Width + x] = idx;
     }
   }

@@ -13,6 +13,12 @@ COLORREF ColorToRGB(TColor color) {
   return static_cast<COLORREF>(color) & 0xFFFFFF;
 }
 
+std::uint32_t ColorToArgb(TColor color) {
+  const COLORREF rgb = ColorToRGB(color);
+  return 0xFF000000u | static_cast<std::uint32_t>(GetRValue(rgb)) << 16 |
+         static_cast<std::uint32_t>(GetGValue(rgb)) << 8 | GetBValue(rgb);
+}
+
 // ---- shared base --------------------------------------------------------------------------------
 
 TGraphicsObject::~TGraphicsObject() { FreeHandle(); }

@@ -18,6 +18,8 @@ class TGraphic;  // Pictures.h
 
 // Colour conversion: system colours through the fixed scheme; clNone and clDefault give black.
 COLORREF ColorToRGB(TColor color);
+// The colour as an opaque pixel of a TPixelImage (0xFFRRGGBB), through ColorToRGB.
+std::uint32_t ColorToArgb(TColor color);
 
 enum TFontStyle { fsBold, fsItalic, fsUnderline, fsStrikeOut };
 using TFontStyles = TSet<TFontStyle, 4>;

@@ -29,6 +29,19 @@ bool JpegSize(std::string_view data, int& width, int& height);
 // Bytes up to and including the end marker, or all of them when there is none.
 std::size_t JpegExtent(std::string_view data);
 
+// The pixels a picture gives the picture of another format it is converted to: a bitmap's as it
+// is drawn (its transparent colour wholly transparent, TBitmap::ToKeyedPixels), any other
+// picture's own (ToPixels). Every conversion (to PNG, GIF, JPEG and the toolkit's formats, the
+// clipboard) starts from these.
+TPixelImage ConversionPixels(const TGraphic& source);
+// For a format without alpha: each pixel composed over an opaque colour (0x00RRGGBB; white when
+// nothing is known of what lies under the picture), so that what is transparent shows that
+// colour rather than the colour bytes kept under it. The image is opaque afterwards.
+void ComposeOver(TPixelImage& image, std::uint32_t under = 0xFFFFFF);
+// The colour a pixel road writes (0xFFRRGGBB): a system colour looked up, as ColorToArgb does;
+// any other its low three bytes (clNone white), as stored pictures have them.
+std::uint32_t ColorToPixel(TColor color);
+
 // Reads the whole rest of the stream into a byte string.
 std::string ReadRest(TStream& stream);
 void WriteBytes(TStream& stream, std::string_view bytes);

@@ -43,16 +43,6 @@ std::vector<TPixelImage>& TCustomImageList::Images() const {
   return FImages;
 }
 
-namespace {
-
-std::uint32_t ToArgb(TColor c) {
-  const COLORREF rgb = ColorToRGB(c);
-  return 0xFF000000u | static_cast<std::uint32_t>(GetRValue(rgb)) << 16 |
-         static_cast<std::uint32_t>(GetGValue(rgb)) << 8 | GetBValue(rgb);
-}
-
-}  // namespace
-
 int TCustomImageList::Add(const TBitmap* image, const TBitmap* mask) {
   if (!image || image->GetEmpty()) return -1;
   return AddPixels(image->ToPixels(), mask ? mask->ToPixels() : TPixelImage{});
@@ -83,7 +73,7 @@ int TCustomImageList::AddMasked(const TBitmap* image, TColor maskColor) {
   if (!image || image->GetEmpty()) return -1;
   // The mask as pixels, white where the image has the masked colour: a bitmap written pixel by
   // pixel cost a window's first start more than drawing its pictures.
-  const std::uint32_t key = ToArgb(maskColor) & 0xFFFFFF;
+  const std::uint32_t key = ColorToArgb(maskColor) & 0xFFFFFF;
   const TPixelImage px = image->ToPixels();
   TPixelImage mask;
   mask.Resize(px.Width, px.Height, 0xFF000000u);
@@ -130,7 +120,7 @@ void TCustomImageList::Draw(TCanvas& canvas, int x, int y, int index, TDrawingSt
       }
     }
     if (style == dsFocus || style == dsSelected) {
-      const std::uint32_t c = ToArgb(BlendColor == clDefault || BlendColor == clNone ? clHighlight : BlendColor);
+      const std::uint32_t c = ColorToArgb(BlendColor == clDefault || BlendColor == clNone ? clHighlight : BlendColor);
       const std::uint32_t share = style == dsSelected ? 128 : 64;  // out of 256
       for (auto& p : img.Pixels) {
         if (!(p >> 24)) continue;
@@ -141,7 +131,7 @@ void TCustomImageList::Draw(TCanvas& canvas, int x, int y, int index, TDrawingSt
         p = (p & 0xFF000000u) | mix(16) | mix(8) | mix(0);
       }
     } else if (style == dsNormal && BkColor != clNone) {
-      const std::uint32_t bk = ToArgb(BkColor);
+      const std::uint32_t bk = ColorToArgb(BkColor);
       for (auto& p : img.Pixels) {
         const std::uint32_t a = p >> 24;
         auto mix = [&](int sh) { return ((((p >> sh) & 0xFF) * a + ((bk >> sh) & 0xFF) * (255 - a)) / 255) << sh; };

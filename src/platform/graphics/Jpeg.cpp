@@ -329,10 +329,10 @@ bool TJPEGImage::AssignFrom(const TGraphic* source) {
     ProgressiveEncoding = j->ProgressiveEncoding;
     return true;
   }
-  // Any other picture is compressed from its pixels when first saved; JPEG has no alpha.
-  TPixelImage img = source->ToPixels();
-  for (auto& p : img.Pixels) p |= 0xFF000000u;
-  img.HasAlpha = false;
+  // Any other picture is compressed from its pixels when first saved. JPEG has no alpha: what is
+  // transparent (a transparent bitmap's transparent colour among it) comes out white.
+  TPixelImage img = ConversionPixels(*source);
+  ComposeOver(img);
   TakePixels(std::move(img));
   return true;
 }

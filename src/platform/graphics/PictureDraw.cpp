@@ -6,6 +6,7 @@
 
 #include "platform/graphics/DeviceContext.h"
 #include "platform/graphics/Graphics.h"
+#include "platform/graphics/ImageCodecs.h"
 #include "platform/graphics/Pictures.h"
 
 // The device side of a bitmap while it has a canvas or a handle.
@@ -173,16 +174,46 @@ void TBitmap::Draw(TCanvas& canvas, const TRect& rect) {
                   DIB_RGB_COLORS, SRCCOPY);
     return;
   }
+  DrawPixelImage(canvas, rect, ToKeyedPixels());
+}
+
+std::uint32_t TBitmap::TransparentPixelColor() const {
+  // A system colour is looked up; any other keeps its low three bytes (clNone among them, as
+  // stored files have it: white).
+  return ColorToPixel(GetTransparentColor()) & 0xFFFFFF;
+}
+
+TPixelImage TBitmap::ToKeyedPixels() const {
   TPixelImage img = ToPixels();
   if (GetTransparent()) {
-    const TColor key = GetTransparentColor() & 0xFFFFFF;
-    const std::uint32_t keyArgb = static_cast<std::uint32_t>(GetRValue(key)) << 16 |
-                                  static_cast<std::uint32_t>(GetGValue(key)) << 8 | GetBValue(key);
+    const std::uint32_t key = TransparentPixelColor();
     for (auto& p : img.Pixels)
-      if ((p & 0xFFFFFF) == keyArgb) p &= 0x00FFFFFF;
+      if ((p & 0xFFFFFF) == key) p &= 0x00FFFFFF;
     img.HasAlpha = true;
   }
-  DrawPixelImage(canvas, rect, img);
+  return img;
+}
+
+std::uint32_t ColorToPixel(TColor color) { return ColorToArgb(color < 0 ? color : color & 0xFFFFFF); }
+
+TPixelImage ConversionPixels(const TGraphic& source) {
+  if (const auto* b = dynamic_cast<const TBitmap*>(&source)) return b->ToKeyedPixels();
+  return source.ToPixels();
+}
+
+void ComposeOver(TPixelImage& image, std::uint32_t under) {
+  if (image.HasAlpha) {
+    for (auto& p : image.Pixels) {
+      const std::uint32_t a = p >> 24;
+      if (a == 255) continue;
+      auto mix = [&](int sh) {
+        return ((((p >> sh) & 0xFF) * a + ((under >> sh) & 0xFF) * (255 - a) + 127) / 255) << sh;
+      };
+      p = mix(16) | mix(8) | mix(0);
+    }
+  }
+  for (auto& p : image.Pixels) p |= 0xFF000000u;
+  image.HasAlpha = false;
 }
 
 void DrawPixelImage(TCanvas& canvas, const TRect& rect, const TPixelImage& image) {

@@ -113,10 +113,22 @@ void GiveBackRest(TStream& stream, std::string& data, std::size_t end) {
   data.resize(end);
 }
 
+template class std::vector<std::uint32_t, TUninitialisedAllocator<std::uint32_t>>;
+
 void TPixelImage::Resize(int w, int h, std::uint32_t fill) {
-  Width = std::max(w, 0);
-  Height = std::max(h, 0);
-  Pixels.assign(static_cast<std::size_t>(Width) * Height, fill);
+  Allocate(w, h);
+  // The first pixels one by one, then copies of what is filled, doubling: the C library's copy is
+  // as fast as a vectorised loop, and a build with the address checker checks each copy once
+  // instead of every pixel's store.
+  std::uint32_t* p = Pixels.data();
+  const std::size_t n = Pixels.size();
+  std::size_t done = std::min<std::size_t>(n, 64);
+  std::fill_n(p, done, fill);
+  while (done < n) {
+    const std::size_t k = std::min(done, n - done);
+    std::memcpy(p + done, p, k * sizeof *p);
+    done += k;
+  }
 }
 
 void TPixelImage::Allocate(int w, int h) {
@@ -599,9 +611,8 @@ TColor TBitmap::GetPixel(int x, int y) const {
 
 void TBitmap::SetPixel(int x, int y, TColor color) {
   if (x < 0 || y < 0 || x >= FWidth || y >= FHeight) return;
-  const std::uint32_t argb = 0xFF000000u | static_cast<std::uint32_t>(GetRValue(color)) << 16 |
-                             static_cast<std::uint32_t>(GetGValue(color)) << 8 | GetBValue(color);
-  WritePixel(ScanLine(y), x, PixelFormatBits(FPixelFormat), FPalette, FPixelFormat == pf16bit, argb, nullptr);
+  WritePixel(ScanLine(y), x, PixelFormatBits(FPixelFormat), FPalette, FPixelFormat == pf16bit, ColorToPixel(color),
+             nullptr);
   Changed();
 }
 

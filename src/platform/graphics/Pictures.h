@@ -72,6 +72,11 @@ struct TUninitialisedAllocator : std::allocator<T> {
   }
 };
 
+// The pixel buffers' members are compiled once, with the pictures (below): code compiled without
+// optimisation that merely uses a buffer (the tests) does not make its own copies of them, whose
+// element-by-element filling, copying and freeing the linker may then take for the program's too.
+extern template class std::vector<std::uint32_t, TUninitialisedAllocator<std::uint32_t>>;
+
 struct TPixelImage {
   int Width = 0;
   int Height = 0;
@@ -273,6 +278,9 @@ class TBitmap : public TGraphic {
 
   TColor GetTransparentColor() const;
   void SetTransparentColor(TColor value);
+  // The transparent colour as pixel bits (0x00RRGGBB, the order of ToPixels and of 32-bit scan
+  // lines); a system colour through the fixed scheme.
+  std::uint32_t TransparentPixelColor() const;
   TTransparentMode GetTransparentMode() const { return FTransparentMode; }
   void SetTransparentMode(TTransparentMode value);
 
@@ -301,6 +309,9 @@ class TBitmap : public TGraphic {
   std::string SaveToDIB() const;
   void Draw(TCanvas& canvas, const TRect& rect) override;
   TPixelImage ToPixels() const override;
+  // The pixels as the bitmap is drawn: those of ToPixels; when the bitmap is transparent, with
+  // alpha and its transparent colour's pixels wholly transparent.
+  TPixelImage ToKeyedPixels() const;
   // Takes the pixels (32 bits a pixel; with alpha afDefined when image.HasAlpha).
   void FromPixels(const TPixelImage& image);
   // The file bytes this bitmap was read from, while it is unchanged; empty otherwise.

@@ -123,15 +123,8 @@ bool TPngImage::AssignFrom(const TGraphic* source) {
     FHasAlpha = p->FHasAlpha;
     return true;
   }
-  TPixelImage img = source ? source->ToPixels() : TPixelImage{};
-  if (source && dynamic_cast<const TBitmap*>(source) && source->GetTransparent()) {
-    // A transparent bitmap's key colour becomes transparent pixels.
-    const std::uint32_t key = static_cast<std::uint32_t>(static_cast<const TBitmap*>(source)->GetTransparentColor()) & 0xFFFFFF;
-    const std::uint32_t keyArgb = (key & 0xFF) << 16 | (key & 0xFF00) | ((key >> 16) & 0xFF);
-    for (auto& px : img.Pixels)
-      if ((px & 0xFFFFFF) == keyArgb) px &= 0x00FFFFFF;
-    img.HasAlpha = true;
-  }
+  // A transparent bitmap's transparent colour becomes transparent pixels.
+  TPixelImage img = source ? ConversionPixels(*source) : TPixelImage{};
   FHasAlpha = img.HasAlpha;
   TakePixels(std::move(img));
   return true;

@@ -140,7 +140,14 @@ void TWICImage::Decode() const {
 
 std::string TWICImage::Encode() const {
   std::string data;
-  if (!ToolkitEncode(FPixels, FormatName(FFormat), data))
+  // A format without alpha shows white where the picture is transparent, as a JPEG picture does.
+  TPixelImage opaque;
+  const bool keepsAlpha = FFormat == wifPng || FFormat == wifTiff;
+  if (FPixels.HasAlpha && !keepsAlpha) {
+    opaque = FPixels;
+    ComposeOver(opaque);
+  }
+  if (!ToolkitEncode(opaque.Empty() ? FPixels : opaque, FormatName(FFormat), data))
     throw EInvalidGraphic(std::string_view("Image could not be written"));
   return data;
 }
@@ -151,7 +158,7 @@ bool TWICImage::AssignFrom(const TGraphic* source) {
     FFormat = w->FFormat;
     return true;
   }
-  TakePixels(source ? source->ToPixels() : TPixelImage{});
+  TakePixels(source ? ConversionPixels(*source) : TPixelImage{});
   FFormat = wifPng;
   return true;
 }

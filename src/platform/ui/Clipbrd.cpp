@@ -568,7 +568,7 @@ void TClipboard::SetAsText(const UnicodeString& text) {
 
 void TClipboard::Assign(const TGraphic* graphic) {
   if (!graphic || graphic->GetEmpty()) return;
-  const std::string png = EncodePng(graphic->ToPixels());
+  const std::string png = EncodePng(ConversionPixels(*graphic));
   if (png.empty()) return;
   Open();
   try {

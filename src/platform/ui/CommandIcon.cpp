@@ -26,6 +26,7 @@
 #include "platform/base/RuntimeFolder.h"
 #include "platform/base/SafeRead.h"
 #include "platform/base/SafeSave.h"
+#include "platform/graphics/Graphics.h"
 #include "platform/ui/CommandIconInternal.h"
 #include "platform/ui/GuiSession.h"
 #include "platform/ui/WidgetsInternal.h"
@@ -429,7 +430,8 @@ int IconContrast(const TPixelImage& Picture, TColor Background) {
   for (int y = 0; y < Picture.Height; ++y)
     std::copy_n(Picture.Pixels.data() + static_cast<std::size_t>(y) * Picture.Width, Picture.Width,
                 reinterpret_cast<std::uint32_t*>(img.scanLine(y)));
-  const QColor back(Background & 0xFF, (Background >> 8) & 0xFF, (Background >> 16) & 0xFF);
+  const std::uint32_t b = ColorToArgb(Background);
+  const QColor back((b >> 16) & 0xFF, (b >> 8) & 0xFF, b & 0xFF);
   return Contrast(img, back);
 }
 

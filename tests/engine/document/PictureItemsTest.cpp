@@ -148,6 +148,39 @@ TEST(PictureItem, RecordRoundTripsPictureBytes) {
   }
 }
 
+// A bitmap's transparency, written before its data, comes back with it: transparent in a fixed
+// colour or its bottom-left pixel's, or opaque. Before, every bitmap read back opaque.
+TEST(PictureItem, BitmapTransparencyRoundTrips) {
+  TTestDoc t;
+  const struct {
+    const char* Name;
+    bool Transparent;
+    TColor Key;  // clDefault: the bottom-left pixel's
+  } cases[] = {
+      {"a fixed colour", true, 0x030201}, {"the bottom-left pixel's", true, clDefault}, {"opaque", false, clDefault}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto bmp = std::make_unique<TBitmap>();
+    bmp->SetPixelFormat(pf24bit);
+    bmp->SetSize(4, 3);
+    if (c.Key != clDefault) bmp->SetTransparentColor(c.Key);
+    bmp->SetTransparent(c.Transparent);
+    TRVGraphicItemInfo pic(&t.Doc, std::move(bmp), rvvaBaseline);
+    const std::string rec = SavePictureRecord(t.Doc, &pic);
+    TRVUnicodeString name;
+    auto back = ReadRecord(t.Doc, rec, name);
+    ASSERT_NE(back, nullptr);
+    auto* read = dynamic_cast<TBitmap*>(static_cast<TRVGraphicItemInfo*>(back.get())->GetImage());
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->GetTransparent(), c.Transparent);
+    EXPECT_EQ(read->GetTransparentMode(), c.Key == clDefault ? tmAuto : tmFixed);
+    if (c.Key != clDefault) {
+      EXPECT_EQ(read->GetTransparentColor() & 0xFFFFFF, c.Key);
+    }
+    EXPECT_TRUE(SavePictureRecord(t.Doc, back.get()) == rec);
+  }
+}
+
 TEST(PictureItem, WithoutBodyAsksTheHost) {
   TTestDoc t;
   t.Doc.GetRootProperties()->RVFOptions.Exclude(rvfoSavePicturesBody);

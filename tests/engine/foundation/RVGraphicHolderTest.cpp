@@ -383,21 +383,26 @@ TEST_F(HolderTest, PicturesThatFailKeepTheirData) {
   EXPECT_EQ(h->GetGraphicAsIs()->ClassType(), TFlakyBitmap::StaticClass());
 }
 
+// The fixed transparent colour too (before, a dropped bitmap came back keyed on its bottom-left
+// pixel).
 TEST_F(HolderTest, BitmapTransparencyAndModeSurviveADrop) {
+  constexpr TColor Key = 0x030201;
   TGraphic* g = Load(BmpFile());
   auto* h = NewHolder(g);
   h->SetTransparent(true);
-  h->SetTransparentMode(tmFixed);
+  h->SetTransparentColor(Key);
   EXPECT_EQ(h->GetTransparentMode(), tmFixed);
   for (int i = 0; i < 3; ++i) NewBitmapHolder();
   ASSERT_EQ(h->GetGraphicAsIs(), nullptr);
   EXPECT_TRUE(h->GetTransparent());
   EXPECT_EQ(h->GetTransparentMode(), tmFixed);
+  EXPECT_EQ(h->GetTransparentColor() & 0xFFFFFF, Key);
   EXPECT_FALSE(h->SupportsThumbnails());  // transparent pictures get none
   auto* bmp = dynamic_cast<TBitmap*>(h->GetGraphic());
   ASSERT_NE(bmp, nullptr);
   EXPECT_TRUE(bmp->GetTransparent());
   EXPECT_EQ(bmp->GetTransparentMode(), tmFixed);
+  EXPECT_EQ(bmp->GetTransparentColor() & 0xFFFFFF, Key);
   EXPECT_EQ(HolderBytes(*h, false), BmpFile());
 }
 

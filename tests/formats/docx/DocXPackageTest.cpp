@@ -25,6 +25,7 @@
 #include "engine/styles/StyleTemplate.h"
 #include "engine/viewer/RVViroZere.h"
 #include "platform/base/Classes.h"
+#include "platform/graphics/ImageCodecs.h"
 #include "platform/graphics/ImageList.h"
 #include "support/FailingStream.h"
 
@@ -265,6 +266,60 @@ TEST_F(DocXPackageTest, PictureBulletsAreStoredWithTheirRelations) {
   EXPECT_EQ(PackageCount(n, "<w:numPicBullet "), 2);
   EXPECT_EQ(PackageCount(n, "<w:lvlPicBulletId w:val=\"0\"/>"), 1);
   EXPECT_EQ(PackageCount(n, "<w:lvlPicBulletId w:val=\"1\"/>"), 8);
+}
+
+// A bitmap goes into the package as PNG with its transparent colour clear, from a picture of the
+// text and from a picture bullet alike (a level's picture is always transparent), and the
+// document's own bitmap is as it was; an opaque bitmap keeps every colour. Before, a transparent
+// bitmap of the text came out opaque, its transparent colour showing, and the save made a
+// bullet's own bitmap 32-bit and opaque.
+TEST_F(DocXPackageTest, BitmapsKeepTheirTransparentColourInThePackage) {
+  const struct {
+    const char* Name;
+    bool Bullet, Transparent;
+  } rows[] = {{"transparent picture", false, true}, {"opaque picture", false, false}, {"picture bullet", true, true}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Name);
+    const bool bullet = row.Bullet, transparent = row.Transparent;
+    TBitmap made;
+    made.SetPixelFormat(pf24bit);
+    made.SetSize(2, 1);
+    made.SetPixel(0, 0, static_cast<TColor>(0xFF00FF));
+    made.SetPixel(1, 0, static_cast<TColor>(0xFF0000));
+    made.SetTransparentColor(static_cast<TColor>(0xFF00FF));
+    made.SetTransparent(transparent);
+    V = NewViewer();
+    Sheet.ListStyles()->Clear();
+    const TBitmap* own = nullptr;
+    if (bullet) {
+      TRVListLevel* l = Sheet.ListStyles()->Add()->Levels()->Add();
+      l->ListType = rvlstPicture;
+      TPicture pic;
+      pic.SetGraphic(&made);
+      l->SetPicture(&pic);
+      AddListPara(V.get(), u"a", 0, 0);
+      own = dynamic_cast<const TBitmap*>(l->GetPicture()->GetGraphic());
+    } else {
+      auto bmp = std::make_unique<TBitmap>();
+      bmp->Assign(&made);
+      own = bmp.get();
+      V->AddItem(u"pic", new TRVGraphicItemInfo(V->GetRVData(), std::move(bmp), rvvaBaseline));
+    }
+    ASSERT_TRUE(own);
+    Read = Package{};
+    Save();
+    EXPECT_EQ(own->GetPixelFormat(), pf24bit);
+    EXPECT_EQ(own->GetTransparent(), transparent);
+    const std::vector<std::string> e = Entries();
+    const auto media =
+        std::find_if(e.begin(), e.end(), [](const std::string& n) { return n.rfind("word/media/", 0) == 0; });
+    ASSERT_NE(media, e.end());
+    EXPECT_EQ(media->substr(media->size() - 4), ".png");
+    const TPixelImage px = DecodePng(Entry(*media));
+    ASSERT_EQ(px.Width, 2);
+    EXPECT_EQ(px.At(0, 0) >> 24, transparent ? 0u : 255u);
+    EXPECT_EQ(px.At(1, 0), 0xFF0000FFu);
+  }
 }
 
 TEST_F(DocXPackageTest, HeadersAndFootersGetPartsRelationsAndReferences) {

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include <utility>
 
 #include "platform/base/ComponentStream.h"
+#include "platform/graphics/ColorTransforms.h"
 #include "platform/graphics/DeviceContext.h"
 #include "platform/graphics/Gif.h"
 #include "platform/graphics/Graphics.h"
@@ -26,6 +28,7 @@
 #include "platform/graphics/Pictures.h"
 #include "platform/graphics/Png.h"
 #include "platform/graphics/WicImage.h"
+#include "support/CommandOutput.h"
 #include "support/OwnProcess.h"
 
 namespace {
@@ -734,6 +737,232 @@ TEST(PictureTest, BitmapsDrawInEveryFormat) {
       EXPECT_EQ(target.GetPixel(3, 3), transparent ? clRed : clWhite) << pf << transparent;
     }
   }
+}
+
+// A transparent bitmap's transparent colour is one colour on every road that reads it: drawn on
+// a canvas (what lies under its pixels of that colour shows), converted to PNG (they are
+// transparent) and tinted (they keep their colour). A system colour is looked up (before, drawing
+// and the PNG took its index for a red); the bottom-left pixel's colour or a fixed one matches that
+// colour alone, not its bytes reversed (the right pixel, blue, is red so reversed); a bitmap not
+// transparent keeps every pixel.
+TEST(PictureTest, ATransparentBitmapsColourIsOneOnEveryRoad) {
+  const TColor face = static_cast<TColor>(ColorToRGB(clBtnFace));
+  const struct {
+    const char* Name;
+    TColor Left;  // the bottom-left pixel's colour
+    TColor Key;   // clDefault: the bottom-left pixel's
+    bool Transparent;
+  } keys[] = {{"fixed red", Red, Red, true},
+              {"the bottom-left pixel's", static_cast<TColor>(RGB(10, 20, 30)), clDefault, true},
+              {"a system colour", face, clBtnFace, true},
+              {"not transparent", Red, Red, false}};
+  // For each road, whether each of the two pixels is taken as the transparent colour.
+  const struct {
+    const char* Name;
+    std::function<std::array<bool, 2>(TBitmap&)> Keyed;
+  } roads[] = {
+      {"drawn",
+       [](TBitmap& B) {
+         TBitmap target;
+         target.SetPixelFormat(pf32bit);
+         target.SetSize(2, 1);
+         target.GetCanvas()->Brush().SetColor(Green);
+         target.GetCanvas()->FillRect(TRect(0, 0, 2, 1));
+         target.GetCanvas()->StretchDraw(TRect(0, 0, 2, 1), &B);
+         target.Flush();
+         for (int x = 0; x < 2; ++x)
+           if (target.GetPixel(x, 0) != Green) {
+             EXPECT_EQ(target.GetPixel(x, 0), B.GetPixel(x, 0)) << x;
+           }
+         return std::array<bool, 2>{target.GetPixel(0, 0) == Green, target.GetPixel(1, 0) == Green};
+       }},
+      {"converted to PNG",
+       [](const TBitmap& B) {
+         TPngImage png;
+         png.Assign(&B);
+         const TPixelImage px = png.ToPixels();
+         auto clear = [&](int X) { return px.HasAlpha && px.At(X, 0) >> 24 == 0; };
+         return std::array<bool, 2>{clear(0), clear(1)};
+       }},
+      {"tinted",
+       [](const TBitmap& B) {
+         TBitmap tinted;
+         tinted.Assign(&B);
+         ColorizeBitmap(&tinted, White);
+         return std::array<bool, 2>{tinted.GetPixel(0, 0) == B.GetPixel(0, 0),
+                                    tinted.GetPixel(1, 0) == B.GetPixel(1, 0)};
+       }},
+  };
+  for (const auto& road : roads)
+    for (const auto& k : keys) {
+      SCOPED_TRACE(std::string(road.Name) + ", " + k.Name);
+      TBitmap b;
+      b.SetPixelFormat(pf24bit);
+      b.SetSize(2, 1);
+      b.SetPixel(0, 0, k.Left);
+      b.SetPixel(1, 0, Blue);
+      if (k.Key != clDefault) b.SetTransparentColor(k.Key);
+      b.SetTransparent(k.Transparent);
+      const std::array<bool, 2> keyed = road.Keyed(b);
+      EXPECT_EQ(keyed[0], k.Transparent);
+      EXPECT_FALSE(keyed[1]);
+    }
+}
+
+// A picture converted to another format keeps what is transparent in it, read back by an
+// independent reader: a format with alpha (PNG, GIF, TIFF) has those pixels transparent, one
+// without (JPEG, BMP) shows white there; a bitmap not transparent keeps every colour. The three
+// parts of each picture are 16-pixel squares (JPEG's colour blocks stay inside one): the part that
+// is transparent (clear in the alpha picture, the transparent colour magenta in the bitmaps), blue,
+// and a light grey that quantizes to the GIF's spare index (before, the transparent index took it
+// and the grey vanished). Before, GIF and JPEG took a bitmap's plain pixels (magenta, opaque), the
+// toolkit's formats too, and JPEG showed the colour bytes kept under clear pixels (black).
+TEST(PictureTest, ConversionsKeepWhatIsTransparent) {
+  if (RunForOutput("command -v /usr/bin/identify").empty()) GTEST_SKIP() << "no independent picture reader";
+  constexpr int Side = 16;
+  constexpr std::uint32_t Magenta = 0xFF00FF, BlueRgb = 0x0000FF, Grey = 0xF8F8F8;
+  const std::uint32_t parts[3] = {Magenta, BlueRgb, Grey};
+  auto fill = [&](auto&& put) {
+    for (int y = 0; y < Side; ++y)
+      for (int x = 0; x < 3 * Side; ++x) put(x, y, parts[x / Side]);
+  };
+  // A 24-bit bitmap of the three parts, its magenta transparent when Keyed.
+  auto bitmapOf = [&](bool Keyed) {
+    auto b = std::make_unique<TBitmap>();
+    b->SetPixelFormat(pf24bit);
+    b->SetSize(3 * Side, Side);
+    fill([&](int x, int y, std::uint32_t c) {
+      b->SetPixel(x, y, static_cast<TColor>(RGB(c >> 16, (c >> 8) & 0xFF, c & 0xFF)));
+    });
+    if (Keyed) {
+      b->SetTransparentColor(static_cast<TColor>(RGB(255, 0, 255)));
+      b->SetTransparent(true);
+    }
+    return std::unique_ptr<TGraphic>(std::move(b));
+  };
+  const struct {
+    const char* Name;
+    std::function<std::unique_ptr<TGraphic>()> Make;
+    bool Clear;  // the first part is transparent
+  } sources[] = {
+      {"alpha picture",
+       [&] {
+         TPixelImage px;
+         px.Resize(3 * Side, Side);
+         px.HasAlpha = true;
+         fill([&](int x, int y, std::uint32_t c) { px.At(x, y) = x < Side ? 0u : 0xFF000000u | c; });
+         auto png = std::make_unique<TPngImage>();
+         Load(*png, EncodePng(px));
+         return std::unique_ptr<TGraphic>(std::move(png));
+       },
+       true},
+      {"transparent-colour bitmap", [&] { return bitmapOf(/*Keyed=*/true); }, true},
+      {"opaque bitmap", [&] { return bitmapOf(/*Keyed=*/false); }, false},
+  };
+  auto wic = [](TWICImageFormat f) {
+    return [f](const TGraphic& g) {
+      auto w = std::make_unique<TWICImage>();
+      w->Assign(&g);
+      w->SetImageFormat(f);
+      return std::unique_ptr<TGraphic>(std::move(w));
+    };
+  };
+  auto as = [](auto* made) {
+    return [made](const TGraphic& g) {
+      std::unique_ptr<TGraphic> p(made());
+      p->Assign(&g);
+      return p;
+    };
+  };
+  const struct {
+    const char* Name;
+    const char* Ext;
+    std::function<std::unique_ptr<TGraphic>(const TGraphic&)> Convert;
+    bool Alpha;  // the format keeps transparency
+    int Slack;   // a lossy format's room for each channel
+  } targets[] = {
+      {"PNG", "png", as(+[] { return static_cast<TGraphic*>(new TPngImage); }), true, 0},
+      {"GIF", "gif", as(+[] { return static_cast<TGraphic*>(new TGIFImage); }), true, 8},
+      {"JPEG", "jpg", as(+[] { return static_cast<TGraphic*>(new TJPEGImage); }), false, 24},
+      {"TIFF", "tif", wic(wifTiff), true, 0},
+      {"BMP", "bmp", wic(wifBmp), false, 0},
+      {"JPEG of the toolkit", "jpg", wic(wifJpeg), false, 24},
+  };
+  const std::string file =
+      (std::filesystem::temp_directory_path() / ("conversion-" + std::to_string(getpid()))).string();
+  for (const auto& t : targets)
+    for (const auto& s : sources) {
+      SCOPED_TRACE(std::string(t.Name) + " of the " + s.Name);
+      const std::unique_ptr<TGraphic> source = s.Make();
+      const std::unique_ptr<TGraphic> converted = t.Convert(*source);
+      const std::string path = file + "." + t.Ext;
+      converted->SaveToFile(Utf8ToUnicode(path));
+      // One reading of the three parts' centres: alpha, red, green and blue of each.
+      std::string format;
+      for (int part = 0; part < 3; ++part) {
+        const std::string at = "p{" + std::to_string(part * Side + Side / 2) + "," + std::to_string(Side / 2) + "}";
+        for (const char* channel : {".a", ".r", ".g", ".b"}) format += "%[fx:round(255*" + at + channel + ")] ";
+      }
+      int status = 0;
+      const std::string read =
+          RunForOutput("/usr/bin/identify -format '" + format + "' '" + path + "[0]' 2>&1", status);
+      ASSERT_EQ(status, 0) << read;
+      std::istringstream values(read);
+      for (int part = 0; part < 3; ++part) {
+        SCOPED_TRACE(part);
+        int a = -1, r = -1, g = -1, b = -1;
+        values >> a >> r >> g >> b;
+        const bool clear = part == 0 && s.Clear;
+        if (clear && t.Alpha) {
+          EXPECT_EQ(a, 0) << read;
+          continue;
+        }
+        EXPECT_EQ(a, 255) << read;
+        const std::uint32_t want = clear ? 0xFFFFFF : parts[part];
+        EXPECT_NEAR(r, static_cast<int>(want >> 16), t.Slack) << read;
+        EXPECT_NEAR(g, static_cast<int>((want >> 8) & 0xFF), t.Slack) << read;
+        EXPECT_NEAR(b, static_cast<int>(want & 0xFF), t.Slack) << read;
+      }
+      std::filesystem::remove(path);
+    }
+}
+
+// A colour value with the system flag is looked up on every road that writes it into pixels, as
+// the canvas' brush does; before, a bitmap's SetPixel took its low bytes (clBtnFace a dark red of
+// its index). A plain colour goes in as it is.
+TEST(PictureTest, PixelRoadsLookUpASystemColour) {
+  const struct {
+    const char* Name;
+    TColor Color;
+  } colours[] = {{"plain colour", static_cast<TColor>(RGB(10, 20, 30))}, {"system colour", clBtnFace}};
+  const struct {
+    const char* Name;
+    TPixelFormat Format;
+    std::function<void(TBitmap&, TColor)> Put;
+  } roads[] = {
+      {"bitmap pixel, 24 bits", pf24bit, [](TBitmap& B, TColor C) { B.SetPixel(0, 0, C); }},
+      {"bitmap pixel, 32 bits", pf32bit, [](TBitmap& B, TColor C) { B.SetPixel(0, 0, C); }},
+      {"canvas pixel", pf32bit,
+       [](TBitmap& B, TColor C) {
+         B.GetCanvas()->SetPixel(0, 0, C);
+         B.Flush();
+       }},
+      {"canvas fill", pf32bit,
+       [](TBitmap& B, TColor C) {
+         B.GetCanvas()->Brush().SetColor(C);
+         B.GetCanvas()->FillRect(TRect(0, 0, 1, 1));
+         B.Flush();
+       }},
+  };
+  for (const auto& road : roads)
+    for (const auto& c : colours) {
+      SCOPED_TRACE(std::string(road.Name) + ", " + c.Name);
+      TBitmap b;
+      b.SetPixelFormat(road.Format);
+      b.SetSize(1, 1);
+      road.Put(b, c.Color);
+      EXPECT_EQ(static_cast<COLORREF>(b.GetPixel(0, 0)), ColorToRGB(c.Color));
+    }
 }
 
 TEST(PictureTest, BitmapWhoseColourTableRunsPastItsFileSizeSavesWhole) {

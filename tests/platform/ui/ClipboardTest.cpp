@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/base/NLS.h"
+#include "platform/graphics/ImageCodecs.h"
 #include "platform/ui/Clipbrd.h"
 #include "support/Growth.h"
 
@@ -292,6 +293,42 @@ TEST_F(ClipboardTest, ProcessClipboardCanBeReplaced) {
   auto back = SetClipboard(std::move(old));
   EXPECT_EQ(back.get(), raw);
   EXPECT_NE(Clipboard(), raw);
+}
+
+// A picture goes to the clipboard as PNG the way it is drawn: a transparent bitmap's transparent
+// colour clear, as an alpha picture's clear pixels; an opaque bitmap keeps that colour. Before,
+// the transparent bitmap's plain pixels went (its transparent colour opaque).
+TEST_F(ClipboardTest, PicturesKeepWhatIsTransparent) {
+  TPixelImage clear;
+  clear.Resize(2, 1);
+  clear.HasAlpha = true;
+  clear.At(0, 0) = 0x00FF00FFu;
+  clear.At(1, 0) = 0xFF0000FFu;
+  TBitmap alpha;
+  alpha.FromPixels(clear);
+  TBitmap keyed, opaque;
+  for (TBitmap* b : {&keyed, &opaque}) {
+    b->SetPixelFormat(pf24bit);
+    b->SetSize(2, 1);
+    b->SetPixel(0, 0, static_cast<TColor>(0xFF00FF));
+    b->SetPixel(1, 0, static_cast<TColor>(0xFF0000));
+  }
+  keyed.SetTransparentColor(static_cast<TColor>(0xFF00FF));
+  keyed.SetTransparent(true);
+  const struct {
+    const char* Name;
+    const TGraphic* Picture;
+    bool Clear;
+  } rows[] = {
+      {"alpha picture", &alpha, true}, {"transparent-colour bitmap", &keyed, true}, {"opaque bitmap", &opaque, false}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.Name);
+    cb.Assign(r.Picture);
+    const TPixelImage px = DecodePng(MimeBytes("image/png"));
+    ASSERT_EQ(px.Width, 2);
+    EXPECT_EQ(px.At(0, 0) >> 24, r.Clear ? 0u : 255u);
+    EXPECT_EQ(px.At(1, 0), 0xFF0000FFu);
+  }
 }
 
 TEST(GlobalMemory, BlocksAndTheLimit) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/base/SysUtils.h"
+#include "platform/graphics/Graphics.h"
 #include "platform/graphics/Pictures.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/ComCtrls.h"
@@ -79,6 +80,8 @@ TEST_F(Palettes, TheDrawingTakesThePalettesColoursEachTimeItIsDrawn) {
       EXPECT_EQ(Alpha(paper), 0u) << "the fill is left out";
     // Seen on the bar, the ink stands out in every palette.
     EXPECT_GE(IconContrast(p, ToolBarFaceColor()), 64);
+    // A system colour as the background is the colour it stands for.
+    EXPECT_EQ(IconContrast(p, clBtnFace), IconContrast(p, static_cast<TColor>(ColorToRGB(clBtnFace))));
   }
 }
 
