@@ -172,38 +172,88 @@ TRVATextFile ReadTextFile(const UnicodeString& FileName, bool AskCodePage, std::
   return r;
 }
 
-namespace {
-
-// The text of File decoded as the loaders decode it, or as the insertions do (one-byte text:
-// NUL bytes read as "?", no code page as the system's rather than the document's); false for
-// UTF-16 of an odd size, which both refuse. The bytes are let go.
-bool DecodeTextFile(TCustomViroZereEdit* Editor, TRVATextFile& File, bool Inserting, UnicodeString& Text) {
-  if (File.Unicode && File.Bytes.size() % 2 != 0) return false;
-  if (File.Unicode) {
-    Text.assign(File.Bytes.size() / 2, u'\0');
-    std::memcpy(Text.data(), File.Bytes.data(), Text.size() * 2);
-  } else if (File.Utf8) {
-    Text = Utf8ToUnicode(std::string_view(File.Bytes).substr(File.Bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0));
-  } else if (Inserting) {
-    std::replace(File.Bytes.begin(), File.Bytes.end(), '\0', '?');
-    Text = AnsiToUnicodeCP(File.CodePage, File.Bytes);
-  } else {
-    Text = AnsiToUnicodeCP(File.CodePage ? File.CodePage : Editor->GetRVData()->GetDefaultCodePage(), File.Bytes);
-  }
-  std::string().swap(File.Bytes);
-  return true;
+TRVATextSlicing TextSlicingOf(const TRVATextFile& File) {
+  if (File.Unicode)
+    return File.Bytes.compare(0, 2, "\xFE\xFF") == 0 ? TRVATextSlicing::Utf16BE : TRVATextSlicing::Utf16LE;
+  return File.Utf8 ? TRVATextSlicing::Utf8 : TRVATextSlicing::CodePage;
 }
 
-}  // namespace
+std::size_t TextSliceEnd(std::string_view Bytes, TRVATextSlicing Slicing, std::size_t Start, std::size_t Slice) {
+  const std::size_t n = Bytes.size();
+  if (Start >= n || n - Start <= Slice) return n;
+  std::size_t at = Start + std::max<std::size_t>(Slice, 1);
+  const auto byte = [Bytes](std::size_t i) { return static_cast<unsigned char>(Bytes[i]); };
+  switch (Slicing) {
+    case TRVATextSlicing::Utf16LE:
+    case TRVATextSlicing::Utf16BE: {
+      const bool be = Slicing == TRVATextSlicing::Utf16BE;
+      const auto unit = [&](std::size_t i) { return be ? byte(i) << 8 | byte(i + 1) : byte(i + 1) << 8 | byte(i); };
+      for (at += at % 2; at + 1 < n; at += 2) {
+        const unsigned before = unit(at - 2), after = unit(at);
+        const bool pair = before >= 0xD800 && before <= 0xDBFF && after >= 0xDC00 && after <= 0xDFFF;
+        if (!pair && !(before == '\r' && after == '\n')) return at;
+      }
+      return n;
+    }
+    case TRVATextSlicing::Utf8:
+      for (; at < n; ++at)
+        if ((byte(at) & 0xC0) != 0x80 && !(byte(at) == '\n' && byte(at - 1) == '\r')) return at;
+      return n;
+    case TRVATextSlicing::CodePage:
+      for (; at < n; ++at)
+        if (byte(at - 1) < '0' && byte(at - 1) != '\r') return at;
+      return n;
+    case TRVATextSlicing::Whole: return n;
+  }
+  return n;
+}
+
+TRVATextDecoder::TRVATextDecoder(TCustomViroZereEdit* Editor, TRVATextFile& File, bool Inserting)
+    : FFile(File), FSlicing(TextSlicingOf(File)), FInserting(Inserting), FTotal(File.Bytes.size()) {
+  FValid = !File.Unicode || File.Bytes.size() % 2 == 0;
+  if (File.Utf8 && File.Bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) FStart = 3;
+  // The loaders read one-byte text without a code page in the document's default one, the
+  // insertions in the system's.
+  if (!File.Unicode && !File.Utf8)
+    FCodePage = File.CodePage || Inserting ? File.CodePage : Editor->GetRVData()->GetDefaultCodePage();
+  constexpr TRVCodePage Utf7 = 65000;
+  if (FSlicing == TRVATextSlicing::CodePage && FCodePage == Utf7) FSlicing = TRVATextSlicing::Whole;
+  // A UTF-16 code unit for each two bytes, at most one for each byte of the others.
+  Text.reserve(File.Unicode ? FTotal / 2 : FTotal - FStart);
+  FDone = !FValid;
+}
+
+void TRVATextDecoder::DecodeSlice(std::size_t SliceBytes) {
+  if (FDone) return;
+  std::string& bytes = FFile.Bytes;
+  const std::size_t end = TextSliceEnd(bytes, FSlicing, FStart, SliceBytes);
+  const std::string_view slice = std::string_view(bytes).substr(FStart, end - FStart);
+  if (FFile.Unicode) {
+    const std::size_t at = Text.size();
+    Text.resize(at + slice.size() / 2);
+    std::memcpy(Text.data() + at, slice.data(), slice.size());
+  } else if (FFile.Utf8) {
+    Text += Utf8ToUnicode(slice);
+  } else {
+    if (FInserting)
+      std::replace(bytes.begin() + static_cast<std::ptrdiff_t>(FStart),
+                   bytes.begin() + static_cast<std::ptrdiff_t>(end), '\0', '?');
+    Text += AnsiToUnicodeCP(FCodePage, slice);
+  }
+  FStart = end;
+  if (FStart < bytes.size()) return;
+  FDone = true;
+  std::string().swap(bytes);
+}
 
 bool AddTextFile(TCustomViroZereEdit* Editor, const UnicodeString& FileName, TRVATextFile& File,
-                 const std::function<bool(const UnicodeString& Text, int StyleNo, int ParaNo)>& AddLarge,
+                 const std::function<bool(TRVATextDecoder& Text, int StyleNo, int ParaNo)>& AddLarge,
                  std::size_t LargeBytes) {
   const int style = Editor->GetCurTextStyleNo(), para = Editor->GetCurParaStyleNo();
   if (AddLarge && File.Bytes.size() >= LargeBytes) {
-    // Decoded as the loaders below decode, then added by the caller.
-    UnicodeString text;
-    return DecodeTextFile(Editor, File, /*Inserting=*/false, text) && AddLarge(text, style, para);
+    // Decoded as the loaders below decode, and added, by the caller.
+    TRVATextDecoder text(Editor, File, /*Inserting=*/false);
+    return text.Valid() && AddLarge(text, style, para);
   }
   std::string().swap(File.Bytes);
   if (File.Unicode) return Editor->LoadTextW(FileName, style, para, /*DefAsSingleParagraph=*/false);
@@ -212,11 +262,11 @@ bool AddTextFile(TCustomViroZereEdit* Editor, const UnicodeString& FileName, TRV
 }
 
 bool InsertTextFile(TCustomViroZereEdit* Editor, const UnicodeString& FileName, TRVATextFile& File,
-                    const std::function<bool(const UnicodeString& Text)>& InsertLarge, std::size_t LargeBytes) {
+                    const std::function<bool(TRVATextDecoder& Text)>& InsertLarge, std::size_t LargeBytes) {
   if (InsertLarge && File.Bytes.size() >= LargeBytes) {
-    // Decoded as the insertions below decode, then inserted by the caller.
-    UnicodeString text;
-    return DecodeTextFile(Editor, File, /*Inserting=*/true, text) && InsertLarge(text);
+    // Decoded as the insertions below decode, and inserted, by the caller.
+    TRVATextDecoder text(Editor, File, /*Inserting=*/true);
+    return text.Valid() && InsertLarge(text);
   }
   std::string().swap(File.Bytes);
   if (File.Unicode) return Editor->InsertTextFromFileW(FileName);

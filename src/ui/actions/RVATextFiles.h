@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "platform/base/NLS.h"
 #include "platform/base/Types.h"
@@ -57,15 +58,57 @@ TRVATextFile ReadTextFile(const UnicodeString& FileName, bool AskCodePage, std::
 TRVATextFile ReadTextFileAs(const UnicodeString& FileName, TRVCodePage CodePage, std::int64_t Available,
                             TRVAControlPanel* Panel);
 
+// How a text file's bytes may be cut into slices decoded one by one: by the encoding it was told
+// apart in, UTF-16 in the byte order its mark tells. A code page whose decoding carries a state
+// from byte to byte (UTF-7, whose encoded runs hold "+" and "/") is decoded whole.
+enum class TRVATextSlicing { Utf16LE, Utf16BE, Utf8, CodePage, Whole };
+TRVATextSlicing TextSlicingOf(const TRVATextFile& File);
+// Where a slice of Bytes that starts at Start and should take about Slice bytes ends: never
+// inside a character or a multi-byte sequence, nor between the CR and the LF of a line end. UTF-16
+// is cut between code units but not inside a surrogate pair; UTF-8 before a byte that starts a
+// sequence; the code pages after a byte below "0" (a line end, a space, most punctuation), which
+// no double-byte code page uses inside a character and which no character combines with. Where
+// no such place follows, the slice takes the rest.
+std::size_t TextSliceEnd(std::string_view Bytes, TRVATextSlicing Slicing, std::size_t Start, std::size_t Slice);
+
+// The bytes of a text file read by ReadTextFile decoded to text slice by slice, so that a caller
+// can let the window answer between the slices: as the loaders decode them, or as the insertions
+// do (one-byte text: NUL bytes read as "?", no code page as the system's rather than the
+// document's). A slice ends only where the file's encoding allows a cut (TextSliceEnd), so the
+// text is the same whatever the slices' size. The file's bytes are let go once all are decoded.
+class TRVATextDecoder {
+ public:
+  TRVATextDecoder(TCustomViroZereEdit* Editor, TRVATextFile& File, bool Inserting);
+  // False for UTF-16 of an odd size, which the loaders and the insertions refuse.
+  bool Valid() const { return FValid; }
+  // Decodes the next slice, of SliceBytes bytes or a few more; nothing once all are decoded.
+  void DecodeSlice(std::size_t SliceBytes);
+  void DecodeAll() { DecodeSlice(static_cast<std::size_t>(-1)); }
+  bool Done() const { return FDone; }
+  // The bytes decoded so far and all of them.
+  std::size_t Decoded() const { return FStart; }
+  std::size_t Total() const { return FTotal; }
+  // The text decoded so far; moved away by the caller once Done.
+  UnicodeString Text;
+
+ private:
+  TRVATextFile& FFile;
+  TRVATextSlicing FSlicing = TRVATextSlicing::CodePage;
+  bool FValid = true, FDone = false, FInserting = false;
+  TRVCodePage FCodePage = 0;
+  std::size_t FStart = 0, FTotal = 0;
+};
+
 // Adds the text of File (read by ReadTextFile from FileName) to Editor as paragraphs in its
-// current text and paragraph styles. A file of LargeBytes or more goes to AddLarge decoded (in
-// pieces, with progress) when it is given; its answer is the result.
+// current text and paragraph styles. A file of LargeBytes or more goes to AddLarge when it is
+// given, to be decoded and added in pieces (with progress); its answer is the result.
 bool AddTextFile(TCustomViroZereEdit* Editor, const UnicodeString& FileName, TRVATextFile& File,
-                 const std::function<bool(const UnicodeString& Text, int StyleNo, int ParaNo)>& AddLarge = nullptr,
+                 const std::function<bool(TRVATextDecoder& Text, int StyleNo, int ParaNo)>& AddLarge = nullptr,
                  std::size_t LargeBytes = 0);
 // Inserts the text of File (read by ReadTextFile from FileName) at the caret of Editor, in the
 // encoding it was told apart in, as one undo step. A file of LargeBytes or more goes to
-// InsertLarge decoded (in pieces, with progress) when it is given; its answer is the result.
+// InsertLarge when it is given, to be decoded and inserted in pieces (with progress); its answer
+// is the result.
 bool InsertTextFile(TCustomViroZereEdit* Editor, const UnicodeString& FileName, TRVATextFile& File,
-                    const std::function<bool(const UnicodeString& Text)>& InsertLarge = nullptr,
+                    const std::function<bool(TRVATextDecoder& Text)>& InsertLarge = nullptr,
                     std::size_t LargeBytes = 0);

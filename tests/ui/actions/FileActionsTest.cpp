@@ -665,6 +665,103 @@ TEST_F(FileActions, TheTextReadersRefuseAPipeOrADeviceAtOnce) {
   EXPECT_EQ(ReadTextFile(U(text), true, 5 * RVATextMemoryFactor, &Editor, &Panel).Outcome, TRVATextFile::Refused);
 }
 
+// A large text file is decoded in slices, the window answering between them: whatever the
+// slices' size, the text is the one decoded whole, as the loaders and as the insertions decode, in
+// every encoding the text reader takes (UTF-16 in both byte orders, UTF-8 with and without its
+// mark, one-byte and double-byte code pages, a combining mark of a code page beside the letter it
+// joins), also where the bytes break the encoding's rules; no slice ends between a CR and its LF,
+// and the file's bytes are let go once all are decoded.
+TEST_F(FileActions, ATextFileDecodedInSlicesOfAnySizeGivesTheTextDecodedWhole) {
+  constexpr TRVCodePage BigEndian = 1201;
+  const struct {
+    const char* Name;
+    TRVCodePage CodePage;
+    std::u16string Text;
+    std::string Broken;  // bytes the encoding does not allow, after the text
+  } rows[] = {
+      {"UTF-16", 1200, u"Grüße 😀 x\r\nzwei\r\n\r\ndrei\nend", std::string("\x3D\xD8\n\0a\0\x00\xDC", 8)},
+      {"UTF-16 big-endian", BigEndian, u"Grüße 😀 x\r\nzwei\r\n\r\ndrei\nend",
+       std::string("\xD8\x3D\0\n\0a\xDC\x00", 8)},
+      {"UTF-8 with its mark", CP_UTF8, u"\xFEFFГрюсе 😀 x\r\nzwei\r\n\r\nдва\nend", "\xE2\x82\n\x80\x80 x\xF0\x9F\x98"},
+      {"UTF-8", CP_UTF8, u"Грюсе 😀 x\r\nzwei\r\n\r\nдва\nend", "\xC3\r\n\xBF\xBF\xE2"},
+      {"Western", 1252, u"Grüße, déjà vu\r\nzweite Zeile\r\n\r\nend", std::string("a\0\x81\r\n", 5)},
+      {"Cyrillic", 1251, u"Привет, мир\r\nвторая строка\r\n\r\nend", "\x98\r\n"},
+      {"Vietnamese, combining", 1258, u"Tiếng Anh, chữ\r\nend", "a\xEC\r\n\xEC o\xEC\xD2"},
+      {"Thai", 874, u"ภาษาไทย ข้อความ\r\nบรรทัด\r\n\r\nend", "\xDB\r\n"},
+      {"Japanese", 932, u"日本語のテキスト、行\r\n二行目 かな\r\n\r\nend", "\x82\n\x82 \x82\r\n\x82"},
+      {"Chinese, simplified", 936, u"中文文本，第一行\r\n第二行 文字\r\n\r\nend", "\x81\n\xD6 \xD6"},
+      {"Korean", 949, u"한국어 텍스트\r\n둘째 줄\r\n\r\nend", "\xB0\n\xB0 \xB0"},
+      {"Korean, Johab", 1361, u"한국어 텍스트\r\n둘째 줄\r\n\r\nend", "\x88\n\x88 \x88"},
+      {"Chinese, traditional", 950, u"中文文字，第一行\r\n第二行 文字\r\n\r\nend", "\xA4\n\xA4 \xA4"},
+      // Its encoded runs hold "+" and "/", after which another code page may be cut.
+      {"UTF-7", 65000, u"Grüße, 日本語 + x/y\r\nzweite Zeile\r\n\r\nend", "+\x80"},
+  };
+  const auto bytesOf = [](TRVCodePage CodePage, const std::u16string& Text) -> std::string {
+    if (CodePage == 1200 || CodePage == BigEndian) {
+      std::string b = std::string("\xFF\xFE", 2) + UnicodeToUtf16LE(Text);
+      if (CodePage == BigEndian)
+        for (std::size_t i = 0; i + 1 < b.size(); i += 2) std::swap(b[i], b[i + 1]);
+      return b;
+    }
+    if (CodePage == CP_UTF8) return UnicodeToUtf8(Text);
+    return UnicodeToAnsiCP(CodePage, Text);
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Name);
+    const std::string bytes = bytesOf(row.CodePage, row.Text) + row.Broken;
+    const bool utf16 = row.CodePage == 1200 || row.CodePage == BigEndian;
+    const auto fileOf = [&] {
+      TRVATextFile f;
+      f.Bytes = bytes;
+      f.Unicode = utf16;
+      f.Utf8 = row.CodePage == CP_UTF8;
+      f.CodePage = utf16 || f.Utf8 ? 0 : row.CodePage;
+      return f;
+    };
+    // A CR followed by an LF at this place of the bytes (code units for UTF-16).
+    const auto crlfAt = [&](std::size_t At) {
+      if (!utf16) return bytes[At - 1] == '\r' && bytes[At] == '\n';
+      const std::string cr = row.CodePage == BigEndian ? std::string("\0\r\0\n", 4) : std::string("\r\0\n\0", 4);
+      return At >= 2 && bytes.compare(At - 2, 4, cr) == 0;
+    };
+    for (const bool inserting : {false, true}) {
+      SCOPED_TRACE(inserting ? "inserting" : "loading");
+      TRVATextFile file = fileOf();
+      TRVATextDecoder whole(&Editor, file, inserting);
+      ASSERT_TRUE(whole.Valid());
+      whole.DecodeAll();
+      ASSERT_TRUE(whole.Done());
+      EXPECT_TRUE(file.Bytes.empty());
+      // The text itself comes through, UTF-8 without its mark (UTF-16 in the other byte order is
+      // turned by the loaders).
+      std::u16string text = row.CodePage == 1200 ? u"\xFEFF" + row.Text : row.Text;
+      if (row.CodePage == CP_UTF8 && text[0] == u'\xFEFF') text.erase(0, 1);
+      if (row.CodePage != BigEndian) {
+        EXPECT_EQ(whole.Text.substr(0, text.size()), text);
+      }
+      for (std::size_t slice = 1; slice <= bytes.size(); ++slice) {
+        SCOPED_TRACE("slices of " + std::to_string(slice));
+        TRVATextFile sliced = fileOf();
+        TRVATextDecoder decoder(&Editor, sliced, inserting);
+        int slices = 0;
+        while (!decoder.Done()) {
+          decoder.DecodeSlice(slice);
+          ++slices;
+          if (!decoder.Done()) {
+            EXPECT_FALSE(crlfAt(decoder.Decoded())) << decoder.Decoded();
+          }
+        }
+        ASSERT_EQ(decoder.Text, whole.Text);
+        EXPECT_TRUE(sliced.Bytes.empty());
+        // Slices of a byte or two cut at every line at least.
+        if (slice <= 2) {
+          EXPECT_GE(slices, row.CodePage == 65000 ? 1 : 4);
+        }
+      }
+    }
+  }
+}
+
 // Insert File's detecting text entry reads as Open's does: UTF-8 as UTF-8, one-byte text beyond
 // ASCII in the code page asked for (called off: nothing inserted, nothing told), a file that is no
 // text refused and told.
