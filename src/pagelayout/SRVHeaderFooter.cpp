@@ -475,6 +475,9 @@ TCustomViroZereEdit* TSViroZereEdit::GetEditorAt(int X, int Y, bool Activate, bo
     if (Activate) ChangeActiveEditor(true, result);
     ReleaseNoteEditor();
     if (Activate && FActiveEditor) FActiveEditor->CurTextStyleChange();
+    // The view shows the switch whole once the press is done: the note's caret goes, the main
+    // text's is drawn, and the note's mark in the text is no longer the one worked in.
+    InvalidateDeferred();
   }
   return result;
 }

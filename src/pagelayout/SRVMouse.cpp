@@ -36,6 +36,9 @@ void TSViroZereEdit::ChooseEditorAt(int X, int Y, TShiftState Shift) {
 
 void TSViroZereEdit::SwitchActiveEditor(TCustomViroZereEdit* Editor) {
   if (!Editor || Editor == FActiveEditor) return;
+  const auto bandEdited = [this] { return IsHeaderEditing() ? 1 : IsFooterEditing() ? 2 : 0; };
+  const int bandBefore = bandEdited();
+  const bool noteLeft = Editor != FRVNote && FCurrentNote;
   if (Editor != FRVNote && FCurrentNote && FRVNote) {
     // The note's text goes into its document first, so a header or footer holding it is stored
     // with it while it still counts as the one edited.
@@ -52,6 +55,11 @@ void TSViroZereEdit::SwitchActiveEditor(TCustomViroZereEdit* Editor) {
     ReleaseNoteEditor();
     if (FActiveEditor) FActiveEditor->CurTextStyleChange();
   }
+  // Another band edited, or none: the main text is faded or plain again over the whole view, and
+  // the bands' titles change; a note left takes its caret and the highlight of its mark with it.
+  // The switch is painted whole once it is done (the press that made it may hold painting off
+  // meanwhile, and the editor then repaints only what it changed itself).
+  if (bandEdited() != bandBefore || noteLeft) InvalidateDeferred();
 }
 
 void TSViroZereEdit::PassMouseToEditor(int Kind, TMouseButton Button, TShiftState Shift, TPoint P) {

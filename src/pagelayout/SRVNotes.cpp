@@ -559,6 +559,11 @@ TCustomViroZereEdit* TSViroZereEdit::StartEditNote(TCustomRVData* RVData, int It
     }
   }
   UpdateBuffer();
+  // A press that opens the note holds painting off while it chooses the editor, and the editor
+  // then repaints only what it changes itself: the view is painted whole once the press is done
+  // (the note left takes its caret and the highlight of its mark, a band no longer edited its
+  // fading).
+  if (!FState.Contains(srvs_CanUpdate)) InvalidateDeferred();
   ChangeActiveEditor(true, FActiveEditor);
   return result;
 }

@@ -79,7 +79,11 @@ void InvertColumns(TCanvas* C, const TRect& R, TColor PenColor) {
   C->Brush().SetStyle(bsSolid);
 }
 
-int Channel(TColor C, int Shift) { return static_cast<int>((static_cast<std::uint32_t>(C) >> Shift) & 0xFF); }
+// A system colour is looked up before its channels are mixed.
+int Channel(TColor C, int Shift) {
+  const std::uint32_t c = C < 0 ? ColorToRGB(C) : static_cast<std::uint32_t>(C);
+  return static_cast<int>((c >> Shift) & 0xFF);
+}
 
 // The last draw line of page i (0-based): the one before the next page's first, or that one
 // itself when the next page continues it (a table split between rows).

@@ -156,12 +156,18 @@ bool TSViroZereEdit::GetItemsCoords(TCustomRVItemInfo* SideNote, TRect& vRefCoor
   TCustomViroZereEdit* owner = root ? dynamic_cast<TCustomViroZereEdit*>(root->GetParentControl()) : nullptr;
   TCustomRVFormattedData* main = owner ? static_cast<TCustomRVFormattedData*>(owner->GetRVData()) : nullptr;
   int textDy = 0;
+  // A box of the header's or the footer's editor stands in that band whatever its record says: a
+  // box added there while the band is edited (inserted, pasted, put back by undo or redo) has not
+  // been placed for its band yet. A box of the editor that paints the bands' variants stands in
+  // the band its record names.
+  const bool inHeader = owner && (owner == FRVHeader || (owner != FRVFooter && r->IsHeader));
+  const bool inFooter = owner && (owner == FRVFooter || (owner != FRVHeader && r->IsFooter));
   if (owner && owner == FViroZereEdit) {
     textDy = Pages.GetHeaderOffs(RP) -
              (RP <= Pages.MadePageCount() ? Pages.Records[static_cast<std::size_t>(RP - 1)].Band.Top : 0);
-  } else if (owner && r->IsHeader) {
+  } else if (inHeader) {
     textDy = GetHeaderY100Pix() - owner->GetTopMargin();
-  } else if (owner && r->IsFooter) {
+  } else if (inFooter) {
     const int fh = std::min(GetFooterOffs(RP), owner->GetDocumentHeight() + GetFooterY100Pix() - owner->GetTopMargin() -
                                                    owner->GetBottomMargin());
     textDy = ph - fh - owner->GetTopMargin();

@@ -23,6 +23,7 @@
 #include "pagelayout/SclRView.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/GuiSession.h"
+#include "support/PageLayoutInput.h"
 #include "support/X11TestUtil.h"
 
 namespace box_on_page_x11 {
@@ -115,6 +116,7 @@ struct TBoxOnPageX11 : ::testing::Test {
     SRV->Format();
     ASSERT_TRUE(x11_test_util::ShowInFront(*Form));
     ProcessMessages(100);
+    ASSERT_TRUE(page_layout_input::WaitForAllPages(*SRV)) << "the pages were never all made";
     if (Road == Header || Road == Footer) {
       ASSERT_TRUE(SRV->StartEditing(Road == Header ? srvrveHeader : srvrveFooter));
     }

@@ -367,6 +367,7 @@ struct ControlItemsX11 : ::testing::Test {
     SRV->SetBounds(0, 0, Form->GetClientWidth(), Form->GetClientHeight());
     ASSERT_TRUE(x11_test_util::ShowInFront(*Form));
     ProcessMessages(100);
+    ASSERT_TRUE(page_layout_input::WaitForAllPages(*SRV)) << "the pages were never all made";
   }
   void TearDown() override {
     if (Form && Form->HandleAllocated()) ShowWindow(Form->GetHandle(), SW_HIDE);

@@ -19,6 +19,7 @@
 #include "platform/ui/GuiSession.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/Messages.h"
+#include "support/PageLayoutInput.h"
 #include "support/X11TestUtil.h"
 
 namespace {
@@ -171,6 +172,7 @@ struct LinksOnPagesX11 : ::testing::Test {
     SRV->Format();
     ASSERT_TRUE(x11_test_util::ShowInFront(*Form));
     ProcessMessages(100);
+    ASSERT_TRUE(page_layout_input::WaitForAllPages(*SRV)) << "the pages were never all made";
   }
   void TearDown() override {
     if (Form && Form->HandleAllocated()) ShowWindow(Form->GetHandle(), SW_HIDE);

@@ -17,6 +17,7 @@
 #include "pagelayout/SclRView.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/Printers.h"
 #include "support/GeneratedDocument.h"
 #include "support/PixelCompare.h"
 
@@ -35,6 +36,10 @@ struct MainTextWhileBandEdited : ::testing::TestWithParam<int> {
     SRV->GetTexts()->SetText(srvtiNormalPageHeader, u"Верхний колонтитул страницы");
     SRV->GetTexts()->SetText(srvtiNormalPageFooter, u"Нижний колонтитул страницы");
     GenerateDocument(*Editor->GetRVData(), {.Seed = 3, .Pages = 2, .Pictures = false});
+    // The printer asked before the view is shown: a view's first pictures leave the printable
+    // area out until the printer has been asked after the window's first paint, and then draw the
+    // pages again with the area framed, which no band's editing does.
+    Printer()->GetMetrics();
     ShowPageViewForm(*Form, *SRV);
     // A steady caret: a blink between two pictures of a busy machine's test would be a difference
     // no repaint made.
@@ -106,20 +111,99 @@ TEST_P(MainTextWhileBandEdited, TheFadedTextKeepsEveryGlyphWhereItWas) {
   }
 }
 
-// Starting and ending a band's editing shows at once what a repaint of the whole view draws: the
-// text faded, then plain again.
+// Starting and ending a band's editing shows at once what a repaint of the whole view draws (the
+// text faded, then plain again), and nothing changes the view later: by the view's call, the menu's
+// command and a double click, from the main text and from the other band, and by a click from one
+// band to the other (a double click into the main text left it faded where the editor repainted
+// nothing itself). The view shows the foot of the first page and the top of the second, where both
+// bands and the text are under the pointer.
 TEST_P(MainTextWhileBandEdited, StartingAndEndingABandsEditingShowsAtOnce) {
-  SRV->UpdateRect(SRV->Pages.ClientRect);
-  ASSERT_TRUE(SRV->bClientRect);
+  // Command: the editing switched by the view's call; Menu: by the menu's command, which brings
+  // the caret of the editor entered into view as well.
+  enum TRoad { Command, Menu, DoubleClick, Click };
+  const struct {
+    const char* Name;
+    TSRVViroZereEditType From, To;
+    TRoad Road;
+  } rows[] = {
+      {"the header by the command", srvrveMain, srvrveHeader, Command},
+      {"the main text by the command, from the header", srvrveHeader, srvrveMain, Command},
+      {"the footer by the command", srvrveMain, srvrveFooter, Command},
+      {"the main text by the command, from the footer", srvrveFooter, srvrveMain, Command},
+      {"the footer by the command, from the header", srvrveHeader, srvrveFooter, Command},
+      {"the header by the command, from the footer", srvrveFooter, srvrveHeader, Command},
+      {"the header by the menu", srvrveMain, srvrveHeader, Menu},
+      {"the main text by the menu, from the header", srvrveHeader, srvrveMain, Menu},
+      {"the footer by the menu", srvrveMain, srvrveFooter, Menu},
+      {"the main text by the menu, from the footer", srvrveFooter, srvrveMain, Menu},
+      {"the footer by the menu, from the header", srvrveHeader, srvrveFooter, Menu},
+      {"the header by the menu, from the footer", srvrveFooter, srvrveHeader, Menu},
+      // A click soon after a double click would be its third click: the clicks come first.
+      {"the footer by a click, from the header", srvrveHeader, srvrveFooter, Click},
+      {"the header by a click, from the footer", srvrveFooter, srvrveHeader, Click},
+      {"the header by a double click", srvrveMain, srvrveHeader, DoubleClick},
+      {"the main text by a double click, from the header", srvrveHeader, srvrveMain, DoubleClick},
+      {"the footer by a double click", srvrveMain, srvrveFooter, DoubleClick},
+      {"the main text by a double click, from the footer", srvrveFooter, srvrveMain, DoubleClick},
+      {"the footer by a double click, from the header", srvrveHeader, srvrveFooter, DoubleClick},
+      {"the header by a double click, from the footer", srvrveFooter, srvrveHeader, DoubleClick},
+  };
+  // A point of the second page's header, of the first page's footer, or of the second page's text
+  // below its header, in the control's coordinates.
+  const auto pointIn = [&](TSRVViroZereEditType Where) {
+    const int page = Where == srvrveFooter ? 1 : 2;
+    const TRect c = SRV->GetSRVClientRect(), r = SRV->Pages.GetPageClientRect(page);
+    const double z = SRV->Pages.GetZoomPercent(page) / 100.0;
+    const int x = c.Left + r.Left + static_cast<int>((SRV->Pages.GetLeftMarginPix(page) + 12) * z);
+    const int y = Where == srvrveHeader   ? r.Top + static_cast<int>(SRV->Pages.GetHeaderOffs(page) * z / 2)
+                  : Where == srvrveFooter ? r.Bottom - static_cast<int>(SRV->Pages.GetFooterOffs(page) * z / 2)
+                                          : r.Top + static_cast<int>((SRV->Pages.GetHeaderOffs(page) + 8) * z);
+    return TPoint(x, c.Top + y);
+  };
+  const auto clickOn = [&](TSRVViroZereEditType Where, bool Double) {
+    const TPoint p = pointIn(Where);
+    SRV->Perform(Double ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(p.X, p.Y));
+    SRV->Perform(WM_LBUTTONUP, 0, MakeLParam(p.X, p.Y));
+  };
+  const auto editorOf = [&](TSRVViroZereEditType Which) {
+    return Which == srvrveHeader ? SRV->GetRVHeader() : Which == srvrveFooter ? SRV->GetRVFooter() : Editor;
+  };
   auto shownNow = [&] {
     ProcessMessages(0);
     SRV->bClientRect->Flush();
     return SRV->bClientRect->ToPixels();
   };
-  for (TSRVViroZereEditType editor : {srvrveHeader, srvrveMain, srvrveFooter, srvrveMain}) {
-    SCOPED_TRACE(static_cast<int>(editor));
-    ASSERT_TRUE(SRV->StartEditing(editor));
+  // The main text's caret at the top of the second page: in view, so that bringing it into view
+  // after a press scrolls nothing (a scroll paints the whole view, whatever the switch left).
+  TCustomRVData* text = Editor->GetRVData();
+  int second = 0;
+  while (second < text->ItemCount() && SRV->GetPageNo(text, second, 0) < 2) ++second;
+  ASSERT_LT(second, text->ItemCount());
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Name);
+    SRV->StartEditing(srvrveMain);
+    Editor->SetSelectionBounds(second, Editor->GetOffsBeforeItem(second), second, Editor->GetOffsBeforeItem(second));
+    if (row.From != srvrveMain) ASSERT_TRUE(SRV->StartEditing(row.From));
+    // The second page's top in the middle of the view.
+    const TRect second = SRV->Pages.GetPageClientRect(2);
+    SRV->SetViewScrollPos(static_cast<int>(SRV->Pages.OffsetDocX),
+                          static_cast<int>(SRV->Pages.OffsetDocY) + second.Top - SRV->Pages.ClientHeight() / 2);
+    ProcessMessages(0);
+    for (TSRVViroZereEditType band : {srvrveHeader, srvrveFooter}) {
+      const TPoint p = pointIn(band);
+      ASSERT_TRUE(p.Y > SRV->GetSRVClientRect().Top && p.Y < SRV->GetSRVClientRect().Bottom) << "a band out of view";
+    }
+    if (row.Road == Command || row.Road == Menu) {
+      ASSERT_TRUE(SRV->StartEditing(row.To));
+      if (row.Road == Menu) SRV->UpdateCaretAndScroll(true);
+    } else {
+      clickOn(row.To, /*Double=*/row.Road == DoubleClick);
+    }
+    ASSERT_EQ(SRV->GetActiveEditor(), editorOf(row.To));
     const TPixelImage shown = shownNow();
+    // Long enough for whatever a timer or a posted message would change of the view later; that
+    // does not hang on the zoom, and is waited for at one.
+    if (GetParam() == 100) ProcessMessages(600);
     EXPECT_EQ(PixelsBeyondTolerance(Shown(), shown, 0), 0);
   }
 }

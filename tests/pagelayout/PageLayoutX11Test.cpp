@@ -54,6 +54,7 @@ struct PageLayoutX11 : ::testing::Test {
     ASSERT_EQ(SRV->GetPageCount(), 3);
     ASSERT_TRUE(x11_test_util::ShowInFront(*Form));
     ProcessMessages(100);
+    ASSERT_TRUE(page_layout_input::WaitForAllPages(*SRV)) << "the pages were never all made";
   }
   void TearDown() override {
     if (Form && Form->HandleAllocated()) ShowWindow(Form->GetHandle(), SW_HIDE);
@@ -143,6 +144,7 @@ struct TableOnPageX11 : ::testing::Test {
     ASSERT_NO_FATAL_FAILURE(LoadTableOnPage(SRV, rtf, 100, Table, TableNo));
     ASSERT_TRUE(x11_test_util::ShowInFront(*Form));
     ProcessMessages(100);
+    ASSERT_TRUE(page_layout_input::WaitForAllPages(*SRV)) << "the pages were never all made";
   }
   void TearDown() override {
     if (Form && Form->HandleAllocated()) ShowWindow(Form->GetHandle(), SW_HIDE);

@@ -16,6 +16,7 @@
 #include "pagelayout/SRVHeaderFooter.h"
 #include "pagelayout/SRVStartUp.h"
 #include "pagelayout/SclRView.h"
+#include "platform/graphics/Graphics.h"
 #include "platform/graphics/Png.h"
 #include "platform/ui/ExtCtrls.h"
 #include "support/GeneratedDocument.h"
@@ -342,6 +343,11 @@ TEST(PagePaintDesk, GradientColours) {
   // A middle at 0 % stands for the middle colour at once, not a division by zero.
   EXPECT_EQ(TSViroZereEdit::GradientColor(0x000000, 0x808080, 0xFFFFFF, 10, 0, 1), 0x808080);
   EXPECT_EQ(TSViroZereEdit::GradientColor(0x000000, 0x808080, 0xFFFFFF, 10, 0, 10), 0xF2F2F2);
+  // A system colour is mixed as the colour it stands for, not by the bytes of its index.
+  const TColor face = static_cast<TColor>(ColorToRGB(clBtnFace));
+  EXPECT_EQ(TSViroZereEdit::GradientColor(clBtnFace, clBtnFace, clBtnFace, 10, 4, 5), face);
+  EXPECT_EQ(TSViroZereEdit::GradientColor(clBtnFace, 0x808080, 0xFFFFFF, 10, 4, 3),
+            TSViroZereEdit::GradientColor(face, 0x808080, 0xFFFFFF, 10, 4, 3));
 }
 
 TEST(PagePaintDesk, TitleBoxFitsItsBandOrIsNotDrawn) {

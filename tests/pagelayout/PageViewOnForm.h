@@ -50,7 +50,7 @@ inline TPixelImage ShownBuffer(TSViroZereEdit& SRV) {
   const HBITMAP bitmap = GetCurrentObject(SRV.bClientRect->GetCanvas()->GetHandle(), OBJ_BITMAP);
   BITMAP info{};
   if (!GetObjectW(bitmap, sizeof info, &info) || info.bmBitsPixel != 32) return image;
-  image.Resize(info.bmWidth, info.bmHeight);
+  image.Allocate(info.bmWidth, info.bmHeight);  // every row is copied in below
   for (int y = 0; y < image.Height; ++y)
     std::memcpy(&image.At(0, y), GetBitmapScanLine(bitmap, y), static_cast<std::size_t>(image.Width) * 4);
   return image;

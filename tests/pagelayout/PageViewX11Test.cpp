@@ -51,6 +51,7 @@ struct PageViewX11 : ::testing::Test {
     page_layout_input::FillPages(*SRV, 4);
     ASSERT_TRUE(x11_test_util::ShowInFront(*Form));
     ProcessMessages(100);
+    ASSERT_TRUE(page_layout_input::WaitForAllPages(*SRV)) << "the pages were never all made";
   }
   void TearDown() override {
     if (Form && Form->HandleAllocated()) ShowWindow(Form->GetHandle(), SW_HIDE);

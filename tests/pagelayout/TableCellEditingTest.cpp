@@ -26,6 +26,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/GuiSession.h"
 #include "platform/ui/Messages.h"
+#include "support/PageLayoutInput.h"
 #include "support/Patience.h"
 #include "support/PixelCompare.h"
 #include "support/TableOnPage.h"
@@ -205,6 +206,7 @@ struct PageTableEditingX11 : ::testing::Test, TTableOnPage {
     StartSpelling();
     ASSERT_TRUE(x11_test_util::ShowInFront(*Form));
     ProcessMessages(100);
+    ASSERT_TRUE(page_layout_input::WaitForAllPages(*SRV)) << "the pages were never all made";
     // Shown on a busy machine, the window may still be settling its size (the page drawn blank
     // meanwhile): the comparisons start from the page as it stands once the text is on it and
     // two drawings agree.

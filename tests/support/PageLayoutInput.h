@@ -13,6 +13,7 @@
 #include "pagelayout/SclRView.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Messages.h"
+#include "support/Patience.h"
 
 namespace page_layout_input {
 
@@ -42,6 +43,17 @@ inline void FillPages(TSViroZereEdit& SRV, int Pages) {
   }
   add(30);
   SRV.Format();
+}
+
+// Shown, the view makes the pages down to its foot at its first paint and the rest on its timer,
+// in slices, which a loaded machine takes a while over; a page not yet made has no place on the
+// screen. A test that reads the place of a page further down, or clicks there, first waits until
+// every page is made and reported.
+inline bool AllPagesMade(const TSViroZereEdit& SRV) {
+  return !SRV.IsLayoutPending() && !SRV.PaginationInSlices() && !SRV.State().Contains(srvs_NeedsPagination);
+}
+inline bool WaitForAllPages(TSViroZereEdit& SRV) {
+  return patience::Until([&] { return AllPagesMade(SRV); }, [] { ProcessMessages(5); });
 }
 
 struct PageLayoutOnPages : ::testing::Test {

@@ -475,6 +475,47 @@ TEST_F(PageLayoutActions, NoteCommandsAreEnabledWhereTheirNotesMayGo) {
   EXPECT_EQ(enabled(), "0000");
 }
 
+// A box inserted by its command into the header or the footer stands by the band's line at once,
+// as it stands once the band is left and entered again; before, it stood at the paper's top until
+// the band was loaded into its editor again.
+TEST_F(PageLayoutActions, ABoxInsertedIntoABandStandsByItsLineAtOnce) {
+  // The one box of the band's document.
+  const auto boxOf = [](TCustomViroZereEdit* E) -> TCustomRVItemInfo* {
+    for (int i = 0; i < E->GetItemCount(); ++i)
+      if (dynamic_cast<TRVSidenoteItemInfo*>(E->GetRVData()->GetItem(i))) return E->GetRVData()->GetItem(i);
+    return nullptr;
+  };
+  for (const TSRVViroZereEditType band : {srvrveHeader, srvrveFooter})
+    for (const bool textBox : {true, false}) {
+      SCOPED_TRACE(std::string(band == srvrveHeader ? "header, " : "footer, ") + (textBox ? "text box" : "sidenote"));
+      ASSERT_TRUE(SRV->StartEditing(band));
+      TCustomViroZereEdit* e = SRV->GetActiveEditor();
+      e->InsertText(u"The band's words ");
+      std::unique_ptr<TsrvActionInsertNote> insert;
+      if (textBox)
+        insert = Make<TsrvActionInsertTextBox>();
+      else
+        insert = Make<TsrvActionInsertSidenote>();
+      insert->Execute();
+      ASSERT_EQ(SRV->GetActiveEditor(), SRV->GetRVNote());
+      SRV->ReturnToNote();
+      ASSERT_EQ(SRV->GetActiveEditor(), e);
+      TRect atOnce, again;
+      ASSERT_TRUE(SRV->GetBoxRectOnPage(boxOf(e), 1, atOnce));
+      ASSERT_TRUE(SRV->StartEditing(srvrveMain));
+      ASSERT_TRUE(SRV->StartEditing(band));
+      ASSERT_TRUE(SRV->GetBoxRectOnPage(boxOf(e), 1, again));
+      EXPECT_EQ(atOnce, again);
+      // By the band's line: in the upper half of the page for the header, the lower for the footer.
+      const TRect page = SRV->Pages.GetPageClientRect(1);
+      if (band == srvrveHeader)
+        EXPECT_LT(again.Top, page.Top + page.Height() / 2);
+      else
+        EXPECT_GT(again.Top, page.Top + page.Height() / 2);
+      SRV->StartEditing(srvrveMain);
+    }
+}
+
 TEST_F(PageLayoutActions, InsideAFootnoteTheCommandAddsAReferenceToItsNumber) {
   Main()->SetSelectionBounds(0, 1, 0, 1);
   auto footnote = Make<TsrvActionInsertFootnote>();

@@ -44,6 +44,7 @@ struct ThumbnailsX11 : ::testing::Test {
     Strip->SetSViroZereEdit(SRV);
     ASSERT_TRUE(x11_test_util::ShowInFront(*Form));
     ProcessMessages(150);
+    ASSERT_TRUE(page_layout_input::WaitForAllPages(*SRV)) << "the pages were never all made";
   }
   void TearDown() override {
     if (Strip) Strip->SetSViroZereEdit(nullptr);
