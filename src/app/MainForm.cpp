@@ -27,6 +27,7 @@
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/ImageList.h"
 #include "platform/ui/ActnList.h"
+#include "platform/ui/ComCtrls.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Dialogs.h"
@@ -237,6 +238,9 @@ TMainForm::~TMainForm() {
   // window's remains, on an editor going too.
   for (TWidgetComboBox* box : {cmbFont, cmbFontSize, cmbZoom, cmbUnits})
     if (box) box->OnClick = nullptr;
+  // The menu bar holding the keyboard as the window goes (a menu closed with Escape) clears its
+  // status tip then, which would set this window's hint in its remains.
+  if (stat1) stat1->OnHint = nullptr;
   TRVOfficeConverter::SetConversionEndedHandler(nullptr);
   // The live-spelling workers call this window's check: they end before any of it goes.
   for (TSViroZereEdit* e : Editors) {
@@ -689,6 +693,9 @@ bool TMainForm::OpenIntoActiveTab(const UnicodeString& Path, TrvFileOpenFilter F
   // A large text file is laid out and paginated after it is read; stopped meanwhile, nothing of
   // it stays: its tab starts a new document again (and goes, when it was made for it).
   if (ok && FLargeTextAdded && !FollowTextLayout(Path)) {
+    // Emptied first: the rest of the layout is not made (as whoever asks for the editor would
+    // have it) only to be thrown away.
+    edit->Clear();
     rvActionNew1->ExecuteTarget(edit);
     ok = false;
   }

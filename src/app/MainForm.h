@@ -32,6 +32,7 @@ class TBasicAction;
 class TActionList;
 class TCustomImageList;
 class TCustomViroZereEdit;
+class TInputHold;
 class TMemoryStream;
 class TPanel;
 class TPopupMenu;
@@ -239,17 +240,23 @@ class TMainForm : public TMainWindowForm {
   int FindImportConverterIndex(const UnicodeString& Mask);
   int FindExportConverterIndex(const UnicodeString& Mask);
   void rvcConverting(TObject* Sender, int Percent);
-  // Adds Text to the editor as the text loaders do (paragraphs at its line breaks, the given
-  // styles), in pieces, with the progress bar and the file named in the status bar. The window
-  // paints between the pieces and Escape stops the reading: the editor is then emptied and the
-  // answer is false.
-  bool AddTextInPieces(TCustomViroZereEdit* Edit, const UnicodeString& Text, int StyleNo, int ParaNo,
+  // Decodes a text file's text in slices of TextSliceBytes, the window answering before the first
+  // and after each (the progress bar showing the share decoded in its first TextDecodeShare
+  // percent); false when Escape (or a request to close the window) stopped it.
+  bool DecodeTextInSlices(TRVATextDecoder& Text, TInputHold& Hold);
+  // The progress bar's share for Done of Total characters added or inserted, after the decoding's.
+  void ShowPieceProgress(std::size_t Done, std::size_t Total);
+  // Decodes a text file's text in slices and adds it to the editor as the text loaders do
+  // (paragraphs at its line breaks, the given styles), in pieces, with the progress bar and the
+  // file named in the status bar. The window paints between the slices and the pieces and Escape
+  // stops the reading: the editor is then emptied and the answer is false.
+  bool AddTextInPieces(TCustomViroZereEdit* Edit, TRVATextDecoder& Decoder, int StyleNo, int ParaNo,
                        const UnicodeString& FileName);
-  // Inserts Text at the caret of Edit in pieces, as one undo step, with the progress bar and the
-  // file named in the status bar. The window paints between the pieces and Escape stops the
-  // insertion: what was inserted is taken back (the undo list and the modified state as they
-  // were) and the answer is false.
-  bool InsertTextInPieces(TCustomViroZereEdit* Edit, const UnicodeString& Text, const UnicodeString& FileName);
+  // Decodes a text file's text in slices and inserts it at the caret of Edit in pieces, as one
+  // undo step, with the progress bar and the file named in the status bar. The window paints
+  // between the slices and the pieces and Escape stops the insertion: what was inserted is taken
+  // back (the undo list and the modified state as they were) and the answer is false.
+  bool InsertTextInPieces(TCustomViroZereEdit* Edit, TRVATextDecoder& Decoder, const UnicodeString& FileName);
   // Waits, as AddTextInPieces does, until the current tab's document is laid out and paginated
   // from the layout's timer, the progress bar showing the share laid out; false when Escape (or a
   // request to close the window) stopped it.
@@ -278,10 +285,15 @@ class TMainForm : public TMainWindowForm {
   // TextPieceChars characters, split at line ends, the status bar's progress bar showing the
   // share done.
   std::size_t LargeTextBytes = std::size_t{4} << 20;
-  std::size_t TextPieceChars = std::size_t{1} << 20;
+  std::size_t TextPieceChars = std::size_t{256} << 10;
   // Insert File inserts a text file of LargeTextBytes or more in pieces of about InsertPieceChars
   // characters: each piece is laid out as it goes in.
   std::size_t InsertPieceChars = std::size_t{256} << 10;
+  // Before its pieces, such a file's bytes are decoded in slices of about TextSliceBytes, which
+  // take the first TextDecodeShare percent of the progress bar. Each slice, and each piece, keeps
+  // the window silent only briefly (a few milliseconds in a release build).
+  std::size_t TextSliceBytes = std::size_t{256} << 10;
+  static constexpr int TextDecodeShare = 10;
   TProgramServices FServices;
 
   // ==== components of the window ====

@@ -57,14 +57,16 @@ bool BuiltInSaveMask(const UnicodeString& Mask) {
 
 // The next piece of Text from Start, of about Piece characters: it ends at a line break found at
 // or after Start + Piece (End before the break, Next after it), or with the text. A line that
-// starts with a byte-order mark character is no place to cut: the insertion would take that
-// character at a piece's start for a mark and drop it.
+// starts with a byte-order mark character, or with a byte-swapped one, is no place to cut: the
+// insertion would take that character at a piece's start for a mark and drop it, or turn the
+// bytes of the rest of the piece.
 void NextTextPiece(const UnicodeString& Text, std::size_t Start, std::size_t Piece, std::size_t& End,
                    std::size_t& Next) {
   End = Next = Text.size();
   if (Text.size() - Start <= Piece) return;
+  const auto mark = [&Text](std::size_t At) { return Text[At] == u'\xFEFF' || Text[At] == u'\xFFFE'; };
   std::size_t lf = Text.find(u'\n', Start + Piece);
-  while (lf != UnicodeString::npos && lf + 1 < Text.size() && Text[lf + 1] == u'\xFEFF') lf = Text.find(u'\n', lf + 1);
+  while (lf != UnicodeString::npos && lf + 1 < Text.size() && mark(lf + 1)) lf = Text.find(u'\n', lf + 1);
   if (lf == UnicodeString::npos || lf + 1 >= Text.size()) return;
   End = lf > Start && Text[lf - 1] == u'\r' ? lf - 1 : lf;
   Next = lf + 1;
@@ -84,25 +86,47 @@ void TMainForm::EndReading() {
   SetApplicationHint(UnicodeString());
 }
 
-bool TMainForm::AddTextInPieces(TCustomViroZereEdit* Edit, const UnicodeString& Text, int StyleNo, int ParaNo,
+bool TMainForm::DecodeTextInSlices(TRVATextDecoder& Text, TInputHold& Hold) {
+  const std::size_t slice = std::max<std::size_t>(TextSliceBytes, 1);
+  const auto total = static_cast<double>(std::max<std::size_t>(Text.Total(), 1));
+  // The window answers before the first slice too: the file was just read whole.
+  if (Hold.Step()) return false;
+  while (!Text.Done()) {
+    Text.DecodeSlice(slice);
+    ProgressSet(static_cast<int>(static_cast<double>(Text.Decoded()) * TextDecodeShare / total));
+    if (Hold.Step()) return false;
+  }
+  return true;
+}
+
+void TMainForm::ShowPieceProgress(std::size_t Done, std::size_t Total) {
+  ProgressSet(TextDecodeShare + static_cast<int>(static_cast<double>(Done) * (100 - TextDecodeShare) /
+                                                 static_cast<double>(std::max<std::size_t>(Total, 1))));
+}
+
+bool TMainForm::AddTextInPieces(TCustomViroZereEdit* Edit, TRVATextDecoder& Decoder, int StyleNo, int ParaNo,
                                 const UnicodeString& FileName) {
-  // The window paints between the pieces; the person's input waits, but Escape stops the
-  // reading (or a request to close the window).
+  // The window paints between the slices and the pieces; the person's input waits, but Escape
+  // stops the reading (or a request to close the window).
   TInputHold hold;
   BeginReading(FileName);
   const TFinally reading([this] { EndReading(); });
+  // A stopped reading leaves nothing of the file behind.
+  if (!DecodeTextInSlices(Decoder, hold)) {
+    Edit->Clear();
+    return false;
+  }
+  const UnicodeString& Text = Decoder.Text;
   const std::size_t piece = std::max<std::size_t>(TextPieceChars, 1);
   std::size_t start = 0;
-  // The window answers before the first piece as after each: the file was just read and decoded
-  // whole, which takes a while of its own.
-  bool stopped = hold.Step();
+  bool stopped = false;
   while (!stopped && start < Text.size()) {
     // Each piece ends before a line break, which the next piece's new paragraph stands for.
     std::size_t end = 0, next = 0;
     NextTextPiece(Text, start, piece, end, next);
     Edit->AddTextNLW(Text.substr(start, end - start), StyleNo, ParaNo, ParaNo);
     start = next;
-    ProgressSet(static_cast<int>(static_cast<double>(start) * 100 / static_cast<double>(Text.size())));
+    ShowPieceProgress(start, Text.size());
     stopped = start < Text.size() && hold.Step();
   }
   const bool whole = !stopped && start >= Text.size();
@@ -111,14 +135,8 @@ bool TMainForm::AddTextInPieces(TCustomViroZereEdit* Edit, const UnicodeString& 
   return whole;
 }
 
-bool TMainForm::InsertTextInPieces(TCustomViroZereEdit* Edit, const UnicodeString& Text,
-                                   const UnicodeString& FileName) {
+bool TMainForm::InsertTextInPieces(TCustomViroZereEdit* Edit, TRVATextDecoder& Decoder, const UnicodeString& FileName) {
   TCustomViroZereEdit* top = Edit->GetTopLevelEditor();
-  // Without undo a stopped insertion could not be taken back: it goes in at once.
-  if (top->GetUndoLimit() == 0) {
-    top->InsertTextW(Text);
-    return true;
-  }
   TRVUndoList* undo = top->GetEditRVData()->UndoList.get();
   const bool modified = Edit->GetModified();
   int selStart = -1, selStartOffs = 0, selEnd = -1, selEndOffs = 0;
@@ -126,11 +144,16 @@ bool TMainForm::InsertTextInPieces(TCustomViroZereEdit* Edit, const UnicodeStrin
   TInputHold hold;
   BeginReading(FileName);
   const TFinally reading([this] { EndReading(); });
-  // The window answers before the first piece as after each (the file was just decoded whole);
-  // stopped there, nothing went in.
-  if (hold.Step()) {
+  // Stopped while the file is decoded, nothing went in.
+  if (!DecodeTextInSlices(Decoder, hold)) {
     FReadingStopped = true;
     return false;
+  }
+  const UnicodeString& Text = Decoder.Text;
+  // Without undo a stopped insertion could not be taken back: it goes in at once.
+  if (top->GetUndoLimit() == 0) {
+    top->InsertTextW(Text);
+    return true;
   }
   const std::size_t piece = std::max<std::size_t>(InsertPieceChars, 1);
   std::size_t start = 0;
@@ -151,7 +174,7 @@ bool TMainForm::InsertTextInPieces(TCustomViroZereEdit* Edit, const UnicodeStrin
         break;
       }
       start = next;
-      ProgressSet(static_cast<int>(static_cast<double>(start) * 100 / static_cast<double>(Text.size())));
+      ShowPieceProgress(start, Text.size());
       if (start < Text.size() && hold.Step()) break;
     }
   }
@@ -309,7 +332,7 @@ bool TMainForm::AddTextFileInPieces(TCustomViroZereEdit* Edit, const UnicodeStri
   const bool large = File.Bytes.size() >= LargeTextBytes;
   const bool ok = AddTextFile(
       Edit, FileName, File,
-      [&](const UnicodeString& Text, int StyleNo, int ParaNo) {
+      [&](TRVATextDecoder& Text, int StyleNo, int ParaNo) {
         return AddTextInPieces(Edit, Text, StyleNo, ParaNo, FileName);
       },
       LargeTextBytes);
@@ -321,7 +344,7 @@ bool TMainForm::AddTextFileInPieces(TCustomViroZereEdit* Edit, const UnicodeStri
 
 bool TMainForm::InsertTextFileInPieces(TCustomViroZereEdit* Edit, const UnicodeString& FileName, TRVATextFile& File) {
   const bool ok = InsertTextFile(
-      Edit, FileName, File, [&](const UnicodeString& Text) { return InsertTextInPieces(Edit, Text, FileName); },
+      Edit, FileName, File, [&](TRVATextDecoder& Text) { return InsertTextInPieces(Edit, Text, FileName); },
       LargeTextBytes);
   // Stopped by the person: the command tells no error.
   if (!ok && FReadingStopped) File.Outcome = TRVATextFile::Stopped;

@@ -479,9 +479,10 @@ TEST_F(FilesSessionX11, X11_TextHtmlXmlExportConverterAndBinaryFilesInTwoLanguag
 }
 
 // A large text file handed to the running window (the size of a few megabytes here; the lines
-// TAVRELO_LARGE_TEXT_LINES names for a longer run): the window answers all the way (its timer
-// never waits a second) while the status bar shows the progress; Escape typed while it shows stops
-// the opening, no error told, the tab made for it gone and the document open before untouched.
+// TAVRELO_LARGE_TEXT_LINES names for a longer run): the window answers all the way (its timer's
+// longest wait a small part of the whole open) while the status bar shows the progress; Escape
+// typed while it shows stops the opening, no error told, the tab made for it gone and the document
+// open before untouched, the window answering as well then.
 // Opened again without Escape, the file is there whole, laid out and paginated.
 TEST_F(FilesSessionX11, X11_ALargeTextFileKeepsTheWindowAnsweringAndEscapeStopsIt) {
   const char* linesVar = std::getenv("TAVRELO_LARGE_TEXT_LINES");
@@ -539,6 +540,9 @@ TEST_F(FilesSessionX11, X11_ALargeTextFileKeepsTheWindowAnsweringAndEscapeStopsI
     EXPECT_TRUE(Boxes.empty()) << LastBox();
   }
 
+  // The window answered while the openings were stopped too, also after Escape.
+  const Clock::duration stoppedLongest = longest;
+
   // Opened whole.
   escape = None;
   progress = false;
@@ -556,6 +560,11 @@ TEST_F(FilesSessionX11, X11_ALargeTextFileKeepsTheWindowAnsweringAndEscapeStopsI
                                    << std::chrono::duration_cast<std::chrono::milliseconds>(longest).count()
                                    << " ms of an open of "
                                    << std::chrono::duration_cast<std::chrono::milliseconds>(openTook).count() << " ms";
+  EXPECT_LT(stoppedLongest * 4, openTook)
+      << "the window did not answer for "
+      << std::chrono::duration_cast<std::chrono::milliseconds>(stoppedLongest).count()
+      << " ms while an opening was stopped, of an open of "
+      << std::chrono::duration_cast<std::chrono::milliseconds>(openTook).count() << " ms";
   ASSERT_EQ(form->TabCount(), 2);
   TCustomViroZereEdit* opened = form->ActiveInnerEditor();
   ASSERT_NE(opened, first);

@@ -1,13 +1,17 @@
 // The main window driven by real keys and clicks under an X server: text typed and made bold
 // from the tool bar, a table inserted from the Table menu, and a tool bar dragged to another
 // place that comes back there when the window is made again. Screenshots of each step are kept
-// beside the test program (mainwindow-*.png) to look at; nothing compares them. CTest runs these
+// beside the test program (mainwindow-*.png) to look at; nothing compares them; what a screenshot
+// holds, and its failures, are checked once with the window's menu. CTest runs these
 // as the X11 entry of the program's tests; elsewhere they are skipped.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,16 +25,20 @@
 #include "engine/styles/RVStyle.h"
 #include "pagelayout/SclRView.h"
 #include "platform/base/SysUtils.h"
+#include "platform/graphics/ImageCodecs.h"
+#include "platform/graphics/Pictures.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DlgForms.h"
 #include "platform/ui/GuiSession.h"
+#include "support/X11Screenshot.h"
 #include "support/X11TestUtil.h"
 
 namespace main_commands_x11_test {
 
 using x11_test_util::IdleUntil;
 using x11_test_util::RunCommand;
+using x11_test_util::SaveScreenshot;
 using x11_test_util::WaitUntil;
 
 std::string Center(const TRect& R) {
@@ -53,9 +61,7 @@ struct MainWindowX11 : ::testing::Test {
     TDlgForm::ShowModalHook = nullptr;
     if (!Store.empty()) std::filesystem::remove_all(Store.parent_path());
   }
-  static void Screenshot(const std::string& Name) {
-    RunCommand("command -v import && import -window root mainwindow-" + Name + ".png");
-  }
+  static void Screenshot(const std::string& Name) { SaveScreenshot("mainwindow-" + Name + ".png"); }
   std::unique_ptr<TMainForm> ShowMain() {
     auto form = std::make_unique<TMainForm>(nullptr);
     form->Show();
@@ -158,6 +164,56 @@ TEST_F(MainWindowX11, BoldFromTheToolBarTableFromTheMenuAndAMovedBarKept) {
   EXPECT_EQ(BandTags(*again), tags);
   EXPECT_EQ(BandBreaks(*again), breaks);
   Screenshot("restarted");
+}
+
+// A screenshot holds what the screen shows, an open menu included, in the file it was written to;
+// one that cannot be taken or written fails nothing but says so on stderr (rows: the roads to a
+// failure).
+TEST_F(MainWindowX11, X11_AScreenshotHoldsTheOpenMenuAndAFailureIsOnlySaid) {
+  std::unique_ptr<TMainForm> form = ShowMain();
+  TMenuEntry* tableMenu = Probe(*form).MainMenu1()->Items().Find(u"mitTable");
+  ASSERT_NE(tableMenu, nullptr);
+  ASSERT_TRUE(RunCommand("xdotool mousemove " + Center(tableMenu->ScreenRect()) + " click 1"));
+  ASSERT_TRUE(IdleUntil([&] { return tableMenu->IsMenuOpen() && tableMenu->Items(0).ScreenRect().Right > 0; }));
+  ProcessMessages(100);
+  const TRect entry = tableMenu->Items(0).ScreenRect();
+  const std::filesystem::path png = Store.parent_path() / "screen.png";
+  const TPixelImage open = SaveScreenshot(png);
+  ASSERT_FALSE(open.Empty());
+  std::ifstream in(png, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const TPixelImage read = DecodePng(bytes);
+  EXPECT_EQ(read.Width, open.Width);
+  EXPECT_TRUE(read.Pixels == open.Pixels) << "the file does not hold the picture taken";
+  // Escape leaves the menu bar holding the keyboard, as the window then goes (its status tip
+  // cleared then reached the window's remains).
+  ASSERT_TRUE(RunCommand("xdotool key Escape"));
+  ASSERT_TRUE(IdleUntil([&] { return !tableMenu->IsMenuOpen(); }));
+  ProcessMessages(100);
+  const TPixelImage closed = SaveScreenshot(png);
+  ASSERT_EQ(closed.Width, open.Width);
+  int differ = 0;
+  for (int y = entry.Top; y < entry.Bottom; ++y)
+    for (int x = entry.Left; x < entry.Right; ++x) differ += open.At(x, y) != closed.At(x, y);
+  EXPECT_GT(differ, entry.Width() * entry.Height() / 10) << "the open menu's entry is not in the screenshot";
+
+  const struct {
+    const char* Road;
+    std::filesystem::path Png;
+    std::uintptr_t Window;
+    bool Taken;
+  } failures[] = {
+      {"a folder that is not there", Store.parent_path() / "missing" / "screen.png", 0, true},
+      {"a window that is not there", Store.parent_path() / "gone.png", 0x7FFFFFF, false},
+  };
+  for (const auto& f : failures) {
+    ::testing::internal::CaptureStderr();
+    const TPixelImage shot = SaveScreenshot(f.Png, f.Window);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(shot.Empty(), !f.Taken) << f.Road;
+    EXPECT_FALSE(std::filesystem::exists(f.Png)) << f.Road;
+    EXPECT_NE(said.find("no screenshot " + f.Png.string()), std::string::npos) << f.Road << ": " << said;
+  }
 }
 
 }  // namespace main_commands_x11_test

@@ -66,6 +66,7 @@ class TMainFormProbe {
   TAVRELO_PROBE_PART(LargeTextBytes)
   TAVRELO_PROBE_PART(TextPieceChars)
   TAVRELO_PROBE_PART(InsertPieceChars)
+  TAVRELO_PROBE_PART(TextSliceBytes)
   auto& Services() const { return F.FServices; }
   // handlers and steps
   TAVRELO_PROBE_STEP(AboutClick)

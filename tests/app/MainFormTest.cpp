@@ -1625,8 +1625,9 @@ TEST_F(MainFormFixture, ATextFileTooLargeForTheMemoryIsRefusedBeforeItIsRead) {
 }
 
 // A large text file is added in pieces with its progress shown; the document is the one the
-// loaders make of the whole text at once (pieces split at line ends of every kind, empty lines,
-// the last line break, each encoding), also when a text entry of the Open dialog read it.
+// loaders make of the whole text at once (decoded in slices of a few bytes, pieces split at line
+// ends of every kind, empty lines, the last line break, each encoding), also when a text entry of
+// the Open dialog read it.
 TEST_F(MainFormFixture, ALargeTextFileReadInPiecesGivesTheSameDocument) {
   const fs::path dir = Fresh("pieces");
   struct Case {
@@ -1637,6 +1638,11 @@ TEST_F(MainFormFixture, ALargeTextFileReadInPiecesGivesTheSameDocument) {
       {"lf.txt", "first line\nsecond\n\nfourth after an empty one\nlast\n", ffiTextAuto},
       {"crlf.txt", "one\r\ntwo\r\n\r\nthree\r\nno final break", ffiTextAuto},
       {"utf8.txt", "Привет, мир\nzweite Zeile äöü\nдва\n", ffiTextAuto},
+      // A line that starts with the byte-swapped mark: a piece starting there would be turned.
+      {"swapped-mark.txt",
+       "first line\n\xEF\xBF\xBE"
+       "second line\nthird\n",
+       ffiTextAuto},
       {"utf16.txt",
        std::string("\xFF\xFE"
                    "a\0b\0\n\0c\0\r\0\n\0d\0",
@@ -1654,6 +1660,7 @@ TEST_F(MainFormFixture, ALargeTextFileReadInPiecesGivesTheSameDocument) {
     const int whole = Form->TabCount() - 1;
     Probe(Form).LargeTextBytes() = 0;
     Probe(Form).TextPieceChars() = 3;
+    Probe(Form).TextSliceBytes() = 2;
     Form->WMCopyData({u"prog", U(dir / c.Name)});
     const int pieces = Form->TabCount() - 1;
     const auto entry = std::find(mapping.begin(), mapping.end(), static_cast<int>(c.Entry));
@@ -1746,9 +1753,9 @@ std::string ItemsOf(TCustomViroZereEdit* E) {
 int UndoSteps(TCustomViroZereEdit* E) { return E->GetEditRVData()->UndoList->Count(); }
 
 // Insert File of a large text file inserts it at the caret in pieces, in place of the selection:
-// the document is the one a single insertion makes (pieces split at line ends of every kind,
-// empty lines, the last line break, each text entry and encoding), and the pieces are one undo
-// step that Undo takes back whole and Redo brings again.
+// the document is the one a single insertion makes (decoded in slices of a few bytes, pieces split
+// at line ends of every kind, empty lines, the last line break, each text entry and encoding), and
+// the pieces are one undo step that Undo takes back whole and Redo brings again.
 TEST_F(MainFormFixture, ALargeTextFileIsInsertedInPiecesAsOneUndoStep) {
   const fs::path dir = Fresh("insert_pieces");
   struct Case {
@@ -1768,6 +1775,10 @@ TEST_F(MainFormFixture, ALargeTextFileIsInsertedInPiecesAsOneUndoStep) {
                    16),
        ffiTextUnicode},
       {"cp1251.txt", "\xCF\xF0\xE8\xE2\xE5\xF2\r\n\xF1\xF2\xF0\xEE\xEA\xE0\r\n", ffiTextANSI},
+      {"swapped-mark.txt",
+       "first line\n\xEF\xBF\xBE"
+       "second line\nthird\n",
+       ffiTextAuto},
   };
   // The ANSI entry asks the code page first.
   TDlgForm::ShowModalHook = [&](TDlgForm& F) {
@@ -1801,6 +1812,7 @@ TEST_F(MainFormFixture, ALargeTextFileIsInsertedInPiecesAsOneUndoStep) {
     e->SetSelectionBounds(0, 8, 0, 9);
     Probe(Form).LargeTextBytes() = 0;
     Probe(Form).InsertPieceChars() = 3;
+    Probe(Form).TextSliceBytes() = 2;
     ASSERT_TRUE(insert->InsertFile(e, U(dir / c.Name), /*Silent=*/false, nullptr, 0, c.Entry));
     EXPECT_EQ(ItemsOf(e), whole);
     EXPECT_EQ(UndoSteps(e), steps + 1);

@@ -38,6 +38,7 @@
 #include "platform/ui/GuiSession.h"
 #include "platform/ui/StdDialogs.h"
 #include "platform/ui/Widgets.h"
+#include "support/X11Screenshot.h"
 #include "support/X11TestUtil.h"
 #include "ui/actions/RVAControlPanel.h"
 #include "ui/companions/SRVPageScroll.h"
@@ -58,7 +59,7 @@ std::string Center(const TRect& R) {
 void Screenshot(const std::string& Name) {
   const std::filesystem::path dir = std::filesystem::path(TAVRELO_TEST_OUTPUT) / "main-window";
   std::filesystem::create_directories(dir);
-  RunCommand("command -v import && import -window root " + (dir / (Name + ".png")).string());
+  x11_test_util::SaveScreenshot(dir / (Name + ".png"));
 }
 
 struct LookFixture : ::testing::Test {

@@ -35,6 +35,7 @@
 #include "platform/ui/GuiSession.h"
 #include "platform/ui/StdDialogs.h"
 #include "support/ScopedEnv.h"
+#include "support/X11Screenshot.h"
 #include "support/X11TestUtil.h"
 #include "ui/actions/RVAFuncs.h"
 
@@ -78,10 +79,9 @@ struct MainWindowSession : ::testing::Test {
     };
   }
 
-  // The whole screen into Dir as <ShotPrefix>-<Name>.png (nothing when ImageMagick is missing).
+  // The whole screen into Dir as <ShotPrefix>-<Name>.png.
   void Screenshot(const std::string& Name) const {
-    x11_test_util::RunCommand("(command -v import && import -window root '" +
-                              (Dir / (ShotPrefix + "-" + Name + ".png")).string() + "')");
+    x11_test_util::SaveScreenshot(Dir / (ShotPrefix + "-" + Name + ".png"));
   }
 
   // The main window, shown and painted, its document holding the keyboard.

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,11 +19,13 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/ui/GuiSession.h"
 #include "support/Patience.h"
 #include "support/StartedProgram.h"
+#include "support/X11Screenshot.h"
 #include "support/X11TestUtil.h"
 
 namespace main_window_x11_test {
@@ -47,6 +50,14 @@ std::string Shell(const std::string& Command) {
     ::pclose(p);
   }
   return out;
+}
+
+// Whether the picture holds more than N colours.
+bool MoreColoursThan(const TPixelImage& Picture, std::size_t N) {
+  std::unordered_set<std::uint32_t> seen;
+  for (const std::uint32_t c : Picture.Pixels)
+    if (seen.insert(c).second && seen.size() > N) return true;
+  return false;
 }
 
 bool WaitFor(const std::function<bool()>& Done, int Seconds = patience::Seconds) {
@@ -194,7 +205,6 @@ TEST_F(ProgramX11, X11_TheFirstPaintLoadsNoOtherImagePluginNorTheNetworkLibrary)
 // of each start is kept in the test's folder for a person to look at; the menus differ
 // by language. More languages, or checks of what the pictures show, go into the table and the loop.
 TEST_F(ProgramX11, X11_TheWindowAtStartSpeaksTheDesktopsLanguage) {
-  if (std::system("command -v import > /dev/null") != 0) GTEST_SKIP() << "ImageMagick's import is not installed";
   const struct {
     const char* Name;
     std::vector<std::string> Env;  // the desktop's locale
@@ -222,14 +232,22 @@ TEST_F(ProgramX11, X11_TheWindowAtStartSpeaksTheDesktopsLanguage) {
     const pid_t program = Program({});
     ASSERT_TRUE(WaitFor([&] { return State().rfind("tabs=1", 0) == 0; }, 120)) << start.Name << ": " << State();
     ASSERT_TRUE(WaitFor([&] { return VisibleWindows() == 1; })) << start.Name;
-    const std::string id = Shell("xdotool search --onlyvisible --class tavrelopad | head -1");
+    const std::uintptr_t id =
+        std::strtoull(Shell("xdotool search --onlyvisible --class tavrelopad").c_str(), nullptr, 10);
+    ASSERT_NE(id, 0u) << start.Name;
     const fs::path png = pictures / ("start-" + std::string(start.Name) + ".png");
     // Taken again until the window has painted (a blank picture holds a colour or two), as a slow
-    // build may take seconds to its first paint.
-    ASSERT_TRUE(WaitFor([&] {
-      Shell("import -window " + id.substr(0, id.find('\n')) + " '" + png.string() + "' 2>/dev/null");
-      return fs::exists(png) && std::atoi(Shell("identify -format %k '" + png.string() + "' 2>/dev/null").c_str()) > 16;
-    })) << start.Name << ": the window did not paint";
+    // build may take seconds to its first paint, and until two pictures a moment apart are the
+    // same: the first paint with colour enough may still lack the thumbnails.
+    TPixelImage before;
+    const auto settled = [&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      TPixelImage now = x11_test_util::SaveScreenshot(png, id);
+      const bool same = MoreColoursThan(now, 16) && now.Width == before.Width && now.Pixels == before.Pixels;
+      before = std::move(now);
+      return same;
+    };
+    ASSERT_TRUE(WaitFor(settled)) << start.Name << ": the window did not paint";
     shown.push_back(ReadAll(png));
     ::kill(program, SIGTERM);
     WaitExit(program, 30);

@@ -1437,22 +1437,32 @@ TEST_F(PaperRoads, ACharacterTheRunsFaceLacksReachesPaperInAFaceThatHasIt) {
   if (ran == 0) GTEST_SKIP() << "no row's face is installed without its characters where its row runs";
 }
 
-// A picture with transparent parts (a PNG with an alpha channel) reaches paper with them, on
-// every road (printed straight or through metafiles, exported) and wherever it stands (in a
-// header on the printed roads alone: the export lays out the text alone): the paragraph under it shows through them, and the file holds the picture's
-// soft mask. A picture without alpha beside it is written as before: opaque, with no mask.
+// A picture with transparent parts (a PNG with an alpha channel, a bitmap with a transparent
+// colour) reaches paper with them, on every road (printed straight or through metafiles, exported)
+// and wherever it stands (in a header on the printed roads alone: the export lays out the text
+// alone): the paragraph under it shows through them, and the file holds the picture's mask. A
+// picture of the same kind without (a PNG without alpha, a bitmap not transparent) beside it is
+// written as before: opaque, with no mask. The page on screen shows the same. Before, the bitmap's
+// transparent colour came out on paper as it is, over the paragraph.
 TEST_F(PaperRoads, APicturesTransparentPartsShowWhatLiesUnderThemOnEveryRoad) {
   if (!HaveTool("pdftoppm") || !HaveTool("qpdf")) GTEST_SKIP() << "pdftoppm and qpdf are needed";
-  // 60 x 30 pixels, read from a PNG file's bytes: the left half opaque Left, the right half Right
-  // (0xAARRGGBB).
-  auto picture = [](std::uint32_t Left, std::uint32_t Right, bool Alpha) {
+  // Blue beside a transparent red, and magenta beside opaque white (0xAARRGGBB); each in a
+  // paragraph shaded green.
+  constexpr std::uint32_t Blue = 0xFF0000FF, ClearRed = 0x00FF0000, Red = 0xFFFF0000, Magenta = 0xFFFF00FF,
+                          White = 0xFFFFFFFF;
+  // 60 x 30 pixels, the left half Left, the right half Right.
+  auto pixels = [](std::uint32_t Left, std::uint32_t Right, bool Alpha) {
     TPixelImage px;
     px.HasAlpha = Alpha;
     px.Resize(60, 30);
     for (int y = 0; y < 30; ++y)
       for (int x = 0; x < 60; ++x) px.At(x, y) = x < 30 ? Left : Right;
+    return px;
+  };
+  // A PNG read from a file's bytes, with alpha or without.
+  auto png = [&](std::uint32_t Left, std::uint32_t Right, bool Alpha) -> std::unique_ptr<TGraphic> {
     TBitmap bmp;
-    bmp.FromPixels(px);
+    bmp.FromPixels(pixels(Left, Right, Alpha));
     TPngImage made;
     made.Assign(&bmp);
     TMemoryStream bytes;
@@ -1463,9 +1473,24 @@ TEST_F(PaperRoads, APicturesTransparentPartsShowWhatLiesUnderThemOnEveryRoad) {
     EXPECT_EQ(read->HasAlphaChannel(), Alpha);
     return read;
   };
-  // Blue beside a transparent red, and magenta beside opaque white; each in a paragraph shaded
-  // green.
-  constexpr std::uint32_t Blue = 0xFF0000FF, ClearRed = 0x00FF0000, Magenta = 0xFFFF00FF, White = 0xFFFFFFFF;
+  // A bitmap of 24 bits a pixel, transparent in red or not transparent.
+  auto bitmap = [&](std::uint32_t Left, std::uint32_t Right, bool Transparent) -> std::unique_ptr<TGraphic> {
+    auto bmp = std::make_unique<TBitmap>();
+    bmp->FromPixels(pixels(Left, Right, false));
+    bmp->SetPixelFormat(pf24bit);
+    if (Transparent) {
+      bmp->SetTransparentColor(clRed);
+      bmp->SetTransparent(true);
+    }
+    return bmp;
+  };
+  enum TKind { AlphaPng, KeyedBitmap };
+  auto transparentPicture = [&](TKind Kind) {
+    return Kind == AlphaPng ? png(Blue, ClearRed, true) : bitmap(Blue, Red, true);
+  };
+  auto opaquePicture = [&](TKind Kind) {
+    return Kind == AlphaPng ? png(Magenta, White, false) : bitmap(Magenta, White, false);
+  };
   // Paragraph style 1 shaded green, in the document's sheet and in the header's own.
   TCustomRVData* doc = EmptyDocument();
   TSRVSubDocumentRVData* header = SRV->GetSubDocuments()->GetItems(srvhftNormalHeader);
@@ -1473,14 +1498,14 @@ TEST_F(PaperRoads, APicturesTransparentPartsShowWhatLiesUnderThemOnEveryRoad) {
     while (st->ParaStyles()->Count() < 2) st->ParaStyles()->Add();
     st->ParaStyles()->Items(1)->Background()->Color = 0x00A000;
   }
-  auto add = [](TCustomRVData* D, std::unique_ptr<TPngImage> G) {
+  auto add = [](TCustomRVData* D, std::unique_ptr<TGraphic> G) {
     auto* item = new TRVGraphicItemInfo(D, std::move(G), rvvaBaseline);
     item->ParaNo = 1;
     D->AddItem(u"", item);
   };
 
   enum TPlace { MainText, Cell, TextBox, Header };
-  enum TRoad { Printed, PrintedThroughMetafiles, Exported };
+  enum TRoad { Printed, PrintedThroughMetafiles, Exported, OnScreen };
   struct TRow {
     const char* Name;
     TRoad Road;
@@ -1495,85 +1520,100 @@ TEST_F(PaperRoads, APicturesTransparentPartsShowWhatLiesUnderThemOnEveryRoad) {
       {"exported, in the main text", Exported, MainText},
       {"exported, in a table cell", Exported, Cell},
       {"exported, in a text box", Exported, TextBox},
+      {"on screen, in the main text", OnScreen, MainText},
+      {"on screen, in a table cell", OnScreen, Cell},
+      {"on screen, in a text box", OnScreen, TextBox},
+      {"on screen, in a header", OnScreen, Header},
   };
-  for (const TRow& row : rows) {
-    SCOPED_TRACE(row.Name);
-    doc = EmptyDocument();
-    header->Clear();
-    doc->AddNL(u"Words", 0, 0);
-    switch (row.Place) {
-      case MainText: add(doc, picture(Blue, ClearRed, true)); break;
-      case Cell: {
-        auto* table = new TRVTableItemInfo(1, 1, doc);
-        table->Cells(0, 0)->Clear();
-        add(table->Cells(0, 0), picture(Blue, ClearRed, true));
-        doc->AddItem(u"", table);
-        break;
+  for (const TKind kind : {AlphaPng, KeyedBitmap})
+    for (const TRow& row : rows) {
+      SCOPED_TRACE(std::string(kind == AlphaPng ? "a PNG with alpha, " : "a bitmap with a transparent colour, ") +
+                   row.Name);
+      doc = EmptyDocument();
+      header->Clear();
+      doc->AddNL(u"Words", 0, 0);
+      switch (row.Place) {
+        case MainText: add(doc, transparentPicture(kind)); break;
+        case Cell: {
+          auto* table = new TRVTableItemInfo(1, 1, doc);
+          table->Cells(0, 0)->Clear();
+          add(table->Cells(0, 0), transparentPicture(kind));
+          doc->AddItem(u"", table);
+          break;
+        }
+        case TextBox: {
+          AddBox(doc, "Boxword", /*Sidenote=*/false, 300);
+          auto* box = dynamic_cast<TRVTextBoxItemInfo*>(doc->GetItem(doc->ItemCount() - 1));
+          ASSERT_NE(box, nullptr);
+          add(box->GetDocument(), transparentPicture(kind));
+          for (int i = 0; i < 4; ++i) doc->AddNL(u"Filler", 0, 0);
+          break;
+        }
+        case Header: add(header, transparentPicture(kind)); break;
       }
-      case TextBox: {
-        AddBox(doc, "Boxword", /*Sidenote=*/false, 300);
-        auto* box = dynamic_cast<TRVTextBoxItemInfo*>(doc->GetItem(doc->ItemCount() - 1));
-        ASSERT_NE(box, nullptr);
-        add(box->GetDocument(), picture(Blue, ClearRed, true));
-        for (int i = 0; i < 4; ++i) doc->AddNL(u"Filler", 0, 0);
-        break;
-      }
-      case Header: add(header, picture(Blue, ClearRed, true)); break;
-    }
-    SRV->GetSubDocuments()->SaveToSRV(srvhftNormalHeader, /*ForPaint=*/false, /*ApplyFormatting=*/true);
-    add(doc, picture(Magenta, White, false));
-    doc->AddNL(u"After", 0, 0);
-    SRV->Format();
-    const std::string file = row.Road == Exported ? Export() : Print(row.Road == PrintedThroughMetafiles);
+      SRV->GetSubDocuments()->SaveToSRV(srvhftNormalHeader, /*ForPaint=*/false, /*ApplyFormatting=*/true);
+      add(doc, opaquePicture(kind));
+      doc->AddNL(u"After", 0, 0);
+      SRV->Format();
 
-    int status = 0;
-    const std::string check = RunForOutput("qpdf --check '" + file + "' 2>&1", status);
-    EXPECT_EQ(status, 0) << check;
-    // Two pictures, and one mask: the transparent picture's (the printed road's writer gives a
-    // picture whose alpha is only ever none or full a mask of one bit a pixel, a soft mask else).
-    const std::string images = RunForOutput("pdfimages -list '" + file + "' 2>&1");
-    auto count = [&](const char* Type) {
-      std::istringstream lines(images);
-      int n = 0;
-      for (std::string line; std::getline(lines, line);) {
-        std::istringstream cols(line);
-        std::string page, num, type;
-        if (cols >> page >> num >> type && type == Type) ++n;
-      }
-      return n;
-    };
-    EXPECT_EQ(count("image"), 2) << images;
-    EXPECT_EQ(count("smask") + count("mask"), 1) << images;
-
-    // Each picture's left half found by its colour; the middle of its right half shows the
-    // green paragraph through the transparent picture, and white in the opaque one.
-    const TColourPage page = RenderedPdfPageInColour(file, 1, 96);
-    ASSERT_GT(page.Width, 0);
-    auto rightHalf = [&](auto IsLeft) -> std::uint32_t {
-      int left = page.Width, right = -1, top = page.Height, bottom = -1;
-      for (int y = 0; y < page.Height; ++y)
-        for (int x = 0; x < page.Width; ++x)
-          if (IsLeft(page.At(x, y))) {
-            left = std::min(left, x);
-            right = std::max(right, x);
-            top = std::min(top, y);
-            bottom = std::max(bottom, y);
+      TColourPage page;
+      if (row.Road == OnScreen) {
+        const TPixelImage drawn = DrawnPage(1)->ToPixels();
+        page.Width = drawn.Width;
+        page.Height = drawn.Height;
+        for (const std::uint32_t p : drawn.Pixels)
+          page.Pixels += {char((p >> 16) & 0xFF), char((p >> 8) & 0xFF), char(p & 0xFF)};
+      } else {
+        const std::string file = row.Road == Exported ? Export() : Print(row.Road == PrintedThroughMetafiles);
+        int status = 0;
+        const std::string check = RunForOutput("qpdf --check '" + file + "' 2>&1", status);
+        EXPECT_EQ(status, 0) << check;
+        // Two pictures, and one mask: the transparent picture's (the printed road's writer gives a
+        // picture whose alpha is only ever none or full a mask of one bit a pixel, a soft mask else).
+        const std::string images = RunForOutput("pdfimages -list '" + file + "' 2>&1");
+        auto count = [&](const char* Type) {
+          std::istringstream lines(images);
+          int n = 0;
+          for (std::string line; std::getline(lines, line);) {
+            std::istringstream cols(line);
+            std::string pageNo, num, type;
+            if (cols >> pageNo >> num >> type && type == Type) ++n;
           }
-      if (right < 0) return 0xFFFFFFFFu;
-      return page.At(std::min(right + (right - left + 1) / 2, page.Width - 1), (top + bottom) / 2);
-    };
-    auto channel = [](std::uint32_t C, int Shift) { return int((C >> Shift) & 0xFF); };
-    const std::uint32_t shown =
-        rightHalf([&](std::uint32_t C) { return channel(C, 0) > 200 && channel(C, 16) < 80 && channel(C, 8) < 80; });
-    const std::uint32_t opaque =
-        rightHalf([&](std::uint32_t C) { return channel(C, 16) > 200 && channel(C, 0) > 200 && channel(C, 8) < 80; });
-    EXPECT_NE(shown, 0xFFFFFFFFu) << "the transparent picture is not on the page";
-    EXPECT_NE(opaque, 0xFFFFFFFFu) << "the opaque picture is not on the page";
-    EXPECT_TRUE(channel(shown, 8) > 120 && channel(shown, 16) < 80 && channel(shown, 0) < 80)
-        << "not the green under the picture: " << std::hex << shown;
-    EXPECT_TRUE(channel(opaque, 16) > 230 && channel(opaque, 8) > 230 && channel(opaque, 0) > 230)
-        << "not the picture's own white: " << std::hex << opaque;
-  }
+          return n;
+        };
+        EXPECT_EQ(count("image"), 2) << images;
+        EXPECT_EQ(count("smask") + count("mask"), 1) << images;
+        page = RenderedPdfPageInColour(file, 1, 96);
+      }
+
+      // Each picture's left half found by its colour; the middle of its right half shows the
+      // green paragraph through the transparent picture, and white in the opaque one.
+      ASSERT_GT(page.Width, 0);
+      auto rightHalf = [&](auto IsLeft) -> std::uint32_t {
+        int left = page.Width, right = -1, top = page.Height, bottom = -1;
+        for (int y = 0; y < page.Height; ++y)
+          for (int x = 0; x < page.Width; ++x)
+            if (IsLeft(page.At(x, y))) {
+              left = std::min(left, x);
+              right = std::max(right, x);
+              top = std::min(top, y);
+              bottom = std::max(bottom, y);
+            }
+        if (right < 0) return 0xFFFFFFFFu;
+        return page.At(std::min(right + (right - left + 1) / 2, page.Width - 1), (top + bottom) / 2);
+      };
+      auto channel = [](std::uint32_t C, int Shift) { return int((C >> Shift) & 0xFF); };
+      const std::uint32_t shown =
+          rightHalf([&](std::uint32_t C) { return channel(C, 0) > 200 && channel(C, 16) < 80 && channel(C, 8) < 80; });
+      const std::uint32_t opaque =
+          rightHalf([&](std::uint32_t C) { return channel(C, 16) > 200 && channel(C, 0) > 200 && channel(C, 8) < 80; });
+      EXPECT_NE(shown, 0xFFFFFFFFu) << "the transparent picture is not on the page";
+      EXPECT_NE(opaque, 0xFFFFFFFFu) << "the opaque picture is not on the page";
+      EXPECT_TRUE(channel(shown, 8) > 120 && channel(shown, 16) < 80 && channel(shown, 0) < 80)
+          << "not the green under the picture: " << std::hex << shown;
+      EXPECT_TRUE(channel(opaque, 16) > 230 && channel(opaque, 8) > 230 && channel(opaque, 0) > 230)
+          << "not the picture's own white: " << std::hex << opaque;
+    }
 }
 
 }  // namespace paper_roads_test

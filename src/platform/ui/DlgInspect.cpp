@@ -4,12 +4,16 @@
 #include <QImage>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPixmap>
+#include <QScreen>
 #include <QTextDocument>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <cstring>
 
 #include "platform/ui/DlgFormsInternal.h"
+#include "platform/ui/GuiSession.h"
 #include "platform/ui/WidgetsInternal.h"
 
 TSize DlgControlSizeHint(const TDlgControl* Control) {
@@ -57,6 +61,23 @@ TPixelImage DlgGrabForm(const TDlgForm* Form) {
     const auto* line = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
     for (int x = 0; x < image.width(); ++x) r.At(x, y) = line[x];
   }
+  return r;
+}
+
+TPixelImage GrabScreenImage(std::uintptr_t Window) {
+  TPixelImage r;
+  QScreen* screen = GuiSessionRunning() ? QGuiApplication::primaryScreen() : nullptr;
+  if (!screen) return r;
+  // The whole screen through the primary monitor, reaching out to the others.
+  const QRect all = screen->virtualGeometry(), own = screen->geometry();
+  const QPixmap grabbed = Window
+                              ? screen->grabWindow(static_cast<WId>(Window))
+                              : screen->grabWindow(0, all.x() - own.x(), all.y() - own.y(), all.width(), all.height());
+  const QImage image = grabbed.toImage().convertToFormat(QImage::Format_RGB32);
+  if (image.isNull()) return r;
+  r.Allocate(image.width(), image.height());
+  for (int y = 0; y < image.height(); ++y)
+    std::memcpy(&r.At(0, y), image.constScanLine(y), static_cast<std::size_t>(image.width()) * 4);
   return r;
 }
 

@@ -1,6 +1,8 @@
-// For tests: how a dialog's controls fit what they show, and a picture of a whole dialog.
+// For tests: how a dialog's controls fit what they show, a picture of a whole dialog, and one of
+// the whole screen.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 #include "platform/graphics/Pictures.h"
@@ -21,6 +23,12 @@ bool DlgFormExposed(const TDlgForm* Form);
 double DlgFormPixelRatio(const TDlgForm* Form);
 // The form's body as the toolkit paints it (the window frame excluded).
 TPixelImage DlgGrabForm(const TDlgForm* Form);
+// What the screen shows, in its own pixels (opaque, rows top down): the whole screen, every
+// monitor of it (Window 0), or the part of it that the window system's window Window covers (any
+// program's window, by the id the window system gives it), with whatever is shown over it -
+// menus, dialogs, other windows - as a person sees it. Empty when the window system gives no
+// screen pixels or knows no such window.
+TPixelImage GrabScreenImage(std::uintptr_t Window = 0);
 
 // Whether the control's widget shows its text as markup (a label the toolkit renders as rich
 // text) rather than as it is.
