@@ -1,6 +1,7 @@
 #include "platform/ui/DlgInspect.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QImage>
 #include <QLabel>
 #include <QMessageBox>
@@ -108,6 +109,24 @@ TSeenMessageBox WatchMessageBox(const std::function<void()>& Show) {
     seen.Markup = !label || ShowsMarkup(label);
     watch.stop();
     box->done(0);
+  });
+  watch.start();
+  Show();
+  return seen;
+}
+
+TSeenColorDialog WatchColorDialog(const std::function<void()>& Show, std::uint32_t Choose) {
+  TSeenColorDialog seen;
+  QTimer watch;
+  watch.setInterval(10);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    seen.Seen = true;
+    seen.Start = dialog->currentColor().rgba();
+    watch.stop();
+    dialog->setCurrentColor(QColor::fromRgba(Choose));
+    dialog->accept();
   });
   watch.start();
   Show();

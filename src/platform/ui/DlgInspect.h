@@ -42,3 +42,11 @@ struct TSeenMessageBox {
   bool Markup = false;
 };
 TSeenMessageBox WatchMessageBox(const std::function<void()>& Show);
+// Runs Show, which shows the desktop's modal colour dialog, and answers the colour the dialog
+// started from (0xAARRGGBB); the dialog is given Choose (0xAARRGGBB) and accepted as soon as it is
+// seen. Seen false when none came up.
+struct TSeenColorDialog {
+  bool Seen = false;
+  std::uint32_t Start = 0;
+};
+TSeenColorDialog WatchColorDialog(const std::function<void()>& Show, std::uint32_t Choose);

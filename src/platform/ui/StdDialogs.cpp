@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/graphics/Graphics.h"
 #include "platform/ui/DlgFormsInternal.h"
 #include "platform/ui/GuiSession.h"
 #include "platform/ui/NativeWindow.h"
@@ -203,7 +204,10 @@ bool ExecuteColorDialog(TColor& Color, int* Opacity, const UnicodeString& Title)
   if (!GuiSessionRunning()) return false;
   const int alpha =
       Opacity ? std::clamp(static_cast<int>((static_cast<long long>(*Opacity) * 255 + 50000) / 100000), 0, 255) : 255;
-  QColor initial(Color & 0xFF, (Color >> 8) & 0xFF, (Color >> 16) & 0xFF, alpha);
+  // A system colour starts the dialog as it is shown, not as its index's bytes; other colours
+  // (the empty one included, which callers replace first) by their own bytes.
+  const COLORREF rgb = Color < 0 ? ColorToRGB(Color) : static_cast<COLORREF>(Color);
+  QColor initial(GetRValue(rgb), GetGValue(rgb), GetBValue(rgb), alpha);
   QColorDialog::ColorDialogOptions options;
   if (Opacity) options |= QColorDialog::ShowAlphaChannel;
   const QColor c = QColorDialog::getColor(initial, QApplication::activeWindow(), ToQ(Title), options);

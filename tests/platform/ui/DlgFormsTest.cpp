@@ -9,6 +9,7 @@
 
 #include "platform/base/SysUtils.h"
 #include "platform/graphics/ColorTransforms.h"
+#include "platform/graphics/DeviceContext.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/DlgForms.h"
 #include "platform/ui/DlgGrids.h"
@@ -707,6 +708,36 @@ TEST(FontCombos, SizesCharsetsAndNames) {
   auto* names = new TRVFontComboBox(&form);
   ASSERT_GT(names->Count(), 0);
   for (int i = 0; i < names->Count(); ++i) EXPECT_NE(names->ItemText(i).substr(0, 1), u"@");
+}
+
+// The desktop's colour dialog starts from the colour as the caller shows it (a system colour by
+// what it stands for, the opacity as alpha) and gives back what was chosen there.
+TEST(ColorDialog, StartsFromTheColourShownAndGivesBackTheChosenOne) {
+  const auto argb = [](DWORD rgb, std::uint32_t alpha = 255) {
+    return alpha << 24 | std::uint32_t{GetRValue(rgb)} << 16 | std::uint32_t{GetGValue(rgb)} << 8 | GetBValue(rgb);
+  };
+  struct Case {
+    TColor Color;
+    int Opacity;  // -1: no opacity asked
+    std::uint32_t Start;
+  } cases[] = {
+      {static_cast<TColor>(0x0000FF), -1, 0xFFFF0000},
+      {static_cast<TColor>(0x336699), -1, 0xFF996633},
+      {clWindow, -1, argb(GetSysColor(COLOR_WINDOW))},
+      {clBtnFace, 50000, argb(GetSysColor(COLOR_BTNFACE), 128)},
+  };
+  for (const Case& c : cases) {
+    TColor color = c.Color;
+    int opacity = c.Opacity;
+    bool chosen = false;
+    const TSeenColorDialog seen = WatchColorDialog(
+        [&] { chosen = ExecuteColorDialog(color, c.Opacity < 0 ? nullptr : &opacity, u"Colour"); }, 0x33010203);
+    ASSERT_TRUE(seen.Seen) << std::hex << c.Color;
+    EXPECT_EQ(seen.Start, c.Start) << std::hex << c.Color << " started as " << seen.Start;
+    EXPECT_TRUE(chosen);
+    EXPECT_EQ(color, static_cast<TColor>(0x030201)) << std::hex << c.Color;
+    if (c.Opacity >= 0) EXPECT_EQ(opacity, 20000) << "alpha 0x33 of 255";
+  }
 }
 
 }  // namespace
