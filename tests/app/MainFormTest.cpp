@@ -2875,8 +2875,10 @@ TEST_F(MainFormFixture, NoSaveWritesThroughAnotherUsersLink) {
       EXPECT_TRUE(fs::is_regular_file(file)) << (boxes.Texts.empty() ? "" : boxes.Texts.back());
     }
   }
-  for (const int format : {ffeRVF, ffeRTF, ffeDocX, ffeHTML, ffeTextANSI, ffeTextUnicode, ffeCustom})
+  for (const int format : {ffeRVF, ffeRTF, ffeDocX, ffeHTML, ffeTextANSI, ffeTextUnicode})
     EXPECT_EQ(formats.count(format), 1u) << format;
+  // The office suite's formats are offered where it is installed.
+  EXPECT_EQ(formats.count(ffeCustom), FindOfficeSuite().empty() ? 0u : 1u);
 
   // The roads that write a file besides Save As and Export meet the same link: printing to a PDF
   // file, and saving a picture (the picture, background and cell background dialogs' Save).
@@ -3783,6 +3785,10 @@ TEST_F(MainFormFixture, EveryFormatOfSaveAsAndExportReadsBackWithEveryCharacter)
         offered = 0;
         boxes.Texts.clear();
         boxes.Answers = {IDYES, IDYES, IDYES};
+        // The person comes back to the document's tab first: the commands act on the current
+        // tab, and the file read back last opened a tab of its own.
+        Probe(Form).SRVTabSet1()->SetTabIndex(0);
+        ASSERT_EQ(Form->ActiveTabEditor()->GetViroZereEdit(), source);
         if (list.SaveAs) {
           ASSERT_TRUE(Probe(Form).rvActionSaveAs1()->SaveAs(source)) << (boxes.Texts.empty() ? "" : boxes.Texts.back());
         } else {
@@ -4092,6 +4098,9 @@ TEST_F(MainFormFixture, ALinkTypedWithoutItsSchemeIsWrittenAsTheAddressItOpensOn
       };
       boxes.Texts.clear();
       boxes.Answers = {IDYES, IDYES};
+      // Back on the document's tab, as the person would be: the file read back opened its own.
+      Probe(Form).SRVTabSet1()->SetTabIndex(0);
+      ASSERT_EQ(Form->ActiveTabEditor()->GetViroZereEdit(), source);
       if (saveAs) {
         ASSERT_TRUE(Probe(Form).rvActionSaveAs1()->SaveAs(source)) << (boxes.Texts.empty() ? "" : boxes.Texts.back());
       } else {
