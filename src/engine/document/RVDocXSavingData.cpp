@@ -49,19 +49,7 @@ void TRVDocXSavingData::AddGraphic(TGraphic* Graphic, const TRVAnsiString& FileN
 
 std::unique_ptr<TGraphic> TRVDocXSavingData::PackagePicture(TGraphic* G) {
   if (!G || !GraphicHandler->IsPngClassAssigned() || dynamic_cast<TPngImage*>(G)) return nullptr;
-  if (auto* b = dynamic_cast<TBitmap*>(G)) {
-    // A transparent bitmap's transparent colour, and the pixels of one without alpha, go over by
-    // the PNG picture's own conversion; the alpha bytes of a 32-bit one by the handler's, which
-    // changes the bitmap it is given and so works on a copy.
-    if (b->GetPixelFormat() != pf32bit || b->GetTransparent()) {
-      std::unique_ptr<TGraphic> png = GraphicHandler->CreateGraphicByType(rvgtPNG);
-      if (png) png->Assign(b);
-      return png;
-    }
-    TBitmap copy;
-    copy.Assign(b);
-    return GraphicHandler->BitmapToPng(&copy);
-  }
+  if (const auto* b = dynamic_cast<const TBitmap*>(G)) return GraphicHandler->BitmapToPng(b);
   if (dynamic_cast<TIcon*>(G)) return GraphicHandler->IconToPng(G);
   return nullptr;
 }

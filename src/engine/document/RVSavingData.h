@@ -112,9 +112,9 @@ class TRVDocXSavingData : public TObject {
   void AddImageListImage(TCustomImageList* ImageList, int AImageIndex, TRVAnsiString& RelId,
                          TRVAnsiString& FileName);
   bool HasImageListImagesFor(TRVDocXPart Part) const;
-  // The picture as it goes into the package: bitmaps as PNG when a PNG class is registered, their
-  // transparent colour or alpha transparent; icons through the handler's PNG conversion; null when
-  // the picture goes as it is. The picture itself is never changed.
+  // The picture as it goes into the package: bitmaps and icons as PNG through the handler's
+  // conversions when a PNG class is registered, their transparent colour or alpha transparent;
+  // null when the picture goes as it is. The picture itself is never changed.
   static std::unique_ptr<TGraphic> PackagePicture(TGraphic* G);
 
   TRVDocXPart CurPart = rvdocxpMain;

@@ -278,35 +278,36 @@ std::unique_ptr<TGraphic> TRVGraphicHandler::IconToPng(const TGraphic* graphic) 
   }
 }
 
-std::unique_ptr<TGraphic> TRVGraphicHandler::BitmapToPng(TBitmap* bitmap) {
+namespace {
+
+// A 32-bit bitmap that declares no alpha format but has alpha bytes set: bitmaps filled pixel by
+// pixel often carry alpha without saying so. All-zero bytes are bytes nobody wrote.
+bool HasUndeclaredAlpha(const TBitmap& bitmap) {
+  if (bitmap.GetPixelFormat() != pf32bit || bitmap.GetAlphaFormat() != afIgnored) return false;
+  for (int y = 0; y < bitmap.GetHeight(); ++y) {
+    const std::uint8_t* row = bitmap.ScanLine(y);
+    for (int x = 0; x < bitmap.GetWidth(); ++x)
+      if (row[4 * x + 3] != 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::unique_ptr<TGraphic> TRVGraphicHandler::BitmapToPng(const TBitmap* bitmap) {
   if (!bitmap) return nullptr;
   try {
-    bitmap->SetPixelFormat(pf32bit);
-    bitmap->SetTransparent(false);
     std::unique_ptr<TGraphic> g = CreateGraphicByType(rvgtPNG);
-    auto* png = dynamic_cast<TPngImage*>(g.get());
     if (!g) return nullptr;
-    const TAlphaFormat af = bitmap->GetAlphaFormat();
-    bitmap->SetAlphaFormat(afIgnored);
-    g->Assign(bitmap);
-    bitmap->SetAlphaFormat(af);
-    bool anyAlpha = false;
-    for (int y = 0; y < bitmap->GetHeight() && !anyAlpha; ++y) {
-      const std::uint8_t* row = static_cast<const TBitmap*>(bitmap)->ScanLine(y);
-      for (int x = 0; x < bitmap->GetWidth(); ++x)
-        if (row[4 * x + 3] != 0) {
-          anyAlpha = true;
-          break;
-        }
-    }
-    if (anyAlpha && png) {
-      png->CreateAlpha();
-      TPixelImage& out = png->Pixels();
-      for (int y = 0; y < out.Height; ++y) {
-        const std::uint8_t* row = static_cast<const TBitmap*>(bitmap)->ScanLine(y);
-        for (int x = 0; x < out.Width; ++x)
-          out.At(x, y) = (out.At(x, y) & 0xFFFFFF) | static_cast<std::uint32_t>(row[4 * x + 3]) << 24;
-      }
+    // The PNG takes the pixels as the bitmap is drawn: its transparent colour clear, declared
+    // alpha as declared (premultiplied colours restored). The bitmap itself is never changed.
+    if (!bitmap->GetTransparent() && HasUndeclaredAlpha(*bitmap)) {
+      TBitmap declared;
+      declared.Assign(bitmap);
+      declared.SetAlphaFormat(afDefined);
+      g->Assign(&declared);
+    } else {
+      g->Assign(bitmap);
     }
     return g;
   } catch (const std::exception&) {
@@ -442,9 +443,9 @@ void TRVGraphicHandler::MakeBitmapTransparent(TBitmap* bitmap) {
 void TRVGraphicHandler::ConvertBitmapTo32Bit(TBitmap* bitmap) { bitmap->SetPixelFormat(pf32bit); }
 void TRVGraphicHandler::ConvertBitmapTo24Bit(TBitmap* bitmap) { bitmap->SetPixelFormat(pf24bit); }
 
-std::unique_ptr<TGraphic> TRVGraphicHandler::GraphicToPng(TGraphic* graphic) {
-  if (auto* b = dynamic_cast<TBitmap*>(graphic)) return BitmapToPng(b);
-  if (dynamic_cast<TIcon*>(graphic))
+std::unique_ptr<TGraphic> TRVGraphicHandler::GraphicToPng(const TGraphic* graphic) {
+  if (const auto* b = dynamic_cast<const TBitmap*>(graphic)) return BitmapToPng(b);
+  if (dynamic_cast<const TIcon*>(graphic))
     if (auto png = IconToPng(graphic)) return png;
   std::unique_ptr<TGraphic> png = CreateGraphicByType(rvgtPNG);
   if (!png) return nullptr;

@@ -52,7 +52,12 @@ class TRVGraphicHandler : public TObject {
   virtual void RegisterJpegGraphic(TGraphicClass graphicClass);
   virtual bool CanConvertIconToPng();
   virtual std::unique_ptr<TGraphic> IconToPng(const TGraphic* graphic);
-  virtual std::unique_ptr<TGraphic> BitmapToPng(TBitmap* bitmap);
+  // The bitmap as a new PNG picture (null when no PNG class is registered or the conversion
+  // failed), as the bitmap is drawn: its transparent colour wholly transparent, declared alpha
+  // kept (premultiplied colours restored). The alpha bytes of a 32-bit bitmap that is not
+  // transparent and declares no alpha format are taken when any is set. The bitmap is not
+  // changed. GraphicToPng converts any picture, bitmaps this way.
+  virtual std::unique_ptr<TGraphic> BitmapToPng(const TBitmap* bitmap);
 
   static TRVGraphicType GetDataGraphicType(const void* buffer, std::int64_t size);
   static TRVGraphicType GetStreamGraphicType(TStream& stream);
@@ -69,7 +74,7 @@ class TRVGraphicHandler : public TObject {
   void MakeBitmapTransparent(TBitmap* bitmap);
   void ConvertBitmapTo32Bit(TBitmap* bitmap);
   void ConvertBitmapTo24Bit(TBitmap* bitmap);
-  std::unique_ptr<TGraphic> GraphicToPng(TGraphic* graphic);
+  std::unique_ptr<TGraphic> GraphicToPng(const TGraphic* graphic);
   std::unique_ptr<TBitmap> ExtractBitmapFromMetafile(const TGraphic* graphic);
 
  protected:

@@ -7,6 +7,7 @@
 
 #include "engine/foundation/RVClasses.h"
 #include "platform/graphics/Gif.h"
+#include "platform/graphics/ImageCodecs.h"
 #include "platform/graphics/Jpeg.h"
 #include "platform/graphics/Png.h"
 #include "platform/graphics/WicImage.h"
@@ -285,6 +286,71 @@ TEST(RVGrHandlerTest, BitmapToPngKeepsAlpha) {
   auto g2 = GraphicHandler->BitmapToPng(&opaque);
   ASSERT_TRUE(g2);
   EXPECT_FALSE(dynamic_cast<TPngImage*>(g2.get())->HasAlphaChannel());
+}
+
+// The PNG made of a bitmap shows it as it is drawn, and the bitmap stays as it was. A row gives
+// the bitmap's two pixels as they lie in its scan line (0xAARRGGBB, alpha only in 32 bits), how
+// it is transparent (Fixed: its transparent colour is fuchsia; Auto: the bottom-left pixel's),
+// and the PNG's pixels expected from them.
+TEST(RVGrHandlerTest, BitmapToPngShowsTheBitmapAndLeavesIt) {
+  enum Keying { Opaque, Fixed, Auto };
+  struct Row {
+    const char* Name;
+    TPixelFormat Format;
+    TAlphaFormat Alpha;
+    Keying Key;
+    std::uint32_t Bits[2], Png[2];
+  };
+  const Row rows[] = {
+      {"24-bit", pf24bit, afIgnored, Opaque, {0xFF00FF, 0x0000FF}, {0xFFFF00FF, 0xFF0000FF}},
+      {"24-bit, transparent colour", pf24bit, afIgnored, Fixed, {0xFF00FF, 0x0000FF}, {0x00FF00FF, 0xFF0000FF}},
+      {"24-bit, automatic colour", pf24bit, afIgnored, Auto, {0xFF00FF, 0x0000FF}, {0x00FF00FF, 0xFF0000FF}},
+      {"32-bit, alpha ignored, all 0", pf32bit, afIgnored, Opaque, {0x1E140A, 0x3C3228}, {0xFF1E140A, 0xFF3C3228}},
+      {"32-bit, alpha defined", pf32bit, afDefined, Opaque, {0x1E140A, 0xC83C3228}, {0x001E140A, 0xC83C3228}},
+      {"32-bit, alpha defined, all 0", pf32bit, afDefined, Opaque, {0x1E140A, 0x3C3228}, {0x001E140A, 0x003C3228}},
+      {"32-bit, premultiplied", pf32bit, afPremultiplied, Opaque, {0x80804028, 0xFF030201}, {0x80FF8050, 0xFF030201}},
+      {"32-bit keyed, alpha ignored", pf32bit, afIgnored, Fixed, {0x07FF00FF, 0x073C3228}, {0x00FF00FF, 0xFF3C3228}},
+      {"32-bit keyed, alpha defined", pf32bit, afDefined, Fixed, {0xFFFF00FF, 0xC83C3228}, {0x00FF00FF, 0xC83C3228}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    TBitmap bmp;
+    bmp.SetPixelFormat(row.Format);
+    bmp.SetSize(2, 1);
+    const int bytes = row.Format == pf32bit ? 4 : 3;
+    for (int x = 0; x < 2; ++x)
+      for (int i = 0; i < bytes; ++i) bmp.ScanLine(0)[bytes * x + i] = static_cast<std::uint8_t>(row.Bits[x] >> 8 * i);
+    bmp.SetAlphaFormat(row.Alpha);
+    if (row.Key == Fixed) bmp.SetTransparentColor(static_cast<TColor>(0xFF00FF));
+    bmp.SetTransparent(row.Key != Opaque);
+    const TBitmap& source = bmp;
+    auto scanLine = [&] { return std::vector<std::uint8_t>(source.ScanLine(0), source.ScanLine(0) + 2 * bytes); };
+    const TTransparentMode mode = bmp.GetTransparentMode();
+    const TColor key = bmp.GetTransparentColor();
+    const std::vector<std::uint8_t> bits = scanLine();
+
+    std::unique_ptr<TGraphic> g = GraphicHandler->BitmapToPng(&bmp);
+    ASSERT_TRUE(dynamic_cast<TPngImage*>(g.get()));
+    const TPixelImage px = DecodePng(Saved(*g));
+    ASSERT_EQ(px.Width, 2);
+    ASSERT_EQ(px.Height, 1);
+    // The PNG's alpha as written; a picture without an alpha channel is opaque.
+    for (int x = 0; x < 2; ++x)
+      EXPECT_EQ(px.HasAlpha ? px.At(x, 0) : px.At(x, 0) | 0xFF000000u, row.Png[x]) << "pixel " << x;
+
+    EXPECT_EQ(bmp.GetPixelFormat(), row.Format);
+    EXPECT_EQ(bmp.GetAlphaFormat(), row.Alpha);
+    EXPECT_EQ(bmp.GetTransparent(), row.Key != Opaque);
+    EXPECT_EQ(bmp.GetTransparentMode(), mode);
+    EXPECT_EQ(bmp.GetTransparentColor(), key);
+    EXPECT_EQ(scanLine(), bits);
+    // A picture given as a graphic goes the same way.
+    std::unique_ptr<TGraphic> viaGraphic = GraphicHandler->GraphicToPng(&bmp);
+    ASSERT_TRUE(viaGraphic);
+    EXPECT_EQ(Saved(*viaGraphic), Saved(*g));
+    EXPECT_EQ(bmp.GetPixelFormat(), row.Format);
+    EXPECT_EQ(bmp.GetTransparent(), row.Key != Opaque);
+  }
 }
 
 TEST(RVGrHandlerTest, IconToPngTakesTheMask) {

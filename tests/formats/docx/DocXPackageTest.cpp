@@ -270,22 +270,36 @@ TEST_F(DocXPackageTest, PictureBulletsAreStoredWithTheirRelations) {
 
 // A bitmap goes into the package as PNG with its transparent colour clear, from a picture of the
 // text and from a picture bullet alike (a level's picture is always transparent), and the
-// document's own bitmap is as it was; an opaque bitmap keeps every colour. Before, a transparent
-// bitmap of the text came out opaque, its transparent colour showing, and the save made a
-// bullet's own bitmap 32-bit and opaque.
+// document's own bitmap is as it was; an opaque bitmap keeps every colour, a 32-bit one its
+// declared alpha (premultiplied colours restored, all-zero alpha wholly transparent). Before, a
+// transparent bitmap of the text came out opaque, its transparent colour showing, and the save
+// made a bullet's own bitmap 32-bit and opaque. A row gives the two pixels as they lie in the
+// bitmap's scan line and in the PNG (0xAARRGGBB; alpha only in 32 bits).
 TEST_F(DocXPackageTest, BitmapsKeepTheirTransparentColourInThePackage) {
   const struct {
     const char* Name;
     bool Bullet, Transparent;
-  } rows[] = {{"transparent picture", false, true}, {"opaque picture", false, false}, {"picture bullet", true, true}};
+    TPixelFormat Format;
+    TAlphaFormat Alpha;
+    std::uint32_t Bits[2], Png[2];
+  } rows[] = {
+      {"transparent picture", false, true, pf24bit, afIgnored, {0xFF00FF, 0x0000FF}, {0x00FF00FF, 0xFF0000FF}},
+      {"opaque picture", false, false, pf24bit, afIgnored, {0xFF00FF, 0x0000FF}, {0xFFFF00FF, 0xFF0000FF}},
+      {"picture bullet", true, true, pf24bit, afIgnored, {0xFF00FF, 0x0000FF}, {0x00FF00FF, 0xFF0000FF}},
+      {"32-bit with alpha", false, false, pf32bit, afDefined, {0x00FF00FF, 0xFF0000FF}, {0x00FF00FF, 0xFF0000FF}},
+      {"premultiplied", false, false, pf32bit, afPremultiplied, {0x80800080, 0xFF0000FF}, {0x80FF00FF, 0xFF0000FF}},
+      {"alpha all zero", false, false, pf32bit, afDefined, {0x00FF00FF, 0x000000FF}, {0x00FF00FF, 0x000000FF}},
+  };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.Name);
     const bool bullet = row.Bullet, transparent = row.Transparent;
     TBitmap made;
-    made.SetPixelFormat(pf24bit);
+    made.SetPixelFormat(row.Format);
     made.SetSize(2, 1);
-    made.SetPixel(0, 0, static_cast<TColor>(0xFF00FF));
-    made.SetPixel(1, 0, static_cast<TColor>(0xFF0000));
+    const int bytes = row.Format == pf32bit ? 4 : 3;
+    for (int x = 0; x < 2; ++x)
+      for (int i = 0; i < bytes; ++i) made.ScanLine(0)[bytes * x + i] = static_cast<std::uint8_t>(row.Bits[x] >> 8 * i);
+    made.SetAlphaFormat(row.Alpha);
     made.SetTransparentColor(static_cast<TColor>(0xFF00FF));
     made.SetTransparent(transparent);
     V = NewViewer();
@@ -306,10 +320,14 @@ TEST_F(DocXPackageTest, BitmapsKeepTheirTransparentColourInThePackage) {
       V->AddItem(u"pic", new TRVGraphicItemInfo(V->GetRVData(), std::move(bmp), rvvaBaseline));
     }
     ASSERT_TRUE(own);
+    auto scanLine = [&] { return std::vector<std::uint8_t>(own->ScanLine(0), own->ScanLine(0) + 2 * bytes); };
+    const std::vector<std::uint8_t> bits = scanLine();
     Read = Package{};
     Save();
-    EXPECT_EQ(own->GetPixelFormat(), pf24bit);
+    EXPECT_EQ(own->GetPixelFormat(), row.Format);
+    EXPECT_EQ(own->GetAlphaFormat(), row.Alpha);
     EXPECT_EQ(own->GetTransparent(), transparent);
+    EXPECT_EQ(scanLine(), bits);
     const std::vector<std::string> e = Entries();
     const auto media =
         std::find_if(e.begin(), e.end(), [](const std::string& n) { return n.rfind("word/media/", 0) == 0; });
@@ -317,8 +335,8 @@ TEST_F(DocXPackageTest, BitmapsKeepTheirTransparentColourInThePackage) {
     EXPECT_EQ(media->substr(media->size() - 4), ".png");
     const TPixelImage px = DecodePng(Entry(*media));
     ASSERT_EQ(px.Width, 2);
-    EXPECT_EQ(px.At(0, 0) >> 24, transparent ? 0u : 255u);
-    EXPECT_EQ(px.At(1, 0), 0xFF0000FFu);
+    for (int x = 0; x < 2; ++x)
+      EXPECT_EQ(px.HasAlpha ? px.At(x, 0) : px.At(x, 0) | 0xFF000000u, row.Png[x]) << "pixel " << x;
   }
 }
 

@@ -1,6 +1,6 @@
 // What the RTF writer writes comes back through our reader: line breaks, the paragraphs of a list
-// item, side notes and text boxes; and a viewer's RTF save writes headers and footers only when
-// its options ask for them, as its DocX save does.
+// item, side notes, text boxes and transparent pictures; and a viewer's RTF save writes headers
+// and footers only when its options ask for them, as its DocX save does.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/document/RVGraphicItem.h"
 #include "engine/document/RVMarkerItem.h"
 #include "engine/document/RVNoteItems.h"
 #include "engine/document/RVSavingData.h"
@@ -570,4 +571,42 @@ TEST(RTFWriteReadBack, SizesAndPlacesOfBoxesComeBack) {
     EXPECT_EQ(rp.VerticalPositionKind, rvfpkAbsPosition);
     EXPECT_EQ(rp.VerticalOffset, 15);
   }
+}
+
+// A transparent bitmap written as PNG comes back with its transparent colour clear, and the save
+// leaves the document's own bitmap as it was (its format, transparency and pixels).
+TEST(RTFWriteReadBack, ATransparentBitmapComesBackTransparent) {
+  TWritten w;
+  w.Doc.GetRootProperties()->RTFOptions.Include(rvrtfPNGInsteadOfBitmap);
+  auto made = std::make_unique<TBitmap>();
+  made->SetPixelFormat(pf24bit);
+  made->SetSize(2, 1);
+  made->SetPixel(0, 0, static_cast<TColor>(0xFF00FF));
+  made->SetPixel(1, 0, static_cast<TColor>(0xFF0000));
+  made->SetTransparentColor(static_cast<TColor>(0xFF00FF));
+  made->SetTransparent(true);
+  const TBitmap* own = made.get();
+  w.Doc.AddNL(u"before", 0, 0);
+  w.Doc.AddItem(u"", std::make_unique<TRVGraphicItemInfo>(&w.Doc, std::move(made), rvvaBaseline));
+  const std::string rtf = w.Rtf();
+  EXPECT_NE(rtf.find("\\pngblip"), std::string::npos);
+  EXPECT_EQ(own->GetPixelFormat(), pf24bit);
+  EXPECT_TRUE(own->GetTransparent());
+  EXPECT_EQ(own->GetTransparentColor() & 0xFFFFFF, 0xFF00FF);
+  EXPECT_EQ(own->GetPixel(0, 0), static_cast<TColor>(0xFF00FF));
+  EXPECT_EQ(own->GetPixel(1, 0), static_cast<TColor>(0xFF0000));
+
+  TRTFDoc back;
+  ASSERT_EQ(back.Read(rtf), rtf_ec_OK);
+  TRVGraphicItemInfo* read = nullptr;
+  for (int i = 0; i < back.Doc.ItemCount(); ++i)
+    if (auto* g = dynamic_cast<TRVGraphicItemInfo*>(back.Doc.GetItem(i))) read = g;
+  ASSERT_NE(read, nullptr);
+  ASSERT_NE(read->GetImage(), nullptr);
+  EXPECT_TRUE(read->GetImage()->GetTransparent());
+  const TPixelImage px = read->GetImage()->ToPixels();
+  ASSERT_EQ(px.Width, 2);
+  ASSERT_EQ(px.Height, 1);
+  EXPECT_EQ(px.At(0, 0) >> 24, 0u);
+  EXPECT_EQ(px.At(1, 0), 0xFF0000FFu);
 }
