@@ -1026,14 +1026,13 @@ bool TSViroZereEdit::GetCoordsNoteAtPage100Pix(TCustomRVItemInfo* Note, int& Pag
     }
     TSRVNoteInfo* r = GetNoteRecord(Note, /*Create=*/false);
     if (PageNo < 0 || !r) return false;
-    RectNote = static_cast<TSRVSideNoteInfo*>(r)->Coords;
-    // A box of a heading row opened where a later page repeats the row is edited where it shows.
+    // A box is edited where its page shows it: one of a heading row opened where a later page
+    // repeats the row, one of the header or the footer where that page draws its band.
     int dy = 0;
-    if (IsRepeatedHeadingRowBox(Note, PageNo, dy)) {
-      TRect item;
-      GetRectNote(Note, PageNo, RectNote, item, /*IsTableHeader=*/true);
-      SRVShiftRect(RectNote, 0, dy);
-    }
+    const bool repeated = IsRepeatedHeadingRowBox(Note, PageNo, dy);
+    TRect item;
+    GetRectNote(Note, PageNo, RectNote, item, repeated);
+    SRVShiftRect(RectNote, 0, dy);
     return true;
   }
   const std::vector<TCustomRVItemInfo*> all = MainDocumentNotes();

@@ -450,10 +450,13 @@ bool TSViroZereEdit::SideNoteMouseUp() {
   MouseSideNote = TSRVMouseSideNote();
   if (!m.Held()) return false;
   TRect c = m.NoteCoords;
-  auto* record = dynamic_cast<TSRVSideNoteInfo*>(GetNoteRecord(m.SideNote, false));
-  if (Pages.MirrorMargins && record && (record->IsHeader || record->IsFooter || m.Repeated) && m.PageNo % 2 == 0) {
-    const int shift = Pages.GetRightMargin100Pix(m.PageNo) - Pages.GetLeftMargin100Pix(m.PageNo);
-    c = TRect(c.Left + shift, c.Top, c.Right + shift, c.Bottom);
+  // The record keeps the box where the page it was placed for shows it: a box held on a page that
+  // shows it elsewhere (its band or heading row drawn from that page's own margin) goes back by
+  // the way between the two places.
+  if (auto* record = dynamic_cast<TSRVSideNoteInfo*>(GetNoteRecord(m.SideNote, /*Create=*/false))) {
+    TRect shown, item;
+    GetRectNote(m.SideNote, m.PageNo, shown, item, m.Repeated);
+    SRVShiftRect(c, record->Coords.Left - shown.Left, record->Coords.Top - shown.Top);
   }
   SetSideNoteRect(m.SideNote, c);
   Invalidate();

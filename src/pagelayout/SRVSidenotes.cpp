@@ -132,13 +132,39 @@ void TSViroZereEdit::SetSidenoteWidth(TCustomRVItemInfo* Note, int Width) {
 
 // ---- position -----------------------------------------------------------------------------------------
 
+namespace srvsidenotes_detail {
+
+// The editor whose document holds box N (nullptr for a box of a document outside every editor).
+TCustomViroZereEdit* BoxOwner(TRVSidenoteItemInfo* N) {
+  TCustomRVData* root = N->GetParentRVData() ? N->GetParentRVData()->GetAbsoluteRootData() : nullptr;
+  return root ? dynamic_cast<TCustomViroZereEdit*>(root->GetParentControl()) : nullptr;
+}
+
+}  // namespace srvsidenotes_detail
+
+TSRVViroZereEditType TSViroZereEdit::BoxBand(TCustomRVItemInfo* SideNote) {
+  TRVSidenoteItemInfo* n = SRVAsSidenote(SideNote);
+  TCustomViroZereEdit* owner = n ? srvsidenotes_detail::BoxOwner(n) : nullptr;
+  if (!owner || owner == FViroZereEdit) return srvrveMain;
+  // A box of the header's or the footer's editor stands in that band whatever its record says: a
+  // box added there while the band is edited (inserted, pasted, put back by undo or redo) has not
+  // been placed for its band yet. A box of the editor that paints the bands' variants stands in
+  // the band its record names.
+  if (owner == FRVHeader) return srvrveHeader;
+  if (owner == FRVFooter) return srvrveFooter;
+  auto* r = dynamic_cast<TSRVSideNoteInfo*>(GetNoteRecord(n, /*Create=*/false));
+  return !r ? srvrveMain : r->IsHeader ? srvrveHeader : r->IsFooter ? srvrveFooter : srvrveMain;
+}
+
 bool TSViroZereEdit::GetItemsCoords(TCustomRVItemInfo* SideNote, TRect& vRefCoords, int vPageNo, TRect& vItemCoords) {
   using namespace srvsidenotes_detail;
   TRVSidenoteItemInfo* n = SRVAsSidenote(SideNote);
   if (!n) return false;
   auto* r = static_cast<TSRVSideNoteInfo*>(GetNoteRecord(n, true));
+  // The page the box was placed for, and the page it is shown on: a band, and a table's heading
+  // row repeated on a later page, are drawn from each page's own margin.
   const int RP = std::max(1, r->PageNo);
-  const int P = std::max(RP, vPageNo);
+  const int P = vPageNo >= 1 ? vPageNo : RP;
   const TRVBoxPosition& pos = n->BoxPosition;
   const int pw = Pages.FPageWidth100Pix, ph = Pages.FPageHeight100Pix;
   const int lm = Pages.GetLeftMargin100Pix(P), rm = Pages.GetRightMargin100Pix(P);
@@ -152,24 +178,18 @@ bool TSViroZereEdit::GetItemsCoords(TCustomRVItemInfo* SideNote, TRect& vRefCoor
   bool inCell = false;
   // The document holding the marker: the main document or, for a box of the header or footer, the
   // band's editor, each with where its text stands on the page.
-  TCustomRVData* root = n->GetParentRVData() ? n->GetParentRVData()->GetAbsoluteRootData() : nullptr;
-  TCustomViroZereEdit* owner = root ? dynamic_cast<TCustomViroZereEdit*>(root->GetParentControl()) : nullptr;
+  TCustomViroZereEdit* owner = BoxOwner(n);
   TCustomRVFormattedData* main = owner ? static_cast<TCustomRVFormattedData*>(owner->GetRVData()) : nullptr;
   int textDy = 0;
-  // A box of the header's or the footer's editor stands in that band whatever its record says: a
-  // box added there while the band is edited (inserted, pasted, put back by undo or redo) has not
-  // been placed for its band yet. A box of the editor that paints the bands' variants stands in
-  // the band its record names.
-  const bool inHeader = owner && (owner == FRVHeader || (owner != FRVFooter && r->IsHeader));
-  const bool inFooter = owner && (owner == FRVFooter || (owner != FRVHeader && r->IsFooter));
+  const TSRVViroZereEditType band = BoxBand(n);
   if (owner && owner == FViroZereEdit) {
     textDy = Pages.GetHeaderOffs(RP) -
              (RP <= Pages.MadePageCount() ? Pages.Records[static_cast<std::size_t>(RP - 1)].Band.Top : 0);
-  } else if (inHeader) {
+  } else if (band == srvrveHeader) {
     textDy = GetHeaderY100Pix() - owner->GetTopMargin();
-  } else if (inFooter) {
-    const int fh = std::min(GetFooterOffs(RP), owner->GetDocumentHeight() + GetFooterY100Pix() - owner->GetTopMargin() -
-                                                   owner->GetBottomMargin());
+  } else if (band == srvrveFooter) {
+    const int fh = std::min(GetFooterOffs(P), owner->GetDocumentHeight() + GetFooterY100Pix() - owner->GetTopMargin() -
+                                                  owner->GetBottomMargin());
     textDy = ph - fh - owner->GetTopMargin();
   } else {
     main = nullptr;
@@ -179,7 +199,7 @@ bool TSViroZereEdit::GetItemsCoords(TCustomRVItemInfo* SideNote, TRect& vRefCoor
     const TRVDrawLines& D = *holder->DrawItems;
     int ox = 0, oy = 0;
     if (holder != main) holder->GetOriginEx(ox, oy);
-    const int dx = Pages.GetLeftMargin100Pix(RP) - owner->GetLeftMargin() + ox;
+    const int dx = Pages.GetLeftMargin100Pix(P) - owner->GetLeftMargin() + ox;
     const int dy = textDy + oy;
     auto* c = pos.RelativeToCell ? dynamic_cast<TRVTableCellData*>(holder->GetSourceRVData()) : nullptr;
     if (TRVTableItemInfo* table = c ? c->GetTable() : nullptr) {
@@ -242,13 +262,13 @@ bool TSViroZereEdit::GetItemsCoords(TCustomRVItemInfo* SideNote, TRect& vRefCoor
     case rvhanLeftMargin: vRefCoords.Left = 0, vRefCoords.Right = lm; break;
     case rvhanRightMargin: vRefCoords.Left = pw - rm, vRefCoords.Right = pw; break;
     case rvhanInnerMargin:
-      if (RP % 2 == 1)
+      if (P % 2 == 1)
         vRefCoords.Left = 0, vRefCoords.Right = lm;
       else
         vRefCoords.Left = pw - rm, vRefCoords.Right = pw;
       break;
     case rvhanOuterMargin:
-      if (RP % 2 == 0)
+      if (P % 2 == 0)
         vRefCoords.Left = 0, vRefCoords.Right = lm;
       else
         vRefCoords.Left = pw - rm, vRefCoords.Right = pw;
@@ -271,7 +291,7 @@ bool TSViroZereEdit::GetItemsCoords(TCustomRVItemInfo* SideNote, TRect& vRefCoor
   // In its cell, the cell, its text area and its padding stand for the page, its text area and its
   // margins.
   int a = 0, b = 0;
-  if (inCell && CellReferenceH(pos, cell, content, RP % 2 == 1, a, b)) vRefCoords.Left = a, vRefCoords.Right = b;
+  if (inCell && CellReferenceH(pos, cell, content, P % 2 == 1, a, b)) vRefCoords.Left = a, vRefCoords.Right = b;
   if (inCell && CellReferenceV(pos, cell, content, a, b)) vRefCoords.Top = a, vRefCoords.Bottom = b;
   vItemCoords = marker;
   return true;
@@ -471,11 +491,11 @@ void TSViroZereEdit::GetRectNote(TCustomRVItemInfo* SideNote, int PageNo, TRect&
   if (!r) return;
   RectNote = r->Coords;
   ItemNote = r->ItemCoords;
-  if (Pages.MirrorMargins && PageNo % 2 == 0 && (r->IsHeader || r->IsFooter || IsTableHeader)) {
-    const int keep = r->PageNo;
-    r->PageNo = PageNo;
-    CalculateSideNotePositionEx(SideNote, r->RefCoords, RectNote);
-    r->PageNo = keep;
+  const bool drawnPerPage = IsTableHeader || BoxBand(SideNote) != srvrveMain;
+  if (drawnPerPage && Pages.MirrorMargins && PageNo >= 1 && PageNo % 2 != std::max(1, r->PageNo) % 2) {
+    TRect ref;
+    GetItemsCoords(SideNote, ref, PageNo, ItemNote);
+    CalculateSideNotePositionEx(SideNote, ref, RectNote);
   }
 }
 

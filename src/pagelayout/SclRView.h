@@ -1064,6 +1064,11 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   int GetNoteFixedWidth(TCustomRVItemInfo* SideNote);
   int GetNoteFixedHeight(TCustomRVItemInfo* Note);
   void SetSidenoteWidth(TCustomRVItemInfo* Note, int Width);
+  // The band box SideNote stands in: srvrveHeader or srvrveFooter for a box of the header's or
+  // the footer's document, srvrveMain for any other.
+  TSRVViroZereEditType BoxBand(TCustomRVItemInfo* SideNote);
+  // The rectangle box SideNote's position is relative to and its marker's rectangle, in 100 % page
+  // pixels, as page vPageNo shows them (below 1: the page its record names).
   bool GetItemsCoords(TCustomRVItemInfo* SideNote, TRect& vRefCoords, int vPageNo, TRect& vItemCoords);
   void CalculateSideNotePositionH(TCustomRVItemInfo* SideNote, const TRect& vRefCoords, TRect& vCoords);
   void CalculateSideNotePositionV(TCustomRVItemInfo* SideNote, const TRect& vRefCoords, TRect& vCoords);
@@ -1074,6 +1079,10 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   // Places the sidenotes of every page of the main document.
   void RecalcAllSidenotePositions();
   void SetSideNoteRect(TCustomRVItemInfo* SideNote, const TRect& NewNoteCoords);
+  // The box and its marker as page PageNo shows them (100 % page pixels). A box of the header or
+  // the footer, or one of a heading row repeated there (IsTableHeader), stands where that page
+  // draws its band or row: with mirrored margins a page of the other kind (odd or even) than the
+  // one the box was placed for draws them from its own left margin.
   void GetRectNote(TCustomRVItemInfo* SideNote, int PageNo, TRect& RectNote, TRect& ItemNote, bool IsTableHeader);
   // The table whose heading rows page PageNo repeats at its top (nullptr when none), and how far
   // (Dy, 100 % pixels) the rows stand there below their place on the table's first page.

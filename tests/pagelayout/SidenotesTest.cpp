@@ -406,11 +406,13 @@ namespace heading_row_boxes {
 
 // A table of 30 rows under an opening line, its first row its heading row, runs over the next
 // pages, which repeat the row at their top; a yellow text box laid out in the row's first cell
-// stands with the row on every page that shows it.
+// stands with the row on every page that shows it. With mirrored margins, the left margin is the
+// narrower one.
 struct THeadingRowBox {
   TNotesDoc t;
   TRVTextBoxItemInfo* Box = nullptr;
-  THeadingRowBox() {
+  explicit THeadingRowBox(bool MirrorMargins = false) : t(300, 20, MirrorMargins ? 60 : 20) {
+    t.Main->GetDocParameters()->MirrorMargins = MirrorMargins;
     t.Para(u"Opening");
     TRVTableItemInfo* table = t.Table(30, 2);
     table->SetHeadingRowCount(1);
@@ -537,6 +539,47 @@ TEST(HeadingRowBoxes, AClickOnTheRowsTextEditsTheRowAndItsBoxStaysInSight) {
       TRect shown;
       ASSERT_TRUE(S.GetBoxRectOnPage(b.Box, p, shown));
       EXPECT_GT(b.YellowIn(p, shown), shown.Width() * shown.Height() / 2) << "page " << p;
+    }
+  }
+}
+
+// With mirrored margins an even page draws its text, and the heading row it repeats, from its own
+// left margin: the row's box stands with the row there, a drag there by nothing leaves it where it
+// is, and one by some way moves it by that way on every page that shows it. Before, the even page
+// drew the box where the table's first page has it, and a release of the mouse there moved it by
+// the difference of the margins.
+TEST(HeadingRowBoxes, WithMirroredMarginsTheBoxStandsWithItsRowAndMovesThereAsFarAsTheMouse) {
+  THeadingRowBox b(/*MirrorMargins=*/true);
+  TSViroZereEdit& S = *b.t.SRV;
+  ASSERT_GE(S.GetPageCount(), 2);
+  int dy = 0;
+  ASSERT_TRUE(S.IsRepeatedHeadingRowBox(b.Box, 2, dy));
+  TRect one, two;
+  ASSERT_TRUE(S.GetBoxRectOnPage(b.Box, 1, one));
+  ASSERT_TRUE(S.GetBoxRectOnPage(b.Box, 2, two));
+  const int left1 = one.Left - S.Pages.GetPageClientRect(1).Left, left2 = two.Left - S.Pages.GetPageClientRect(2).Left;
+  // (The page draws its text from its own left margin.)
+  const int shift = S.Pages.GetLeftMargin100Pix(2) - S.Pages.GetLeftMargin100Pix(1);
+  ASSERT_NE(shift, 0) << "the margins mirror to the same place";
+  EXPECT_EQ(left2 - left1, shift);
+  EXPECT_GT(b.YellowIn(2, two), two.Width() * two.Height() / 2);
+
+  for (const TPoint by : {TPoint(0, 0), TPoint(30, 20)}) {
+    SCOPED_TRACE("dragged by " + std::to_string(by.X) + ", " + std::to_string(by.Y));
+    TRect before[2];
+    for (const int p : {1, 2}) ASSERT_TRUE(S.GetBoxRectOnPage(b.Box, p, before[p - 1]));
+    const TPoint at(before[1].Left + before[1].Width() / 4, before[1].Top + 1);
+    S.Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(at.X, at.Y));
+    ASSERT_TRUE(S.GetMouseSideNote().IsBounds);
+    ASSERT_EQ(S.GetMouseSideNote().PageNo, 2);
+    S.Perform(WM_MOUSEMOVE, MK_LBUTTON, MakeLParam(at.X + by.X, at.Y + by.Y));
+    S.Perform(WM_LBUTTONUP, 0, MakeLParam(at.X + by.X, at.Y + by.Y));
+    S.Format();
+    for (const int p : {1, 2}) {
+      TRect moved;
+      ASSERT_TRUE(S.GetBoxRectOnPage(b.Box, p, moved));
+      EXPECT_EQ(moved.Left - before[p - 1].Left, by.X) << "page " << p;
+      EXPECT_EQ(moved.Top - before[p - 1].Top, by.Y) << "page " << p;
     }
   }
 }
