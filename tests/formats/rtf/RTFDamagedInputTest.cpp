@@ -75,9 +75,7 @@ TEST(RTFDamagedInput, TruncatedNoteKeepsItsText) {
   TRTFDoc d;
   ASSERT_EQ(d.Read("{\\rtf1 main{\\footnote\\pard note text"), rtf_ec_OK);
   EXPECT_TRUE(d.Props.GetWarnings().Contains(rtf_w_Truncated));
-  TCustomRVNoteItemInfo* note = nullptr;
-  for (int i = 0; i < d.Doc.ItemCount(); ++i)
-    if (auto* n = dynamic_cast<TCustomRVNoteItemInfo*>(d.Doc.GetItem(i))) note = n;
+  TCustomRVNoteItemInfo* note = d.LastItem<TCustomRVNoteItemInfo>();
   ASSERT_NE(note, nullptr);
   EXPECT_EQ(TRTFDoc::TextOf(*note->GetDocument()), u"note text");
 }

@@ -54,6 +54,14 @@ struct TRTFDoc {
     }
     return r;
   }
+  // The last item of the document of kind T (nullptr when none).
+  template <class T>
+  T* LastItem() const {
+    T* found = nullptr;
+    for (int i = 0; i < Doc.ItemCount(); ++i)
+      if (auto* x = dynamic_cast<T*>(Doc.GetItem(i))) found = x;
+    return found;
+  }
   TFontInfo* TextStyleOf(int ItemNo) {
     TCustomRVItemInfo* it = Doc.GetItem(ItemNo);
     return Sheet.TextStyles()->Items(it->StyleNo >= 0 ? it->StyleNo : it->GetAssociatedTextStyleNo());

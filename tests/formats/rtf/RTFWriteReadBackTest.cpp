@@ -81,9 +81,7 @@ TEST(RTFWriteReadBack, LineBreaksAreWrittenAndReadBack) {
   // The text up to the table; the table's cell on its own.
   std::u16string text = back.Text();
   EXPECT_EQ(text.substr(0, text.find(u"[")), u"first|second\nnext paragraph||after two breaks\n");
-  TRVTableItemInfo* read = nullptr;
-  for (int i = 0; i < back.Doc.ItemCount(); ++i)
-    if (auto* x = dynamic_cast<TRVTableItemInfo*>(back.Doc.GetItem(i))) read = x;
+  TRVTableItemInfo* read = back.LastItem<TRVTableItemInfo>();
   ASSERT_NE(read, nullptr);
   EXPECT_EQ(TRTFDoc::TextOf(*read->GetCells(0, 0)), u"cell|broken");
 }
@@ -329,9 +327,7 @@ TEST(RTFWriteReadBack, BoxLineAndTextSpacingComeBack) {
 
     TRTFDoc back;
     ASSERT_EQ(back.Read(w.Rtf()), rtf_ec_OK);
-    TRVTextBoxItemInfo* read = nullptr;
-    for (int i = 0; i < back.Doc.ItemCount(); ++i)
-      if (auto* r = dynamic_cast<TRVTextBoxItemInfo*>(back.Doc.GetItem(i))) read = r;
+    TRVTextBoxItemInfo* read = back.LastItem<TRVTextBoxItemInfo>();
     ASSERT_NE(read, nullptr);
     TRVBoxProperties& rb = read->BoxProperties;
     EXPECT_EQ(rb.Border.Style, c.Style);
@@ -481,9 +477,7 @@ TEST(RTFWriteReadBack, TheTablesColourComesBackOnItsCells) {
 
   TRTFDoc back;
   ASSERT_EQ(back.Read(rtf), rtf_ec_OK);
-  TRVTableItemInfo* read = nullptr;
-  for (int i = 0; i < back.Doc.ItemCount(); ++i)
-    if (auto* x = dynamic_cast<TRVTableItemInfo*>(back.Doc.GetItem(i))) read = x;
+  TRVTableItemInfo* read = back.LastItem<TRVTableItemInfo>();
   ASSERT_NE(read, nullptr);
   EXPECT_EQ(ColorToRGB(read->GetCellColor(0, 0, true, false)), ColorToRGB(clYellow));
   EXPECT_EQ(ColorToRGB(read->GetCellColor(0, 1, true, false)), ColorToRGB(clRed));
@@ -542,9 +536,7 @@ TEST(RTFWriteReadBack, SizesAndPlacesOfBoxesComeBack) {
 
     TRTFDoc back;
     ASSERT_EQ(back.Read(rtf), rtf_ec_OK);
-    TRVSidenoteItemInfo* read = nullptr;
-    for (int i = 0; i < back.Doc.ItemCount(); ++i)
-      if (auto* s = dynamic_cast<TRVSidenoteItemInfo*>(back.Doc.GetItem(i))) read = s;
+    TRVSidenoteItemInfo* read = back.LastItem<TRVSidenoteItemInfo>();
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(dynamic_cast<TRVTextBoxItemInfo*>(read) == nullptr, c.Side);
     const TRVBoxProperties& rb = read->BoxProperties;
@@ -598,9 +590,7 @@ TEST(RTFWriteReadBack, ATransparentBitmapComesBackTransparent) {
 
   TRTFDoc back;
   ASSERT_EQ(back.Read(rtf), rtf_ec_OK);
-  TRVGraphicItemInfo* read = nullptr;
-  for (int i = 0; i < back.Doc.ItemCount(); ++i)
-    if (auto* g = dynamic_cast<TRVGraphicItemInfo*>(back.Doc.GetItem(i))) read = g;
+  TRVGraphicItemInfo* read = back.LastItem<TRVGraphicItemInfo>();
   ASSERT_NE(read, nullptr);
   ASSERT_NE(read->GetImage(), nullptr);
   EXPECT_TRUE(read->GetImage()->GetTransparent());
