@@ -482,18 +482,23 @@ TCustomViroZereEdit* TSViroZereEdit::GetEditorAt(int X, int Y, bool Activate, bo
   return result;
 }
 
+bool TSViroZereEdit::PageShowsBandEditor(int PageNo, bool Header) {
+  const TSRVPageProperty* pp = FPageProperty.get();
+  TCustomViroZereEdit* editor = Header ? FRVHeader : FRVFooter;
+  if (!pp || !(Header ? pp->HeaderVisible : pp->FooterVisible) || !editor) return false;
+  TSRVSubDocumentRVData* doc = Header ? GetHeaderSubDoc(PageNo) : GetFooterSubDoc(PageNo);
+  if (doc != (Header ? GetCurHeader() : GetCurFooter())) return false;
+  // While the band is edited, what is typed is in its editor until the editing ends: a variant
+  // that was empty shows the editor's text at once too.
+  return (Header ? IsHeaderEditing() : IsFooterEditing()) || !doc->IsEmpty();
+}
+
 TCustomViroZereEdit* TSViroZereEdit::PrepareHeaderFooterPaintEditor(int PageNo, bool Header) {
   const TSRVPageProperty* pp = FPageProperty.get();
   if (!pp || !(Header ? pp->HeaderVisible : pp->FooterVisible)) return nullptr;
+  if (PageShowsBandEditor(PageNo, Header)) return Header ? FRVHeader : FRVFooter;
   TSRVSubDocumentRVData* doc = Header ? GetHeaderSubDoc(PageNo) : GetFooterSubDoc(PageNo);
-  TCustomViroZereEdit* editor = Header ? FRVHeader : FRVFooter;
-  const bool inEditor = editor && doc == (Header ? GetCurHeader() : GetCurFooter());
-  // While the band is edited, what is typed is in its editor until the editing ends: a variant
-  // that was empty shows the editor's text at once too.
-  if (inEditor && (Header ? IsHeaderEditing() : IsFooterEditing())) return editor;
-  if (doc->IsEmpty()) return nullptr;
-  if (inEditor) return editor;
-  if (!RVHFPaint) return nullptr;
+  if (doc->IsEmpty() || !RVHFPaint) return nullptr;
   // The band of every page drawn passes through this editor: its document goes, the runs kept
   // for painting the pages stay.
   RVHFPaint->GetRVData()->Clear();

@@ -12,6 +12,7 @@
 #include "engine/tables/RVTable.h"
 #include "engine/tables/RVTableCellData.h"
 #include "pagelayout/SRVHeadingRows.h"
+#include "pagelayout/SRVSubDocuments.h"
 #include "pagelayout/SclRView.h"
 
 bool SRVIsSidenoteLayer(TRVBackgroundDrawState State) {
@@ -107,8 +108,8 @@ void TSViroZereEdit::DrawSideNotes(TCanvas* ACanvas, int PageNo, bool ForMetafil
                                    double ScaleX, bool UseWordPainters, bool Printing, const TRect& PageRect,
                                    const TRect& PaintRect) {
   if (PageNo < 1 || PageNo > Pages.MadePageCount() || !ViroZere || !ACanvas) return;
-  RVNPaint->SetStyle(ViroZere->GetStyle());
   if (ViroZere == FViroZereEdit) {
+    RVNPaint->SetStyle(ViroZere->GetStyle());
     const std::size_t i = static_cast<std::size_t>(PageNo - 1);
     if (i < PageNoteStart.size() && PageNoteStart[i])
       DrawSideNotesAtRV(ViroZere->GetRVData(), ViroZere->GetStyle(), false, ViroZere, ForMetafile, 0, false, false,
@@ -129,10 +130,21 @@ void TSViroZereEdit::DrawSideNotes(TCanvas* ACanvas, int PageNo, bool ForMetafil
     return;
   }
   const bool header = ViroZere == FRVHeader, footer = ViroZere == FRVFooter;
-  if (header || footer)
-    DrawSideNotesAtRV(ViroZere->GetRVData(), ViroZere->GetStyle(), false, ViroZere, ForMetafile, 0, footer, header,
-                      PositionInText, OffY, OffX, ScaleY, ScaleX, UseWordPainters, Printing, PageRect, PaintRect,
-                      PageNo, ACanvas, nullptr, nullptr);
+  if (!header && !footer) return;
+  // The boxes of the variant of the band this page shows: those of the band's editor when it holds
+  // that variant, else those of the paint editor loaded with it (only for a variant holding any).
+  TCustomViroZereEdit* E = ViroZere;
+  if (!PageShowsBandEditor(PageNo, header)) {
+    bool boxes = false;
+    srvsidenotepaint_detail::VisitAll(header ? GetHeaderSubDoc(PageNo) : GetFooterSubDoc(PageNo),
+                                      [&](TCustomRVItemInfo* it) { boxes = boxes || SRVAsSidenote(it); });
+    E = boxes ? PrepareHeaderFooterPaintEditor(PageNo, header) : nullptr;
+    if (!E) return;
+  }
+  RVNPaint->SetStyle(E->GetStyle());
+  DrawSideNotesAtRV(E->GetRVData(), E->GetStyle(), /*DrawAllInRVData=*/false, E, ForMetafile, /*HeaderOffY=*/0, footer,
+                    header, PositionInText, OffY, OffX, ScaleY, ScaleX, UseWordPainters, Printing, PageRect, PaintRect,
+                    PageNo, ACanvas, /*EndNote=*/nullptr, /*FirstNote=*/nullptr);
 }
 
 void TSViroZereEdit::DrawSideNotesAtRV(TCustomRVData* RVData, TRVStyle*, bool DrawAllInRVData,
@@ -169,9 +181,13 @@ void TSViroZereEdit::DrawSideNotesAtRV(TCustomRVData* RVData, TRVStyle*, bool Dr
   auto drawOne = [&](TRVSidenoteItemInfo* N) {
     auto* r = dynamic_cast<TSRVSideNoteInfo*>(GetNoteRecord(N, false));
     if (!r) {
+      // A box met first here (one of a band's variant just loaded) is measured and placed for
+      // this page, in its band.
       r = static_cast<TSRVSideNoteInfo*>(GetNoteRecord(N, true));
       r->PageNo = PageNo;
       UpdateNoteEx2(N, false);
+      r->IsHeader = IsHeader;
+      r->IsFooter = IsFooter;
       CalculateSideNotePosition(N);
     }
     FDrawnNote = N;

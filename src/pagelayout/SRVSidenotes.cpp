@@ -541,9 +541,10 @@ TCustomRVItemInfo* TSViroZereEdit::GetSidenoteAt(int X, int Y) {
   };
   for (TCustomRVItemInfo* n : MainDocumentBoxesOnPage(p))
     if (under(n)) return n;
-  // Then the boxes of the header and of the footer, as they stand on this page.
+  // Then the boxes of the header and of the footer, as they stand on this page when it shows the
+  // variant of the band that the band's editor holds.
   for (TCustomViroZereEdit* e : {FRVHeader, FRVFooter}) {
-    if (!e) continue;
+    if (!e || !PageShowsBandEditor(p, e == FRVHeader)) continue;
     for (TCustomRVItemInfo* n : NotesOf(e->GetRVData(), e->GetOptions().Contains(rvoShowHiddenText)))
       if (under(n)) return n;
   }
@@ -563,9 +564,10 @@ bool TSViroZereEdit::IsSideNoteAtBounds(int X, int Y, int& PageNo, TCustomRVItem
   if (!Pages.GetPageAt(X, Y, p)) return false;
   PageNo = p;
   // The boxes of the main text, and those of the header or footer being edited, which stand on
-  // every page.
+  // every page that shows the variant of the band being edited.
   std::vector<TCustomRVItemInfo*> boxes = MainDocumentBoxesOnPage(p);
-  if (TCustomViroZereEdit* band = IsHeaderEditing() ? FRVHeader : IsFooterEditing() ? FRVFooter : nullptr)
+  TCustomViroZereEdit* band = IsHeaderEditing() ? FRVHeader : IsFooterEditing() ? FRVFooter : nullptr;
+  if (band && PageShowsBandEditor(p, band == FRVHeader))
     for (TCustomRVItemInfo* n :
          srvsidenotes_detail::NotesOf(band->GetRVData(), band->GetOptions().Contains(rvoShowHiddenText)))
       if (SRVAsSidenote(n)) boxes.push_back(n);

@@ -962,6 +962,9 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   // The editor that paints page PageNo's header (footer): the header (footer) editor when it holds
   // the page's variant, else the paint editor loaded with it; nil for a hidden or empty band.
   TCustomViroZereEdit* PrepareHeaderFooterPaintEditor(int PageNo, bool Header);
+  // Whether page PageNo shows the header (footer) editor's document, its text and its boxes: the
+  // band is visible and the editor holds the page's variant (being edited, or not empty).
+  bool PageShowsBandEditor(int PageNo, bool Header);
 
   // ==== header and footer sub-documents (SRVSubDocuments.cpp) ====
   // The six variants, made with the first main editor.

@@ -10,6 +10,7 @@
 
 #include "NotesTestUtil.h"
 #include "engine/styles/RVStyle.h"
+#include "pagelayout/SRVPaintRects.h"
 #include "pagelayout/SRVSubDocuments.h"
 #include "platform/base/SysUtils.h"
 #include "platform/graphics/Pictures.h"
@@ -19,6 +20,12 @@
 namespace {
 
 TRVStyle* Sheet(TNotesDoc& t) { return t.Main->GetStyle(); }
+
+// A rectangle as a failure shows it.
+std::string RectText(const TRect& R) {
+  return "(" + std::to_string(R.Left) + ", " + std::to_string(R.Top) + ", " + std::to_string(R.Right) + ", " +
+         std::to_string(R.Bottom) + ")";
+}
 
 // A sidenote with a body of Lines lines; its record made and its page set.
 TRVSidenoteItemInfo* Side(TNotesDoc& t, int Lines = 1) {
@@ -662,6 +669,122 @@ TEST(BandBoxes, ABoxLaidOutInABandsCellStandsWithinTheCell) {
     else
       EXPECT_GE(box.Top, S.GetPageHeight100Pix() - S.Pages.GetFooterOffs(1));
   }
+}
+
+// A document of four pages whose band (the header or the footer) has a first-page, an even-page
+// and a normal variant, each a line of text; the variant that page BoxPage shows holds a yellow
+// text box set by the page's corner, within the band's room, and the band's editor holds the
+// variant page Held shows while it is edited there.
+struct TBandVariantBox {
+  TNotesDoc t{300};
+  bool Header;
+  TBandVariantBox(bool AHeader, int BoxPage, int Held) : Header(AHeader) {
+    t.SRV->SetBounds(0, 0, 620, 1400);  // the first four pages in view
+    TRVDocParameters* dp = t.Main->GetDocParameters();
+    dp->TitlePage = dp->FacingPages = true;
+    for (int i = 0; i < 60; ++i) t.Para(u"A line of the main text");
+    TRVStyle* st = Sheet(t);
+    for (const int page : {1, 2, 3}) {
+      TSRVSubDocumentRVData* doc = t.SRV->GetSubDocuments()->GetItems(Variant(page));
+      doc->Clear();
+      doc->AddNL(Header ? u"Head" : u"Foot", 0, 0);
+      doc->SRVDocumentHeight = 16;
+      if (page != BoxPage) continue;
+      auto box = std::make_unique<TRVTextBoxItemInfo>(doc, 0, 0, /*AReset=*/false);
+      box->GetDocument()->AddNL(u"Boxword", 0, 0);
+      box->SetSameAsPrev(true);
+      box->BoxProperties.WidthType = rvbwtAbsolute;
+      box->BoxProperties.Width = st->PixelsToUnits(100);
+      box->BoxProperties.Background.Color = clYellow;
+      TRVBoxPosition& pos = box->BoxPosition;
+      pos.HorizontalAnchor = rvhanPage;
+      pos.HorizontalPositionKind = rvfpkAbsPosition;
+      pos.HorizontalOffset = st->PixelsToUnits(150);
+      pos.VerticalAnchor = Header ? rvvanTopMargin : rvvanBottomMargin;
+      pos.VerticalPositionKind = rvfpkAlignment;
+      pos.VerticalAlignment = Header ? rvfpvalTop : rvfpvalBottom;
+      doc->AddItem(u"", std::move(box));
+    }
+    t.Paginate();
+    t.SRV->FCurrentPage = Held;
+    EXPECT_TRUE(t.SRV->StartEditing(Header ? srvrveHeader : srvrveFooter));
+    t.SRV->Format();
+  }
+  TSRVHeaderFooterType Variant(int PageNo) const {
+    const TSRVHeaderFooterType h[] = {srvhftFirstPageHeader, srvhftEvenPagesHeader, srvhftNormalHeader};
+    const TSRVHeaderFooterType f[] = {srvhftFirstPageFooter, srvhftEvenPagesFooter, srvhftNormalFooter};
+    return (Header ? h : f)[PageNo == 1 ? 0 : PageNo % 2 == 0 ? 1 : 2];
+  }
+  // The yellow that page PageNo shows, in page pixels (empty when none).
+  TRect YellowOn(int PageNo) {
+    t.SRV->FinishLayout();
+    t.SRV->FinishPagination();
+    const int w = t.SRV->GetPageWidth100Pix(), h = t.SRV->GetPageHeight100Pix();
+    TBitmap page(w, h);
+    page.GetCanvas()->Brush().SetColor(clWhite);
+    page.GetCanvas()->FillRect(TRect(0, 0, w, h));
+    t.SRV->DrawPageEx(PageNo, w, h, 0, 0, page.GetCanvas(), TRect(0, 0, w, h), /*PageNoVisible=*/false,
+                      /*ClipMargins=*/false, /*Printing=*/false, /*UseWordPainters=*/true, /*ForMetafile=*/false, 0);
+    page.Flush();
+    TRect r(w, h, 0, 0);
+    int dark = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const TColor c = page.GetPixel(x, y) & 0xFFFFFF;
+        dark += (c & 0xFF) < 100 && ((c >> 8) & 0xFF) < 100 && ((c >> 16) & 0xFF) < 100;
+        if (c == (static_cast<TColor>(clYellow) & 0xFFFFFF))
+          r = TRect(std::min(r.Left, x), std::min(r.Top, y), std::max(r.Right, x + 1), std::max(r.Bottom, y + 1));
+      }
+    EXPECT_GT(dark, 0) << "page " << PageNo << " was not drawn";
+    return r.Left < r.Right ? r : TRect(0, 0, 0, 0);
+  }
+};
+
+// Each page shows the box of the variant of the band that page shows, and the mouse takes a box
+// on a page only where the page shows it: a box of the variant in the band's editor answers a
+// press on its border and a double click there, and a page showing another variant shows no box
+// of the editor's and lets no press or double click take one. Before, every page drew the boxes of
+// the variant in the editor (a page showing another variant showed a box its band does not hold
+// and missed the one it holds), and a press on a page showing another variant took the editor's
+// box and dragged it there.
+TEST(BandBoxes, EachPageShowsAndAnswersForTheBoxesOfTheVariantItShows) {
+  for (const bool header : {true, false})
+    for (const int boxPage : {1, 2, 3})
+      for (const int held : {1, 2, 3})
+        for (const int page : {1, 2, 3, 4}) {
+          SCOPED_TRACE(std::string(header ? "header" : "footer") + ", the box in the variant of page " +
+                       std::to_string(boxPage) + ", the editor holding that of page " + std::to_string(held) +
+                       ", page " + std::to_string(page));
+          TBandVariantBox b(header, boxPage, held);
+          TSViroZereEdit& S = *b.t.SRV;
+          ASSERT_GE(S.GetPageCount(), 4);
+          ASSERT_EQ(header ? S.CurHType : S.CurFType, b.Variant(held));
+          // Where the page that shows the box has it, as page pixels.
+          const TRect shown = b.YellowOn(boxPage);
+          EXPECT_GT(shown.Width(), 90) << "the box is not shown on its own page: " << RectText(shown);
+          if (shown.Width() <= 90) continue;
+          const bool shows = b.Variant(page) == b.Variant(boxPage);
+          EXPECT_EQ(RectText(b.YellowOn(page)), RectText(shows ? shown : TRect(0, 0, 0, 0)));
+
+          // The mouse on the box's top border (the yellow begins inside it) and in its middle,
+          // where that page has it.
+          const TRect pr = S.Pages.GetPageClientRect(page);
+          const TRect box = SRVMovedRect(shown, pr.Left, pr.Top);
+          const TPoint border(box.Left + box.Width() / 4, box.Top);
+          const TPoint in(box.Left + box.Width() / 2, (box.Top + box.Bottom) / 2);
+          const bool answers = shows && b.Variant(page) == b.Variant(held);
+          int onPage = 0;
+          TCustomRVItemInfo* hit = nullptr;
+          EXPECT_EQ(S.IsSideNoteAtBounds(border.X, border.Y, onPage, hit), answers);
+          EXPECT_EQ(hit != nullptr, answers);
+          EXPECT_EQ(S.GetSidenoteAt(in.X, in.Y) != nullptr, answers);
+          S.Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(border.X, border.Y));
+          EXPECT_EQ(S.GetMouseSideNote().IsBounds, answers);
+          S.Perform(WM_LBUTTONUP, 0, MakeLParam(border.X, border.Y));
+          S.Perform(WM_LBUTTONDBLCLK, MK_LBUTTON, MakeLParam(in.X, in.Y));
+          S.Perform(WM_LBUTTONUP, 0, MakeLParam(in.X, in.Y));
+          EXPECT_EQ(S.GetCurrentNote() != nullptr, answers);
+        }
 }
 
 }  // namespace band_boxes
