@@ -96,39 +96,44 @@ bool DlgControlShowsMarkup(const TDlgControl* Control) {
   return label && ShowsMarkup(label);
 }
 
-TSeenMessageBox WatchMessageBox(const std::function<void()>& Show) {
-  TSeenMessageBox seen;
+namespace {
+
+// Runs Show and, once a modal dialog of type TDialog is active, hands it to Answer, which ends it.
+template <class TDialog, class TAnswer>
+void WatchModal(const std::function<void()>& Show, TAnswer&& Answer) {
   QTimer watch;
   watch.setInterval(10);
   QObject::connect(&watch, &QTimer::timeout, [&] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (!box) return;
+    auto* dialog = qobject_cast<TDialog*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    watch.stop();
+    Answer(dialog);
+  });
+  watch.start();
+  Show();
+}
+
+}  // namespace
+
+TSeenMessageBox WatchMessageBox(const std::function<void()>& Show) {
+  TSeenMessageBox seen;
+  WatchModal<QMessageBox>(Show, [&](QMessageBox* box) {
     const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
     seen.Seen = true;
     seen.Text = widgets_detail::FromQ(box->text());
     seen.Markup = !label || ShowsMarkup(label);
-    watch.stop();
     box->done(0);
   });
-  watch.start();
-  Show();
   return seen;
 }
 
 TSeenColorDialog WatchColorDialog(const std::function<void()>& Show, std::uint32_t Choose) {
   TSeenColorDialog seen;
-  QTimer watch;
-  watch.setInterval(10);
-  QObject::connect(&watch, &QTimer::timeout, [&] {
-    auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
-    if (!dialog) return;
+  WatchModal<QColorDialog>(Show, [&](QColorDialog* dialog) {
     seen.Seen = true;
     seen.Start = dialog->currentColor().rgba();
-    watch.stop();
     dialog->setCurrentColor(QColor::fromRgba(Choose));
     dialog->accept();
   });
-  watch.start();
-  Show();
   return seen;
 }
