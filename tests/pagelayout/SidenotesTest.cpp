@@ -34,6 +34,18 @@ TRVSidenoteItemInfo* Side(TNotesDoc& t, int Lines = 1) {
   return n;
 }
 
+// Page PageNo as the editor paints it at 100 % on white, in page pixels.
+std::unique_ptr<TBitmap> PaintedPage(TNotesDoc& t, int PageNo) {
+  const int w = t.SRV->GetPageWidth100Pix(), h = t.SRV->GetPageHeight100Pix();
+  auto page = std::make_unique<TBitmap>(w, h);
+  page->GetCanvas()->Brush().SetColor(clWhite);
+  page->GetCanvas()->FillRect(TRect(0, 0, w, h));
+  t.SRV->DrawPageEx(PageNo, w, h, 0, 0, page->GetCanvas(), TRect(0, 0, w, h), /*PageNoVisible=*/false,
+                    /*ClipMargins=*/false, /*Printing=*/false, /*UseWordPainters=*/true, /*ForMetafile=*/false, 0);
+  page->Flush();
+  return page;
+}
+
 }  // namespace
 
 TEST(Sidenotes, PlacementAgainstTheAnchor) {
@@ -443,13 +455,8 @@ struct THeadingRowBox {
   int YellowIn(int PageNo, const TRect& Rect) {
     const TRect pr = t.SRV->Pages.GetPageClientRect(PageNo);
     const double z = t.SRV->Pages.GetZoomPercent(PageNo) / 100.0;
-    const int w = t.SRV->GetPageWidth100Pix(), h = t.SRV->GetPageHeight100Pix();
-    TBitmap page(w, h);
-    page.GetCanvas()->Brush().SetColor(clWhite);
-    page.GetCanvas()->FillRect(TRect(0, 0, w, h));
-    t.SRV->DrawPageEx(PageNo, w, h, 0, 0, page.GetCanvas(), TRect(0, 0, w, h), /*PageNoVisible=*/false,
-                      /*ClipMargins=*/false, /*Printing=*/false, /*UseWordPainters=*/true, /*ForMetafile=*/false, 0);
-    page.Flush();
+    const std::unique_ptr<TBitmap> painted = PaintedPage(t, PageNo);
+    const TBitmap& page = *painted;
     int n = 0;
     for (int y = SRVRound((Rect.Top - pr.Top) / z); y < SRVRound((Rect.Bottom - pr.Top) / z); ++y)
       for (int x = SRVRound((Rect.Left - pr.Left) / z); x < SRVRound((Rect.Right - pr.Left) / z); ++x)
@@ -720,12 +727,8 @@ struct TBandVariantBox {
     t.SRV->FinishLayout();
     t.SRV->FinishPagination();
     const int w = t.SRV->GetPageWidth100Pix(), h = t.SRV->GetPageHeight100Pix();
-    TBitmap page(w, h);
-    page.GetCanvas()->Brush().SetColor(clWhite);
-    page.GetCanvas()->FillRect(TRect(0, 0, w, h));
-    t.SRV->DrawPageEx(PageNo, w, h, 0, 0, page.GetCanvas(), TRect(0, 0, w, h), /*PageNoVisible=*/false,
-                      /*ClipMargins=*/false, /*Printing=*/false, /*UseWordPainters=*/true, /*ForMetafile=*/false, 0);
-    page.Flush();
+    const std::unique_ptr<TBitmap> painted = PaintedPage(t, PageNo);
+    const TBitmap& page = *painted;
     TRect r(w, h, 0, 0);
     int dark = 0;
     for (int y = 0; y < h; ++y)
