@@ -183,7 +183,9 @@ TEST_P(MainTextWhileBandEdited, StartingAndEndingABandsEditingShowsAtOnce) {
     SCOPED_TRACE(row.Name);
     SRV->StartEditing(srvrveMain);
     Editor->SetSelectionBounds(second, Editor->GetOffsBeforeItem(second), second, Editor->GetOffsBeforeItem(second));
-    if (row.From != srvrveMain) ASSERT_TRUE(SRV->StartEditing(row.From));
+    if (row.From != srvrveMain) {
+      ASSERT_TRUE(SRV->StartEditing(row.From));
+    }
     // The second page's top in the middle of the view.
     const TRect second = SRV->Pages.GetPageClientRect(2);
     SRV->SetViewScrollPos(static_cast<int>(SRV->Pages.OffsetDocX),

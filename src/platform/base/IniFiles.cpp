@@ -22,8 +22,6 @@ std::u16string_view TrimView(std::u16string_view s) {
   return s.substr(b, e - b);
 }
 
-UnicodeString TrimBlanks(std::u16string_view s) { return UnicodeString(TrimView(s)); }
-
 bool HasLineBreak(std::u16string_view s) { return s.find_first_of(u"\r\n") != std::u16string_view::npos; }
 
 }  // namespace

@@ -736,7 +736,9 @@ TEST(ColorDialog, StartsFromTheColourShownAndGivesBackTheChosenOne) {
     EXPECT_EQ(seen.Start, c.Start) << std::hex << c.Color << " started as " << seen.Start;
     EXPECT_TRUE(chosen);
     EXPECT_EQ(color, static_cast<TColor>(0x030201)) << std::hex << c.Color;
-    if (c.Opacity >= 0) EXPECT_EQ(opacity, 20000) << "alpha 0x33 of 255";
+    if (c.Opacity >= 0) {
+      EXPECT_EQ(opacity, 20000) << "alpha 0x33 of 255";
+    }
   }
 }
 
