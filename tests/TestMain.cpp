@@ -14,10 +14,11 @@
 
 namespace {
 
-// The program's settings, data, caches and runtime sockets in a folder of its own, removed at its
-// end: no test writes into the user's folders, and two test programs running at once (CTest runs
-// the same program offscreen and under X) never share a settings file or a socket. A test that
-// moves one of the variables puts it back when it ends.
+// The program's settings, data, caches, runtime sockets and temporary files in a folder of its own,
+// removed at its end: no test writes into the user's folders, two test programs running at once
+// (CTest runs the same program offscreen and under X) never share a settings file, a socket or a
+// scratch file, and a file a test names in the temporary folder is never one that another run (or
+// another user) left there. A test that moves one of the variables puts it back when it ends.
 class TPrivateUserFolders {
  public:
   TPrivateUserFolders() {
@@ -26,7 +27,8 @@ class TPrivateUserFolders {
     if (!::mkdtemp(pattern.data())) return;  // the user's folders then, as the program itself would
     FRoot = pattern;
     for (const auto& [variable, sub] : {std::pair{"XDG_CONFIG_HOME", "config"}, std::pair{"XDG_DATA_HOME", "data"},
-                                        std::pair{"XDG_CACHE_HOME", "cache"}, std::pair{"XDG_RUNTIME_DIR", "run"}}) {
+                                        std::pair{"XDG_CACHE_HOME", "cache"}, std::pair{"XDG_RUNTIME_DIR", "run"},
+                                        std::pair{"TMPDIR", "tmp"}, std::pair{"TEST_TMPDIR", "tmp"}}) {
       const std::filesystem::path folder = FRoot / sub;
       std::error_code ec;
       std::filesystem::create_directory(folder, ec);
