@@ -22,9 +22,16 @@ namespace {
 class TPrivateUserFolders {
  public:
   TPrivateUserFolders() {
+    // Under $TMPDIR, or /tmp where it names no folder one can make a folder in.
     const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp == '/' ? tmp : "/tmp") + "/tavrelo-test-XXXXXX";
-    if (!::mkdtemp(pattern.data())) return;  // the user's folders then, as the program itself would
+    std::string pattern;
+    for (const std::string& base : {std::string(tmp && *tmp == '/' ? tmp : ""), std::string("/tmp")}) {
+      if (base.empty()) continue;
+      pattern = base + "/tavrelo-test-XXXXXX";
+      if (::mkdtemp(pattern.data())) break;
+      pattern.clear();
+    }
+    if (pattern.empty()) return;  // the user's folders then, as the program itself would
     FRoot = pattern;
     for (const auto& [variable, sub] : {std::pair{"XDG_CONFIG_HOME", "config"}, std::pair{"XDG_DATA_HOME", "data"},
                                         std::pair{"XDG_CACHE_HOME", "cache"}, std::pair{"XDG_RUNTIME_DIR", "run"},
