@@ -25,9 +25,9 @@ class TPrivateUserFolders {
     // Under $TMPDIR, or /tmp where it names no folder one can make a folder in.
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern;
-    for (const std::string& base : {std::string(tmp && *tmp == '/' ? tmp : ""), std::string("/tmp")}) {
-      if (base.empty()) continue;
-      pattern = base + "/tavrelo-test-XXXXXX";
+    for (const char* base : {tmp && *tmp == '/' ? tmp : nullptr, "/tmp"}) {
+      if (!base) continue;
+      pattern = std::string(base) + "/tavrelo-test-XXXXXX";
       if (::mkdtemp(pattern.data())) break;
       pattern.clear();
     }
