@@ -269,6 +269,12 @@ TRVRTFErrorCode TRVRTFReader::ReadPictureHex(unsigned char ch) {
   std::size_t used = 0;
   bool anyDigit = false;
   TMemoryStream& data = *FPicture->FData;
+  // The buffer is emptied before a byte goes into a full one: the eight-byte blocks below may
+  // fill it to the last byte, and a single byte after them must not land past its end.
+  const auto flush = [&] {
+    data.Write(buffer.data(), static_cast<std::int64_t>(used));
+    used = 0;
+  };
   for (;;) {
     const int nibble = HexNibbles.Value[ch];
     if (nibble >= 0) {
@@ -276,11 +282,8 @@ TRVRTFErrorCode TRVRTFReader::ReadPictureHex(unsigned char ch) {
       if (PicHexStrt) {
         PicHexVal = nibble;
       } else {
+        if (used == buffer.size()) flush();
         buffer[used++] = static_cast<unsigned char>(PicHexVal * 16 + nibble);
-        if (used == buffer.size()) {
-          data.Write(buffer.data(), static_cast<std::int64_t>(used));
-          used = 0;
-        }
       }
       PicHexStrt = !PicHexStrt;
     } else if (nibble == -2) {
@@ -305,11 +308,8 @@ TRVRTFErrorCode TRVRTFReader::ReadPictureHex(unsigned char ch) {
         if (end - p < 2) break;
         const int high = HexNibbles.Value[p[0]], low = HexNibbles.Value[p[1]];
         if ((high | low) < 0) break;
+        if (used == buffer.size()) flush();
         buffer[used++] = static_cast<unsigned char>(high * 16 + low);
-        if (used == buffer.size()) {
-          data.Write(buffer.data(), static_cast<std::int64_t>(used));
-          used = 0;
-        }
         p += 2;
       }
       if (p != begin) anyDigit = true;
@@ -323,7 +323,7 @@ TRVRTFErrorCode TRVRTFReader::ReadPictureHex(unsigned char ch) {
     if (IsInputEnd()) break;  // the read ends with the groups still open
     ch = GetInputChar();
   }
-  if (used) data.Write(buffer.data(), static_cast<std::int64_t>(used));
+  if (used) flush();
   return rtf_ec_OK;
 }
 

@@ -293,3 +293,38 @@ TEST(RTFBufferBoundary, DestinationTextAcrossTheBufferEdgeReadAsByteByByte) {
         "code:HYPERLINK \"http://a.example/", "seq:Figure,0,1,3|", "marker:Before:/:after|", "pict:2|"})
     EXPECT_NE(r.find(part), std::string::npos) << part << " in " << r;
 }
+
+TEST(RTFBufferBoundary, PictureDataAroundTheDecodeBufferReadWhole) {
+  // Picture data is decoded through a 64 KB buffer, sixteen digits at a time where it can: data
+  // of the buffer's size less one, equal, one past and many times over comes back byte for byte,
+  // whether its digits stand in one line, in lines of 128 digits or with an odd digit of padding
+  // that breaks the blocks' alignment, and read whole or a byte at a time.
+  constexpr std::size_t kBuffer = 65536;
+  for (const std::size_t size : {kBuffer - 1, kBuffer, kBuffer + 1, kBuffer + 7, 3 * kBuffer + 5, 40 * kBuffer}) {
+    std::string bytes(size, '\0');
+    std::uint32_t seed = static_cast<std::uint32_t>(size);
+    for (char& c : bytes) c = static_cast<char>((seed = seed * 1664525u + 1013904223u) >> 24);
+    for (const int shape : {0, 1, 2}) {
+      static const char digits[] = "0123456789abcdef";
+      std::string hex;
+      hex.reserve(size * 2 + size / 32);
+      if (shape == 2) hex += ' ';  // the data's first digit at an odd offset
+      for (std::size_t i = 0; i < size; ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        hex += digits[b >> 4];
+        hex += digits[b & 15];
+        if (shape == 1 && i % 64 == 63) hex += "\r\n";
+      }
+      const std::string rtf = "{\\rtf1 {\\pict\\pngblip " + hex + "}x}";
+      const std::string expected = "pict:" + bytes;
+      TMemoryStream whole;
+      const TReadResult fast = ReadWith(whole, rtf, false);
+      ASSERT_EQ(fast.Code, rtf_ec_OK) << size;
+      ASSERT_EQ(fast.Events.substr(0, expected.size()), expected) << size << " bytes, shape " << shape;
+      if (size <= 3 * kBuffer + 5) {
+        TOneByteStream slow;
+        ASSERT_EQ(ReadWith(slow, rtf, false).Events, fast.Events) << size << " bytes, shape " << shape;
+      }
+    }
+  }
+}
