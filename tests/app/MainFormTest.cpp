@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <new>
 #include <optional>
@@ -25,6 +26,7 @@
 #include <sstream>
 #include <string>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -948,12 +950,18 @@ TEST_F(MainFormFixture, MemoryRunningOutWhileAFileIsReadIsSaidAndLeavesNoHalfDoc
   }
 }
 
+// The roads that open or insert a file, each in a window not yet shown and in one on the screen: a
+// test each, since a sweep over one road's allocations is long under the sanitizers.
+const char* const RoadsBeforeARead[] = {"CommandLine", "HandOver", "OpenDialog", "InsertFile", "Drop"};
+class MemoryRunningOutBeforeAFileIsRead : public MainFormFixture,
+                                          public testing::WithParamInterface<std::tuple<int, bool>> {};
+
 // Memory running out before a file's read starts (the file's name, the tab made for it and its
 // editor, the dialog's list of formats) is said in words on every road that opens or inserts a
 // file, and leaves the tabs and their documents as they were. Each allocation up to the read (where
 // the commands raise OnLoading) fails in turn, in a window not yet shown and in one on the screen
 // (where a new tab's editor gets its window, and lays out, while it is made).
-TEST_F(MainFormFixture, MemoryRunningOutBeforeAFileIsReadIsSaidOnEveryRoadAndLeavesTheTabsAsTheyWere) {
+TEST_P(MemoryRunningOutBeforeAFileIsRead, IsSaidAndLeavesTheTabsAsTheyWere) {
   const fs::path dir = Fresh("out_of_memory_before");
   const fs::path file = dir / "doc.rtf";
   Write(file, RtfDoc);
@@ -1017,50 +1025,56 @@ TEST_F(MainFormFixture, MemoryRunningOutBeforeAFileIsReadIsSaidOnEveryRoadAndLea
     EXPECT_NE(DocText(Form->ActiveInnerEditor()).find("Hello from RTF"), std::string::npos);
     EXPECT_EQ(Form->TabCount(), Tabs);
   };
-  for (const bool onScreen : {false, true}) {
-    for (const auto& road : roads) {
-      SCOPED_TRACE(std::string(road.Name) + (onScreen ? ", window shown" : ", window not shown"));
-      shown = onScreen;
-      fresh();
-      long long failAt = 1;
-      for (;; ++failAt) {
-        Boxes->Texts.clear();
-        road.Prepare();
-        {
-          failing_allocations::TCountedAllocations counting(failAt);
-          counted = &counting;
-          EXPECT_NO_THROW(road.Go()) << "allocation " << failAt;
-          counted = nullptr;
-          if (!counting.Failed()) break;
-        }
-        FileDialogHook = nullptr;
-        SCOPED_TRACE("allocation " + std::to_string(failAt));
-        if (Boxes->Texts.empty()) {
-          // A part that may do without what it asked for (a blank header's own reading) went on
-          // without it.
-          fileIsIn(road.TabsAfter);
-          if (HasFailure()) break;
-          fresh();
-          continue;
-        }
-        ASSERT_EQ(Boxes->Texts.size(), 1u);
-        EXPECT_NE(Boxes->Texts[0].find(reason), std::string::npos) << Boxes->Texts[0];
-        ASSERT_EQ(Form->TabCount(), 2);
-        ASSERT_EQ(Probe(Form).Editors().size(), 2u);
-        EXPECT_EQ(Current(), 0);
-        EXPECT_EQ(Form->ActiveInnerEditor(), Tab(0));
-        EXPECT_EQ(DocText(Tab(0)), "kept");
-        EXPECT_EQ(DocText(Tab(1)), "second");
-        EXPECT_FALSE(Info(0)->Defined);
-        if (HasFailure()) break;
-      }
-      FileDialogHook = nullptr;
-      // Past the last allocation before the read the file opens, or goes in, as always.
-      EXPECT_GT(failAt, 1);
-      fileIsIn(road.TabsAfter);
+  static_assert(std::extent_v<decltype(roads)> == std::size(RoadsBeforeARead));
+  const auto& road = roads[std::get<0>(GetParam())];
+  shown = std::get<1>(GetParam());
+  SCOPED_TRACE(std::string(road.Name) + (shown ? ", window shown" : ", window not shown"));
+  fresh();
+  long long failAt = 1;
+  for (;; ++failAt) {
+    Boxes->Texts.clear();
+    road.Prepare();
+    {
+      failing_allocations::TCountedAllocations counting(failAt);
+      counted = &counting;
+      EXPECT_NO_THROW(road.Go()) << "allocation " << failAt;
+      counted = nullptr;
+      if (!counting.Failed()) break;
     }
+    FileDialogHook = nullptr;
+    SCOPED_TRACE("allocation " + std::to_string(failAt));
+    if (Boxes->Texts.empty()) {
+      // A part that may do without what it asked for (a blank header's own reading) went on
+      // without it.
+      fileIsIn(road.TabsAfter);
+      if (HasFailure()) break;
+      fresh();
+      continue;
+    }
+    ASSERT_EQ(Boxes->Texts.size(), 1u);
+    EXPECT_NE(Boxes->Texts[0].find(reason), std::string::npos) << Boxes->Texts[0];
+    ASSERT_EQ(Form->TabCount(), 2);
+    ASSERT_EQ(Probe(Form).Editors().size(), 2u);
+    EXPECT_EQ(Current(), 0);
+    EXPECT_EQ(Form->ActiveInnerEditor(), Tab(0));
+    EXPECT_EQ(DocText(Tab(0)), "kept");
+    EXPECT_EQ(DocText(Tab(1)), "second");
+    EXPECT_FALSE(Info(0)->Defined);
+    if (HasFailure()) break;
   }
+  FileDialogHook = nullptr;
+  // Past the last allocation before the read the file opens, or goes in, as always.
+  EXPECT_GT(failAt, 1);
+  fileIsIn(road.TabsAfter);
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryRoad, MemoryRunningOutBeforeAFileIsRead,
+                         testing::Combine(testing::Range(0, static_cast<int>(std::size(RoadsBeforeARead))),
+                                          testing::Bool()),
+                         [](const testing::TestParamInfo<std::tuple<int, bool>>& Info) {
+                           return std::string(RoadsBeforeARead[std::get<0>(Info.param)]) +
+                                  (std::get<1>(Info.param) ? "_Shown" : "_NotShown");
+                         });
 
 // Memory running out while what is inserted is read or placed in the document leaves nothing of
 // it, and the person is told: on every road of an insertion (Insert File, a file dropped, a
