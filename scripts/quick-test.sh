@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The short check beside the test command: builds the test programs of a chosen few CTest entries
-# (labelled "quick": a part of every layer, from the platform to the program's window) in the
-# Release tree the test command uses, and runs them headless. A few minutes on a fresh clone;
-# scripts/test.sh stays the full proof that CI runs. JOBS (default: the number of cores) bounds the
+# (labelled "quick": from the platform's base to the commands) in the Release tree the test command
+# uses, and runs them headless, about two minutes of tests; scripts/test.sh stays the full proof
+# that CI runs. JOBS (default: the number of cores) bounds the
 # build and the test runs, RELEASE_DIR moves the tree; further arguments go to CTest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
