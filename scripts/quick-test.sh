@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The short check beside the test command: builds the test programs of a chosen few CTest entries
 # (labelled "quick": from the platform's base to the commands) in the Release tree the test command
-# uses, and runs them headless, about two minutes of tests; scripts/test.sh stays the full proof
+# uses, and runs them headless, about a minute of tests; scripts/test.sh stays the full proof
 # that CI runs. JOBS (default: the number of cores) bounds the
 # build and the test runs, RELEASE_DIR moves the tree; further arguments go to CTest.
 set -euo pipefail
