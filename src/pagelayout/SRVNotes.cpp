@@ -393,7 +393,14 @@ void TSViroZereEdit::LoadNoteIntoEditor(TCustomViroZereEdit* Editor, TCustomRVIt
 void TSViroZereEdit::GiveBackNoteItems(TCustomViroZereEdit* Editor, TCustomRVItemInfo* Note) {
   auto* note = dynamic_cast<TCustomRVNoteItemInfo*>(Note);
   if (!Editor || !note) return;
-  note->GetDocument()->DrainFrom(Editor->GetRVData());
+  TCustomRVData* data = Editor->GetRVData();
+  note->GetDocument()->DrainFrom(data);
+  // The items went back with their numbering, which the note's text lists; what the editor listed
+  // while it held them (the markers of a table's cells listed as the table first came into a
+  // document) would outlive them there, to be read by the next note taken in.
+  data->DestroyMarkers();
+  data->DestroySeqList();
+  data->DestroyPrintFieldList();
 }
 
 void TSViroZereEdit::SaveEditorToNote(TCustomViroZereEdit* NoteEditor, TCustomRVItemInfo* Note, bool Undoable,
