@@ -465,7 +465,8 @@ void TSViroZereEdit::SaveEditorToNote(TCustomViroZereEdit* NoteEditor, TCustomRV
   NoteEditor->SetModified(false);
 }
 
-void TSViroZereEdit::SaveNoteEditorText(TCustomViroZereEdit* NoteEditor, TCustomRVItemInfo* Note, TRVMemoryStream& Text) {
+void TSViroZereEdit::SaveNoteEditorText(TCustomViroZereEdit* NoteEditor, TCustomRVItemInfo* Note,
+                                        TRVMemoryStream& Text) {
   auto* note = dynamic_cast<TCustomRVNoteItemInfo*>(Note);
   if (!NoteEditor || !note) return;
   const TRVFOptions saved = NoteEditor->GetRVFOptions();
@@ -480,7 +481,7 @@ void TSViroZereEdit::SaveNoteEditorText(TCustomViroZereEdit* NoteEditor, TCustom
     o.Exclude(rvfoSaveTextStyles).Exclude(rvfoSaveParaStyles).Exclude(rvfoSaveLayout).Exclude(rvfoSaveDocProperties);
     NoteEditor->SetRVFOptions(o);
   }
-  NoteEditor->SaveRVFToStream(&Text, false);
+  NoteEditor->SaveRVFToStream(&Text, /*SelectionOnly=*/false);
 }
 
 void TSViroZereEdit::PutBackNoteText(TRVEditRVData* Holder, TCustomRVItemInfo* Note, TRVMemoryStream& Text) {

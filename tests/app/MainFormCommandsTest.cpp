@@ -483,12 +483,9 @@ TEST_F(MainCommands, RedoFromTheEditMenuBringsBackWhatWasTypedInANoteOrABand) {
     const char16_t* Command;
     int Band;  // 0 for a note, else srvrveHeader or srvrveFooter
   } roads[] = {
-      {"Insert > Footnote", u"TsrvActionInsertFootnote", 0},
-      {"Insert > Endnote", u"TsrvActionInsertEndnote", 0},
-      {"Insert > Sidenote", u"TsrvActionInsertSidenote", 0},
-      {"Insert > Text Box", u"TsrvActionInsertTextBox", 0},
-      {"the header", u"TsrvActionEditHeader", srvrveHeader},
-      {"the footer", u"TsrvActionEditFooter", srvrveFooter},
+      {"Insert > Footnote", u"TsrvActionInsertFootnote", 0}, {"Insert > Endnote", u"TsrvActionInsertEndnote", 0},
+      {"Insert > Sidenote", u"TsrvActionInsertSidenote", 0}, {"Insert > Text Box", u"TsrvActionInsertTextBox", 0},
+      {"the header", u"TsrvActionEditHeader", srvrveHeader}, {"the footer", u"TsrvActionEditFooter", srvrveFooter},
   };
   for (const auto& road : roads) {
     SCOPED_TRACE(road.Name);

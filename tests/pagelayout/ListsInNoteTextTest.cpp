@@ -147,60 +147,61 @@ TEST(ListsInNoteText, AListPastedIntoAParagraphStartsItsOwnParagraphs) {
   enum TPlace { MainText, Cell, Note };
   const std::pair<const char*, TPlace> places[] = {{"the main text", MainText}, {"a cell", Cell}, {"a note", Note}};
   for (const bool native : {false, true})
-  for (const auto& [name, place] : places) {
-    SCOPED_TRACE(std::string(name) + (native ? ", native" : ", RTF"));
-    TNotesDoc t;
-    AddNumberedList(t);
-    t.Para(u"the text of the document");
-    TCustomRVNoteItemInfo* note = t.Note<TRVFootnoteItemInfo>(1, u"the note's text");
-    auto table = TRVTableItemInfo::CreateEx(1, 2, t.Doc());
-    TRVTableItemInfo* tbl = table.get();
-    t.Doc()->AddItem(u"", table.release());
-    for (const char16_t* item : {u"first item", u"second item"}) {
-      t.Para(item);
-      t.Doc()->SetListMarkerInfo(t.Doc()->ItemCount() - 1, 0, 0, 1, 0, /*AUseStartFrom=*/false);
-    }
-    t.Paginate();
-    // The two list items copied.
-    const int last = t.Doc()->ItemCount() - 1;
-    t.Main->SetSelectionBounds(last - 3, 0, last, t.Doc()->GetOffsAfterItem(last));
-    TRVMemoryStream rtf;
-    ASSERT_TRUE(native ? t.Main->SaveRVFToStream(&rtf, /*SelectionOnly=*/true)
-                       : t.Main->SaveRTFToStream(&rtf, /*SelectionOnly=*/true));
-    TCustomViroZereEdit* e = t.Main;
-    if (place == Note) {
-      e = t.SRV->StartEditNote(t.Doc(), t.Doc()->GetItemNo(note), /*ScrollToNote=*/false);
-    } else if (place == Cell) {
-      tbl->EditCell(0, 1);
-      e = tbl->GetInplaceEdit();
+    for (const auto& [name, place] : places) {
+      SCOPED_TRACE(std::string(name) + (native ? ", native" : ", RTF"));
+      TNotesDoc t;
+      AddNumberedList(t);
+      t.Para(u"the text of the document");
+      TCustomRVNoteItemInfo* note = t.Note<TRVFootnoteItemInfo>(1, u"the note's text");
+      auto table = TRVTableItemInfo::CreateEx(1, 2, t.Doc());
+      TRVTableItemInfo* tbl = table.get();
+      t.Doc()->AddItem(u"", table.release());
+      for (const char16_t* item : {u"first item", u"second item"}) {
+        t.Para(item);
+        t.Doc()->SetListMarkerInfo(t.Doc()->ItemCount() - 1, 0, 0, 1, 0, /*AUseStartFrom=*/false);
+      }
+      t.Paginate();
+      // The two list items copied.
+      const int last = t.Doc()->ItemCount() - 1;
+      t.Main->SetSelectionBounds(last - 3, 0, last, t.Doc()->GetOffsAfterItem(last));
+      TRVMemoryStream rtf;
+      ASSERT_TRUE(native ? t.Main->SaveRVFToStream(&rtf, /*SelectionOnly=*/true)
+                         : t.Main->SaveRTFToStream(&rtf, /*SelectionOnly=*/true));
+      TCustomViroZereEdit* e = t.Main;
+      if (place == Note) {
+        e = t.SRV->StartEditNote(t.Doc(), t.Doc()->GetItemNo(note), /*ScrollToNote=*/false);
+      } else if (place == Cell) {
+        tbl->EditCell(0, 1);
+        e = tbl->GetInplaceEdit();
+        ASSERT_NE(e, nullptr);
+        e->InsertText(u"the cell's text");
+      }
       ASSERT_NE(e, nullptr);
-      e->InsertText(u"the cell's text");
+      // In the first paragraph, after its fourth letter.
+      e->SetSelectionBounds(0, 5, 0, 5);
+      rtf.SetPosition(0);
+      ASSERT_TRUE(native ? e->InsertRVFFromStreamEd(&rtf) : e->InsertRTFFromStreamEd(&rtf));
+      EXPECT_EQ(MarkersOutOfPlace(e->GetRVData()), "");
+      if (place == Note) t.SRV->ReturnToNote();
+      if (place == Cell) tbl->CloseInplace(/*Unchoose=*/true);
+      EXPECT_EQ(MarkersOutOfPlace(place == Note   ? note->GetDocument()
+                                  : place == Cell ? tbl->GetCells(0, 1)
+                                                  : t.Doc()),
+                "");
+      TRVMemoryStream saved;
+      ASSERT_TRUE(t.Main->SaveRVFToStream(&saved, /*SelectionOnly=*/false));
+      const std::string before(static_cast<const char*>(saved.Memory()), static_cast<std::size_t>(saved.GetSize()));
+      TNotesDoc other;
+      other.Para(u"another document");
+      other.Paginate();
+      saved.SetPosition(0);
+      ASSERT_TRUE(other.Main->LoadRVFFromStream(&saved));
+      other.Paginate();
+      TRVMemoryStream again;
+      ASSERT_TRUE(other.Main->SaveRVFToStream(&again, /*SelectionOnly=*/false));
+      EXPECT_EQ(std::string(static_cast<const char*>(again.Memory()), static_cast<std::size_t>(again.GetSize())),
+                before);
     }
-    ASSERT_NE(e, nullptr);
-    // In the first paragraph, after its fourth letter.
-    e->SetSelectionBounds(0, 5, 0, 5);
-    rtf.SetPosition(0);
-    ASSERT_TRUE(native ? e->InsertRVFFromStreamEd(&rtf) : e->InsertRTFFromStreamEd(&rtf));
-    EXPECT_EQ(MarkersOutOfPlace(e->GetRVData()), "");
-    if (place == Note) t.SRV->ReturnToNote();
-    if (place == Cell) tbl->CloseInplace(/*Unchoose=*/true);
-    EXPECT_EQ(MarkersOutOfPlace(place == Note   ? note->GetDocument()
-                                : place == Cell ? tbl->GetCells(0, 1)
-                                                : t.Doc()),
-              "");
-    TRVMemoryStream saved;
-    ASSERT_TRUE(t.Main->SaveRVFToStream(&saved, /*SelectionOnly=*/false));
-    const std::string before(static_cast<const char*>(saved.Memory()), static_cast<std::size_t>(saved.GetSize()));
-    TNotesDoc other;
-    other.Para(u"another document");
-    other.Paginate();
-    saved.SetPosition(0);
-    ASSERT_TRUE(other.Main->LoadRVFFromStream(&saved));
-    other.Paginate();
-    TRVMemoryStream again;
-    ASSERT_TRUE(other.Main->SaveRVFToStream(&again, /*SelectionOnly=*/false));
-    EXPECT_EQ(std::string(static_cast<const char*>(again.Memory()), static_cast<std::size_t>(again.GetSize())), before);
-  }
 }
 
 // RTF whose footnote holds a table with a numbered item in a cell (the note standing in a paragraph
