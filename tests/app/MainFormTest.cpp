@@ -79,6 +79,7 @@
 #include "support/LiveSpellWait.h"
 #include "support/OfficeSuite.h"
 #include "support/Patience.h"
+#include "support/PhotoSamples.h"
 #include "support/RTFSample.h"
 #include "support/ScopedEnv.h"
 #include "support/TinyHostileInputs.h"
@@ -4146,6 +4147,150 @@ TEST_F(MainFormFixture, ALinkTypedWithoutItsSchemeIsWrittenAsTheAddressItOpensOn
   }
   for (const TrvFileExportFilter f : {ffeRVF, ffeRTF, ffeXML, ffeHTMLCSS, ffeHTML, ffeDocX, ffePDF})
     EXPECT_TRUE(done.count(f)) << "format " << f << " is in neither list";
+  for (int i = 0; i < Form->TabCount(); ++i) Tab(i)->SetModified(/*Value=*/false);
+}
+
+// A page with photographs (a PNG of about 360 KB and a JPEG of about a megabyte, noise that does
+// not compress: past every buffer of the readers and writers) goes the roads a person takes: the
+// pictures inserted from their files, the page saved in each of the program's formats, each file
+// opened by name into a tab of its own, where the pictures are byte for byte those inserted, saved
+// again from that tab and read again, and the page exported to PDF, which qpdf takes and where
+// pdfimages finds both pictures at their sizes. Where the office suite is installed, its own RTF
+// and DOCX of the page open the same way with both pictures.
+TEST_F(MainFormFixture, APageWithPhotosGoesThroughEveryFormatAndIntoPdf) {
+  const fs::path dir = Fresh("photos");
+  const TScopedEnv cache("XDG_CACHE_HOME", (dir / "cache").c_str());
+  const bool suite = !FindOfficeSuite().empty() && RegisterOfficeConverters(TAVRELO_CONVERTER_DIR);
+  RemakeWithPdfExport();
+  TDlgForm::ShowModalHook = [](TDlgForm& F) {
+    if (auto* pdf = dynamic_cast<TfPDF*>(&F)) pdf->btnSave->Click();
+  };
+  const struct TReset {
+    ~TReset() { TDlgForm::ShowModalHook = nullptr; }
+  } reset;
+  const std::string png = photo_samples::NoisePng(350, 350), jpeg = photo_samples::NoiseJpeg(640, 480);
+  ASSERT_GT(png.size(), 300000u);
+  ASSERT_GT(jpeg.size(), 900000u);
+  Write(dir / "photo.png", png);
+  Write(dir / "photo.jpg", jpeg);
+  TCustomViroZereEdit* page = Tab(0);
+  page->InsertText(u"A page with photos ", /*CaretBefore=*/false);
+  ASSERT_TRUE(page->InsertGraphicFiles({U(dir / "photo.png"), U(dir / "photo.jpg")}, false, false));
+  // The bytes of each picture of a document, in order.
+  const auto pictures = [](TCustomViroZereEdit* E) {
+    std::vector<std::string> r;
+    for (int i = 0; i < E->GetItemCount(); ++i)
+      if (auto* g = dynamic_cast<TRVGraphicItemInfo*>(E->GetRVData()->GetItem(i)))
+        r.push_back(photo_samples::BytesOf(g->GetImage()));
+    return r;
+  };
+  const std::vector<std::string> inserted{png, jpeg};
+  ASSERT_TRUE(pictures(page) == inserted);
+  TBoxes& boxes = *Boxes;
+  std::vector<int> saveMapping, exportMapping;
+  GetSaveFilter(Probe(Form).rvActionSaveAs1()->Filter, saveMapping, Probe(Form).rvActionSaveAs1()->CustomFilter,
+                Form->ControlPanel(), nullptr);
+  GetSaveFilter(Probe(Form).rvActionExport1()->Filter, exportMapping, Probe(Form).rvActionExport1()->CustomFilter,
+                Form->ControlPanel(), nullptr);
+  const auto saveAs = [&](TCustomViroZereEdit* E, const fs::path& File, TrvFileSaveFilter Format) {
+    FileDialogHook = [&](TFileDialogRequest& r) {
+      r.FileName = U(File);
+      r.FilterIndex = GetFilterIndexOfSaveFormat(saveMapping, Format, 0);
+      return true;
+    };
+    boxes.Texts.clear();
+    boxes.Answers = {IDYES, IDYES, IDYES};
+    const bool saved = Probe(Form).rvActionSaveAs1()->SaveAs(E);
+    FileDialogHook = nullptr;
+    EXPECT_TRUE(saved) << (boxes.Texts.empty() ? "" : boxes.Texts.back());
+    return saved && fs::exists(File);
+  };
+  const auto open = [&](const fs::path& File) -> TCustomViroZereEdit* {
+    boxes.Texts.clear();
+    if (!Form->OpenPaths({U(File)}, /*FirstIntoCurrentTab=*/false)) {
+      ADD_FAILURE() << File << (boxes.Texts.empty() ? "" : ": " + boxes.Texts.back());
+      return nullptr;
+    }
+    return Form->ActiveInnerEditor();
+  };
+  const struct {
+    const char* Ext;
+    TrvFileSaveFilter Format;
+  } formats[] = {{"rtf", ffeRTF}, {"rvf", ffeRVF}, {"xml", ffeXML}, {"html", ffeHTMLCSS}, {"docx", ffeDocX}};
+  for (const auto& f : formats) {
+    SCOPED_TRACE(f.Ext);
+    const fs::path file = dir / (std::string("photos.") + f.Ext);
+    ASSERT_TRUE(saveAs(page, file, f.Format));
+    if (f.Format == ffeDocX) {
+      // Read by the office suite below where it is installed; here, the pictures as parts.
+      int status = 0;
+      const std::string media = RunForOutput("unzip -Z1 '" + file.string() + "' 'word/media/*'", status);
+      EXPECT_EQ(status, 0) << media;
+      std::istringstream names(media);
+      std::string parts;
+      for (std::string name; std::getline(names, name);)
+        parts += RunForOutput("unzip -p '" + file.string() + "' '" + name + "'");
+      EXPECT_TRUE(parts == png + jpeg) << media;
+      continue;
+    }
+    TCustomViroZereEdit* opened = open(file);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_TRUE(pictures(opened) == inserted);
+    const fs::path again = dir / (std::string("again.") + f.Ext);
+    ASSERT_TRUE(saveAs(opened, again, f.Format));
+    TCustomViroZereEdit* reopened = open(again);
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_TRUE(pictures(reopened) == inserted);
+  }
+  // The PDF export of the page last read, as the Export command writes it.
+  const fs::path pdf = dir / "photos.pdf";
+  FileDialogHook = [&](TFileDialogRequest& r) {
+    r.FileName = U(pdf);
+    r.FilterIndex = GetFilterIndexOfSaveFormat(exportMapping, ffePDF, 0);
+    return true;
+  };
+  Probe(Form).rvActionExport1()->ExecuteTarget(Form->ActiveInnerEditor());
+  FileDialogHook = nullptr;
+  ASSERT_TRUE(fs::exists(pdf)) << (boxes.Texts.empty() ? "" : boxes.Texts.back());
+  int status = 0;
+  const std::string checked = RunForOutput("qpdf --check '" + pdf.string() + "' 2>&1", status);
+  EXPECT_EQ(status, 0) << checked;
+  std::istringstream listed(RunForOutput("pdfimages -list '" + pdf.string() + "' 2>&1", status));
+  EXPECT_EQ(status, 0);
+  std::multiset<std::string> sizes;
+  std::string line;
+  for (int n = 0; std::getline(listed, line); ++n) {
+    std::istringstream fields(line);
+    std::string pageNo, num, type, width, height;
+    if (n >= 2 && fields >> pageNo >> num >> type >> width >> height) sizes.insert(width + "x" + height);
+  }
+  EXPECT_EQ(sizes, (std::multiset<std::string>{"350x350", "640x480"}));
+  // The office suite's own RTF and DOCX of the page: both pictures, at their sizes.
+  if (suite) {
+    // The suite's DOCX made from the program's RTF, and its RTF from the program's DOCX.
+    for (const auto& [to, from] : {std::pair{"docx", "photos.rtf"}, std::pair{"rtf", "photos.docx"}}) {
+      const std::string said =
+          RunForOutput("cd '" + dir.string() + "' && timeout 300 " +
+                           OfficeSuiteCommand(dir.string() + "/office-profile") + " --headless --convert-to " + to +
+                           " --outdir '" + (dir / "office").string() + "' '" + (dir / from).string() + "' 2>&1",
+                       status);
+      ASSERT_EQ(status, 0) << said;
+    }
+    for (const char* name : {"photos.docx", "photos.rtf"}) {
+      SCOPED_TRACE(std::string("the office suite's ") + name);
+      TCustomViroZereEdit* opened = open(dir / "office" / name);
+      ASSERT_NE(opened, nullptr);
+      std::multiset<std::string> shown;
+      for (int i = 0; i < opened->GetItemCount(); ++i)
+        if (auto* g = dynamic_cast<TRVGraphicItemInfo*>(opened->GetRVData()->GetItem(i))) {
+          const TPixelImage px = g->GetImage()->ToPixels();
+          shown.insert(std::to_string(px.Width) + "x" + std::to_string(px.Height));
+        }
+      EXPECT_EQ(shown, (std::multiset<std::string>{"350x350", "640x480"}));
+    }
+  } else {
+    std::printf("the office suite is not installed: its own RTF and DOCX of the page not read\n");
+  }
   for (int i = 0; i < Form->TabCount(); ++i) Tab(i)->SetModified(/*Value=*/false);
 }
 

@@ -28,6 +28,7 @@
 #include "platform/graphics/ImageCodecs.h"
 #include "platform/graphics/ImageList.h"
 #include "support/FailingStream.h"
+#include "support/PhotoSamples.h"
 
 namespace {
 
@@ -531,6 +532,27 @@ TEST_F(DocXPackageTest, SelectionStartingAfterItsFirstItemKeepsRunsInParagraphs)
 
 // Pictures, image-list bullets, footnotes with their mark, endnotes: media entries with their
 // relations and content types, the notes parts with their separators and the references.
+// Pictures and text of each size about the 64 KB buffers of the other writers (less one, equal,
+// one past, many times over) are stored whole: the picture's bytes as its media part, the text in
+// the body, as an independent reader of the package finds them.
+TEST_F(DocXPackageTest, PicturesAndTextAroundTheBufferSizesAreStoredWhole) {
+  for (const std::size_t size :
+       {std::size_t{65535}, std::size_t{65536}, std::size_t{65537}, std::size_t{3 * 65536 + 3}}) {
+    const std::string png = photo_samples::PngOfSize(size);
+    std::u16string text(size, u'a');
+    for (std::size_t i = 0; i < size; ++i) text[i] = i % 97 == 96 ? u'&' : static_cast<char16_t>(u'a' + i % 26);
+    V->Clear();
+    V->AddNL(text, 0, 0);
+    V->AddItem(u"", new TRVGraphicItemInfo(V->GetRVData(), photo_samples::PictureOf(png), rvvaBaseline));
+    Save();
+    EXPECT_TRUE(Entry("word/media/img1.png") == png) << size;
+    std::string body;
+    for (std::size_t i = 0; i < size; ++i)
+      body += text[i] == u'&' ? std::string("&amp;") : std::string(1, static_cast<char>(text[i]));
+    EXPECT_NE(Entry("word/document.xml").find(">" + body + "<"), std::string::npos) << size;
+  }
+}
+
 TEST_F(DocXPackageTest, PicturesBulletsAndNotesHaveTheirParts) {
   auto bmp = std::make_unique<TBitmap>();
   bmp->SetSize(30, 20);
