@@ -408,16 +408,16 @@ void XMLDocuments() {
 }
 
 // A photograph as the readers meet it: noise that does not compress, past their 64 KB buffers
-// (a PNG of 72 KB, a JPEG, GIF and bitmap of about as much), alone for the picture targets and in
-// a document of each format: RTF with the picture as digits and as binary data, a page with it as
+// (a PNG of 72 KB, a JPEG and a GIF of about 80 KB, a bitmap of 170 KB), alone for the picture
+// targets and in a document of each format: RTF with the picture as digits and as binary data, a page with it as
 // Base64 in the location, the native format in both forms, and XML.
 void Photos() {
   const std::string png = photo_samples::NoisePng(160, 150);
   Seed("Png", "photo.png", png);
-  Seed("Jpeg", "photo.jpg", Mode(0, photo_samples::NoiseJpeg(160, 120)), 1);
+  Seed("Jpeg", "photo.jpg", Mode(0, photo_samples::NoiseJpeg(200, 200)), 1);
   {
     TBitmap bmp;
-    bmp.FromPixels(photo_samples::Noise(160, 150, 3));
+    bmp.FromPixels(photo_samples::Noise(240, 240, 3));
     bmp.SetPixelFormat(pf24bit);
     Seed("Bitmap", "photo.bmp", Mode(0, Saved(bmp)), 1);
     TGIFImage gif;

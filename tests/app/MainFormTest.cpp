@@ -4168,7 +4168,7 @@ TEST_F(MainFormFixture, APageWithPhotosGoesThroughEveryFormatAndIntoPdf) {
   const struct TReset {
     ~TReset() { TDlgForm::ShowModalHook = nullptr; }
   } reset;
-  const std::string png = photo_samples::NoisePng(350, 350), jpeg = photo_samples::NoiseJpeg(640, 480);
+  const std::string png = photo_samples::NoisePng(350, 350), jpeg = photo_samples::NoiseJpeg(800, 600);
   ASSERT_GT(png.size(), 300000u);
   ASSERT_GT(jpeg.size(), 900000u);
   Write(dir / "photo.png", png);
@@ -4264,7 +4264,7 @@ TEST_F(MainFormFixture, APageWithPhotosGoesThroughEveryFormatAndIntoPdf) {
     std::string pageNo, num, type, width, height;
     if (n >= 2 && fields >> pageNo >> num >> type >> width >> height) sizes.insert(width + "x" + height);
   }
-  EXPECT_EQ(sizes, (std::multiset<std::string>{"350x350", "640x480"}));
+  EXPECT_EQ(sizes, (std::multiset<std::string>{"350x350", "800x600"}));
   // The office suite's own RTF and DOCX of the page: both pictures, at their sizes.
   if (suite) {
     // The suite's DOCX made from the program's RTF, and its RTF from the program's DOCX.
@@ -4286,7 +4286,7 @@ TEST_F(MainFormFixture, APageWithPhotosGoesThroughEveryFormatAndIntoPdf) {
           const TPixelImage px = g->GetImage()->ToPixels();
           shown.insert(std::to_string(px.Width) + "x" + std::to_string(px.Height));
         }
-      EXPECT_EQ(shown, (std::multiset<std::string>{"350x350", "640x480"}));
+      EXPECT_EQ(shown, (std::multiset<std::string>{"350x350", "800x600"}));
     }
   } else {
     std::printf("the office suite is not installed: its own RTF and DOCX of the page not read\n");
