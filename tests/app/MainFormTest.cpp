@@ -241,6 +241,18 @@ class MainFormFixture : public testing::Test {
     };
     Form->BuildFileFilters();
   }
+  // The same, with the export form's Export pressed whenever the form shows, for as long as the
+  // answered guard lives.
+  struct TPdfExportPressed {
+    ~TPdfExportPressed() { TDlgForm::ShowModalHook = nullptr; }
+  };
+  [[nodiscard]] TPdfExportPressed RemakeWithPdfExportPressed() {
+    RemakeWithPdfExport();
+    TDlgForm::ShowModalHook = [](TDlgForm& F) {
+      if (auto* pdf = dynamic_cast<TfPDF*>(&F)) pdf->btnSave->Click();
+    };
+    return {};
+  }
 };
 
 TEST_F(MainFormFixture, StartsWithOneEmptyTab) {
@@ -3997,13 +4009,7 @@ TEST_F(MainFormFixture, EveryFormatOfSaveAsAndExportReadsBackWithEveryCharacter)
 // document's targets.
 TEST_F(MainFormFixture, ALinkTypedWithoutItsSchemeIsWrittenAsTheAddressItOpensOnEveryRoad) {
   const fs::path dir = Fresh("link_forms");
-  RemakeWithPdfExport();
-  TDlgForm::ShowModalHook = [](TDlgForm& F) {
-    if (auto* pdf = dynamic_cast<TfPDF*>(&F)) pdf->btnSave->Click();
-  };
-  const struct TReset {
-    ~TReset() { TDlgForm::ShowModalHook = nullptr; }
-  } reset;
+  const auto pressed = RemakeWithPdfExportPressed();
   const struct {
     const char16_t* Target;
     const char* Written;
@@ -4161,13 +4167,7 @@ TEST_F(MainFormFixture, APageWithPhotosGoesThroughEveryFormatAndIntoPdf) {
   const fs::path dir = Fresh("photos");
   const TScopedEnv cache("XDG_CACHE_HOME", (dir / "cache").c_str());
   const bool suite = !FindOfficeSuite().empty() && RegisterOfficeConverters(TAVRELO_CONVERTER_DIR);
-  RemakeWithPdfExport();
-  TDlgForm::ShowModalHook = [](TDlgForm& F) {
-    if (auto* pdf = dynamic_cast<TfPDF*>(&F)) pdf->btnSave->Click();
-  };
-  const struct TReset {
-    ~TReset() { TDlgForm::ShowModalHook = nullptr; }
-  } reset;
+  const auto pressed = RemakeWithPdfExportPressed();
   const std::string png = photo_samples::NoisePng(350, 350), jpeg = photo_samples::NoiseJpeg(800, 600);
   ASSERT_GT(png.size(), 300000u);
   ASSERT_GT(jpeg.size(), 900000u);

@@ -536,20 +536,25 @@ TEST_F(DocXPackageTest, SelectionStartingAfterItsFirstItemKeepsRunsInParagraphs)
 // one past, many times over) are stored whole: the picture's bytes as its media part, the text in
 // the body, as an independent reader of the package finds them.
 TEST_F(DocXPackageTest, PicturesAndTextAroundTheBufferSizesAreStoredWhole) {
-  for (const std::size_t size :
-       {std::size_t{65535}, std::size_t{65536}, std::size_t{65537}, std::size_t{3 * 65536 + 3}}) {
-    const std::string png = photo_samples::PngOfSize(size);
+  // One package holds them all: a paragraph and a picture of each size, in turn.
+  const std::size_t sizes[] = {65535, 65536, 65537, 3 * 65536 + 3};
+  std::vector<std::string> pictures, bodies;
+  for (const std::size_t size : sizes) {
+    pictures.push_back(photo_samples::PngOfSize(size, static_cast<std::uint32_t>(size)));
     std::u16string text(size, u'a');
-    for (std::size_t i = 0; i < size; ++i) text[i] = i % 97 == 96 ? u'&' : static_cast<char16_t>(u'a' + i % 26);
-    V->Clear();
-    V->AddNL(text, 0, 0);
-    V->AddItem(u"", new TRVGraphicItemInfo(V->GetRVData(), photo_samples::PictureOf(png), rvvaBaseline));
-    Save();
-    EXPECT_TRUE(Entry("word/media/img1.png") == png) << size;
-    std::string body;
-    for (std::size_t i = 0; i < size; ++i)
+    std::string& body = bodies.emplace_back();
+    for (std::size_t i = 0; i < size; ++i) {
+      text[i] = i % 97 == 96 ? u'&' : static_cast<char16_t>(u'a' + i % 26);
       body += text[i] == u'&' ? std::string("&amp;") : std::string(1, static_cast<char>(text[i]));
-    EXPECT_NE(Entry("word/document.xml").find(">" + body + "<"), std::string::npos) << size;
+    }
+    V->AddNL(text, 0, 0);
+    V->AddItem(u"", new TRVGraphicItemInfo(V->GetRVData(), photo_samples::PictureOf(pictures.back()), rvvaBaseline));
+  }
+  Save();
+  const std::string document = Entry("word/document.xml");
+  for (std::size_t k = 0; k < std::size(sizes); ++k) {
+    EXPECT_TRUE(Entry("word/media/img" + std::to_string(k + 1) + ".png") == pictures[k]) << sizes[k];
+    EXPECT_NE(document.find(">" + bodies[k] + "<"), std::string::npos) << sizes[k];
   }
 }
 

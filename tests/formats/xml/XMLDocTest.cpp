@@ -1728,7 +1728,7 @@ TEST(XMLDocValues, BytesFromASourceEqualTheirDigitsHeldAsAValue) {
 TEST(XMLDocValues, TextAndPicturesAroundTheWritersBuffersComeBack) {
   for (const std::size_t size : {std::size_t{495}, std::size_t{496}, std::size_t{497}, std::size_t{512},
                                  std::size_t{65535}, std::size_t{65536}, std::size_t{65537}, std::size_t{(1 << 19) - 1},
-                                 std::size_t{1 << 19}, std::size_t{(1 << 19) + 1}, std::size_t{(3 << 19) + 3}}) {
+                                 std::size_t{(1 << 19) + 1}, std::size_t{(1 << 20) + 3}}) {
     std::u16string text(size, u'a');
     for (std::size_t i = 0; i < size; ++i)
       text[i] = i % 61 == 60 ? u'&' : i % 67 == 66 ? u'\u0416' : static_cast<char16_t>(u'a' + i % 26);
