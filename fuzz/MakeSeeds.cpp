@@ -447,8 +447,8 @@ void Photos() {
     Seed("RVFDoc", binary ? "photo-binary" : "photo-hex", Mode(binary ? 4 : 0, Bytes(rvf)), 1);
   }
   Seed("HTMLImport", "photo.html",
-       Mode(1 | 64, "<html><body><p>A photo: <img src=\"data:image/png;base64," + photo_samples::Base64(png, /*Lines=*/true) +
-                        "\"> after it</p></body></html>"),
+       Mode(1 | 64, "<html><body><p>A photo: <img src=\"data:image/png;base64," +
+                        photo_samples::Base64(png, /*Lines=*/true) + "\"> after it</p></body></html>"),
        1);
   TXMLTree tree(u"UTF-8");
   TRVXMLWriteContext ctx;

@@ -1726,9 +1726,9 @@ TEST(XMLDocValues, BytesFromASourceEqualTheirDigitsHeldAsAValue) {
 // (a line's 512 bytes, the 64 KB step of digits, the stream's blocks of 1 MB: less one, equal, one
 // past and many times over) is loaded back as it was saved, text and picture bytes alike.
 TEST(XMLDocValues, TextAndPicturesAroundTheWritersBuffersComeBack) {
-  for (const std::size_t size : {std::size_t{495}, std::size_t{496}, std::size_t{497}, std::size_t{512},
-                                 std::size_t{65535}, std::size_t{65536}, std::size_t{65537}, std::size_t{(1 << 19) - 1},
-                                 std::size_t{(1 << 19) + 1}, std::size_t{(1 << 20) + 3}}) {
+  for (const std::size_t size :
+       {std::size_t{495}, std::size_t{496}, std::size_t{497}, std::size_t{512}, std::size_t{65535}, std::size_t{65536},
+        std::size_t{65537}, std::size_t{(1 << 19) - 1}, std::size_t{(1 << 19) + 1}, std::size_t{(1 << 20) + 3}}) {
     std::u16string text(size, u'a');
     for (std::size_t i = 0; i < size; ++i)
       text[i] = i % 61 == 60 ? u'&' : i % 67 == 66 ? u'\u0416' : static_cast<char16_t>(u'a' + i % 26);
