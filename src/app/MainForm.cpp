@@ -836,6 +836,9 @@ UnicodeString TMainForm::WhyUnwritable(const UnicodeString& FileName) {
   // A link another user put on the way is never followed, and the save did not replace it.
   if (const UnicodeString link = ForeignLinkOf(FileName); !link.empty())
     return RVAFormat(GetRVAProgramMessage(rvpm_file_ForeignLink), {link});
+  // Nor is another user's file, a pipe or a device written into, and this one could not be replaced.
+  if (const UnicodeString file = ForeignFileOf(FileName); !file.empty())
+    return RVAFormat(GetRVAProgramMessage(rvpm_file_ForeignFile), {file});
   const std::filesystem::path path(UnicodeToUtf8(FileName));
   std::error_code ec;
   const std::filesystem::path dir = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");

@@ -110,6 +110,9 @@ class TFileStream : public TStream {
  public:
   // Raises EFCreateError / EFOpenError with the file name and the system's reason.
   TFileStream(const UnicodeString& fileName, unsigned mode);
+  // Takes over a descriptor open for reading and writing (closed with the stream): a file made
+  // where others could put something at its name since is written without asking the name again.
+  TFileStream(int handle, const UnicodeString& fileName) : FHandle(handle), FFileName(fileName) {}
   TFileStream(const TFileStream&) = delete;
   TFileStream& operator=(const TFileStream&) = delete;
   ~TFileStream() override;
