@@ -138,6 +138,10 @@ bool DeleteFile(const UnicodeString& fileName);
 bool ReadRegularFile(const UnicodeString& fileName, std::int64_t maxSize, TMemoryStream& stream);
 // The memory the system can give a program without swapping, in bytes; -1 when it does not say.
 std::int64_t SystemAvailableMemory();
+// Gives the memory the allocator keeps free back to the system: after a large operation that
+// failed (a refused file read whole, a paste that ran out of memory), so that what it took is not
+// held by the program from then on.
+void ReleaseFreeMemory();
 // The absolute name of an existing file or folder with every symbolic link, "." and ".." resolved;
 // false (resolved emptied) when there is no such file or folder.
 bool ResolveFileName(const UnicodeString& fileName, UnicodeString& resolved);

@@ -84,8 +84,10 @@ enum TRVAProgramMessageID : std::uint16_t {
   rvpm_file_ConversionBusy,
   // why a file could not be written: the memory running out; why a file read for an insertion
   // did not go in: the memory running out while its content was placed in the document; why a
-  // paste did not go in: the memory running out while the Clipboard's data was read or placed
+  // paste did not go in: the memory running out while the Clipboard's data was read or placed;
+  // why what the program was doing stopped: the memory running out in the handling of an event
   rvpm_file_OutOfMemoryWriting, rvpm_file_OutOfMemoryInserting, rvpm_file_OutOfMemoryPasting,
+  rvpm_file_OutOfMemoryStopped,
   // the tool bars' names, in the window's menu of bars (each with an accelerator of its own)
   rvpm_bar_Main, rvpm_bar_Formatting, rvpm_bar_Table, rvpm_bar_CellBorders, rvpm_bar_Font, rvpm_bar_PageLayout,
   rvpm_bar_View
