@@ -298,7 +298,8 @@ bool StartUpdateCheck(TUpdateCheckMode Mode, const std::vector<UnicodeString>& A
   }
   // No thread could be started (the memory is short): the start-up check waits for the next start,
   // and the person who asked hears that the check could not be made.
-  if (Mode == ucmManual) MessageBoxW(nullptr, GetRVAProgramMessage(rvpm_upd_Failed), GetRVAMessage(rvam_err_Title), MB_ICONERROR);
+  if (Mode == ucmManual)
+    MessageBoxW(nullptr, GetRVAProgramMessage(rvpm_upd_Failed), GetRVAMessage(rvam_err_Title), MB_ICONERROR);
   return false;
 }
 

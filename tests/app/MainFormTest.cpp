@@ -3,15 +3,12 @@
 // start, the close questions, export routing, and the style templates of a new document.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <climits>
 #include <csignal>
 #include <cstdio>
@@ -27,7 +24,6 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -3043,26 +3039,12 @@ TEST_F(MainFormFixture, NoSaveWritesIntoAnotherUsersFileOrPipe) {
       }
       ::chmod(file.c_str(), 0666);
       ASSERT_EQ(::chown(file.c_str(), OtherUser, OtherUser), 0);
-      const int theirs = pipe ? ::open(file.c_str(), O_RDONLY | O_NONBLOCK) : -1;
-      std::atomic<bool> stop{false};
-      std::atomic<long> received{0};
-      std::thread reader;
-      if (pipe)
-        reader = std::thread([&] {
-          char buf[4096];
-          while (!stop.load()) {
-            const ssize_t got = ::read(theirs, buf, sizeof buf);
-            if (got > 0) received += got;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-          }
-        });
+      std::optional<unread_files::TPipeReader> reader;
+      if (pipe) ASSERT_TRUE(reader.emplace(file.string()).Open());
       boxes.Texts.clear();
       boxes.Answers = {IDYES, IDYES, IDYES};
       EXPECT_TRUE(asPerson([&] { return road.Save(file); })) << (boxes.Texts.empty() ? "" : boxes.Texts.back());
-      stop = true;
-      if (reader.joinable()) reader.join();
-      if (theirs >= 0) ::close(theirs);
-      EXPECT_EQ(received.load(), 0) << "the reader of the pipe got the document";
+      if (reader) EXPECT_EQ(reader->Received(), 0) << "the reader of the pipe got the document";
       if (!pipe) EXPECT_EQ(ReadWholeFile(second), "theirs");
       struct stat st {};
       ASSERT_EQ(::lstat(file.c_str(), &st), 0);

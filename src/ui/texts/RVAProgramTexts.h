@@ -73,9 +73,9 @@ enum TRVAProgramMessageID : std::uint16_t {
   rvpm_file_DiskFull, rvpm_file_ReadOnlyDisk, rvpm_file_ConversionCancelled, rvpm_file_ConversionTimedOut,
   // why a save was refused: the name is a link of another user, or leads through one ("%s": the
   // link); the name holds another user's file, a pipe or a device, which the document could not
-  // replace ("%s": the file); why the office suite was not started: its profile folder may be changed by another
-  // user ("%s": the folder); the note that one of the program's own files could not be read and
-  // was set aside ("%s": the file, "%s": where it is now)
+  // replace ("%s": the file); why the office suite was not started: its profile folder may be
+  // changed by another user ("%s": the folder); the note that one of the program's own files
+  // could not be read and was set aside ("%s": the file, "%s": where it is now)
   rvpm_file_ForeignLink, rvpm_file_ForeignFile, rvpm_file_UnsafeProfile, rvpm_file_SetAside,
   // why a file was refused while it was read: documents nested beyond the depth laid out ("%d":
   // the depth), the memory running out

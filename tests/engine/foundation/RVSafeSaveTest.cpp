@@ -3,26 +3,26 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
-#include <sys/sysmacros.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/foundation/RVSafeSave.h"
 #include "platform/base/Classes.h"
 #include "platform/base/SysUtils.h"
 #include "support/Patience.h"
+#include "support/UnreadFiles.h"
 
 namespace {
 
@@ -570,22 +570,11 @@ TEST(SafeSave, WhatAnotherUserPutAtTheNameIsNeverWrittenInto) {
     }
     struct stat before {};
     ASSERT_EQ(::lstat(saved.c_str(), &before), 0);
-    // What the other user sees of their file, or reads of their pipe, through a descriptor of their
-    // own (a pipe nobody reads has none).
-    const bool watched = S_ISREG(before.st_mode) || c.Plant == ReadPipe;
-    const int theirs = watched ? ::open(saved.c_str(), O_RDONLY | O_NONBLOCK) : -1;
-    std::atomic<bool> stop{false};
-    std::atomic<long> received{0};
-    std::thread reader;
-    if (c.Plant == ReadPipe)
-      reader = std::thread([&] {
-        char buf[256];
-        while (!stop.load()) {
-          const ssize_t n = ::read(theirs, buf, sizeof buf);
-          if (n > 0) received += n;
-          std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-      });
+    // What the other user sees of their file through a descriptor of their own, or reads of their
+    // pipe (a pipe nobody reads has no reader).
+    const int theirs = S_ISREG(before.st_mode) ? ::open(saved.c_str(), O_RDONLY) : -1;
+    std::optional<unread_files::TPipeReader> reader;
+    if (c.Plant == ReadPipe) ASSERT_TRUE(reader.emplace(saved).Open());
     const bool ok = AsNobody([&] {
       ::umask(022);
       const bool done = c.Run(saved);
@@ -593,9 +582,7 @@ TEST(SafeSave, WhatAnotherUserPutAtTheNameIsNeverWrittenInto) {
                         : !done && LastSaveError() != 0 && UnicodeToUtf8(ForeignFileOf(Utf8ToUnicode(saved))) == saved;
     });
     EXPECT_TRUE(ok);
-    stop = true;
-    if (reader.joinable()) reader.join();
-    EXPECT_EQ(received.load(), 0) << "the reader of the pipe got the document";
+    if (reader) EXPECT_EQ(reader->Received(), 0) << "the reader of the pipe got the document";
     if (S_ISREG(before.st_mode)) {
       char buf[16] = {};
       const ssize_t n = ::pread(theirs, buf, sizeof buf, 0);
