@@ -2968,6 +2968,120 @@ TEST_F(MainFormFixture, NoSaveWritesThroughAnotherUsersLink) {
       << boxes.Texts.back();
 }
 
+// Another user puts their own file (open to all, with a second name of theirs) or a pipe they read
+// at the document's name in a shared folder: Save As, Export to PDF and printing to a PDF file,
+// run by a person who is not root, never write into it and never wait on it; the document takes
+// the name. In a sticky folder, where the name cannot be taken, the save is refused and the
+// message says what stands there.
+TEST_F(MainFormFixture, NoSaveWritesIntoAnotherUsersFileOrPipe) {
+  constexpr uid_t OtherUser = 4321, Person = OtherUser + 1;
+  const fs::path dir = Fresh("foreign_file");
+  {
+    const fs::path probe = dir / "probe";
+    Write(probe, "x");
+    if (::geteuid() != 0 || ::chown(probe.c_str(), OtherUser, OtherUser) != 0)
+      GTEST_SKIP() << "another user's file needs root and a system that gives files to other users";
+  }
+  const TScopedEnv cache("XDG_CACHE_HOME", (dir / "cache").c_str());
+  RemakeWithPdfExport();
+  TDlgForm::ShowModalHook = [](TDlgForm& F) {
+    if (auto* pdf = dynamic_cast<TfPDF*>(&F)) pdf->btnSave->Click();
+  };
+  const struct TReset {
+    ~TReset() {
+      TDlgForm::ShowModalHook = nullptr;
+      PrintDialogHook = nullptr;
+    }
+  } reset;
+  Tab(0)->InsertText(u"The person's document", /*CaretBefore=*/false);
+  const fs::path shared = dir / "shared";
+  ::mkdir(shared.c_str(), 0777);
+  ::chmod(shared.c_str(), 0777);
+  std::vector<int> mapping;
+  GetSaveFilter(Probe(Form).rvActionSaveAs1()->Filter, mapping, Probe(Form).rvActionSaveAs1()->CustomFilter,
+                Form->ControlPanel(), nullptr);
+  const auto saveAs = [&](const fs::path& File) {
+    FileDialogHook = [&](TFileDialogRequest& r) {
+      r.FileName = U(File);
+      r.FilterIndex = GetFilterIndexOfSaveFormat(mapping, ffeRTF, 0);
+      return true;
+    };
+    return Probe(Form).rvActionSaveAs1()->SaveAs(Tab(0));
+  };
+  // The save as the person: root may write anything.
+  const auto asPerson = [&](const std::function<bool()>& Save) {
+    EXPECT_EQ(::setegid(Person), 0);
+    EXPECT_EQ(::seteuid(Person), 0);
+    const bool ok = Save();
+    EXPECT_EQ(::seteuid(0), 0);
+    EXPECT_EQ(::setegid(0), 0);
+    return ok;
+  };
+  const struct {
+    const char* Road;
+    const char* Ext;
+    std::string Start;  // how the written file begins
+    std::function<bool(const fs::path&)> Save;
+  } roads[] = {
+      {"Save As", "rtf", "{\\rtf", saveAs},
+      {"Export to PDF", "pdf", "%PDF",
+       [&](const fs::path& File) {
+         return Probe(Form).rvActionExport1()->ExportToFile(Tab(0), U(File), nullptr, 0, ffePDF);
+       }},
+      {"print to a PDF file", "pdf", "%PDF",
+       [&](const fs::path& File) {
+         PrintDialogHook = [&](TPrintDialogRequest& r) {
+           r.OutputFileName = U(File);
+           return true;
+         };
+         return Probe(Form).srvActionPrint1()->Print(Probe(Form).Editors().at(0));
+       }},
+  };
+  TBoxes& boxes = *Boxes;
+  int n = 0;
+  for (const auto& road : roads)
+    for (const bool pipe : {false, true}) {
+      SCOPED_TRACE(std::string(road.Road) + (pipe ? ", a pipe they read" : ", their file"));
+      const fs::path file = shared / ("doc" + std::to_string(++n) + "." + road.Ext), second = shared / "second";
+      fs::remove(second);
+      if (pipe) {
+        ASSERT_EQ(::mkfifo(file.c_str(), 0666), 0);
+      } else {
+        Write(file, "theirs");
+        ASSERT_EQ(::link(file.c_str(), second.c_str()), 0);
+      }
+      ::chmod(file.c_str(), 0666);
+      ASSERT_EQ(::chown(file.c_str(), OtherUser, OtherUser), 0);
+      std::optional<unread_files::TPipeReader> reader;
+      if (pipe) ASSERT_TRUE(reader.emplace(file.string()).Open());
+      boxes.Texts.clear();
+      boxes.Answers = {IDYES, IDYES, IDYES};
+      EXPECT_TRUE(asPerson([&] { return road.Save(file); })) << (boxes.Texts.empty() ? "" : boxes.Texts.back());
+      if (reader) EXPECT_EQ(reader->Received(), 0) << "the reader of the pipe got the document";
+      if (!pipe) EXPECT_EQ(ReadWholeFile(second), "theirs");
+      struct stat st {};
+      ASSERT_EQ(::lstat(file.c_str(), &st), 0);
+      EXPECT_TRUE(S_ISREG(st.st_mode));
+      EXPECT_EQ(st.st_uid, Person);
+      EXPECT_EQ(ReadWholeFile(file).substr(0, road.Start.size()), road.Start);
+    }
+
+  // Where their file cannot be replaced, nothing is saved and the message says what stands there.
+  ::chmod(shared.c_str(), 01777);
+  const fs::path file = shared / "sticky.rtf";
+  Write(file, "theirs");
+  ::chmod(file.c_str(), 0666);
+  ASSERT_EQ(::chown(file.c_str(), OtherUser, OtherUser), 0);
+  boxes.Texts.clear();
+  boxes.Answers = {IDYES, IDYES, IDYES};
+  EXPECT_FALSE(asPerson([&] { return saveAs(file); }));
+  EXPECT_EQ(ReadWholeFile(file), "theirs");
+  ASSERT_FALSE(boxes.Texts.empty());
+  EXPECT_NE(boxes.Texts.back().find(UnicodeToUtf8(RVAFormat(GetRVAProgramMessage(rvpm_file_ForeignFile), {U(file)}))),
+            std::string::npos)
+      << boxes.Texts.back();
+}
+
 // The office converter's failures in words: called off by the person, out of time, and a
 // converted file that could not replace the target with the disk's reason; other codes keep
 // their number.
