@@ -229,6 +229,24 @@ TEST(MainCommandRules, SmartPopupAndBrowseKinds) {
   EXPECT_EQ(BrowseKindFor(7), -1);
 }
 
+// The dialogs (Page Setup among them) show lengths in the units of the interface language's
+// country, inches in US English, until the person chooses units in the units box.
+TEST_F(MainCommands, DialogsShowLengthsInTheLanguagesUnitsUntilUnitsAreChosen) {
+  TMainForm form(nullptr);
+  const struct {
+    const char16_t* Language;
+    TRVUnits Units;
+  } cases[] = {{u"English (US)", rvuInches}, {u"German", rvuCentimeters}, {u"English (US)", rvuInches}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(form.SwitchLanguage(c.Language));
+    EXPECT_EQ(form.ControlPanel()->UnitsDisplay, c.Units) << UnicodeToUtf8(c.Language);
+  }
+  Probe(form).cmbUnits()->SetItemIndex(static_cast<int>(rvuMillimeters));
+  Probe(form).cmbUnits()->OnClick(nullptr);
+  ASSERT_TRUE(form.SwitchLanguage(u"German"));
+  EXPECT_EQ(form.ControlPanel()->UnitsDisplay, rvuMillimeters);
+}
+
 TEST_F(MainCommands, ZoomBoxFollowsTheEditorAndSetsIt) {
   TMainForm form(nullptr);
   TSRVViewProperty* view = form.ActiveTabEditor()->GetViewProperty();
