@@ -862,4 +862,51 @@ TEST_F(MainCommands, EveryEntryOfEveryMenuHasAnAcceleratorOfItsOwnInEveryLanguag
                                      faults.begin(), faults.begin() + std::min<std::size_t>(faults.size(), 20)));
 }
 
+// The context menu at every place it knows, in every interface language: every set of the places
+// the builder tells apart (a misspelled word with or without its spelling commands, an object, a
+// cell of a table of any shape, a row or a column selected, cells that merge or split) gives the
+// entries the builder shows there, so an entry added to the menu is checked with all the others it
+// can meet. Within each menu every command has a letter no other entry has; the suggestions take
+// the letters left free.
+TEST_F(MainCommands, TheContextMenuGivesEachCommandALetterOfItsOwnAtEveryPlaceInEveryLanguage) {
+  TMainForm form(nullptr);
+  TRVAPopupMenu* context = Probe(form).RVAPopupMenu1();
+  const std::vector<UnicodeString> suggestions = {u"wrong", u"wring", u"wrung"};
+  // One set of places for each menu the builder makes.
+  std::vector<TRVAPopupPlaces> places;
+  std::set<std::vector<std::pair<int, std::u16string>>> seen;
+  for (unsigned long bits = 0; bits < (1ul << rvppCount); ++bits) {
+    std::vector<std::pair<int, std::u16string>> key;
+    for (const TRVAPopupEntry& e : RVAPopupEntries(TRVAPopupPlaces(bits), static_cast<int>(suggestions.size())))
+      key.emplace_back(static_cast<int>(e.Kind) * 100 + e.Index, e.ClassName ? e.ClassName : u"");
+    if (seen.insert(key).second) places.emplace_back(bits);
+  }
+  ASSERT_GT(places.size(), 100u);
+  // Each fault once, with the first menu it was seen in.
+  std::map<std::string, std::string> faults;
+  for (int i = 0; i < GetRVALanguageCount(); ++i) {
+    const std::string language = GetRVALanguageCode(i);
+    ASSERT_TRUE(Probe(form).UseLanguage(GetRVALanguageInfo(i).LanguageNameEnglish));
+    form.Localize();
+    for (const TRVAPopupPlaces& at : places) {
+      context->PrepareFor(at, suggestions);
+      std::map<char32_t, std::string> taken;
+      std::string menu;
+      for (int n = 0; n < context->Count(); ++n) menu += UnicodeToUtf8(context->Items(n).Caption) + "|";
+      for (int n = 0; n < context->Count(); ++n) {
+        const UnicodeString& c = context->Items(n).Caption;
+        if (c == u"-") continue;
+        // The suggestions come first.
+        const bool suggestion = at[rvppMisspelling] && n < static_cast<int>(suggestions.size());
+        const char32_t a = dialog_fit::Accelerator(c);
+        if (!a && !suggestion)
+          faults.emplace(language + ": \"" + UnicodeToUtf8(c) + "\" has no letter", menu);
+        else if (a && !taken.emplace(a, UnicodeToUtf8(c)).second)
+          faults.emplace(language + ": \"" + UnicodeToUtf8(c) + "\" and \"" + taken[a] + "\" share a letter", menu);
+      }
+    }
+  }
+  for (const auto& [fault, menu] : faults) ADD_FAILURE() << fault << " in " << menu;
+}
+
 }  // namespace

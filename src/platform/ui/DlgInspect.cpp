@@ -153,7 +153,9 @@ TSeenFileDialog WatchFileDialog(const std::function<void()>& Show, int WaitSecon
       if (!model || model->rowCount(view->rootIndex()) == 0) return false;
       const QHeaderView* header = view->header();
       for (int c = 1; c < header->count(); ++c)
-        if (!header->isSectionHidden(c) && header->sectionSize(c) < static_cast<const QAbstractItemView*>(view)->sizeHintForColumn(c)) return false;
+        if (!header->isSectionHidden(c) &&
+            header->sectionSize(c) < static_cast<const QAbstractItemView*>(view)->sizeHintForColumn(c))
+          return false;
       return header->length() <= view->viewport()->width();
     };
     QElapsedTimer waited;

@@ -307,7 +307,8 @@ void FitFileDialogColumns(QFileDialog& Dialog) {
     int others = 0;
     for (int c = 1; c < header->count(); ++c) {
       if (header->isSectionHidden(c)) continue;
-      const int width = std::max(static_cast<QAbstractItemView*>(view)->sizeHintForColumn(c), header->sectionSizeHint(c));
+      const int width =
+          std::max(static_cast<QAbstractItemView*>(view)->sizeHintForColumn(c), header->sectionSizeHint(c));
       header->resizeSection(c, width);
       others += width;
     }
