@@ -311,8 +311,7 @@ void TMainForm::FormCreate(TObject*) {
   ConvertFormActionsToTwips(this);
   RVAControlPanel1->UnitsProgram = rvstuTwips;
   SViroZereEdit1->ConvertToTwips();
-  // 9. The units shown.
-  RVAControlPanel1->UnitsDisplay = rvuCentimeters;
+  // 9. The units shown: the language's (UseLanguage).
   // 10. The texts in the language chosen in the options form, else the desktop's (chosen with the
   // commands, CreateCommands).
   Localize();
