@@ -331,6 +331,8 @@ class TMainForm : public TMainWindowForm {
   TBasicAction* SmartPopupAction = nullptr;
   int VToolButtonIndex = -1;
   bool UpdatingCombos = false;
+  // The person chose the units in the units box: a language chosen later leaves them.
+  bool FUnitsChosen = false;
   // What the font and style boxes were last set from: a caret move or an edit that leaves all of
   // it as it was (a typed key) leaves the boxes as they are, unless they show something else now
   // (a size typed into a box and not taken). A document read anew forgets it.

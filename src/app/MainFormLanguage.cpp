@@ -42,6 +42,9 @@ bool TMainForm::UseLanguage(const UnicodeString& Name) {
   // The toolkit's own windows (file dialogs, message-box buttons) in the same language.
   const int index = GetRVALanguageIndex(RVAControlPanel1);
   SetToolkitLanguage(GetRVALanguageCode(index));
+  // Dialogs show lengths in the units of the language's country (inches in US English), unless
+  // the person chose others in the units box.
+  if (!FUnitsChosen) RVAControlPanel1->UnitsDisplay = GetRVALanguageCode(index) == "en_US" ? rvuInches : rvuCentimeters;
   // A language written right to left mirrors the window's bars and the dialogs; the page and its
   // rulers show the document as it is.
   SetToolkitRightToLeft(IsRVALanguageRightToLeft(index));

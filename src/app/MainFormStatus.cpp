@@ -197,6 +197,7 @@ void TMainForm::cmbUnitsClick(TObject*) {
   const auto units = static_cast<TRVUnits>(i);
   for (TSViroZereEdit* e : Editors) e->SetUnitsProgram(units);
   RVAControlPanel1->UnitsDisplay = units;
+  FUnitsChosen = true;
   for (TSclRVRuler* r : {SclRVRuler1, SclRVRuler2})
     if (r) r->SetUnitsDisplay(static_cast<TRulerUnits>(i));
 }

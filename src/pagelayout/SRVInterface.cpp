@@ -114,6 +114,14 @@ bool TRVSRVInterface::GetKeyboardMenuPoint(TPoint& Screen) {
   return true;
 }
 
+bool TRVSRVInterface::GetMouseMenuPoint(TPoint& Screen) {
+  if (!FOwner || !FOwner->HandleAllocated()) return false;
+  TPoint p = FOwner->FMouseUpPoint;
+  if (!::ClientToScreen(FOwner->GetHandle(), &p)) return false;
+  Screen = p;
+  return true;
+}
+
 int TRVSRVInterface::GetCurrentPageZoomPercent() {
   if (!FOwner) return 100;
   const int page = std::max(FOwner->FCurrentPage, 1);

@@ -43,6 +43,7 @@ class TRVSRVInterface : public IRVScaleViroZereInterface {
   // A client point of the active editor becomes a point of the control.
   void ConvertRVToSRV(TPoint& ClientPt) override;
   bool GetKeyboardMenuPoint(TPoint& Screen) override;
+  bool GetMouseMenuPoint(TPoint& Screen) override;
   int GetCurrentPageZoomPercent() override;
   double GetDrawnPageZoomPercent() override;
   bool IsOnReadHyperlinkAssigned() override;

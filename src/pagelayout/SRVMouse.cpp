@@ -301,6 +301,7 @@ void TSViroZereEdit::MouseMove(TShiftState Shift, int X, int Y) {
 
 void TSViroZereEdit::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
   if (!IsReady()) return;
+  FMouseUpPoint = TPoint(X, Y);
   SyncPagesView();
   if (FState.Contains(srvs_MouseDownSize)) {
     FPageNoMouseMove = FPageNoMouseDown;

@@ -1576,6 +1576,8 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   int FMouseDownItemNo = -1;
   int MouseDownTypeObj = 0;
   TPoint FPosMouseDown{0, 0};
+  // The point of the last button release, on the control (a menu it opens shows there).
+  TPoint FMouseUpPoint{0, 0};
   bool FControlMouseDown = false;
   TPoint CoordInLeft{0, 0};
   TCustomRVFormattedData* rvdInLeft = nullptr;

@@ -230,6 +230,24 @@ TEST(MainCommandRules, SmartPopupAndBrowseKinds) {
   EXPECT_EQ(BrowseKindFor(7), -1);
 }
 
+// The dialogs (Page Setup among them) show lengths in the units of the interface language's
+// country, inches in US English, until the person chooses units in the units box.
+TEST_F(MainCommands, DialogsShowLengthsInTheLanguagesUnitsUntilUnitsAreChosen) {
+  TMainForm form(nullptr);
+  const struct {
+    const char16_t* Language;
+    TRVUnits Units;
+  } cases[] = {{u"English (US)", rvuInches}, {u"German", rvuCentimeters}, {u"English (US)", rvuInches}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(form.SwitchLanguage(c.Language));
+    EXPECT_EQ(form.ControlPanel()->UnitsDisplay, c.Units) << UnicodeToUtf8(c.Language);
+  }
+  Probe(form).cmbUnits()->SetItemIndex(static_cast<int>(rvuMillimeters));
+  Probe(form).cmbUnits()->OnClick(nullptr);
+  ASSERT_TRUE(form.SwitchLanguage(u"German"));
+  EXPECT_EQ(form.ControlPanel()->UnitsDisplay, rvuMillimeters);
+}
+
 TEST_F(MainCommands, ZoomBoxFollowsTheEditorAndSetsIt) {
   TMainForm form(nullptr);
   TSRVViewProperty* view = form.ActiveTabEditor()->GetViewProperty();
@@ -926,6 +944,53 @@ TEST_F(MainCommands, EveryEntryOfEveryMenuHasAnAcceleratorOfItsOwnInEveryLanguag
   EXPECT_TRUE(faults.empty()) << faults.size() << " faults, the first: "
                               << ::testing::PrintToString(std::vector<std::string>(
                                      faults.begin(), faults.begin() + std::min<std::size_t>(faults.size(), 20)));
+}
+
+// The context menu at every place it knows, in every interface language: every set of the places
+// the builder tells apart (a misspelled word with or without its spelling commands, an object, a
+// cell of a table of any shape, a row or a column selected, cells that merge or split) gives the
+// entries the builder shows there, so an entry added to the menu is checked with all the others it
+// can meet. Within each menu every command has a letter no other entry has; the suggestions take
+// the letters left free.
+TEST_F(MainCommands, TheContextMenuGivesEachCommandALetterOfItsOwnAtEveryPlaceInEveryLanguage) {
+  TMainForm form(nullptr);
+  TRVAPopupMenu* context = Probe(form).RVAPopupMenu1();
+  const std::vector<UnicodeString> suggestions = {u"wrong", u"wring", u"wrung"};
+  // One set of places for each menu the builder makes.
+  std::vector<TRVAPopupPlaces> places;
+  std::set<std::vector<std::pair<int, std::u16string>>> seen;
+  for (unsigned long bits = 0; bits < (1ul << rvppCount); ++bits) {
+    std::vector<std::pair<int, std::u16string>> key;
+    for (const TRVAPopupEntry& e : RVAPopupEntries(TRVAPopupPlaces(bits), static_cast<int>(suggestions.size())))
+      key.emplace_back(static_cast<int>(e.Kind) * 100 + e.Index, e.ClassName ? e.ClassName : u"");
+    if (seen.insert(key).second) places.emplace_back(bits);
+  }
+  ASSERT_GT(places.size(), 100u);
+  // Each fault once, with the first menu it was seen in.
+  std::map<std::string, std::string> faults;
+  for (int i = 0; i < GetRVALanguageCount(); ++i) {
+    const std::string language = GetRVALanguageCode(i);
+    ASSERT_TRUE(Probe(form).UseLanguage(GetRVALanguageInfo(i).LanguageNameEnglish));
+    form.Localize();
+    for (const TRVAPopupPlaces& at : places) {
+      context->PrepareFor(at, suggestions);
+      std::map<char32_t, std::string> taken;
+      std::string menu;
+      for (int n = 0; n < context->Count(); ++n) menu += UnicodeToUtf8(context->Items(n).Caption) + "|";
+      for (int n = 0; n < context->Count(); ++n) {
+        const UnicodeString& c = context->Items(n).Caption;
+        if (c == u"-") continue;
+        // The suggestions come first.
+        const bool suggestion = at[rvppMisspelling] && n < static_cast<int>(suggestions.size());
+        const char32_t a = dialog_fit::Accelerator(c);
+        if (!a && !suggestion)
+          faults.emplace(language + ": \"" + UnicodeToUtf8(c) + "\" has no letter", menu);
+        else if (a && !taken.emplace(a, UnicodeToUtf8(c)).second)
+          faults.emplace(language + ": \"" + UnicodeToUtf8(c) + "\" and \"" + taken[a] + "\" share a letter", menu);
+      }
+    }
+  }
+  for (const auto& [fault, menu] : faults) ADD_FAILURE() << fault << " in " << menu;
 }
 
 }  // namespace

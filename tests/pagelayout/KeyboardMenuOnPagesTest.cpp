@@ -154,4 +154,30 @@ TEST_F(KeyboardMenuOnPages, TheMenuKeyOpensTheMenuBelowTheCaretOfTheEditorWorked
   }
 }
 
+// A right click opens the menu at the point pressed on the view (it opened up and to the left of
+// it, at the point's place in the editor's own coordinates), on any page, the view scrolled or
+// not.
+TEST_F(KeyboardMenuOnPages, ARightClickOpensTheMenuWhereThePointerIs) {
+  std::optional<TPoint> shown;
+  TPopupMenu::ShowHook = [&](TPopupMenu&, TPoint P) {
+    shown = P;
+    return -1;
+  };
+  const TRect c = SRV->GetSRVClientRect();
+  for (const int scroll : {0, 3}) {
+    SRV->SetVScrollPos(SRV->GetVSmallStep() * scroll);
+    ProcessMessages(20);
+    const TRect page = SRV->Pages.GetPageClientRect(1);
+    const TPoint at(c.Left + page.Left + SRV->Pages.GetLeftMarginPix(1) + 40, c.Top + page.Top + 130);
+    shown.reset();
+    SRV->Perform(WM_RBUTTONDOWN, MK_RBUTTON, MakeLParam(at.X, at.Y));
+    SRV->Perform(WM_RBUTTONUP, 0, MakeLParam(at.X, at.Y));
+    ASSERT_TRUE(shown.has_value()) << "no menu, scrolled by " << scroll;
+    TPoint expected = at;
+    ::ClientToScreen(SRV->GetHandle(), &expected);
+    EXPECT_EQ(*shown, expected) << "scrolled by " << scroll;
+  }
+  TPopupMenu::ShowHook = nullptr;
+}
+
 }  // namespace

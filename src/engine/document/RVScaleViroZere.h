@@ -55,6 +55,10 @@ class IRVScaleViroZereInterface {
   // being worked in (a cell's, a note's, a header's too), where the pages show it. False: no caret
   // shows, and the viewer's own place is used.
   virtual bool GetKeyboardMenuPoint(TPoint& /*Screen*/) { return false; }
+  // Where a menu opened by the mouse button released last shows, as a screen point: under the
+  // pointer on the pages (the viewer's own client point tells nothing there). False: the viewer's
+  // point is used.
+  virtual bool GetMouseMenuPoint(TPoint& /*Screen*/) { return false; }
   virtual int GetCurrentPageZoomPercent() = 0;
   virtual double GetDrawnPageZoomPercent() = 0;
   virtual bool IsOnReadHyperlinkAssigned() = 0;

@@ -113,8 +113,11 @@ void TCustomViroZere::InputMouseUp(TMouseButton Button, TShiftState Shift, int X
   root->Flags.Include(rvflIgnoreMouseLeave);
   TPoint p(X, Y);
   AdjustPopupMenuPos(p);
+  // The menu shows under the pointer: where a page-layout owner shows the viewer, at the owner's
+  // point of the release.
   TPoint screen = p;
-  if (HandleAllocated()) ::ClientToScreen(GetHandle(), &screen);
+  std::shared_ptr<IRVScaleViroZereInterface> pages = RVData->GetScaleViroZereInterface();
+  if (!(pages && pages->GetMouseMenuPoint(screen)) && HandleAllocated()) ::ClientToScreen(GetHandle(), &screen);
   if (HandleAllocated() && root->HandleAllocated() && root != this) {
     ::ClientToScreen(GetHandle(), &p);
     ::ScreenToClient(root->GetHandle(), &p);

@@ -2,6 +2,10 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QMessageBox>
@@ -9,6 +13,7 @@
 #include <QScreen>
 #include <QTextDocument>
 #include <QTimer>
+#include <QTreeView>
 #include <QWidget>
 #include <QWindow>
 #include <cstring>
@@ -134,6 +139,36 @@ TSeenColorDialog WatchColorDialog(const std::function<void()>& Show, std::uint32
     seen.Start = dialog->currentColor().rgba();
     dialog->setCurrentColor(QColor::fromRgba(Choose));
     dialog->accept();
+  });
+  return seen;
+}
+
+TSeenFileDialog WatchFileDialog(const std::function<void()>& Show, int WaitSeconds) {
+  TSeenFileDialog seen;
+  WatchModal<QFileDialog>(Show, [&](QFileDialog* dialog) {
+    seen.Seen = true;
+    const auto* view = dialog->findChild<QTreeView*>();
+    const auto whole = [&] {
+      const QAbstractItemModel* model = view ? view->model() : nullptr;
+      if (!model || model->rowCount(view->rootIndex()) == 0) return false;
+      const QHeaderView* header = view->header();
+      for (int c = 1; c < header->count(); ++c)
+        if (!header->isSectionHidden(c) &&
+            header->sectionSize(c) < static_cast<const QAbstractItemView*>(view)->sizeHintForColumn(c))
+          return false;
+      return header->length() <= view->viewport()->width();
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (!(seen.ColumnsWhole = whole()) && waited.elapsed() < WaitSeconds * 1000LL) {
+      QEventLoop pause;
+      QTimer::singleShot(10, &pause, &QEventLoop::quit);
+      pause.exec();
+    }
+    if (const QAbstractItemModel* model = view ? view->model() : nullptr)
+      for (int c = 0; c < model->columnCount(view->rootIndex()); ++c)
+        seen.FirstEntry.push_back(widgets_detail::FromQ(model->index(0, c, view->rootIndex()).data().toString()));
+    dialog->reject();
   });
   return seen;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "platform/graphics/Pictures.h"
 #include "platform/ui/DlgForms.h"
@@ -50,3 +51,14 @@ struct TSeenColorDialog {
   std::uint32_t Start = 0;
 };
 TSeenColorDialog WatchColorDialog(const std::function<void()>& Show, std::uint32_t Choose);
+// Runs Show, which shows the desktop's modal file dialog, and answers, once its detail view lists
+// the folder's entries, whether every column after the name shows its entries whole (each as
+// wide as its widest entry asks, and all of them within the view) and what the columns show of
+// the first entry; the dialog is cancelled then, or after WaitSeconds when they never do. Seen
+// false when no dialog came up.
+struct TSeenFileDialog {
+  bool Seen = false;
+  bool ColumnsWhole = false;
+  std::vector<UnicodeString> FirstEntry;
+};
+TSeenFileDialog WatchFileDialog(const std::function<void()>& Show, int WaitSeconds);

@@ -8,6 +8,9 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTextEdit>
+#include <algorithm>
+#include <functional>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -105,6 +108,81 @@ void GiveFreeAccelerators(const std::vector<UnicodeString*>& Captions, bool Repl
       const QChar c((*caption)[at]);
       if (c.isSurrogate() || !c.isLetterOrNumber() || !taken.insert(c.toUpper().unicode()).second) continue;
       caption->insert(at, 1, u'&');
+      break;
+    }
+  }
+}
+
+void GiveEveryCaptionALetter(const std::vector<UnicodeString*>& Captions) {
+  const std::size_t n = Captions.size();
+  // Each caption's letters as keys compare them, its own first.
+  std::vector<std::vector<char16_t>> letters(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const UnicodeString& c = *Captions[i];
+    if (c == u"-") continue;
+    if (const char16_t own = MenuAccelerator(c)) letters[i].push_back(own);
+    for (std::size_t at = 0; at < c.size() && c[at] != u'\t'; ++at) {
+      if (c[at] == u'&') {
+        ++at;  // the letter marked (already first), or the ampersand of "&&"
+        continue;
+      }
+      const QChar q(c[at]);
+      if (q.isSurrogate() || !q.isLetterOrNumber()) continue;
+      const char16_t key = q.toUpper().unicode();
+      if (std::find(letters[i].begin(), letters[i].end(), key) == letters[i].end()) letters[i].push_back(key);
+    }
+  }
+  std::map<char16_t, std::size_t> owner;
+  std::vector<char16_t> chosen(n, 0);
+  const auto give = [&](std::size_t i, char16_t key) {
+    owner[key] = i;
+    chosen[i] = key;
+  };
+  // The letters the captions have, an earlier caption keeping a shared one.
+  for (std::size_t i = 0; i < n; ++i)
+    if (const char16_t own = MenuAccelerator(*Captions[i]); own && !owner.count(own)) give(i, own);
+  // A free letter, else one whose caption can move to another (the letters tried once per search).
+  std::function<bool(std::size_t, std::set<char16_t>&)> take = [&](std::size_t i, std::set<char16_t>& tried) {
+    for (char16_t key : letters[i])
+      if (!owner.count(key)) {
+        if (chosen[i]) owner.erase(chosen[i]);
+        give(i, key);
+        return true;
+      }
+    for (char16_t key : letters[i]) {
+      if (key == chosen[i] || !tried.insert(key).second) continue;
+      if (take(owner[key], tried)) {
+        if (chosen[i]) owner.erase(chosen[i]);
+        give(i, key);
+        return true;
+      }
+    }
+    return false;
+  };
+  for (std::size_t i = 0; i < n; ++i) {
+    if (chosen[i] || letters[i].empty()) continue;
+    std::set<char16_t> tried;
+    take(i, tried);
+  }
+  // The captions marked anew where their letter changed.
+  for (std::size_t i = 0; i < n; ++i) {
+    UnicodeString& c = *Captions[i];
+    if (c == u"-" || chosen[i] == MenuAccelerator(c)) continue;
+    for (std::size_t at = 0; at + 1 < c.size(); ++at) {
+      if (c[at] != u'&') continue;
+      if (c[at + 1] != u'&') {
+        c.erase(at, 1);
+        break;
+      }
+      ++at;
+    }
+    for (std::size_t at = 0; chosen[i] && at < c.size() && c[at] != u'\t'; ++at) {
+      if (c[at] == u'&') {
+        ++at;
+        continue;
+      }
+      if (QChar(c[at]).isSurrogate() || QChar(c[at]).toUpper().unicode() != chosen[i]) continue;
+      c.insert(at, 1, u'&');
       break;
     }
   }

@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
@@ -12,6 +14,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <vector>
@@ -289,6 +292,36 @@ std::vector<UnicodeString> EntryExtensions(const UnicodeString& Patterns) {
   return r;
 }
 
+// Each folder listed in the dialog's detail view shows its columns after the name (size, type, date
+// modified) as wide as their entries ask: the toolkit gives them fixed widths that cut a date and
+// time written in full. The name takes the rest; the dialog widens, within its screen, where the
+// columns would leave the name less than its own width.
+void FitFileDialogColumns(QFileDialog& Dialog) {
+  auto* view = Dialog.findChild<QTreeView*>();
+  auto* model = Dialog.findChild<QFileSystemModel*>();
+  if (!view || !model) return;
+  QObject::connect(model, &QFileSystemModel::directoryLoaded, view, [&Dialog, view] {
+    QHeaderView* header = view->header();
+    if (header->count() < 2) return;
+    const int nameWidth = header->sectionSize(0);
+    int others = 0;
+    for (int c = 1; c < header->count(); ++c) {
+      if (header->isSectionHidden(c)) continue;
+      const int width =
+          std::max(static_cast<QAbstractItemView*>(view)->sizeHintForColumn(c), header->sectionSizeHint(c));
+      header->resizeSection(c, width);
+      others += width;
+    }
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    const int missing = nameWidth + others - view->viewport()->width();
+    if (missing <= 0) return;
+    const QScreen* screen = Dialog.screen();
+    const int room = screen ? screen->availableGeometry().width() - Dialog.frameGeometry().width() : missing;
+    if (room > 0) Dialog.resize(Dialog.width() + std::min(missing, room), Dialog.height());
+  });
+}
+
 }  // namespace
 
 int FilterEntryOfFileName(const UnicodeString& Filter, int FilterIndex, const UnicodeString& FileName) {
@@ -343,6 +376,7 @@ bool ExecuteFileDialog(TFileDialogRequest& Request) {
     d.setDefaultSuffix(suffixFor(chosen));
   });
   if (!Request.FileName.empty()) d.selectFile(ToQ(Request.FileName));
+  FitFileDialogColumns(d);
   if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return false;
   Request.FileName = FromQ(d.selectedFiles().first());
   Request.FilterIndex = chosen;

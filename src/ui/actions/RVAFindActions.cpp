@@ -79,8 +79,6 @@ bool SearchStep(TrvAction* Sender, TCustomViroZereEdit* E, TrvaFindDialog* Dialo
       case rvssAskUser:
         Wrap = RVAMessageBoxProc(Msg(Down ? rvam_src_ContinueFromStart : rvam_src_ContinueFromEnd, Sender),
                                  Msg(rvam_src_Complete, Sender), MB_YESNO | MB_ICONQUESTION) == IDYES;
-        // Declined: the question was the search's last word, no second box follows it.
-        if (!Wrap) return false;
         break;
       case rvssFromCursor: break;
     }
@@ -91,6 +89,7 @@ bool SearchStep(TrvAction* Sender, TCustomViroZereEdit* E, TrvaFindDialog* Dialo
       if (!Found) SetLinearCaret(E, Saved);
     }
   }
+  // Also after a wrap declined at the question: the report says how the search ended.
   if (!Found)
     RVAMessageBoxProc(RVAFormat(Msg(rvam_src_NotFound, Sender), {Dialog->FindText}), Msg(rvam_src_Complete, Sender),
                       MB_ICONINFORMATION);

@@ -1,5 +1,7 @@
 #include "ui/actions/RVAPopupMenu.h"
 #include <algorithm>
+#include <set>
+#include <string>
 #include <tuple>
 
 #include "engine/editor/RVEdit.h"
@@ -7,6 +9,7 @@
 #include "engine/tables/RVTable.h"
 #include "platform/base/FreeNotify.h"
 #include "platform/ui/DesktopOpen.h"
+#include "platform/ui/MenuLetters.h"
 #include "platform/ui/WaitCursor.h"
 #include "ui/actions/RVAFuncs.h"
 #include "ui/actions/RVAPlugins.h"
@@ -57,73 +60,115 @@ bool CaretAtObject(TCustomViroZereEdit* Editor) {
 
 }  // namespace
 
+std::vector<TRVAPopupEntry> RVAPopupEntries(TRVAPopupPlaces Places, int SuggestionCount) {
+  std::vector<TRVAPopupEntry> r;
+  const auto Act = [&r](const char16_t* ClassName) { r.push_back({TRVAPopupEntry::Action, ClassName}); };
+  const auto Sep = [&r] { r.push_back({}); };
+  if (Places[rvppMisspelling]) {
+    for (int i = 0; i < SuggestionCount; ++i) r.push_back({TRVAPopupEntry::Suggestion, nullptr, i});
+    if (SuggestionCount > 0) Sep();
+    if (Places[rvppIgnoreAll]) r.push_back({TRVAPopupEntry::IgnoreAll});
+    if (Places[rvppAddToDictionary]) r.push_back({TRVAPopupEntry::AddToDictionary});
+    Act(u"TrvActionSpellingCheck");
+    Sep();
+  }
+  Act(u"TrvActionCut");
+  Act(u"TrvActionCopy");
+  Act(u"TrvActionPaste");
+  Sep();
+  Act(u"TrvActionFontEx");
+  Act(u"TrvActionParagraph");
+  Act(u"TrvActionParaList");
+  if (Places[rvppObject]) {
+    Sep();
+    Act(u"TrvActionInsertCaption");
+    Act(u"TrvActionItemProperties");
+  }
+  if (Places[rvppTable]) {
+    Sep();
+    if (Places[rvppCellsBounded]) {
+      Act(u"TrvActionTableInsertRowsAbove");
+      Act(u"TrvActionTableInsertRowsBelow");
+      Sep();
+      Act(u"TrvActionTableInsertColLeft");
+      Act(u"TrvActionTableInsertColRight");
+      if (Places[rvppWholeColumns]) Act(u"TrvActionTableDeleteCols");
+      if (Places[rvppWholeRows]) Act(u"TrvActionTableDeleteRows");
+      Sep();
+      if (!Places[rvppCellEdited]) Act(u"TrvActionFillColor");
+    } else {
+      Act(u"TrvActionFillColor");
+    }
+    Act(Places[rvppMergeable] ? u"TrvActionTableMergeCells" : u"TrvActionTableSplitCells");
+    Act(u"TrvActionTableProperties");
+  }
+  Sep();
+  Act(u"TrvActionInsertHyperlink");
+  return r;
+}
+
 void TRVAPopupMenuHelper::PreparePopup() {
   FPopupMenu->RemoveAllItems();
   if (!FActionList) return;
   TCustomViroZereEdit* Editor = FPopupMenu->GetMenuEditor();
-  TRVAControlPanel* Panel = GetControlPanel();
-  TRVACustomSpellInterface* Spell = Panel->GetSpellInterface();
+  TRVACustomSpellInterface* Spell = GetControlPanel()->GetSpellInterface();
+  TRVAPopupPlaces Places;
+  FSuggestions.clear();
   UnicodeString Word;
   int StyleNo = -1;
   if (Editor && Editor->GetCurrentMisspelling(/*SelectIt=*/false, Word, StyleNo)) {
     FStyleNo = StyleNo;
     GetSuggestions(Editor, Word, StyleNo);
-    for (std::size_t i = 0; i < FSuggestions.size(); ++i)
-      FPopupMenu->AppendCommandItem(EscapeAccelerators(FSuggestions[i]), /*Enabled=*/true, /*Default=*/true,
-                                    [this, i](TObject*) { CorrectMisspelling(static_cast<int>(i)); });
-    if (!FSuggestions.empty()) FPopupMenu->AppendSeparator();
-    if (FPopupMenu->HasIgnoreAllHandler() || (Spell && Spell->Enabled()))
-      FPopupMenu->AppendCommandItem(GetRVAMessage(rvam_spell_IgnoreAll, Panel), /*Enabled=*/true, /*Default=*/false,
-                                    [this](TObject*) { OnIgnoreAll(); });
-    if (FPopupMenu->HasAddHandler() || (Spell && Spell->Enabled()))
-      FPopupMenu->AppendCommandItem(
-          GetRVAMessage(rvam_spell_AddToDictionary, Panel),
-          FPopupMenu->HasAddHandler() || (Spell && Spell->Enabled() && Spell->HasCustomDictionary()), /*Default=*/false,
-          [this](TObject*) { OnAddToDict(); });
-    AddAction(u"TrvActionSpellingCheck");
-    AddAction(nullptr);
+    Places.set(rvppMisspelling);
+    Places.set(rvppIgnoreAll, FPopupMenu->HasIgnoreAllHandler() || (Spell && Spell->Enabled()));
+    Places.set(rvppAddToDictionary, FPopupMenu->HasAddHandler() || (Spell && Spell->Enabled()));
   }
-  AddAction(u"TrvActionCut");
-  AddAction(u"TrvActionCopy");
-  AddAction(u"TrvActionPaste");
-  AddAction(nullptr);
-  AddAction(u"TrvActionFontEx");
-  AddAction(u"TrvActionParagraph");
-  AddAction(u"TrvActionParaList");
   if (Editor) {
-    if (FindAction(u"TrvActionItemProperties") && CaretAtObject(Editor->GetTopLevelEditor())) {
-      AddAction(nullptr);
-      AddAction(u"TrvActionInsertCaption");
-      AddAction(u"TrvActionItemProperties");
-    }
+    Places.set(rvppObject, FindAction(u"TrvActionItemProperties") && CaretAtObject(Editor->GetTopLevelEditor()));
     TCustomViroZereEdit* ItemEditor = nullptr;
     TRVTableItemInfo* Table = nullptr;
     TCustomViroZereEdit* Root = Editor->GetRootEditor() ? Editor->GetRootEditor() : Editor;
     if (Root->GetCurrentItemEx<TRVTableItemInfo>(ItemEditor, Table) && Table) {
-      AddAction(nullptr);
+      Places.set(rvppTable);
       int Top = 0, Left = 0, ColSpan = 0, RowSpan = 0;
       int EditRow = -1, EditCol = -1;
-      const bool CellEdited = Table->GetEditedCell(EditRow, EditCol) != nullptr;
+      Places.set(rvppCellEdited, Table->GetEditedCell(EditRow, EditCol) != nullptr);
       if (Table->GetNormalizedSelectionBounds(/*IncludeEditedCell=*/true, Top, Left, ColSpan, RowSpan)) {
-        AddAction(u"TrvActionTableInsertRowsAbove");
-        AddAction(u"TrvActionTableInsertRowsBelow");
-        AddAction(nullptr);
-        AddAction(u"TrvActionTableInsertColLeft");
-        AddAction(u"TrvActionTableInsertColRight");
-        if (RowSpan == Table->RowCount()) AddAction(u"TrvActionTableDeleteCols");
-        if (ColSpan == Table->GetRows()->GetRow(0)->Count()) AddAction(u"TrvActionTableDeleteRows");
-        AddAction(nullptr);
-        if (!CellEdited) AddAction(u"TrvActionFillColor");
-      } else {
-        AddAction(u"TrvActionFillColor");
+        Places.set(rvppCellsBounded);
+        Places.set(rvppWholeColumns, RowSpan == Table->RowCount());
+        Places.set(rvppWholeRows, ColSpan == Table->GetRows()->GetRow(0)->Count());
       }
-      AddAction(Table->CanMergeSelectedCells(/*AllowMergeRC=*/false) ? u"TrvActionTableMergeCells"
-                                                                     : u"TrvActionTableSplitCells");
-      AddAction(u"TrvActionTableProperties");
+      Places.set(rvppMergeable, Table->CanMergeSelectedCells(/*AllowMergeRC=*/false));
     }
   }
-  AddAction(nullptr);
-  AddAction(u"TrvActionInsertHyperlink");
+  AppendEntries(RVAPopupEntries(Places, static_cast<int>(FSuggestions.size())));
+}
+
+void TRVAPopupMenuHelper::AppendEntries(const std::vector<TRVAPopupEntry>& Entries) {
+  TRVAControlPanel* Panel = GetControlPanel();
+  TRVACustomSpellInterface* Spell = Panel->GetSpellInterface();
+  for (const TRVAPopupEntry& E : Entries) {
+    switch (E.Kind) {
+      case TRVAPopupEntry::Separator: FPopupMenu->AppendSeparator(); break;
+      case TRVAPopupEntry::Action: AddAction(E.ClassName); break;
+      case TRVAPopupEntry::Suggestion:
+        if (E.Index < 0 || E.Index >= static_cast<int>(FSuggestions.size())) break;
+        FPopupMenu->AppendCommandItem(EscapeAccelerators(FSuggestions[static_cast<std::size_t>(E.Index)]),
+                                      /*Enabled=*/true, /*Default=*/true,
+                                      [this, i = E.Index](TObject*) { CorrectMisspelling(i); });
+        break;
+      case TRVAPopupEntry::IgnoreAll:
+        FPopupMenu->AppendCommandItem(GetRVAMessage(rvam_spell_IgnoreAll, Panel), /*Enabled=*/true, /*Default=*/false,
+                                      [this](TObject*) { OnIgnoreAll(); });
+        break;
+      case TRVAPopupEntry::AddToDictionary:
+        FPopupMenu->AppendCommandItem(
+            GetRVAMessage(rvam_spell_AddToDictionary, Panel),
+            FPopupMenu->HasAddHandler() || (Spell && Spell->Enabled() && Spell->HasCustomDictionary()),
+            /*Default=*/false, [this](TObject*) { OnAddToDict(); });
+        break;
+    }
+  }
   FPopupMenu->DropTrailingSeparator();
 }
 
@@ -189,6 +234,35 @@ void TRVAPopupMenu::SetActionList(TCustomActionList* Value) {
         RemoveAllItems();
       }
     });
+}
+
+void TRVAPopupMenu::PrepareFor(TRVAPopupPlaces Places, const std::vector<UnicodeString>& Suggestions) {
+  RemoveAllItems();
+  if (!FHelper->FActionList) return;
+  // Suggestions are offered for a misspelled word only.
+  FHelper->FSuggestions = Places[rvppMisspelling] ? Suggestions : std::vector<UnicodeString>();
+  FHelper->AppendEntries(RVAPopupEntries(Places, static_cast<int>(FHelper->FSuggestions.size())));
+  GiveLetters();
+}
+
+void TRVAPopupMenu::GiveLetters() {
+  // The commands: the actions of the menu at every place first, then the others in the menu's
+  // order; the suggestions (the first items) after them.
+  std::set<std::u16string> everywhere;
+  for (const TRVAPopupEntry& E : RVAPopupEntries(TRVAPopupPlaces(), 0))
+    if (E.ClassName) everywhere.insert(E.ClassName);
+  const int suggestions = static_cast<int>(FHelper->FSuggestions.size());
+  std::vector<UnicodeString*> commands[2], all;
+  for (int i = 0; i < Count(); ++i) {
+    UnicodeString* Caption = &Items(i).Caption;
+    all.push_back(Caption);
+    if (i < suggestions || *Caption == u"-") continue;
+    const TContainedAction* A = ItemAction(i);
+    commands[A && everywhere.count(A->ClassName()) ? 0 : 1].push_back(Caption);
+  }
+  commands[0].insert(commands[0].end(), commands[1].begin(), commands[1].end());
+  GiveEveryCaptionALetter(commands[0]);
+  GiveFreeAccelerators(all, /*ReplaceShared=*/false);
 }
 
 void TRVAPopupMenu::Popup(int X, int Y) {

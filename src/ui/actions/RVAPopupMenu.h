@@ -7,6 +7,7 @@
 // last. The builder talks to the menu only through IRVAPopupMenu.
 #pragma once
 
+#include <bitset>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -48,6 +49,37 @@ class IRVAPopupMenu {
   virtual void CallAddHandler(TCustomViroZereEdit* Editor, const UnicodeString& Word, int StyleNo) = 0;
 };
 
+// What the place of the caret (or the selection) decides about the menu's entries. The builder reads
+// these from the editor and the entries follow from them alone, so every menu the builder can make
+// is RVAPopupEntries of some set of them.
+enum TRVAPopupPlace {
+  rvppMisspelling,      // the caret on a misspelled word
+  rvppIgnoreAll,        // with it: "Ignore All" offered
+  rvppAddToDictionary,  // with it: "Add to Dictionary" offered
+  rvppObject,           // at an object the object-properties command edits
+  rvppTable,            // in a table (a cell edited or cells selected)
+  rvppCellsBounded,     // the table's selection has bounds (cells selected or a cell edited)
+  rvppWholeColumns,     // the bounds span every row
+  rvppWholeRows,        // the bounds span every column
+  rvppCellEdited,       // a cell is being edited
+  rvppMergeable,        // the selected cells can be merged
+  rvppCount
+};
+using TRVAPopupPlaces = std::bitset<rvppCount>;
+
+// One entry of the menu: an action named by its exact class, a separator, a suggestion (its index
+// among the suggestions) or a spelling command.
+struct TRVAPopupEntry {
+  enum TKind { Separator, Action, Suggestion, IgnoreAll, AddToDictionary } Kind = Separator;
+  const char16_t* ClassName = nullptr;
+  int Index = 0;
+  bool operator==(const TRVAPopupEntry&) const = default;
+};
+
+// The entries of the menu at a place with that many suggestions, in order; an action the list
+// lacks is left out when the menu is built, and so are doubled, first and last separators.
+std::vector<TRVAPopupEntry> RVAPopupEntries(TRVAPopupPlaces Places, int SuggestionCount);
+
 class TRVAPopupMenuHelper {
  public:
   explicit TRVAPopupMenuHelper(IRVAPopupMenu* Menu) : FPopupMenu(Menu) {}
@@ -57,6 +89,8 @@ class TRVAPopupMenuHelper {
   void AddAction(const char16_t* ClassName);
   void GetSuggestions(TCustomViroZereEdit* Editor, const UnicodeString& Word, int StyleNo);
   void PreparePopup();
+  // Appends the entries as items (suggestions from FSuggestions), without a last separator.
+  void AppendEntries(const std::vector<TRVAPopupEntry>& Entries);
   void CorrectMisspelling(int ItemIndex);
   void OnIgnoreAll();
   void OnAddToDict();
@@ -95,12 +129,14 @@ class TRVAPopupMenu : public TPopupMenu, public IRVAPopupMenu {
 
   // Builds the items, then shows the menu.
   void Popup(int X, int Y) override;
-  // Builds the items without showing them (what Popup does first); the suggestions, which are
-  // words, get the letters the commands leave free as their accelerators.
+  // Builds the items without showing them (what Popup does first), then gives them their letters
+  // (GiveLetters).
   void PreparePopup() {
     FHelper->PreparePopup();
-    AddMissingAccelerators(*this);
+    GiveLetters();
   }
+  // Builds the items the menu shows at a place with those suggestions, as PreparePopup does.
+  void PrepareFor(TRVAPopupPlaces Places, const std::vector<UnicodeString>& Suggestions);
   // The action behind item Index (null for separators, suggestions and spelling commands).
   TContainedAction* ItemAction(int Index) const;
   bool ItemIsDefault(int Index) const;
@@ -131,6 +167,15 @@ class TRVAPopupMenu : public TPopupMenu, public IRVAPopupMenu {
   void CallAddHandler(TCustomViroZereEdit* Editor, const UnicodeString& Word, int StyleNo) override;
 
  private:
+  // Every key reaches one entry. The commands keep their catalogue letters where they can, those
+  // the menu shows at every place (the clipboard, formatting and link commands) first; a command
+  // whose letter one before it has takes another letter of its caption, moving others to other
+  // letters of theirs only where none is free. The suggestions, which are words, get the letters
+  // the commands leave free; one whose letters are all taken has no key, on purpose: taking a
+  // command's letter would break that command's key, and the suggestion is still reached with the
+  // arrows.
+  void GiveLetters();
+
   std::unique_ptr<TRVAPopupMenuHelper> FHelper;
   std::vector<TContainedAction*> FItemActions;
   std::vector<bool> FItemDefault;

@@ -633,6 +633,39 @@ TEST_F(LiveSpellEditor, TheCheckAfterAnEditCoversTheEditedParagraphsOnly) {
   }
 }
 
+// Many paragraphs changed in one step (as Replace All changes them), undone and redone: every
+// paragraph keeps its marks, also those between the changed ones and the first of them.
+TEST_F(LiveSpellEditor, UndoAndRedoOfManyChangesLeaveEveryParagraphMarked) {
+  TWatchdog watchdog(HangSeconds);
+  constexpr int Paragraphs = 400;
+  for (int i = 0; i < Paragraphs; ++i) Add(u"teh alpha", 0, 0);
+  Start();
+  ASSERT_TRUE(WaitParked());
+  const auto unmarked = [&] {
+    std::vector<int> r;
+    for (int i = 0; i < Paragraphs; ++i)
+      if (!Data->GetItem(i)->IsMisspelled(1)) r.push_back(i);
+    return r;
+  };
+  ASSERT_EQ(unmarked(), std::vector<int>{});
+  Editor->BeginUndoGroup2(rvutInsert);
+  for (int i = 3; i < Paragraphs; i += 7) {
+    Data->SetSelectionBounds(i, 5, i, 10);
+    Editor->InsertText(u"beta");
+  }
+  Editor->EndUndoGroup2(rvutInsert);
+  ASSERT_TRUE(WaitParked());
+  EXPECT_EQ(unmarked(), std::vector<int>{}) << "after the changes";
+  Editor->Undo();
+  ASSERT_TRUE(WaitParked());
+  EXPECT_EQ(ToUtf8(Data->GetItemTextW(3)), "teh alpha");
+  EXPECT_EQ(unmarked(), std::vector<int>{}) << "after undo";
+  Editor->Redo();
+  ASSERT_TRUE(WaitParked());
+  EXPECT_EQ(ToUtf8(Data->GetItemTextW(3)), "teh beta");
+  EXPECT_EQ(unmarked(), std::vector<int>{}) << "after redo";
+}
+
 // While the person's input comes, the first pass checks only the paragraphs the view shows (also
 // one typed into there, ahead of the pass) and leaves the rest of the document; once the input
 // stops it checks the rest.

@@ -4,6 +4,8 @@
 // transforms.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <stdexcept>
 
@@ -20,6 +22,7 @@
 #include "platform/ui/OfficeRadio.h"
 #include "platform/ui/SpinEdit.h"
 #include "platform/ui/StdDialogs.h"
+#include "support/Patience.h"
 
 namespace {
 
@@ -159,6 +162,30 @@ TEST_F(DlgFormFixture, TextsThatLookLikeMarkupAreShownAsTheyAre) {
     EXPECT_EQ(seen.Text, text);
     EXPECT_FALSE(seen.Markup);
   }
+}
+
+// The file dialog's detail view shows the size, type and date of a file whole, in English and in
+// German (whose dates are written otherwise).
+TEST_F(DlgFormFixture, TheFileDialogShowsItsColumnsWhole) {
+  if (!GuiSessionRunning()) GTEST_SKIP() << "needs the toolkit";
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "file-dialog-columns";
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "a document with a long name.rtf") << "{\\rtf1 x}";
+  for (const char* locale : {"en_US", "de"}) {
+    SCOPED_TRACE(locale);
+    SetToolkitLanguage(locale);
+    TFileDialogRequest r;
+    r.Title = u"Open";
+    r.Filter = u"All files|*";
+    r.InitialDir = UnicodeString(dir.u16string());
+    const TSeenFileDialog seen = WatchFileDialog([&] { ExecuteFileDialog(r); }, patience::Seconds);
+    ASSERT_TRUE(seen.Seen);
+    std::string entry;
+    for (const UnicodeString& e : seen.FirstEntry) entry += UnicodeToUtf8(e) + " | ";
+    EXPECT_TRUE(seen.ColumnsWhole) << entry;
+  }
+  SetToolkitLanguage("");
+  std::filesystem::remove_all(dir);
 }
 
 TEST(ToolkitLanguage, TheToolkitsTextsFollowTheLanguage) {

@@ -231,12 +231,13 @@ TEST_F(FindReplace, SearchWrapsOnlyWhenItMakesSenseAndTheUserAgrees) {
   D->PressFindNext();
   EXPECT_EQ(Editor.GetSelTextW(), u"alpha");
   EXPECT_EQ(Boxes.size(), 1u);
-  // No: the question was the last word, no report follows it; the caret stays.
+  // No: the question, then the report; the caret stays.
   Boxes.clear();
   Answer = IDNO;
   Caret(7);
   D->PressFindNext();
-  EXPECT_EQ(Boxes, (std::vector<std::u16string>{u"The end of the document is reached, continue from the beginning?"}));
+  EXPECT_EQ(Boxes, (std::vector<std::u16string>{u"The end of the document is reached, continue from the beginning?",
+                                                u"Search string 'alpha' not found."}));
   EXPECT_FALSE(Editor.SelectionExists());
   EXPECT_EQ(Editor.GetOffsetInCurItem(), 8);
 }

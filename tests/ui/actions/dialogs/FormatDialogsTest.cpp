@@ -148,16 +148,18 @@ TEST_F(FormatDialogs, FontDialogSizeInTheInterfaceLanguagesSeparator) {
     const char16_t* Language;
     const char16_t* Shown;
     const char16_t* DefaultScript;
-  } Cases[] = {{u"German", u"10,5", u"(Standard)"},
-               {u"Russian", u"10,5", u"(По умолчанию)"},
-               {u"English (US)", u"10.5", u"(Default)"}};
+    const char16_t* ScriptLabel;  // the word the language's word processors use
+  } Cases[] = {{u"German", u"10,5", u"(Standard)", u"&Zeichensatz:"},
+               {u"Russian", u"10,5", u"(По умолчанию)", u"&Набор символов:"},
+               {u"English (US)", u"10.5", u"(Default)", u"Sc&ript:"}};
   for (const auto& c : Cases) {
     Panel->SetLanguage(c.Language);
     for (const char16_t typed : {u'.', u','}) {
       SCOPED_TRACE(UnicodeToUtf8(c.Language) + " " + static_cast<char>(typed));
-      UnicodeString shown, typedText, defaultScript;
+      UnicodeString shown, typedText, defaultScript, scriptLabel;
       OnDialog<TfrmRVFont>([&](TfrmRVFont& D) {
         shown = D.cmbSize->GetCaption();
+        scriptLabel = D.lblScript->GetCaption();
         defaultScript = D.cmbCharset->ItemText(D.cmbCharset->IndexOfCharset(DEFAULT_CHARSET));
         D.cmbSize->SetCaption({});
         for (const char16_t ch : {u'1', u'2', typed, u'5'}) D.cmbSize->TypeChar(ch);
@@ -169,6 +171,7 @@ TEST_F(FormatDialogs, FontDialogSizeInTheInterfaceLanguagesSeparator) {
       F.ExecuteTarget(&Editor);
       EXPECT_EQ(shown, c.Shown);
       EXPECT_EQ(defaultScript, c.DefaultScript);
+      EXPECT_EQ(scriptLabel, c.ScriptLabel);
       EXPECT_EQ(typedText, UnicodeString(u"12") + c.Shown[2] + u"5");
       EXPECT_EQ(ItemFont(0)->SizeDouble, 25);
       Editor.SelectAll();
