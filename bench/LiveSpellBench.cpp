@@ -7,7 +7,13 @@
 //
 // The second pair does the same with the spelling component as the checker (the en_US and ru_RU
 // dictionaries of Debian's packages): the editor's live-spelling pass against the plain loop
-// asking the component about the same words.
+// asking the component about the same words, each pass a first one (the component's answers for
+// the words it met forgotten before it).
+//
+// The corpus pair: the first pass over the corpus-like document (SpellBench's with paragraphs of
+// Latin filler and made-up words) at 300 and 3,000 pages by a fresh component naming every
+// installed dictionary as the program does, beside the same with the dictionaries of the
+// document's own languages alone (en_US and ru_RU).
 //
 // The third group is the work after a key: a misspelt word typed into a paragraph in the middle
 // of a 30-page and a 3,000-page document with live spelling, beside the same keys without it and
@@ -17,6 +23,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -145,6 +152,8 @@ void BM_LiveSpellingPass_HunSpell(benchmark::State& state) {
   for (auto _ : state) {
     d.Words = 0;
     d.MisspelledWords = 0;
+    // Each pass a first one: the component keeps its answers for the words it met.
+    d.Speller.ForgetAnswers();
     RunLiveSpellingPass(*d.V);
     words = d.Words;
     misspelled = d.MisspelledWords;
@@ -162,11 +171,82 @@ void BM_LiveSpellingPass_HunSpellPlainLoop(benchmark::State& state) {
   long long words = 0;
   for (auto _ : state) {
     d.Words = 0;
+    d.Speller.ForgetAnswers();
     CheckEveryWord(d.V->GetRVData(), d.V.get(), d.Checker);
     words = d.Words;
   }
   ReportWords(state, static_cast<double>(words));
 }
+
+// ---- the corpus-like document with every installed dictionary ---------------------------------
+
+// The document of SpellBench with paragraphs of Latin filler and made-up words (which the English
+// and Russian dictionaries reject) at Pages pages, in a viewer.
+struct TCorpusDoc {
+  TRVStyle Sheet{nullptr};
+  std::unique_ptr<TViroZere> V;
+
+  explicit TCorpusDoc(int Pages) {
+    SetGeneratedDocumentStyles(Sheet);
+    V = std::make_unique<TViroZere>(nullptr);
+    V->SetStyle(&Sheet);
+    BuildSpellingDocument(*V->GetRVData(), Pages, /*Filler=*/true);
+  }
+};
+
+TCorpusDoc& CorpusDoc(int Pages) {
+  static std::map<int, TCorpusDoc*> docs;
+  TCorpusDoc*& d = docs[Pages];
+  if (!d) d = new TCorpusDoc(Pages);
+  return *d;
+}
+
+// A folder of links to the machine's en_US and ru_RU dictionaries: the document's own languages.
+const char16_t* OwnLanguagesFolder() {
+  static const std::u16string folder = [] {
+    const std::string dir = std::filesystem::temp_directory_path().string() + "/tavrelo-livespell-own-languages";
+    std::filesystem::create_directories(dir);
+    for (const char* file : {"en_US.aff", "en_US.dic", "ru_RU.aff", "ru_RU.dic"}) {
+      std::error_code ec;
+      std::filesystem::remove(dir + "/" + file, ec);
+      std::filesystem::create_symlink(std::string("/usr/share/hunspell/") + file, dir + "/" + file, ec);
+    }
+    return Utf8ToUnicode(dir);
+  }();
+  return folder.c_str();
+}
+
+// The pass over the corpus-like document as the program's first pass after opening it: a fresh
+// component names the dictionaries of Folder as the program does (each loading its words at the
+// first word that needs it, in the worker), then the pass to its end. Counters: the words the
+// dictionaries were asked about and the dictionaries loaded.
+void CorpusPass(benchmark::State& state, const char16_t* Folder) {
+  TCorpusDoc& d = CorpusDoc(static_cast<int>(state.range(0)));
+  double asked = 0, loaded = 0;
+  for (auto _ : state) {
+    TRVHunSpell speller(nullptr);
+    speller.SetCustomDictionaryFileName(u"/nonexistent/customdic.txt");
+    speller.SetDictDir(Folder);
+    speller.SetPreferredLanguages({u"en", u"en", u"ru"});
+    speller.LoadDictionaries({u"en", u"ru"}, rvdlWhenNeeded);
+    speller.LoadDictionaries({}, rvdlWhenNeeded);
+    RVConnectLiveSpelling(d.V.get(), &speller);
+    RunLiveSpellingPass(*d.V);
+    RVConnectLiveSpelling(d.V.get(), nullptr);
+    asked = loaded = 0;
+    for (int i = 0; i < speller.GetDictionaries()->Count(); ++i) {
+      asked += static_cast<double>(speller.GetDictionaries()->Items(i)->GetAsked());
+      loaded += speller.GetDictionaries()->Items(i)->GetActive();
+    }
+  }
+  state.counters["asked"] = asked;
+  state.counters["loaded"] = loaded;
+}
+
+void BM_LiveSpellingPass_Corpus(benchmark::State& state) { CorpusPass(state, u"/usr/share/hunspell"); }
+
+// The peer: the same with the dictionaries of the document's languages alone.
+void BM_LiveSpellingPass_Corpus_OwnLanguages(benchmark::State& state) { CorpusPass(state, OwnLanguagesFolder()); }
 
 // ---- the work after a key ---------------------------------------------------------------------
 
@@ -344,6 +424,12 @@ BENCHMARK(BM_LiveSpellingPass)->MeasureProcessCPUTime()->Unit(benchmark::kMillis
 BENCHMARK(BM_LiveSpellingPass_PlainLoop)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LiveSpellingPass_HunSpell)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LiveSpellingPass_HunSpellPlainLoop)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LiveSpellingPass_Corpus)->Arg(300)->Arg(3000)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LiveSpellingPass_Corpus_OwnLanguages)
+    ->Arg(300)
+    ->Arg(3000)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LiveSpellingAfterKey)->Arg(30)->Arg(3000)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LiveSpellingAfterKey_NoSpelling)
     ->Arg(30)

@@ -3,7 +3,8 @@
 // English and Russian dictionaries of /usr/share/hunspell, beside the same words handed straight
 // to the library through the platform's Hunspell layer (the words already in UTF-8, the two
 // dictionaries asked in the same order) in the same program. The difference is the component's
-// own cost: its lock, the word lists, and recoding each word from UTF-16.
+// own cost: its lock, the word lists, and recoding each word from UTF-16, less what its answers
+// kept for the words met before save (each pass starts without them).
 // - BM_SpellDocument: TRVHunSpell::Spell on every word, no language given;
 // - BM_SpellDocument_Library: hunspell_spell on each dictionary until one accepts the word;
 // - BM_LiveSpellingPass_Hunspell: the viewer's live-spelling pass over the same document with the
@@ -30,35 +31,6 @@
 
 namespace {
 
-// clang-format off
-const char16_t* const kRussian[] = {
-    u"и", u"в", u"не", u"на", u"что", u"с", u"по", u"это", u"как", u"он", u"документ", u"страница",
-    u"абзац", u"река", u"камень", u"книга", u"счёт", u"столбец", u"квартал", u"между", u"соглашение",
-    u"обстоятельства", u"ответственность", u"приблизительно", u"значительный", u"развитие",
-    u"правительство", u"информация", u"опыт", u"окружающая", u"различный", u"важный", u"следующий",
-    u"без", u"через", u"потому", u"однако", u"пример", u"вопрос", u"дети", u"утро", u"вечер", u"окно",
-    u"гавань", u"библиотека", u"фонарь", u"сад", u"луг", u"деревня", u"путешествие", u"кухня",
-    u"погода", u"письмо", u"число", u"люди", u"маленький", u"должен", u"вокруг", u"после", u"под",
-    u"годы", u"государство", u"мир", u"дом", u"вода", u"свет", u"большой", u"великий", u"ранний",
-    u"часто", u"никогда", u"снова", u"ещё", u"довольно", u"Москва", u"Новосибирск", u"Тавреллопад",
-    u"превет", u"малако", u"харошый", u"сабака"};
-// clang-format on
-constexpr int kRussianSize = sizeof kRussian / sizeof *kRussian;
-
-// The generated document and Russian paragraphs of 40 to 120 words, a quarter as many.
-void BuildDocument(TCustomRVData& Doc) {
-  const TGeneratedDocumentInfo info = GenerateDocument(Doc, {.Seed = 7, .Pages = 300, .Pictures = false});
-  TGenRandom r(11);
-  for (int p = 0; p < info.Paragraphs / 4; ++p) {
-    std::u16string s;
-    for (int w = r.Range(40, 120); w > 0; --w) {
-      if (!s.empty()) s += r.Chance(8) ? u", " : u" ";
-      s += kRussian[r.Range(0, kRussianSize - 1)];
-    }
-    Doc.AddNL(s + u".", gtsBody, gpsBody);
-  }
-}
-
 struct TSpellWords {
   TRVStyle Sheet{nullptr};
   std::unique_ptr<TRVPlainRootData> Doc;
@@ -71,7 +43,7 @@ struct TSpellWords {
   TSpellWords() {
     SetGeneratedDocumentStyles(Sheet);
     Doc = std::make_unique<TRVPlainRootData>(&Sheet);
-    BuildDocument(*Doc);
+    BuildSpellingDocument(*Doc, 300);
     // The words as the live spelling cuts them: at delimiters, "&" and edge apostrophes.
     ForEachSpellingWord(*Doc, [this](const TRVUnicodeString& Word, int) {
       Words.push_back(Word);
@@ -101,6 +73,8 @@ void BM_SpellDocument(benchmark::State& state) {
   long long misspelled = 0;
   for (auto _ : state) {
     misspelled = 0;
+    // Each pass a first one: the component keeps its answers for the words it met.
+    w.Speller->ForgetAnswers();
     for (const TRVUnicodeString& word : w.Words) misspelled += !w.Speller->Spell(word);
   }
   ReportWords(state, static_cast<double>(w.Words.size()), static_cast<double>(misspelled));
@@ -133,7 +107,7 @@ struct TLiveSpelling {
   explicit TLiveSpelling(TSpellWords& w) {
     V = std::make_unique<TViroZere>(nullptr);
     V->SetStyle(&w.Sheet);
-    BuildDocument(*V->GetRVData());
+    BuildSpellingDocument(*V->GetRVData(), 300);
     V->OnSpellingCheck = [this, &w](TObject*, const TRVUnicodeString& Word, int, bool& Misspelled) {
       ++Words;
       Misspelled = !w.Speller->Spell(Word);
@@ -148,6 +122,7 @@ void BM_LiveSpellingPass_Hunspell(benchmark::State& state) {
   static TLiveSpelling* live = new TLiveSpelling(w);
   for (auto _ : state) {
     live->Words = live->Misspelled = 0;
+    w.Speller->ForgetAnswers();
     RunLiveSpellingPass(*live->V);
   }
   ReportWords(state, static_cast<double>(live->Words), static_cast<double>(live->Misspelled));

@@ -12,6 +12,8 @@
 #include "engine/viewer/RVViroZere.h"
 #include "engine/viewer/RVWordEnumThread.h"
 #include "platform/base/Threads.h"
+#include "support/GeneratedDocument.h"
+#include "support/RTFSample.h"
 
 namespace {
 
@@ -42,6 +44,39 @@ void ForEachSpellingWord(TCustomRVData& Data, TWord&& Word) {
       Word(static_cast<const TRVUnicodeString&>(word), styleNo);
     }
   }
+}
+
+// clang-format off
+inline const char16_t* const kRussian[] = {
+    u"и", u"в", u"не", u"на", u"что", u"с", u"по", u"это", u"как", u"он", u"документ", u"страница",
+    u"абзац", u"река", u"камень", u"книга", u"счёт", u"столбец", u"квартал", u"между", u"соглашение",
+    u"обстоятельства", u"ответственность", u"приблизительно", u"значительный", u"развитие",
+    u"правительство", u"информация", u"опыт", u"окружающая", u"различный", u"важный", u"следующий",
+    u"без", u"через", u"потому", u"однако", u"пример", u"вопрос", u"дети", u"утро", u"вечер", u"окно",
+    u"гавань", u"библиотека", u"фонарь", u"сад", u"луг", u"деревня", u"путешествие", u"кухня",
+    u"погода", u"письмо", u"число", u"люди", u"маленький", u"должен", u"вокруг", u"после", u"под",
+    u"годы", u"государство", u"мир", u"дом", u"вода", u"свет", u"большой", u"великий", u"ранний",
+    u"часто", u"никогда", u"снова", u"ещё", u"довольно", u"Москва", u"Новосибирск", u"Тавреллопад",
+    u"превет", u"малако", u"харошый", u"сабака"};
+// clang-format on
+constexpr int kRussianSize = sizeof kRussian / sizeof *kRussian;
+
+// The generated document of Pages pages and Russian paragraphs of 40 to 120 words, a quarter as
+// many; with Filler, the corpus-like document: paragraphs of Latin filler and made-up words too,
+// an eighth as many (tests/support/RTFSample.h).
+inline void BuildSpellingDocument(TCustomRVData& Doc, int Pages, bool Filler = false) {
+  const TGeneratedDocumentInfo info = GenerateDocument(Doc, {.Seed = 7, .Pages = Pages, .Pictures = false});
+  TGenRandom r(11);
+  for (int p = 0; p < info.Paragraphs / 4; ++p) {
+    std::u16string s;
+    for (int w = r.Range(40, 120); w > 0; --w) {
+      if (!s.empty()) s += r.Chance(8) ? u", " : u" ";
+      s += kRussian[r.Range(0, kRussianSize - 1)];
+    }
+    Doc.AddNL(s + u".", gtsBody, gpsBody);
+  }
+  for (int p = 0; Filler && p < info.Paragraphs / 8; ++p)
+    Doc.AddNL(rtf_sample_detail::FillerText(r, r.Range(30, 90)) + u".", gtsBody, gpsBody);
 }
 
 // Starts the viewer's live spelling and serves the worker until it has parked after its pass.

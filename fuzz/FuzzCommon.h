@@ -68,8 +68,9 @@ inline std::string Bytes(const std::uint8_t* data, std::size_t size) {
   return std::string(reinterpret_cast<const char*>(data), size);
 }
 
-// Inputs beyond this are cut: the readers' cost grows with the input and bigger inputs find
-// nothing the small ones do not.
-constexpr std::size_t MaxInput = 256 * 1024;
+// Inputs beyond this are not read: the readers' cost grows with the input. It lies past every
+// buffer of the readers and writers (the largest, the XML writer's blocks, are 1 MB), so that a
+// picture or a run of text as large as a photograph's reaches each buffer's edge and beyond.
+constexpr std::size_t MaxInput = 2 * 1024 * 1024;
 
 }  // namespace fuzz

@@ -11,16 +11,17 @@
 #include "FuzzCommon.h"
 #include "StreamFixtures.h"
 #include "StyleFuzz.h"
-#include "engine/foundation/RVClasses.h"
 #include "engine/document/RVBreakItem.h"
-#include "engine/document/RVLayoutInfo.h"
-#include "engine/document/RVLabelItem.h"
-#include "engine/document/RVNoteItems.h"
-#include "engine/document/RVTextItems.h"
-#include "engine/foundation/RVFMisc.h"
 #include "engine/document/RVGraphicItem.h"
-#include "engine/tables/RVTable.h"
+#include "engine/document/RVLabelItem.h"
+#include "engine/document/RVLayoutInfo.h"
+#include "engine/document/RVNoteItems.h"
+#include "engine/document/RVSavingData.h"
+#include "engine/document/RVTextItems.h"
+#include "engine/foundation/RVClasses.h"
+#include "engine/foundation/RVFMisc.h"
 #include "engine/styles/StyleTemplate.h"
+#include "engine/tables/RVTable.h"
 #include "formats/xml/RVXMLComponent.h"
 #include "platform/base/IniFiles.h"
 #include "platform/base/NLS.h"
@@ -30,6 +31,7 @@
 #include "platform/graphics/Metafile.h"
 #include "platform/graphics/Png.h"
 #include "platform/graphics/WicImage.h"
+#include "support/PhotoSamples.h"
 
 namespace fs = std::filesystem;
 
@@ -405,6 +407,59 @@ void XMLDocuments() {
   Seed("XMLDoc", "ignore", Mode(0, xml), 1);
 }
 
+// A photograph as the readers meet it: noise that does not compress, past their 64 KB buffers
+// (a PNG of 72 KB, a JPEG and a GIF of about 80 KB, a bitmap of 170 KB), alone for the picture
+// targets and in a document of each format: RTF with the picture as digits and as binary data, a page with it as
+// Base64 in the location, the native format in both forms, and XML.
+void Photos() {
+  const std::string png = photo_samples::NoisePng(160, 150);
+  Seed("Png", "photo.png", png);
+  Seed("Jpeg", "photo.jpg", Mode(0, photo_samples::NoiseJpeg(200, 200)), 1);
+  {
+    TBitmap bmp;
+    bmp.FromPixels(photo_samples::Noise(240, 240, 3));
+    bmp.SetPixelFormat(pf24bit);
+    Seed("Bitmap", "photo.bmp", Mode(0, Saved(bmp)), 1);
+    TGIFImage gif;
+    gif.Assign(&bmp);
+    Seed("Gif", "photo.gif", Saved(gif));
+  }
+  TRVStyle sheet(nullptr);
+  while (sheet.TextStyles()->Count() < 3) sheet.TextStyles()->Add();
+  while (sheet.ParaStyles()->Count() < 2) sheet.ParaStyles()->Add();
+  TRVPlainRootData doc(&sheet);
+  doc.SetFlags(doc.GetFlags() + rvflRoot);
+  doc.AddNL(u"A photo:", 0, 0);
+  doc.AddItem(u"photo", new TRVGraphicItemInfo(&doc, photo_samples::PictureOf(png), rvvaBaseline));
+  doc.AddNL(u"after it", 1, 1);
+  for (const bool binary : {false, true}) {
+    TRVDataRootProperties* rp = doc.GetRootProperties();
+    binary ? rp->RTFOptions.Include(rvrtfSavePicturesBinary) : rp->RTFOptions.Exclude(rvrtfSavePicturesBinary);
+    TMemoryStream rtf;
+    TRVRTFSavingData data;
+    doc.SaveRTFToStream(&rtf, /*SelectionOnly=*/false, 0, clWindow, nullptr, &data, rvrtfdtMain,
+                        /*CompleteDocument=*/true, /*HiddenParent=*/false);
+    Seed("RTF", binary ? "photo-binary.rtf" : "photo.rtf", Bytes(rtf));
+    Seed("RTFDoc", binary ? "photo-binary.rtf" : "photo.rtf", Mode(2 | 8, Bytes(rtf)), 1);
+    binary ? rp->RVFOptions.Include(rvfoSaveBinary) : rp->RVFOptions.Exclude(rvfoSaveBinary);
+    TMemoryStream rvf;
+    doc.SaveRVFToStream(&rvf, /*SelectionOnly=*/false, clNone, nullptr, nullptr, /*Root=*/true);
+    Seed("RVFDoc", binary ? "photo-binary" : "photo-hex", Mode(binary ? 4 : 0, Bytes(rvf)), 1);
+  }
+  Seed("HTMLImport", "photo.html",
+       Mode(1 | 64, "<html><body><p>A photo: <img src=\"data:image/png;base64," +
+                        photo_samples::Base64(png, /*Lines=*/true) + "\"> after it</p></body></html>"),
+       1);
+  TXMLTree tree(u"UTF-8");
+  TRVXMLWriteContext ctx;
+  ctx.Style = &sheet;
+  WriteDocumentDataToXML(&doc, tree.Items.AddTag("rvxml", &tree, &tree, /*UTF8=*/false), ctx, /*SaveStyles=*/true,
+                         /*SaveStyleNames=*/true, /*SaveDocParameters=*/true);
+  TMemoryStream xml;
+  tree.SaveToStream(xml, /*Tabs=*/true);
+  Seed("XMLDoc", "photo", Mode(1, Bytes(xml)), 1);
+}
+
 // The draw items of a formatted document as the formatting stream keeps them: an empty list and
 // one of every kind with the items' own blocks.
 void FormattingStreams() {
@@ -436,6 +491,7 @@ int main(int argc, char** argv) {
   Documents();
   TableDocuments();
   XMLDocuments();
+  Photos();
   FormattingStreams();
   return 0;
 }

@@ -24,7 +24,15 @@ pinned to the same core, each start a process of its own with fresh settings and
   showing that file's HTML), opened with the caret on its middle page in a start of its own;
 - idle: the CPU used over a period while nothing happens, once the window has settled;
 - memory: the peak resident memory (VmHWM) at the end, and the resident memory then (VmRSS): a
-  peak above it was passed on the way.
+  peak above it was passed on the way;
+- spelling: the corpus-like document (ProgramBenchFiles --corpus: the generated document with
+  paragraphs of Latin filler and made-up words) from the command line with the machine's
+  dictionaries: the live-spelling pass's CPU (that of the threads beside the main one, from the
+  start to when they stop using the processor), the same with only the document's own languages'
+  dictionaries (en_US and ru_RU copied into a folder mounted over /usr/share/hunspell in a mount
+  namespace of the program's own; the row is left out where unshare cannot make one), and the idle
+  CPU after opening (over --idle seconds once the pass has ended; the plain widget program over the
+  same seconds after its first page, --settle seconds on).
 
 The programs tell their moments on standard error when TAVRELOPAD_STARTUP_TIMING is set (the
 program: docs/libraries/app_shell.md; the widget program: src/platform/ui/TextEditPeer.h), each
@@ -32,12 +40,14 @@ with the monotonic clock's reading, which this script reads too, and the process
 
   scripts/bench-program.py [--build DIR] [--pages 300,3000] [--rounds 3] [--keys 15]
                            [--idle 30] [--settle 12] [--core 5] [--starts 0] [--skip-build]
+                           [--no-spelling]
 
 --starts N adds N empty starts of each program, alternating, before the rounds: the start rows
 then hold the medians of N + rounds starts, steadier than a few rounds on a loaded machine.
 
 Needs Xvfb and xdotool (scripts/setup.sh installs them); runs itself under tests/checks/xvfb.sh
-when no display is set. Prints a Markdown table of the medians and their ratios.
+when no display is set. Prints a Markdown table of the medians and their ratios (--no-spelling
+leaves the spelling rows out).
 """
 import argparse
 import hashlib
@@ -124,6 +134,106 @@ class Run:
         self.proc.kill()
         self.proc.wait()
         shutil.rmtree(self.home, ignore_errors=True)
+
+
+def beside_main_cpu_ms(run):
+    """The CPU of the threads beside the main one, ended ones too: the process's less the main
+    thread's."""
+    with open(f"/proc/{run.proc.pid}/task/{run.proc.pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return run.cpu_ms() - (int(fields[11]) + int(fields[12])) * 1000.0 / os.sysconf("SC_CLK_TCK")
+
+
+def spelling_pass(name, argv_doc, args, cache, results, row):
+    """The corpus-like document opened; the CPU of the threads beside the main one until they have
+    used none for two seconds (at least three seconds after the first page, when the dictionaries
+    have been named), in row; then, when row is the machine's dictionaries', the idle CPU over
+    args.idle seconds."""
+    run = Run(argv_doc, args.core, {}, cache)
+    try:
+        if not run.wait_line("first page", timeout=600):
+            sys.exit(f"{name}: no first page painted ({row})")
+        opened = time.monotonic()
+        last, still = beside_main_cpu_ms(run), 0
+        while time.monotonic() - opened < 600:
+            time.sleep(0.5)
+            now = beside_main_cpu_ms(run)
+            still = still + 1 if now - last < 5 else 0
+            last = now
+            if still >= 4 and time.monotonic() - opened >= 3:
+                break
+        results.setdefault(row, []).append(last)
+        if "machine" in row:
+            before = run.cpu_ms()
+            time.sleep(args.idle)
+            results.setdefault("idle CPU % after opening", []).append((run.cpu_ms() - before) / (args.idle * 10.0))
+    finally:
+        run.end()
+
+
+def idle_after_open(name, argv_doc, args, cache, results):
+    """The plain widget program's idle CPU over args.idle seconds, args.settle seconds after its
+    first page."""
+    run = Run(argv_doc, args.core, {}, cache)
+    try:
+        if not run.wait_line("first page", timeout=600):
+            sys.exit(f"{name}: no first page painted (idle after opening)")
+        time.sleep(args.settle)
+        before = run.cpu_ms()
+        time.sleep(args.idle)
+        results.setdefault("idle CPU % after opening", []).append((run.cpu_ms() - before) / (args.idle * 10.0))
+    finally:
+        run.end()
+
+
+def own_languages_folder(files):
+    """A folder holding copies of the en_US and ru_RU dictionaries, and whether the program can be
+    started with it mounted over /usr/share/hunspell (a mount namespace of its own)."""
+    folder = os.path.join(files, "own-languages")
+    os.makedirs(folder, exist_ok=True)
+    for language in ("en_US", "ru_RU"):
+        for ext in (".aff", ".dic"):
+            src = os.path.join("/usr/share/hunspell", language + ext)
+            if not os.path.exists(src):
+                return folder, False
+            shutil.copyfile(src, os.path.join(folder, language + ext))
+    ok = subprocess.run(["unshare", "-rm", "sh", "-c", 'mount --bind "$0" /usr/share/hunspell', folder],
+                        capture_output=True).returncode == 0 if shutil.which("unshare") else False
+    return folder, ok
+
+
+def spelling_rows(program, peer, files, pages, args, caches):
+    """The spelling rows of the corpus-like document at pages, medians of args.rounds rounds."""
+    subprocess.run([os.path.join(args.build, "ProgramBenchFiles"), "--corpus", files, str(pages)], check=True,
+                   env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
+    rtf, html = (os.path.join(files, f"c{pages}.{e}") for e in ("rtf", "html"))
+    folder, mountable = own_languages_folder(files)
+    if not mountable:
+        print("no mount namespace: the row of the document's own languages is left out", flush=True)
+    dictionaries = sorted(f[:-4] for f in os.listdir("/usr/share/hunspell") if f.endswith(".dic"))
+    ours, theirs = {}, {}
+    all_row, own_row = "spelling pass CPU, the machine's dictionaries", "spelling pass CPU, en_US and ru_RU"
+    for r in range(args.rounds):
+        spelling_pass("ours", [program, rtf], args, caches["ours"], ours, all_row)
+        if mountable:
+            spelling_pass("ours", ["unshare", "-rm", "sh", "-c", 'mount --bind "$0" /usr/share/hunspell && exec "$@"',
+                                   folder, program, rtf], args, caches["ours"], ours, own_row)
+        idle_after_open("peer", [peer, html], args, caches["peer"], theirs)
+        print(f"spelling round {r + 1} of {args.rounds} done ({pages} pages), load {os.getloadavg()[0]:.1f}",
+              flush=True)
+    print(f"\nthe corpus-like document at {pages} pages, medians of {args.rounds} rounds; dictionaries of the"
+          f" machine: {', '.join(dictionaries)}\n")
+    print("| measure | ours | peer | ratio |")
+    print("|---|---|---|---|")
+    a = statistics.median(ours[all_row])
+    if own_row in ours:
+        b = statistics.median(ours[own_row])
+        print(f"| {all_row} | {a:.0f} ms | {b:.0f} ms (en_US and ru_RU) | {a / b if b else float('inf'):.2f} |")
+    else:
+        print(f"| {all_row} | {a:.0f} ms | | |")
+    a, b = (statistics.median(x["idle CPU % after opening"]) for x in (ours, theirs))
+    print(f"| idle CPU % after opening | {a:.2f} | {b:.2f} (plain widget program) | {a / b if b else float('inf'):.2f} |")
+    print(flush=True)
 
 
 def click_into_text(pid):
@@ -271,6 +381,7 @@ def main():
     ap.add_argument("--core", type=int, default=5)
     ap.add_argument("--starts", type=int, default=0)
     ap.add_argument("--skip-build", action="store_true")
+    ap.add_argument("--no-spelling", action="store_true")
     args = ap.parse_args()
     if not os.environ.get("DISPLAY"):
         os.execvp("bash", ["bash", os.path.join(ROOT, "tests", "checks", "xvfb.sh")] + [sys.executable] + sys.argv)
@@ -333,6 +444,8 @@ def main():
                 unit = "" if k.endswith("%") or k.endswith("MB") or k.endswith("faults") else " ms"
                 print(f"| {k} | {a:.2f}{unit} | {b:.2f}{unit} | {ratio:.2f} |")
             print(flush=True)
+            if not args.no_spelling:
+                spelling_rows(program, peer, files, pages, args, caches)
     finally:
         shutil.rmtree(files, ignore_errors=True)
 

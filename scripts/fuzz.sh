@@ -19,17 +19,13 @@ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVRELO_FUZZ=ON -DTAV
   -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang >/dev/null
 cmake --build "$BUILD" -j "${JOBS:-4}" --target "fuzz_$NAME"
 mkdir -p "$BUILD/corpus/$NAME" "$BUILD/artifacts/$NAME"
-# The longest input a mutation makes, for targets whose every run reads a whole document: the
-# largest seed sets it otherwise, and the RTF corpora grew to a median of 10 KB a run (a tenth
-# past 60 KB). Longer seeds are read whole by the replay tests; the fuzzer takes their heads. A
-# later -max_len among the extra flags takes its place.
-MAX_LEN=()
-case $NAME in
-  RTF) MAX_LEN=(-max_len=8192) ;;
-  RTFDoc) MAX_LEN=(-max_len=4096) ;;
-  EmfToPdf) MAX_LEN=(-max_len=8192) ;;
-  XMLTree) MAX_LEN=(-max_len=1024) ;;
-esac
+# The longest input a mutation makes: 2 MB, what the targets read at most (fuzz::MaxInput), past
+# every buffer of the readers and writers (a photograph's picture data is hundreds of kilobytes to
+# megabytes; the XML writer's blocks are 1 MB). Without it the largest seed would set it. The
+# fuzzer's length control starts the mutations short and lets them grow as they stop finding
+# anything new, so that the slow document targets spend most runs on inputs of kilobytes. A later
+# -max_len among the extra flags takes its place.
+MAX_LEN=(-max_len=2097152)
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}

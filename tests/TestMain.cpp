@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/base/RuntimeFolder.h"
 #include "platform/ui/GuiSession.h"
 #include "support/TestRegistrations.h"
 
@@ -22,12 +23,13 @@ namespace {
 class TPrivateUserFolders {
  public:
   TPrivateUserFolders() {
-    // Under $TMPDIR, or /tmp where it names no folder one can make a folder in.
-    const char* tmp = std::getenv("TMPDIR");
+    // Under $TMPDIR when it is a safe folder of the user's (the program's own check: owned by the
+    // user or root and open to no one else but with the sticky bit, all along its path), so that
+    // no other user can move the run's folder away and put their own in its place; else, or where
+    // no folder can be made there, under /tmp.
     std::string pattern;
-    for (const char* base : {tmp && *tmp == '/' ? tmp : nullptr, "/tmp"}) {
-      if (!base) continue;
-      pattern = std::string(base) + "/tavrelo-test-XXXXXX";
+    for (const std::string& base : {TemporaryFolderBase(), std::string("/tmp")}) {
+      pattern = base + "/tavrelo-test-XXXXXX";
       if (::mkdtemp(pattern.data())) break;
       pattern.clear();
     }

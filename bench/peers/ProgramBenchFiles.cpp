@@ -2,6 +2,8 @@
 // sample of PAGES pages as RTF, for the program, and the same text and styles as HTML, for the
 // plain rich-text widget program beside it:
 //   ProgramBenchFiles FOLDER PAGES   ->   FOLDER/pPAGES.rtf, FOLDER/pPAGES.html
+// the corpus-like sample, the same with paragraphs of Latin filler and made-up words:
+//   ProgramBenchFiles --corpus FOLDER PAGES   ->   FOLDER/cPAGES.rtf, FOLDER/cPAGES.html
 // and the HTML of an RTF file another program wrote, for the widget program beside the program
 // opening that file, and the document that file reads as, saved as RVF when OUT.rvf is given
 // (two builds of the reader that read the same write the same bytes):
@@ -20,10 +22,12 @@
 
 int main(int argc, char** argv) {
   const bool htmlOf = (argc == 4 || argc == 5) && std::strcmp(argv[1], "--html-of") == 0;
-  if (!htmlOf && (argc != 3 || std::atoi(argv[2]) <= 0)) {
-    std::fprintf(
-        stderr,
-        "usage: ProgramBenchFiles FOLDER PAGES\n       ProgramBenchFiles --html-of IN.rtf OUT.html [OUT.rvf]\n");
+  const bool corpus = argc == 4 && std::strcmp(argv[1], "--corpus") == 0;
+  const int first = corpus ? 2 : 1;  // FOLDER PAGES
+  if (!htmlOf && (argc != first + 2 || std::atoi(argv[first + 1]) <= 0)) {
+    std::fprintf(stderr,
+                 "usage: ProgramBenchFiles [--corpus] FOLDER PAGES\n       ProgramBenchFiles --html-of IN.rtf "
+                 "OUT.html [OUT.rvf]\n");
     return 2;
   }
   TGuiSession session(argc, argv);
@@ -36,9 +40,9 @@ int main(int argc, char** argv) {
     rtf = s.str();
     html = argv[3];
   } else {
-    const int pages = std::atoi(argv[2]);
-    const std::string base = std::string(argv[1]) + "/p" + std::to_string(pages);
-    rtf = GenerateRTFSample({.Seed = 7, .Pages = pages});
+    const int pages = std::atoi(argv[first + 1]);
+    const std::string base = std::string(argv[first]) + (corpus ? "/c" : "/p") + std::to_string(pages);
+    rtf = GenerateRTFSample({.Seed = 7, .Pages = pages, .Filler = corpus});
     std::ofstream(base + ".rtf", std::ios::binary) << rtf;
     html = base + ".html";
   }

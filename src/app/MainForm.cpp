@@ -20,6 +20,7 @@
 #include "formats/rtf/RVOfficeCnv.h"
 #include "pagelayout/SRVHeaderFooter.h"
 #include "pagelayout/SclRView.h"
+#include "platform/base/Classes.h"
 #include "platform/base/FreeNotify.h"
 #include "platform/base/NLS.h"
 #include "platform/base/SafeRead.h"
@@ -32,6 +33,7 @@
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ExtCtrls.h"
+#include "platform/ui/GuiSession.h"
 #include "platform/ui/StdDialogs.h"
 #include "platform/ui/Widgets.h"
 #include "spelling/RVHunSpell.h"
@@ -229,9 +231,17 @@ TMainForm::TMainForm(TComponent* AOwner) : TMainWindowForm(AOwner) {
   CreateCommands();
   FormCreate(this);
   InstallFileErrorDetails();
+  // Memory that ran out where no command caught it (the toolkit's own handling of an event) is
+  // said as well: what was under way stopped, the documents stay.
+  EventMemoryRanOutProc = [this] {
+    ReleaseFreeMemory();
+    RVAMessageBoxProc(GetRVAProgramMessage(rvpm_file_OutOfMemoryStopped, RVAControlPanel1),
+                      GetRVAMessage(rvam_err_Title, RVAControlPanel1), static_cast<int>(MB_OK | MB_ICONERROR));
+  };
 }
 
 TMainForm::~TMainForm() {
+  EventMemoryRanOutProc = nullptr;
   RemoveDesktopColoursHandler(FColoursHandler);
   // The tool bar's boxes run this window's commands: a box whose text is taken as chosen when it
   // loses the keyboard (its editing menu open as the window goes) would run one into the
@@ -729,6 +739,9 @@ bool TMainForm::ActiveTabIsUntouched() const {
 }
 
 void TMainForm::DropTabsSince(int Tabs, int Shown) {
+  // What the failed open took goes back to the system once its tab is gone, not only to the
+  // allocator: a large file refused half-way leaves no gigabytes held.
+  const TFinally release([] { ReleaseFreeMemory(); });
   // Tabs are made at the end of the strip, their editors at the end of the list.
   if (TabCount() <= Tabs && static_cast<int>(Editors.size()) <= Tabs) return;
   while (static_cast<int>(Editors.size()) > Tabs) RemoveEditorTab(static_cast<int>(Editors.size()) - 1);
@@ -836,6 +849,9 @@ UnicodeString TMainForm::WhyUnwritable(const UnicodeString& FileName) {
   // A link another user put on the way is never followed, and the save did not replace it.
   if (const UnicodeString link = ForeignLinkOf(FileName); !link.empty())
     return RVAFormat(GetRVAProgramMessage(rvpm_file_ForeignLink), {link});
+  // Nor is another user's file, a pipe or a device written into, and this one could not be replaced.
+  if (const UnicodeString file = ForeignFileOf(FileName); !file.empty())
+    return RVAFormat(GetRVAProgramMessage(rvpm_file_ForeignFile), {file});
   const std::filesystem::path path(UnicodeToUtf8(FileName));
   std::error_code ec;
   const std::filesystem::path dir = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");

@@ -92,16 +92,18 @@ void WriteSetting(const char16_t* Name, const UnicodeString& Value) {
   }
 }
 
-// The part of Text before the first line break, removed from Text with the break.
+// The part of Text before the first line break, removed from Text with the break. A line ends with
+// a line feed, after a carriage return or not: a server's text file has the line ends of the system
+// it was written on.
 UnicodeString CutLine(UnicodeString& Text) {
-  const std::size_t at = Text.find(u"\r\n");
+  const std::size_t at = Text.find(u'\n');
   UnicodeString line;
   if (at == UnicodeString::npos) {
     line = Text;
     Text.clear();
   } else {
-    line = Text.substr(0, at);
-    Text.erase(0, at + 2);
+    line = Text.substr(0, at > 0 && Text[at - 1] == u'\r' ? at - 1 : at);
+    Text.erase(0, at + 1);
   }
   return line;
 }
@@ -245,6 +247,8 @@ void StoreUpdateCheckStamp(bool Skip) {
 TUpdateOffer ParseUpdateAnswer(const UnicodeString& Text) {
   TUpdateOffer offer;
   UnicodeString rest = Text;
+  // A byte-order mark that an editor put before the version is no part of it.
+  if (!rest.empty() && rest[0] == u'\uFEFF') rest.erase(0, 1);
   // The first line is a version and nothing else: digits and dots, of a version's length. Any
   // other line offers nothing.
   const UnicodeString version = TrimControls(CutLine(rest));
@@ -284,12 +288,19 @@ void OpenHelpPage() {
 }
 
 bool StartUpdateCheck(TUpdateCheckMode Mode, const std::vector<UnicodeString>& Arguments) {
-  std::lock_guard<std::mutex> g(gThreadLock);
-  if (gThread && !gThread->GetFinished()) return false;
-  gThread.reset();  // joins the ended one
-  gThread = std::make_unique<TUpdateCheckThread>(Mode, Arguments);
-  gThread->Start();
-  return true;
+  {
+    std::lock_guard<std::mutex> g(gThreadLock);
+    if (gThread && !gThread->GetFinished()) return false;
+    gThread.reset();  // joins the ended one
+    gThread = std::make_unique<TUpdateCheckThread>(Mode, Arguments);
+    if (gThread->Start()) return true;
+    gThread.reset();
+  }
+  // No thread could be started (the memory is short): the start-up check waits for the next start,
+  // and the person who asked hears that the check could not be made.
+  if (Mode == ucmManual)
+    MessageBoxW(nullptr, GetRVAProgramMessage(rvpm_upd_Failed), GetRVAMessage(rvam_err_Title), MB_ICONERROR);
+  return false;
 }
 
 bool StartManualUpdateCheck() { return StartUpdateCheck(ucmManual); }

@@ -7,8 +7,9 @@
 //
 // The server is a setting ("UpdateServer" under the key "Software\Velmarisk" of the program's
 // settings file, ProgramSettingsFile(), beside the check's stamp "65"; "https://host[:port]");
-// only HTTPS with the certificate checked is used, a plain HTTP server is refused, and the body is limited to 64 KB. The server's text (UTF-8): line 1 the
-// offered version, line 2 ignored, then the changes up to the first empty line.
+// only HTTPS with the certificate checked is used, a plain HTTP server is refused, and the body is limited to 64 KB. The server's text (UTF-8, lines ended
+// by CR LF or LF alone, a byte-order mark before it passed over): line 1 the offered version, line
+// 2 ignored, then the changes up to the first empty line.
 #pragma once
 
 #include <string>
@@ -21,7 +22,7 @@
 enum TUpdateCheckMode { ucmAutomatic, ucmManual };
 
 // Starts a check on a new thread and returns at once; false (and nothing starts) while another
-// check runs. Arguments: the program's command-line arguments (the automatic mode ends when one
+// check runs, or when no thread can be started (the manual check then says it could not check). Arguments: the program's command-line arguments (the automatic mode ends when one
 // contains "install" in any letter case).
 bool StartUpdateCheck(TUpdateCheckMode Mode, const std::vector<UnicodeString>& Arguments = {});
 // The Help menu's "check for updates".

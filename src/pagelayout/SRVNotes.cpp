@@ -393,7 +393,14 @@ void TSViroZereEdit::LoadNoteIntoEditor(TCustomViroZereEdit* Editor, TCustomRVIt
 void TSViroZereEdit::GiveBackNoteItems(TCustomViroZereEdit* Editor, TCustomRVItemInfo* Note) {
   auto* note = dynamic_cast<TCustomRVNoteItemInfo*>(Note);
   if (!Editor || !note) return;
-  note->GetDocument()->DrainFrom(Editor->GetRVData());
+  TCustomRVData* data = Editor->GetRVData();
+  note->GetDocument()->DrainFrom(data);
+  // The items went back with their numbering, which the note's text lists; what the editor listed
+  // while it held them (the markers of a table's cells listed as the table first came into a
+  // document) would outlive them there, to be read by the next note taken in.
+  data->DestroyMarkers();
+  data->DestroySeqList();
+  data->DestroyPrintFieldList();
 }
 
 void TSViroZereEdit::SaveEditorToNote(TCustomViroZereEdit* NoteEditor, TCustomRVItemInfo* Note, bool Undoable,
@@ -416,23 +423,7 @@ void TSViroZereEdit::SaveEditorToNote(TCustomViroZereEdit* NoteEditor, TCustomRV
   const bool edited = NoteEditor->GetModified();
   if (edited) {
     TRVMemoryStream m;
-    {
-      const TRVFOptions saved = NoteEditor->GetRVFOptions();
-      struct TRestore {
-        TCustomViroZereEdit* E;
-        TRVFOptions O;
-        ~TRestore() { E->SetRVFOptions(O); }
-      } restore{NoteEditor, saved};
-      if (note->GetDocument()->GetRVStyle() == NoteEditor->GetStyle()) {
-        TRVFOptions o = saved;
-        o.Exclude(rvfoSaveTextStyles)
-            .Exclude(rvfoSaveParaStyles)
-            .Exclude(rvfoSaveLayout)
-            .Exclude(rvfoSaveDocProperties);
-        NoteEditor->SetRVFOptions(o);
-      }
-      NoteEditor->SaveRVFToStream(&m, false);
-    }
+    SaveNoteEditorText(NoteEditor, Note, m);
     m.SetPosition(0);
     // The body is replaced in place; the editor holding the note is told it changed.
     note->GetDocument()->Clear();
@@ -472,6 +463,25 @@ void TSViroZereEdit::SaveEditorToNote(TCustomViroZereEdit* NoteEditor, TCustomRV
   }
   MarkNoteChanged(Note);
   NoteEditor->SetModified(false);
+}
+
+void TSViroZereEdit::SaveNoteEditorText(TCustomViroZereEdit* NoteEditor, TCustomRVItemInfo* Note,
+                                        TRVMemoryStream& Text) {
+  auto* note = dynamic_cast<TCustomRVNoteItemInfo*>(Note);
+  if (!NoteEditor || !note) return;
+  const TRVFOptions saved = NoteEditor->GetRVFOptions();
+  struct TRestore {
+    TCustomViroZereEdit* E;
+    TRVFOptions O;
+    ~TRestore() { E->SetRVFOptions(O); }
+  } restore{NoteEditor, saved};
+  // The note's body shares the editor's style sheet: the styles stay out of its text.
+  if (note->GetDocument()->GetRVStyle() == NoteEditor->GetStyle()) {
+    TRVFOptions o = saved;
+    o.Exclude(rvfoSaveTextStyles).Exclude(rvfoSaveParaStyles).Exclude(rvfoSaveLayout).Exclude(rvfoSaveDocProperties);
+    NoteEditor->SetRVFOptions(o);
+  }
+  NoteEditor->SaveRVFToStream(&Text, /*SelectionOnly=*/false);
 }
 
 void TSViroZereEdit::PutBackNoteText(TRVEditRVData* Holder, TCustomRVItemInfo* Note, TRVMemoryStream& Text) {

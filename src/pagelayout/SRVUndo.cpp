@@ -4,9 +4,11 @@
 #include <cmath>
 
 #include "engine/document/RVScaleViroZere.h"
+#include "engine/editor/RVUndoRecords.h"
 #include "pagelayout/SclRView.h"
 #include "platform/base/FreeNotify.h"
 #include "platform/base/Ownership.h"
+#include "platform/base/SysUtils.h"
 
 namespace srvundo_detail {
 
@@ -159,11 +161,13 @@ void TSRVSubDocViroZereEdit::DoRedo(bool AllowMessages) { PerformOwnOrOwners(/*R
 // A step undone through a placeholder may have loaded this editor again, its history with it: the
 // redo then stands only in the owner's history, reached here as the undo is.
 void TSRVSubDocViroZereEdit::PerformOwnOrOwners(bool Redo, bool AllowMessages) {
+  TSViroZereEdit* srv = srvundo_detail::HostOf(GetRVData());
   if ((Redo ? TViroZereEdit::RedoAction() : TViroZereEdit::UndoAction()) != rvutNone) {
+    // The first step undone from the top: the text all of them redone give back.
+    if (!Redo && TViroZereEdit::RedoAction() == rvutNone) FRedoneText = srv ? srv->SubDocEditorText(this) : nullptr;
     Redo ? TViroZereEdit::DoRedo(AllowMessages) : TViroZereEdit::DoUndo(AllowMessages);
     return;
   }
-  TSViroZereEdit* srv = srvundo_detail::HostOf(GetRVData());
   if (!srv) return;
   TCustomViroZereEdit* owner = srvundo_detail::OwnerEditorOf(this);
   if (!owner || owner == this || (Redo ? owner->RedoAction() : owner->UndoAction()) == rvutNone) return;
@@ -172,9 +176,11 @@ void TSRVSubDocViroZereEdit::PerformOwnOrOwners(bool Redo, bool AllowMessages) {
   if (srv->State().Contains(srvs_NoUndoRedirect)) return;
   // Without a step of its own the editor holds the text it was opened with (its steps undone, or a
   // key that changed nothing): leaving writes nothing back, which would be a change without a step.
-  SetModified(false);
-  if (auto* band = dynamic_cast<TSRVViroZereHeaderFooterEdit*>(this)) band->FModified2 = false;
-  srv->StartEditing(srv->GetEditorType(owner));
+  // The steps undone here are redone in the owner after the one it undoes now.
+  std::unique_ptr<TRVMemoryStream> redone;
+  if (!Redo && TViroZereEdit::RedoAction() != rvutNone) redone = std::move(FRedoneText);
+  FRedoneText.reset();
+  srv->LeaveForOwnersUndo(this, owner, std::move(redone));
   Redo ? owner->Redo() : owner->Undo();
 }
 
@@ -325,6 +331,51 @@ void TSViroZereEdit::ApplyIntProperty(TSRVIntProperty Prop, int Value) {
 void TSViroZereEdit::PagePropertyApplied() {
   RefreshMarginUnit();
   if (FSubDocuments) FSubDocuments->InvalidateFormattingStreams();
+}
+
+std::unique_ptr<TRVMemoryStream> TSViroZereEdit::SubDocEditorText(TCustomViroZereEdit* Editor) {
+  auto text = std::make_unique<TRVMemoryStream>();
+  if (Editor && Editor == FRVNote && FCurrentNote)
+    SaveNoteEditorText(Editor, FCurrentNote, *text);
+  else if (Editor && (Editor == FRVHeader || Editor == FRVFooter))
+    Editor->SaveRVFToStream(text.get(), /*SelectionOnly=*/false);
+  else
+    return nullptr;
+  return text;
+}
+
+void TSViroZereEdit::LeaveForOwnersUndo(TCustomViroZereEdit* Editor, TCustomViroZereEdit* Owner,
+                                        std::unique_ptr<TRVMemoryStream> Redone) {
+  // Where the text goes back: the open note, or the variant the band shows.
+  TCustomRVItemInfo* note = Editor == FRVNote ? FCurrentNote : nullptr;
+  TSRVSubDocumentRVData* variant = Editor == FRVHeader   ? GetCurHeader()
+                                   : Editor == FRVFooter ? GetCurFooter()
+                                                         : nullptr;
+  TRVEditRVData* holder = Owner->GetEditRVData();
+  Editor->SetModified(false);
+  if (auto* band = dynamic_cast<TSRVViroZereHeaderFooterEdit*>(Editor)) band->FModified2 = false;
+  StartEditing(GetEditorType(Owner));
+  if (!Redone || !holder || (!note && !variant)) return;
+  // A step of the owner's own, standing in no other editor's history; the owner records where it
+  // did before.
+  const bool hadNoRedirect = FState.Contains(srvs_NoUndoRedirect);
+  const TRVUndoDest dest = holder->UndoDest;
+  FState.Include(srvs_NoUndoRedirect);
+  const TFinally back([&] {
+    if (!hadNoRedirect) FState.Exclude(srvs_NoUndoRedirect);
+    holder->UndoDest = dest;
+  });
+  holder->BeginRedoSequence(note ? rvutModifyItem : rvutSubDoc, TRVUnicodeString());
+  if (note) {
+    AddNoteTextUndo(holder, note, std::move(Redone));
+    return;
+  }
+  TRVUndoList* list = holder->GetUndoList();
+  if (!list) return;
+  auto info = std::make_unique<TRVUndoChangeSubDoc>();
+  info->SubDoc = variant;
+  info->Stream = Redone.release();
+  HandOver(std::move(info), [&](TRVUndoChangeSubDoc* i) { list->AddInfo(i, holder->GetEditor()); });
 }
 
 bool TSViroZereEdit::IsInnerEditor(const TCustomViroZereEdit* Editor) const {

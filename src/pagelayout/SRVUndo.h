@@ -112,4 +112,6 @@ class TSRVSubDocViroZereEdit : public TViroZereEdit {
  private:
   // The editor's own step, else (the editor left for the owner) the owner's.
   void PerformOwnOrOwners(bool Redo, bool AllowMessages);
+  // The text before the first of the editor's steps was undone: what redoing them gives back.
+  std::unique_ptr<TRVMemoryStream> FRedoneText;
 };

@@ -1012,6 +1012,17 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   // Undoing that step: Note, when Holder's document still numbers it, takes the text Text holds,
   // and the text it had is recorded on Holder's current list.
   void PutBackNoteText(TRVEditRVData* Holder, TCustomRVItemInfo* Note, TRVMemoryStream& Text);
+  // The note editor's text as Note's body takes it.
+  void SaveNoteEditorText(TCustomViroZereEdit* NoteEditor, TCustomRVItemInfo* Note, TRVMemoryStream& Text);
+  // Leaves the note or band Editor edits for Owner, the editor owning its document, without
+  // storing it (its steps are undone: it holds the text it was entered with). Redone, the text
+  // redoing the editor's undone steps gives back (nil: none), becomes a step to redo of Owner's
+  // that puts it into the note or the band's variant, so that leaving loses no redo.
+  void LeaveForOwnersUndo(TCustomViroZereEdit* Editor, TCustomViroZereEdit* Owner,
+                          std::unique_ptr<TRVMemoryStream> Redone);
+  // The text of the note or band Editor edits, as LeaveForOwnersUndo takes it (nil for another
+  // editor).
+  std::unique_ptr<TRVMemoryStream> SubDocEditorText(TCustomViroZereEdit* Editor);
   void LoadNoteIntoEditor(TCustomViroZereEdit* Editor, TCustomRVItemInfo* Note, bool Drain,
                           bool CanUseStoredFormatting);
   void GiveBackNoteItems(TCustomViroZereEdit* Editor, TCustomRVItemInfo* Note);

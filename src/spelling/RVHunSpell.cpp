@@ -2,7 +2,6 @@
 #include "spelling/RVHunSpell.h"
 
 #include <algorithm>
-#include <bit>
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
@@ -118,31 +117,34 @@ bool TRVHunSpell::Spell(const TRVUnicodeString& Word, const TRVUnicodeString& La
   TGuard guard(FLock);
   int index;
   if (FIgnore->Find(Word, index) || FCustomDic->Find(Word, index)) return true;
-  for (int i = 0; i < FItems->Count(); ++i) {
-    const TDictionary* d = FItems->Items(i);
-    if (!Language.empty() && !d->Serves(Language)) continue;
-    if (d->Spell(Word)) {
-      if (Language.empty()) NoteAnswer(/*Rejected=*/false);
-      return true;
-    }
-  }
-  // The loaded dictionaries reject the word: those waiting that it calls for load now, those of
-  // the preferred languages first, until one accepts it.
+  if (!Language.empty()) return SpellIn(Word, Language);
+  // A word met before has its answer: a text repeats its words, and a word every dictionary
+  // rejects is the dearest to ask again.
+  if (const auto known = FAnswers.find(Word); known != FAnswers.end()) return known->second;
+  const bool correct = SpellIn(Word, Language);
+  if (FAnswers.size() >= kMaxAnswers) FAnswers.clear();
+  FAnswers.emplace(Word, correct);
+  return correct;
+}
+
+bool TRVHunSpell::SpellIn(const TRVUnicodeString& Word, const TRVUnicodeString& Language) {
+  // A dictionary of the language named, or any without one.
+  const auto asked = [&Language](const TDictionary* d) { return Language.empty() || d->Serves(Language); };
+  for (int i = 0; i < FItems->Count(); ++i)
+    if (asked(FItems->Items(i)) && FItems->Items(i)->Spell(Word)) return true;
+  // The loaded dictionaries reject the word: every waiting one of the language, or without one
+  // every waiting one whose alphabet writes the word, loads and is asked (those of the preferred
+  // languages first) until one accepts it. A word is rejected only when every dictionary that
+  // might accept it has answered, whichever of them earlier words happened to load.
   std::vector<TDictionary*> waiting;
   for (int i = 0; i < FItems->Count(); ++i)
-    if (FItems->Items(i)->GetWaiting()) waiting.push_back(FItems->Items(i));
-  const bool foreign = Language.empty() && LatelyMostlyRejected();
-  if (Language.empty()) NoteAnswer(/*Rejected=*/true);
-  if (waiting.empty()) return false;
+    if (FItems->Items(i)->GetWaiting() && asked(FItems->Items(i))) waiting.push_back(FItems->Items(i));
   std::stable_sort(waiting.begin(), waiting.end(),
                    [this](const TDictionary* a, const TDictionary* b) { return PreferenceOf(a) < PreferenceOf(b); });
   for (TDictionary* d : waiting) {
-    if (!(Language.empty() ? d->NeededFor(Word) && OthersCalledFor(Word, foreign) : d->Serves(Language))) continue;
+    if (Language.empty() && !d->NeededFor(Word)) continue;
     d->LoadWhenNeeded();
-    if (d->Spell(Word)) {
-      if (Language.empty()) FRecentRejected &= ~1u;  // accepted after all
-      return true;
-    }
+    if (d->Spell(Word)) return true;
   }
   if (!Language.empty()) return false;
   // A word without letters (digits) is answered by the first of them when none is loaded yet:
@@ -164,49 +166,18 @@ int TRVHunSpell::PreferenceOf(const TDictionary* Dictionary) const {
   return static_cast<int>(FPreferredLanguages.size());
 }
 
-void TRVHunSpell::NoteAnswer(bool Rejected) {
-  constexpr std::uint32_t mask = (1u << kRecentWords) - 1;
-  FRecentRejected = ((FRecentRejected << 1) | (Rejected ? 1u : 0u)) & mask;
-  FRecentCount = std::min(FRecentCount + 1, kRecentWords);
-}
-
-bool TRVHunSpell::LatelyMostlyRejected() const {
-  // The words before, within the window, and the one rejected now.
-  const int seen = std::min(FRecentCount, kRecentWords - 1);
-  const std::uint32_t before = FRecentRejected & ((1u << seen) - 1);
-  return MostlyRejected(std::popcount(before) + 1, seen + 1);
-}
-
-bool TRVHunSpell::OthersCalledFor(const TRVUnicodeString& Word, bool Foreign) const {
-  if (Foreign) return true;
-  for (int i = 0; i < FItems->Count(); ++i)
-    if (FItems->Items(i)->GetActive() && FItems->Items(i)->HoldsEveryLetterOf(Word)) return false;
-  return true;
-}
-
-bool TRVHunSpell::LoadWaitingFor(const TRVUnicodeString& Word, const TRVUnicodeString& Language,
-                                 const std::vector<TRVUnicodeString>* Neighbours) {
+void TRVHunSpell::ForgetAnswers() {
   TGuard guard(FLock);
-  bool foreign = false;
-  if (Language.empty()) {
-    // The word's text: its neighbours when they are known, else the words checked lately.
-    int seen = 0, rejected = 0;
-    for (const TRVUnicodeString& n : Neighbours ? *Neighbours : std::vector<TRVUnicodeString>()) {
-      if (n.size() < 2) continue;
-      ++seen;
-      bool accepted = false;
-      for (int i = 0; i < FItems->Count() && !accepted; ++i)
-        accepted = FItems->Items(i)->GetActive() && FItems->Items(i)->Spell(n);
-      if (!accepted) ++rejected;
-    }
-    foreign = seen > 0 ? MostlyRejected(rejected, seen) : LatelyMostlyRejected();
-  }
+  FAnswers.clear();
+}
+
+bool TRVHunSpell::LoadWaitingFor(const TRVUnicodeString& Word, const TRVUnicodeString& Language) {
+  TGuard guard(FLock);
   bool loaded = false;
   for (int i = 0; i < FItems->Count(); ++i) {
     TDictionary* d = FItems->Items(i);
     if (!d->GetWaiting()) continue;
-    if (!(Language.empty() ? d->NeededFor(Word) && OthersCalledFor(Word, foreign)
-                           : d->Serves(Language) || SameLanguage(d->GetLanguage(), Language)))
+    if (!(Language.empty() ? d->NeededFor(Word) : d->Serves(Language) || SameLanguage(d->GetLanguage(), Language)))
       continue;
     d->LoadWhenNeeded();
     loaded = loaded || d->GetActive();
@@ -229,7 +200,7 @@ int TRVHunSpell::Suggest(const TRVUnicodeString& Word, TStrings& Suggestions, co
   TGuard guard(FLock);
   Suggestions.Clear();
   // The dictionaries waiting for the word's alphabet or the document's language join in.
-  LoadWaitingFor(Word, TRVUnicodeString(), &Context.Neighbours);
+  LoadWaitingFor(Word, TRVUnicodeString());
   if (!Context.Language.empty()) LoadWaitingFor(Word, Context.Language);
   // What tells each dictionary's claim on the word, compared in this order.
   struct TClaim {

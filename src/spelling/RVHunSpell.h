@@ -11,11 +11,13 @@
 // lock of the component keeps the word lists and the library calls apart.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/foundation/RVTypes.h"
@@ -78,6 +80,8 @@ class TDictionary : public TCollectionItem {
   void UnLoad();
   // True when Word is correct in this dictionary; a word of fewer than 2 code units is correct.
   bool Spell(const TRVUnicodeString& Word) const;
+  // How many words the library was asked to check (Spell), since the dictionary was made.
+  std::uint64_t GetAsked() const { return FAsked.load(std::memory_order_relaxed); }
   // Adds the dictionary's suggestions for Word that Suggestions does not hold yet.
   void Suggest(const TRVUnicodeString& Word, TStrings& Suggestions) const;
   // Whether the dictionary's alphabet (the letters its suggestions are made of) writes most of
@@ -129,6 +133,7 @@ class TDictionary : public TCollectionItem {
   // The letters of the dictionary's alphabet in lower case (empty: not named by the dictionary).
   TRVUnicodeString FAlphabet;
   bool FWaiting = false;
+  mutable std::atomic<std::uint64_t> FAsked{0};
   // Takes the encoding the dictionary names and the alphabet of its affix file's TRY line.
   void TakeEncoding(const std::string& Name, const std::string& AffPath);
 
@@ -165,7 +170,10 @@ class TRVHunSpell : public TComponent {
   ~TRVHunSpell() override;
 
   // True when Word is correct: shorter than 2 code units, on the ignore list or the user word
-  // list, or accepted by a dictionary of Language (any dictionary when Language is empty).
+  // list, or accepted by a dictionary of Language (any dictionary when Language is empty). A word
+  // is rejected only after every dictionary that might accept it has answered: those of Language,
+  // or without one each whose alphabet writes the word, loading the waiting ones. Without a
+  // Language the answer is kept, so each dictionary is asked about a word once.
   bool Spell(const TRVUnicodeString& Word, const TRVUnicodeString& Language = TRVUnicodeString());
   // Replaces Suggestions by the suggestions of the dictionaries of Language (all when empty),
   // each suggestion once.
@@ -188,10 +196,8 @@ class TRVHunSpell : public TComponent {
   // not loaded yet, then the user word list when it was not read yet. When DictDir has none of
   // them (or none are named), every dictionary it has. True when a dictionary was added. With rvdlWhenNeeded each is
   // only prepared, and loads its words at the first word that needs it: one that Spell is asked
-  // about in its language, or one that the loaded dictionaries reject, that its alphabet writes
-  // and that the loaded ones' alphabets cannot write or whose text they mostly reject (Suggest
-  // likewise, the word's neighbours telling its text), so a text in one alphabet never loads
-  // another's dictionary and a misspelt word of a text in a loaded language loads none.
+  // about in its language, or one that the loaded dictionaries reject and that its alphabet
+  // writes (Suggest likewise), so a text in one alphabet never loads another's dictionary.
   bool LoadDictionaries(const std::vector<TRVUnicodeString>& Languages, TRVDictionaryLoad When = rvdlNow);
   void AddToIgnoreList(const TRVUnicodeString& Word);
   void AddToDictionary(const TRVUnicodeString& Word);
@@ -264,27 +270,22 @@ class TRVHunSpell : public TComponent {
   bool LoadFolderDictionaries(const std::function<bool(const TRVUnicodeString&)>& Wanted, TRVDictionaryLoad When);
   // The place of the dictionary's language among the preferred ones (their count when it is none).
   int PreferenceOf(const TDictionary* Dictionary) const;
-  // Loads the waiting dictionaries that Language names (when Language is empty, those Word needs
-  // that the text calls for, as Neighbours tell it, else the words checked lately); true when one
-  // loaded.
-  bool LoadWaitingFor(const TRVUnicodeString& Word, const TRVUnicodeString& Language,
-                      const std::vector<TRVUnicodeString>* Neighbours = nullptr);
-  // Whether a waiting dictionary that Word needs is called for, beside the loaded ones that reject
-  // the word: when no loaded dictionary's alphabet holds all of the word's letters (another
-  // alphabet, or a letter of another language), or when the text is not in the loaded languages
-  // (Foreign). A Latin word an English text misspells loads no other Latin-alphabet dictionary.
-  bool OthersCalledFor(const TRVUnicodeString& Word, bool Foreign) const;
-  // What the loaded dictionaries answered for the last words asked about in no particular
-  // language: a set bit for a word none accepted, the newest in the lowest bit.
-  static constexpr int kRecentWords = 16;
-  std::uint32_t FRecentRejected = 0;
-  int FRecentCount = 0;
-  void NoteAnswer(bool Rejected);
-  // Whether at least three quarters of Seen words were rejected: the text is in another language
-  // than the loaded dictionaries'.
-  static bool MostlyRejected(int Rejected, int Seen) { return Seen > 0 && 4 * Rejected >= 3 * Seen; }
-  // The same over the words checked lately and one more, rejected.
-  bool LatelyMostlyRejected() const;
+  // Loads the waiting dictionaries that Language names (when Language is empty, those whose
+  // alphabet writes Word); true when one loaded.
+  bool LoadWaitingFor(const TRVUnicodeString& Word, const TRVUnicodeString& Language);
+  // The dictionaries' answer for Word in Language (any language when empty), loading the waiting
+  // ones that might accept it.
+  bool SpellIn(const TRVUnicodeString& Word, const TRVUnicodeString& Language);
+  // The dictionaries' answers for the words checked in no particular language, kept until a
+  // dictionary loads, goes or is named: a word is asked of each dictionary once. Dropped whole
+  // when it grows past kMaxAnswers words (some 3 MB).
+  static constexpr std::size_t kMaxAnswers = 1 << 15;
+  std::unordered_map<TRVUnicodeString, bool> FAnswers;
+
+ public:
+  // Drops the answers kept for words met before; the dictionaries call it when their words load
+  // or go.
+  void ForgetAnswers();
 
   // ==== interactive check, in the component (RVHunSpellCheck.cpp) ====
  public:

@@ -156,6 +156,9 @@ bool TDictionary::Prepare(const TRVUnicodeString& Language) {
     return false;
   }
   FWaiting = true;
+  // A word rejected before may be this one's. (A waiting dictionary that loads later changes no
+  // answer: every word its alphabet writes was asked of it.)
+  if (speller) speller->ForgetAnswers();
   return true;
 }
 
@@ -220,6 +223,7 @@ void TDictionary::UnLoad() {
   TRVHunSpell* speller = Speller();
   std::unique_lock<std::recursive_mutex> guard;
   if (speller) guard = std::unique_lock<std::recursive_mutex>(speller->Lock());
+  if (speller && (FSpell || FWaiting)) speller->ForgetAnswers();
   if (FSpell) hunspell_uninitialize(FSpell);
   FSpell = nullptr;
   FWaiting = false;
@@ -275,6 +279,7 @@ bool TDictionary::Spell(const TRVUnicodeString& Word) const {
   if (Word.find(u'\0') != TRVUnicodeString::npos) return false;
   TRVRawByteString bytes;
   if (!EncodeWord(Word, bytes)) return false;
+  FAsked.fetch_add(1, std::memory_order_relaxed);
   return (hunspell_spell(FSpell, bytes.c_str()) & 0xFF) != 0;
 }
 

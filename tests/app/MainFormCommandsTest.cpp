@@ -26,6 +26,7 @@
 #include "engine/tables/RVTable.h"
 #include "engine/tables/RVTableCellEditor.h"
 #include "pagelayout/SRVPageProperty.h"
+#include "pagelayout/SRVSubDocuments.h"
 #include "pagelayout/SclRView.h"
 #include "platform/base/SysUtils.h"
 #include "platform/graphics/Graphics.h"
@@ -439,6 +440,89 @@ TEST_F(MainCommands, EditNotePutsTheCaretWhereTheNotesTextGoesOn) {
       EXPECT_EQ(noteText(note), kind.Typed);
       ASSERT_TRUE(run(u"TsrvActionReturnToNote"));
       edit->InsertText(u"\r");
+    }
+  }
+  edit->SetModified(/*Value=*/false);
+}
+
+// Text typed into a note or a band just made, its letters undone one by one from the Edit menu and
+// on past the note's insertion into the main text, comes back whole when every step is redone from
+// the Edit menu (the note came back empty, Redo greyed): the letters undone in the note's or the
+// band's editor are redone after the step of the main text that left it.
+TEST_F(MainCommands, RedoFromTheEditMenuBringsBackWhatWasTypedInANoteOrABand) {
+  TMainForm form(nullptr);
+  form.Show();
+  ASSERT_TRUE(
+      patience::Until([&] { return form.ActiveTabEditor()->GetPageCount() >= 1; }, [] { RunEventLoopFor(50); }));
+  TSViroZereEdit* srv = form.ActiveTabEditor();
+  TCustomViroZereEdit* edit = srv->GetViroZereEdit();
+  auto run = [&](const char16_t* Command) {
+    TCustomAction* a = form.FindCommand(Command);
+    if (!a) return false;
+    a->Update();
+    return a->GetEnabled() && a->Execute();
+  };
+  auto type = [&](const std::u16string& Text) {
+    for (const char16_t c : Text) srv->GetActiveEditor()->GetTopLevelEditor()->Perform(WM_CHAR, c, 0);
+    ProcessMessages(0);
+  };
+  auto textOf = [](TCustomRVData* D) {
+    std::u16string r;
+    for (int i = 0; D && i < D->ItemCount(); ++i) r += D->GetItemTextW(i);
+    return UnicodeToUtf8(r);
+  };
+  // The main text's words, and the text of its note.
+  auto noteText = [&] {
+    for (int i = 0; i < edit->GetItemCount(); ++i)
+      if (auto* note = dynamic_cast<TCustomRVNoteItemInfo*>(edit->GetRVData()->GetItem(i)))
+        return textOf(note->GetDocument());
+    return std::string("(no note)");
+  };
+  const struct {
+    const char* Name;
+    const char16_t* Command;
+    int Band;  // 0 for a note, else srvrveHeader or srvrveFooter
+  } roads[] = {
+      {"Insert > Footnote", u"TsrvActionInsertFootnote", 0}, {"Insert > Endnote", u"TsrvActionInsertEndnote", 0},
+      {"Insert > Sidenote", u"TsrvActionInsertSidenote", 0}, {"Insert > Text Box", u"TsrvActionInsertTextBox", 0},
+      {"the header", u"TsrvActionEditHeader", srvrveHeader}, {"the footer", u"TsrvActionEditFooter", srvrveFooter},
+  };
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.Name);
+    ASSERT_TRUE(run(u"TsrvActionEditMain") || srv->GetActiveEditor() == edit);
+    edit->Clear();
+    edit->Format();
+    edit->ClearUndo();
+    type(u"Main text here");
+    ASSERT_TRUE(run(road.Command));
+    ASSERT_NE(srv->GetActiveEditor(), edit);
+    type(u"note");
+    const std::string main = textOf(edit->GetRVData());
+    const auto band = [&] {
+      return textOf(road.Band == srvrveHeader ? static_cast<TCustomRVData*>(srv->GetCurHeader()) : srv->GetCurFooter());
+    };
+    // The letters one by one, then what the main text did last: the note, or the last letter of
+    // its words before the band was made.
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(run(u"TrvActionUndo")) << "undo " << i;
+    ASSERT_EQ(srv->GetActiveEditor(), edit);
+    EXPECT_EQ(textOf(edit->GetRVData()), road.Band ? "Main tex" : "Main text");
+    EXPECT_EQ(noteText(), "(no note)");
+    for (int i = 0; i < 10 && run(u"TrvActionRedo"); ++i) ProcessMessages(0);
+    EXPECT_EQ(textOf(edit->GetRVData()), main);
+    if (road.Band) {
+      EXPECT_EQ(band(), "note");
+    } else {
+      EXPECT_NE(noteText().find("note"), std::string::npos) << noteText();
+    }
+    // All of it undone and redone again from the main text gives the same.
+    for (int i = 0; i < 100 && run(u"TrvActionUndo"); ++i) ProcessMessages(0);
+    EXPECT_EQ(textOf(edit->GetRVData()), "");
+    for (int i = 0; i < 100 && run(u"TrvActionRedo"); ++i) ProcessMessages(0);
+    EXPECT_EQ(textOf(edit->GetRVData()), main);
+    if (road.Band) {
+      EXPECT_EQ(band(), "note");
+    } else {
+      EXPECT_NE(noteText().find("note"), std::string::npos) << noteText();
     }
   }
   edit->SetModified(/*Value=*/false);

@@ -79,6 +79,7 @@
 #include "support/LiveSpellWait.h"
 #include "support/OfficeSuite.h"
 #include "support/Patience.h"
+#include "support/PhotoSamples.h"
 #include "support/RTFSample.h"
 #include "support/ScopedEnv.h"
 #include "support/TinyHostileInputs.h"
@@ -239,6 +240,18 @@ class MainFormFixture : public testing::Test {
       return pdfForm->ShowModalEx(Document, FileName) == mrOk;
     };
     Form->BuildFileFilters();
+  }
+  // The same, with the export form's Export pressed whenever the form shows, for as long as the
+  // answered guard lives.
+  struct TPdfExportPressed {
+    ~TPdfExportPressed() { TDlgForm::ShowModalHook = nullptr; }
+  };
+  [[nodiscard]] TPdfExportPressed RemakeWithPdfExportPressed() {
+    RemakeWithPdfExport();
+    TDlgForm::ShowModalHook = [](TDlgForm& F) {
+      if (auto* pdf = dynamic_cast<TfPDF*>(&F)) pdf->btnSave->Click();
+    };
+    return {};
   }
 };
 
@@ -2955,6 +2968,120 @@ TEST_F(MainFormFixture, NoSaveWritesThroughAnotherUsersLink) {
       << boxes.Texts.back();
 }
 
+// Another user puts their own file (open to all, with a second name of theirs) or a pipe they read
+// at the document's name in a shared folder: Save As, Export to PDF and printing to a PDF file,
+// run by a person who is not root, never write into it and never wait on it; the document takes
+// the name. In a sticky folder, where the name cannot be taken, the save is refused and the
+// message says what stands there.
+TEST_F(MainFormFixture, NoSaveWritesIntoAnotherUsersFileOrPipe) {
+  constexpr uid_t OtherUser = 4321, Person = OtherUser + 1;
+  const fs::path dir = Fresh("foreign_file");
+  {
+    const fs::path probe = dir / "probe";
+    Write(probe, "x");
+    if (::geteuid() != 0 || ::chown(probe.c_str(), OtherUser, OtherUser) != 0)
+      GTEST_SKIP() << "another user's file needs root and a system that gives files to other users";
+  }
+  const TScopedEnv cache("XDG_CACHE_HOME", (dir / "cache").c_str());
+  RemakeWithPdfExport();
+  TDlgForm::ShowModalHook = [](TDlgForm& F) {
+    if (auto* pdf = dynamic_cast<TfPDF*>(&F)) pdf->btnSave->Click();
+  };
+  const struct TReset {
+    ~TReset() {
+      TDlgForm::ShowModalHook = nullptr;
+      PrintDialogHook = nullptr;
+    }
+  } reset;
+  Tab(0)->InsertText(u"The person's document", /*CaretBefore=*/false);
+  const fs::path shared = dir / "shared";
+  ::mkdir(shared.c_str(), 0777);
+  ::chmod(shared.c_str(), 0777);
+  std::vector<int> mapping;
+  GetSaveFilter(Probe(Form).rvActionSaveAs1()->Filter, mapping, Probe(Form).rvActionSaveAs1()->CustomFilter,
+                Form->ControlPanel(), nullptr);
+  const auto saveAs = [&](const fs::path& File) {
+    FileDialogHook = [&](TFileDialogRequest& r) {
+      r.FileName = U(File);
+      r.FilterIndex = GetFilterIndexOfSaveFormat(mapping, ffeRTF, 0);
+      return true;
+    };
+    return Probe(Form).rvActionSaveAs1()->SaveAs(Tab(0));
+  };
+  // The save as the person: root may write anything.
+  const auto asPerson = [&](const std::function<bool()>& Save) {
+    EXPECT_EQ(::setegid(Person), 0);
+    EXPECT_EQ(::seteuid(Person), 0);
+    const bool ok = Save();
+    EXPECT_EQ(::seteuid(0), 0);
+    EXPECT_EQ(::setegid(0), 0);
+    return ok;
+  };
+  const struct {
+    const char* Road;
+    const char* Ext;
+    std::string Start;  // how the written file begins
+    std::function<bool(const fs::path&)> Save;
+  } roads[] = {
+      {"Save As", "rtf", "{\\rtf", saveAs},
+      {"Export to PDF", "pdf", "%PDF",
+       [&](const fs::path& File) {
+         return Probe(Form).rvActionExport1()->ExportToFile(Tab(0), U(File), nullptr, 0, ffePDF);
+       }},
+      {"print to a PDF file", "pdf", "%PDF",
+       [&](const fs::path& File) {
+         PrintDialogHook = [&](TPrintDialogRequest& r) {
+           r.OutputFileName = U(File);
+           return true;
+         };
+         return Probe(Form).srvActionPrint1()->Print(Probe(Form).Editors().at(0));
+       }},
+  };
+  TBoxes& boxes = *Boxes;
+  int n = 0;
+  for (const auto& road : roads)
+    for (const bool pipe : {false, true}) {
+      SCOPED_TRACE(std::string(road.Road) + (pipe ? ", a pipe they read" : ", their file"));
+      const fs::path file = shared / ("doc" + std::to_string(++n) + "." + road.Ext), second = shared / "second";
+      fs::remove(second);
+      if (pipe) {
+        ASSERT_EQ(::mkfifo(file.c_str(), 0666), 0);
+      } else {
+        Write(file, "theirs");
+        ASSERT_EQ(::link(file.c_str(), second.c_str()), 0);
+      }
+      ::chmod(file.c_str(), 0666);
+      ASSERT_EQ(::chown(file.c_str(), OtherUser, OtherUser), 0);
+      std::optional<unread_files::TPipeReader> reader;
+      if (pipe) ASSERT_TRUE(reader.emplace(file.string()).Open());
+      boxes.Texts.clear();
+      boxes.Answers = {IDYES, IDYES, IDYES};
+      EXPECT_TRUE(asPerson([&] { return road.Save(file); })) << (boxes.Texts.empty() ? "" : boxes.Texts.back());
+      if (reader) EXPECT_EQ(reader->Received(), 0) << "the reader of the pipe got the document";
+      if (!pipe) EXPECT_EQ(ReadWholeFile(second), "theirs");
+      struct stat st {};
+      ASSERT_EQ(::lstat(file.c_str(), &st), 0);
+      EXPECT_TRUE(S_ISREG(st.st_mode));
+      EXPECT_EQ(st.st_uid, Person);
+      EXPECT_EQ(ReadWholeFile(file).substr(0, road.Start.size()), road.Start);
+    }
+
+  // Where their file cannot be replaced, nothing is saved and the message says what stands there.
+  ::chmod(shared.c_str(), 01777);
+  const fs::path file = shared / "sticky.rtf";
+  Write(file, "theirs");
+  ::chmod(file.c_str(), 0666);
+  ASSERT_EQ(::chown(file.c_str(), OtherUser, OtherUser), 0);
+  boxes.Texts.clear();
+  boxes.Answers = {IDYES, IDYES, IDYES};
+  EXPECT_FALSE(asPerson([&] { return saveAs(file); }));
+  EXPECT_EQ(ReadWholeFile(file), "theirs");
+  ASSERT_FALSE(boxes.Texts.empty());
+  EXPECT_NE(boxes.Texts.back().find(UnicodeToUtf8(RVAFormat(GetRVAProgramMessage(rvpm_file_ForeignFile), {U(file)}))),
+            std::string::npos)
+      << boxes.Texts.back();
+}
+
 // The office converter's failures in words: called off by the person, out of time, and a
 // converted file that could not replace the target with the disk's reason; other codes keep
 // their number.
@@ -3996,13 +4123,7 @@ TEST_F(MainFormFixture, EveryFormatOfSaveAsAndExportReadsBackWithEveryCharacter)
 // document's targets.
 TEST_F(MainFormFixture, ALinkTypedWithoutItsSchemeIsWrittenAsTheAddressItOpensOnEveryRoad) {
   const fs::path dir = Fresh("link_forms");
-  RemakeWithPdfExport();
-  TDlgForm::ShowModalHook = [](TDlgForm& F) {
-    if (auto* pdf = dynamic_cast<TfPDF*>(&F)) pdf->btnSave->Click();
-  };
-  const struct TReset {
-    ~TReset() { TDlgForm::ShowModalHook = nullptr; }
-  } reset;
+  const auto pressed = RemakeWithPdfExportPressed();
   const struct {
     const char16_t* Target;
     const char* Written;
@@ -4146,6 +4267,144 @@ TEST_F(MainFormFixture, ALinkTypedWithoutItsSchemeIsWrittenAsTheAddressItOpensOn
   }
   for (const TrvFileExportFilter f : {ffeRVF, ffeRTF, ffeXML, ffeHTMLCSS, ffeHTML, ffeDocX, ffePDF})
     EXPECT_TRUE(done.count(f)) << "format " << f << " is in neither list";
+  for (int i = 0; i < Form->TabCount(); ++i) Tab(i)->SetModified(/*Value=*/false);
+}
+
+// A page with photographs (a PNG of about 360 KB and a JPEG of about a megabyte, noise that does
+// not compress: past every buffer of the readers and writers) goes the roads a person takes: the
+// pictures inserted from their files, the page saved in each of the program's formats, each file
+// opened by name into a tab of its own, where the pictures are byte for byte those inserted, saved
+// again from that tab and read again, and the page exported to PDF, which qpdf takes and where
+// pdfimages finds both pictures at their sizes. Where the office suite is installed, its own RTF
+// and DOCX of the page open the same way with both pictures.
+TEST_F(MainFormFixture, APageWithPhotosGoesThroughEveryFormatAndIntoPdf) {
+  const fs::path dir = Fresh("photos");
+  const TScopedEnv cache("XDG_CACHE_HOME", (dir / "cache").c_str());
+  const bool suite = !FindOfficeSuite().empty() && RegisterOfficeConverters(TAVRELO_CONVERTER_DIR);
+  const auto pressed = RemakeWithPdfExportPressed();
+  const std::string png = photo_samples::NoisePng(350, 350), jpeg = photo_samples::NoiseJpeg(800, 600);
+  ASSERT_GT(png.size(), 300000u);
+  ASSERT_GT(jpeg.size(), 900000u);
+  Write(dir / "photo.png", png);
+  Write(dir / "photo.jpg", jpeg);
+  TCustomViroZereEdit* page = Tab(0);
+  page->InsertText(u"A page with photos ", /*CaretBefore=*/false);
+  ASSERT_TRUE(page->InsertGraphicFiles({U(dir / "photo.png"), U(dir / "photo.jpg")}, false, false));
+  // The bytes of each picture of a document, in order.
+  const auto pictures = [](TCustomViroZereEdit* E) {
+    std::vector<std::string> r;
+    for (int i = 0; i < E->GetItemCount(); ++i)
+      if (auto* g = dynamic_cast<TRVGraphicItemInfo*>(E->GetRVData()->GetItem(i)))
+        r.push_back(photo_samples::BytesOf(g->GetImage()));
+    return r;
+  };
+  const std::vector<std::string> inserted{png, jpeg};
+  ASSERT_TRUE(pictures(page) == inserted);
+  TBoxes& boxes = *Boxes;
+  std::vector<int> saveMapping, exportMapping;
+  GetSaveFilter(Probe(Form).rvActionSaveAs1()->Filter, saveMapping, Probe(Form).rvActionSaveAs1()->CustomFilter,
+                Form->ControlPanel(), nullptr);
+  GetSaveFilter(Probe(Form).rvActionExport1()->Filter, exportMapping, Probe(Form).rvActionExport1()->CustomFilter,
+                Form->ControlPanel(), nullptr);
+  const auto saveAs = [&](TCustomViroZereEdit* E, const fs::path& File, TrvFileSaveFilter Format) {
+    FileDialogHook = [&](TFileDialogRequest& r) {
+      r.FileName = U(File);
+      r.FilterIndex = GetFilterIndexOfSaveFormat(saveMapping, Format, 0);
+      return true;
+    };
+    boxes.Texts.clear();
+    boxes.Answers = {IDYES, IDYES, IDYES};
+    const bool saved = Probe(Form).rvActionSaveAs1()->SaveAs(E);
+    FileDialogHook = nullptr;
+    EXPECT_TRUE(saved) << (boxes.Texts.empty() ? "" : boxes.Texts.back());
+    return saved && fs::exists(File);
+  };
+  const auto open = [&](const fs::path& File) -> TCustomViroZereEdit* {
+    boxes.Texts.clear();
+    if (!Form->OpenPaths({U(File)}, /*FirstIntoCurrentTab=*/false)) {
+      ADD_FAILURE() << File << (boxes.Texts.empty() ? "" : ": " + boxes.Texts.back());
+      return nullptr;
+    }
+    return Form->ActiveInnerEditor();
+  };
+  const struct {
+    const char* Ext;
+    TrvFileSaveFilter Format;
+  } formats[] = {{"rtf", ffeRTF}, {"rvf", ffeRVF}, {"xml", ffeXML}, {"html", ffeHTMLCSS}, {"docx", ffeDocX}};
+  for (const auto& f : formats) {
+    SCOPED_TRACE(f.Ext);
+    const fs::path file = dir / (std::string("photos.") + f.Ext);
+    ASSERT_TRUE(saveAs(page, file, f.Format));
+    if (f.Format == ffeDocX) {
+      // Read by the office suite below where it is installed; here, the pictures as parts.
+      int status = 0;
+      const std::string media = RunForOutput("unzip -Z1 '" + file.string() + "' 'word/media/*'", status);
+      EXPECT_EQ(status, 0) << media;
+      std::istringstream names(media);
+      std::string parts;
+      for (std::string name; std::getline(names, name);)
+        parts += RunForOutput("unzip -p '" + file.string() + "' '" + name + "'");
+      EXPECT_TRUE(parts == png + jpeg) << media;
+      continue;
+    }
+    TCustomViroZereEdit* opened = open(file);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_TRUE(pictures(opened) == inserted);
+    const fs::path again = dir / (std::string("again.") + f.Ext);
+    ASSERT_TRUE(saveAs(opened, again, f.Format));
+    TCustomViroZereEdit* reopened = open(again);
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_TRUE(pictures(reopened) == inserted);
+  }
+  // The PDF export of the page last read, as the Export command writes it.
+  const fs::path pdf = dir / "photos.pdf";
+  FileDialogHook = [&](TFileDialogRequest& r) {
+    r.FileName = U(pdf);
+    r.FilterIndex = GetFilterIndexOfSaveFormat(exportMapping, ffePDF, 0);
+    return true;
+  };
+  Probe(Form).rvActionExport1()->ExecuteTarget(Form->ActiveInnerEditor());
+  FileDialogHook = nullptr;
+  ASSERT_TRUE(fs::exists(pdf)) << (boxes.Texts.empty() ? "" : boxes.Texts.back());
+  int status = 0;
+  const std::string checked = RunForOutput("qpdf --check '" + pdf.string() + "' 2>&1", status);
+  EXPECT_EQ(status, 0) << checked;
+  std::istringstream listed(RunForOutput("pdfimages -list '" + pdf.string() + "' 2>&1", status));
+  EXPECT_EQ(status, 0);
+  std::multiset<std::string> sizes;
+  std::string line;
+  for (int n = 0; std::getline(listed, line); ++n) {
+    std::istringstream fields(line);
+    std::string pageNo, num, type, width, height;
+    if (n >= 2 && fields >> pageNo >> num >> type >> width >> height) sizes.insert(width + "x" + height);
+  }
+  EXPECT_EQ(sizes, (std::multiset<std::string>{"350x350", "800x600"}));
+  // The office suite's own RTF and DOCX of the page: both pictures, at their sizes.
+  if (suite) {
+    // The suite's DOCX made from the program's RTF, and its RTF from the program's DOCX.
+    for (const auto& [to, from] : {std::pair{"docx", "photos.rtf"}, std::pair{"rtf", "photos.docx"}}) {
+      const std::string said =
+          RunForOutput("cd '" + dir.string() + "' && timeout 300 " +
+                           OfficeSuiteCommand(dir.string() + "/office-profile") + " --headless --convert-to " + to +
+                           " --outdir '" + (dir / "office").string() + "' '" + (dir / from).string() + "' 2>&1",
+                       status);
+      ASSERT_EQ(status, 0) << said;
+    }
+    for (const char* name : {"photos.docx", "photos.rtf"}) {
+      SCOPED_TRACE(std::string("the office suite's ") + name);
+      TCustomViroZereEdit* opened = open(dir / "office" / name);
+      ASSERT_NE(opened, nullptr);
+      std::multiset<std::string> shown;
+      for (int i = 0; i < opened->GetItemCount(); ++i)
+        if (auto* g = dynamic_cast<TRVGraphicItemInfo*>(opened->GetRVData()->GetItem(i))) {
+          const TPixelImage px = g->GetImage()->ToPixels();
+          shown.insert(std::to_string(px.Width) + "x" + std::to_string(px.Height));
+        }
+      EXPECT_EQ(shown, (std::multiset<std::string>{"350x350", "800x600"}));
+    }
+  } else {
+    std::printf("the office suite is not installed: its own RTF and DOCX of the page not read\n");
+  }
   for (int i = 0; i < Form->TabCount(); ++i) Tab(i)->SetModified(/*Value=*/false);
 }
 

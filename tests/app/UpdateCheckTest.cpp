@@ -22,6 +22,7 @@
 #include "app/uVersion.h"
 #include "platform/base/Registry.h"
 #include "platform/base/SysUtils.h"
+#include "platform/base/Threads.h"
 #include "platform/ui/DesktopOpen.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/DlgInspect.h"
@@ -194,6 +195,51 @@ TEST_F(TUpdateFixture, NewerVersionShowsTheDialogOnceADay) {
   Check(ucmManual);
   EXPECT_EQ(Dialogs, 2);
   EXPECT_TRUE(Boxes.empty());
+}
+
+// The server's file as an editor of another system writes it: lines ended by a line feed alone,
+// perhaps a byte-order mark first. A newer version with two lines of changes is offered all the
+// same, and the stamp is stored.
+TEST_F(TUpdateFixture, AnAnswerWithLineFeedsAloneIsOffered) {
+  const struct {
+    const char* Name;
+    std::string Body;
+  } answers[] = {
+      {"line feeds", Newer() + "\n\nFixed A\nFixed B\n"},
+      {"a byte-order mark and line feeds", "\xEF\xBB\xBF" + Newer() + "\n\nFixed A\nFixed B\n"},
+      {"carriage returns and line feeds", Newer() + "\r\n\r\nFixed A\r\nFixed B\r\n"},
+      {"no line end after the last line", Newer() + "\n\nFixed A\nFixed B"},
+  };
+  for (const auto& a : answers) {
+    SCOPED_TRACE(a.Name);
+    const TUpdateOffer offer = ParseUpdateAnswer(Utf8ToUnicode(a.Body));
+    EXPECT_EQ(offer.VersionText, Utf8ToUnicode(Newer()));
+    EXPECT_EQ(offer.Changes, u"●  Fixed A\r\n●  Fixed B\r\n");
+  }
+  Serve(answers[0].Body);
+  ASSERT_TRUE(IsUpdateCheckDue());
+  Check(ucmAutomatic);
+  ASSERT_EQ(Dialogs, 1);
+  EXPECT_EQ(DialogVersion, RVAFormat(GetRVAProgramMessage(rvpm_upd_Version), {Utf8ToUnicode(Newer())}));
+  EXPECT_EQ(DialogChanges, u"●  Fixed A\r\n●  Fixed B\r\n");
+  EXPECT_FALSE(IsUpdateCheckDue()) << "no stamp was stored";
+}
+
+// A check whose thread cannot start (the memory is short) ends nothing: the start-up check shows
+// nothing and waits for the next start, the manual one says it could not check; the next check
+// runs as ever.
+TEST_F(TUpdateFixture, ACheckWhoseThreadCannotStartIsSaid) {
+  Serve(Newer() + "\r\n\r\nNew\r\n");
+  FailingThreadStarts = 1;
+  EXPECT_FALSE(StartUpdateCheck(ucmAutomatic));
+  EXPECT_TRUE(Boxes.empty());
+  FailingThreadStarts = 1;
+  EXPECT_FALSE(StartUpdateCheck(ucmManual));
+  ASSERT_EQ(Boxes.size(), 1u);
+  EXPECT_EQ(Boxes[0], UnicodeToUtf8(GetRVAProgramMessage(rvpm_upd_Failed)));
+  EXPECT_EQ(Dialogs, 0);
+  Check(ucmManual);
+  EXPECT_EQ(Dialogs, 1);
 }
 
 // An equal version shows nothing automatically and stores nothing; the manual check says there

@@ -140,65 +140,68 @@ std::string MarkersOutOfPlace(TCustomRVData* D) {
   return "";
 }
 
-// RTF holding a numbered list pasted into the middle of a paragraph, in the main text, in a cell
-// and in a note's editor: each list item is a paragraph of its own, its marker first, and the
-// document saved reads back as it was.
-TEST(ListsInNoteText, AListPastedAsRTFIntoAParagraphStartsItsOwnParagraphs) {
+// A numbered list pasted as RTF or in the native format into the middle of a paragraph, in the main
+// text, in a cell and in a note's editor: each list item is a paragraph of its own, its marker
+// first, and the document saved reads back as it was.
+TEST(ListsInNoteText, AListPastedIntoAParagraphStartsItsOwnParagraphs) {
   enum TPlace { MainText, Cell, Note };
   const std::pair<const char*, TPlace> places[] = {{"the main text", MainText}, {"a cell", Cell}, {"a note", Note}};
-  for (const auto& [name, place] : places) {
-    SCOPED_TRACE(name);
-    TNotesDoc t;
-    AddNumberedList(t);
-    t.Para(u"the text of the document");
-    TCustomRVNoteItemInfo* note = t.Note<TRVFootnoteItemInfo>(1, u"the note's text");
-    auto table = TRVTableItemInfo::CreateEx(1, 2, t.Doc());
-    TRVTableItemInfo* tbl = table.get();
-    t.Doc()->AddItem(u"", table.release());
-    for (const char16_t* item : {u"first item", u"second item"}) {
-      t.Para(item);
-      t.Doc()->SetListMarkerInfo(t.Doc()->ItemCount() - 1, 0, 0, 1, 0, /*AUseStartFrom=*/false);
-    }
-    t.Paginate();
-    // The two list items copied as RTF.
-    const int last = t.Doc()->ItemCount() - 1;
-    t.Main->SetSelectionBounds(last - 3, 0, last, t.Doc()->GetOffsAfterItem(last));
-    TRVMemoryStream rtf;
-    ASSERT_TRUE(t.Main->SaveRTFToStream(&rtf, /*SelectionOnly=*/true));
-    TCustomViroZereEdit* e = t.Main;
-    if (place == Note) {
-      e = t.SRV->StartEditNote(t.Doc(), t.Doc()->GetItemNo(note), /*ScrollToNote=*/false);
-    } else if (place == Cell) {
-      tbl->EditCell(0, 1);
-      e = tbl->GetInplaceEdit();
+  for (const bool native : {false, true})
+    for (const auto& [name, place] : places) {
+      SCOPED_TRACE(std::string(name) + (native ? ", native" : ", RTF"));
+      TNotesDoc t;
+      AddNumberedList(t);
+      t.Para(u"the text of the document");
+      TCustomRVNoteItemInfo* note = t.Note<TRVFootnoteItemInfo>(1, u"the note's text");
+      auto table = TRVTableItemInfo::CreateEx(1, 2, t.Doc());
+      TRVTableItemInfo* tbl = table.get();
+      t.Doc()->AddItem(u"", table.release());
+      for (const char16_t* item : {u"first item", u"second item"}) {
+        t.Para(item);
+        t.Doc()->SetListMarkerInfo(t.Doc()->ItemCount() - 1, 0, 0, 1, 0, /*AUseStartFrom=*/false);
+      }
+      t.Paginate();
+      // The two list items copied.
+      const int last = t.Doc()->ItemCount() - 1;
+      t.Main->SetSelectionBounds(last - 3, 0, last, t.Doc()->GetOffsAfterItem(last));
+      TRVMemoryStream rtf;
+      ASSERT_TRUE(native ? t.Main->SaveRVFToStream(&rtf, /*SelectionOnly=*/true)
+                         : t.Main->SaveRTFToStream(&rtf, /*SelectionOnly=*/true));
+      TCustomViroZereEdit* e = t.Main;
+      if (place == Note) {
+        e = t.SRV->StartEditNote(t.Doc(), t.Doc()->GetItemNo(note), /*ScrollToNote=*/false);
+      } else if (place == Cell) {
+        tbl->EditCell(0, 1);
+        e = tbl->GetInplaceEdit();
+        ASSERT_NE(e, nullptr);
+        e->InsertText(u"the cell's text");
+      }
       ASSERT_NE(e, nullptr);
-      e->InsertText(u"the cell's text");
+      // In the first paragraph, after its fourth letter.
+      e->SetSelectionBounds(0, 5, 0, 5);
+      rtf.SetPosition(0);
+      ASSERT_TRUE(native ? e->InsertRVFFromStreamEd(&rtf) : e->InsertRTFFromStreamEd(&rtf));
+      EXPECT_EQ(MarkersOutOfPlace(e->GetRVData()), "");
+      if (place == Note) t.SRV->ReturnToNote();
+      if (place == Cell) tbl->CloseInplace(/*Unchoose=*/true);
+      EXPECT_EQ(MarkersOutOfPlace(place == Note   ? note->GetDocument()
+                                  : place == Cell ? tbl->GetCells(0, 1)
+                                                  : t.Doc()),
+                "");
+      TRVMemoryStream saved;
+      ASSERT_TRUE(t.Main->SaveRVFToStream(&saved, /*SelectionOnly=*/false));
+      const std::string before(static_cast<const char*>(saved.Memory()), static_cast<std::size_t>(saved.GetSize()));
+      TNotesDoc other;
+      other.Para(u"another document");
+      other.Paginate();
+      saved.SetPosition(0);
+      ASSERT_TRUE(other.Main->LoadRVFFromStream(&saved));
+      other.Paginate();
+      TRVMemoryStream again;
+      ASSERT_TRUE(other.Main->SaveRVFToStream(&again, /*SelectionOnly=*/false));
+      EXPECT_EQ(std::string(static_cast<const char*>(again.Memory()), static_cast<std::size_t>(again.GetSize())),
+                before);
     }
-    ASSERT_NE(e, nullptr);
-    // In the first paragraph, after its fourth letter.
-    e->SetSelectionBounds(0, 5, 0, 5);
-    rtf.SetPosition(0);
-    ASSERT_TRUE(e->InsertRTFFromStreamEd(&rtf));
-    EXPECT_EQ(MarkersOutOfPlace(e->GetRVData()), "");
-    if (place == Note) t.SRV->ReturnToNote();
-    if (place == Cell) tbl->CloseInplace(/*Unchoose=*/true);
-    EXPECT_EQ(MarkersOutOfPlace(place == Note   ? note->GetDocument()
-                                : place == Cell ? tbl->GetCells(0, 1)
-                                                : t.Doc()),
-              "");
-    TRVMemoryStream saved;
-    ASSERT_TRUE(t.Main->SaveRVFToStream(&saved, /*SelectionOnly=*/false));
-    const std::string before(static_cast<const char*>(saved.Memory()), static_cast<std::size_t>(saved.GetSize()));
-    TNotesDoc other;
-    other.Para(u"another document");
-    other.Paginate();
-    saved.SetPosition(0);
-    ASSERT_TRUE(other.Main->LoadRVFFromStream(&saved));
-    other.Paginate();
-    TRVMemoryStream again;
-    ASSERT_TRUE(other.Main->SaveRVFToStream(&again, /*SelectionOnly=*/false));
-    EXPECT_EQ(std::string(static_cast<const char*>(again.Memory()), static_cast<std::size_t>(again.GetSize())), before);
-  }
 }
 
 // RTF whose footnote holds a table with a numbered item in a cell (the note standing in a paragraph
@@ -466,6 +469,61 @@ TEST(ListsInNoteText, ANestedTablesDeletedRowOrColumnRenumbersTheTextAfterItsOut
         note ? e->Format() : static_cast<void>(t.Paginate());
         EXPECT_EQ(left, LinesAndGrids(doc));
       }
+}
+
+// A paragraph with a footnote whose text holds a table with a numbered item, copied and pasted in
+// the native format, the paste undone and redone with the keys and then undone for good (a letter
+// typed drops its step), twice: the pages painted after every key read no marker of a note's
+// table that the painting editor listed while it held the note (a marker of the note dropped
+// stayed listed there, and the next note's table read it).
+TEST(ListsInNoteText, APastedNoteWhoseTableIsUndoneAndRedoneLeavesNoMarkerListedByThePainting) {
+  TNotesDoc t;
+  AddNumberedList(t);
+  t.Para(u"text");
+  TCustomRVNoteItemInfo* note = t.Note<TRVFootnoteItemInfo>(1, u"the note");
+  note->GetDocument()->AddItem(u"", TableWithAListItem(note->GetDocument(), /*WithNote=*/false).release());
+  t.Para(u"more text");
+  t.Paginate();
+  const auto key = [&](WORD VKey, bool Ctrl, bool Shift) {
+    std::array<BYTE, 256> state{};
+    if (Ctrl) state[VK_CONTROL] = 0x80;
+    if (Shift) state[VK_SHIFT] = 0x80;
+    SetKeyboardState(state.data());
+    t.Main->Perform(WM_KEYDOWN, VKey, 0);
+    state = {};
+    SetKeyboardState(state.data());
+  };
+  const auto painted = [&](const char* When) {
+    SCOPED_TRACE(When);
+    ProcessMessages();
+    PaintFootnotes(t);
+    EXPECT_TRUE(ListsHoldOnlyLiveItems(t.SRV->RVNPaint->GetRVData()));
+    EXPECT_TRUE(ListsHoldOnlyLiveItems(t.Doc()));
+    std::vector<TCustomRVNoteItemInfo*> notes;
+    CollectNotes(t.Doc(), notes);
+    for (TCustomRVNoteItemInfo* n : notes) EXPECT_TRUE(ListsHoldOnlyLiveItems(n->GetDocument()));
+  };
+  painted("opened");
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    // The first paragraph and its note, pasted into the last one.
+    t.Main->SetSelectionBounds(0, 0, 1, 1);
+    TRVMemoryStream s;
+    ASSERT_TRUE(t.Main->SaveRVFToStream(&s, /*SelectionOnly=*/true));
+    const int last = t.Doc()->ItemCount() - 1;
+    t.Main->SetSelectionBounds(last, 3, last, 3);
+    s.SetPosition(0);
+    ASSERT_TRUE(t.Main->InsertRVFFromStreamEd(&s));
+    painted("pasted");
+    key('Z', /*Ctrl=*/true, /*Shift=*/false);
+    painted("undone");
+    key('Z', /*Ctrl=*/true, /*Shift=*/true);
+    painted("redone");
+    key('Z', /*Ctrl=*/true, /*Shift=*/false);
+    painted("undone again");
+    t.Main->Perform(WM_CHAR, u'x', 0);
+    painted("its step dropped");
+  }
 }
 
 }  // namespace

@@ -31,6 +31,7 @@
 
 #include "NotesTestUtil.h"
 #include "engine/layout/DrawLines.h"
+#include "engine/styles/ParaInfo.h"
 #include "engine/styles/RVStyle.h"
 #include "engine/tables/NumberingListsTestUtil.h"
 #include "engine/tables/RVTable.h"
@@ -74,13 +75,19 @@ const char* const OperationNames[] = {"typing",
                                       "an endnote",
                                       "a sidenote",
                                       "a text box",
-                                      "a table command"};
+                                      "a table command",
+                                      "a note inserted as the command does",
+                                      "a paragraph style applied",
+                                      "a native paste of the main text's items"};
 // The notes a run inserts: footnotes only (the document starting with a footnote and an endnote),
 // or notes of every kind (the document starting also with a sidenote and a text box, which the
 // steps opening a note then open as well), with the commands of the table menu on the cell being
-// edited.
-enum class TPageNotes { Footnotes, EveryKind };
-constexpr int EveryKindOperationCount = static_cast<int>(std::size(OperationNames));
+// edited; Commands adds notes of every kind inserted and opened as the Insert menu's commands do,
+// paragraph styles applied (also in a band holding a table) and the main text's items pasted in
+// the native format into the editor at hand (a note's, a band's).
+enum class TPageNotes { Footnotes, EveryKind, Commands };
+constexpr int CommandsOperationCount = static_cast<int>(std::size(OperationNames));
+constexpr int EveryKindOperationCount = 27;
 constexpr int FootnotesOperationCount = 23;
 
 void Key(TWinControl* E, WORD VKey, bool Ctrl = false, bool Shift = false) {
@@ -302,6 +309,62 @@ void Step(TNotesDoc& t, TGenRandom& r, int Op) {
           TableMenuCommand(holder->GetEditor(), cell->FTable, cell->FRow, cell->FCol, r);
       }
       break;
+    case 27: {
+      // As Insert > Footnote (Endnote, Sidenote, Text Box) does it: a note whose text opens with
+      // its number (a box: an empty paragraph) inserted at the caret, then opened with the caret at
+      // the end of its text. A note's editor takes none.
+      if (e == t.SRV->GetRVNote()) return;
+      TCustomRVData* d = top->GetRVData();
+      TCustomRVNoteItemInfo* note = nullptr;
+      switch (r.Range(0, 3)) {
+        case 0: note = new TRVFootnoteItemInfo(d, 0, 1, /*AReset=*/false); break;
+        case 1: note = new TRVEndnoteItemInfo(d, 0, 1, /*AReset=*/false); break;
+        case 2: note = new TRVSidenoteItemInfo(d, 0, 1, /*AReset=*/false); break;
+        default: note = new TRVTextBoxItemInfo(d, 0, 1, /*AReset=*/false);
+      }
+      if (dynamic_cast<TRVTextBoxItemInfo*>(note)) {
+        note->GetDocument()->AddNL(u"", 0, 0);
+      } else {
+        note->GetDocument()->AddItem(u"", new TRVNoteReferenceItemInfo(note->GetDocument(), 0));
+        note->GetDocument()->AddNL(u" ", 0, -1);
+      }
+      if (!top->InsertItem(u"", note)) return;
+      top = e->GetTopLevelEditor();
+      if (TCustomViroZereEdit* n = t.SRV->StartEditNote(top->GetRVData(), top->GetCurItemNo(), /*ScrollToNote=*/true)) {
+        const int last = n->GetItemCount() - 1;
+        if (last >= 0) n->SetSelectionBounds(last, n->GetOffsAfterItem(last), last, n->GetOffsAfterItem(last));
+      }
+      break;
+    }
+    case 28: {
+      // A paragraph style of the editor's sheet, now and then a new one with room above.
+      TRVStyle* st = top->GetStyle();
+      if (!st) return;
+      if (r.Chance(30)) {
+        TParaInfo* spaced = st->ParaStyles()->Add();
+        spaced->Assign(st->ParaStyles()->Items(0));
+        spaced->SetSpaceBefore(st->PixelsToUnits(r.Range(4, 30)));
+      }
+      top->ApplyParaStyle(r.Range(0, st->ParaStyles()->Count() - 1));
+      break;
+    }
+    case 29: {
+      // A few items of the main text (list items, notes and tables among them) pasted in the
+      // native format where the caret of the editor at hand is.
+      TCustomRVData* d = t.Doc();
+      if (d->ItemCount() == 0 || t.Main->GetInplaceEditor()) return;
+      const int a = r.Range(0, d->ItemCount() - 1), b = std::min(a + r.Range(0, 4), d->ItemCount() - 1);
+      const int ci = t.Main->GetCurItemNo(), co = t.Main->GetOffsetInCurItem();
+      t.Main->SetSelectionBounds(a, d->GetOffsBeforeItem(a), b, d->GetOffsAfterItem(b));
+      TRVMemoryStream s;
+      const bool saved = t.Main->SaveRVFToStream(&s, /*SelectionOnly=*/true);
+      t.Main->SetSelectionBounds(ci, co, ci, co);
+      if (!saved) return;
+      if (e != t.Main) PlaceCaretAtRandom(top, r);
+      s.SetPosition(0);
+      top->InsertRVFFromStreamEd(&s);
+      break;
+    }
     default: PlaceCaretAtRandom(e, r);
   }
 }
@@ -364,6 +427,27 @@ std::string PagesLeftAndLaidOutAnew(TNotesDoc& t) {
   return left == anew ? "" : std::to_string(left) + " pages left, " + std::to_string(anew) + " laid out anew";
 }
 
+// Where the document saved in the native format (with its styles, its header and footer) and read
+// into another control's editor is saved otherwise: empty when it reads back as it was.
+std::string ReadBack(TNotesDoc& t) {
+  LeaveTheCell(t);
+  const auto save = [](TCustomViroZereEdit* E) {
+    TRVMemoryStream s;
+    EXPECT_TRUE(E->SaveRVFToStream(&s, /*SelectionOnly=*/false));
+    return std::string(static_cast<const char*>(s.Memory()), static_cast<std::size_t>(s.GetSize()));
+  };
+  const std::string saved = save(t.Main);
+  TNotesDoc other;
+  other.Para(u"another document");
+  other.Paginate();
+  TRVMemoryStream s;
+  s.WriteBuffer(saved.data(), static_cast<int>(saved.size()));
+  s.SetPosition(0);
+  if (!other.Main->LoadRVFFromStream(&s)) return "not read";
+  other.Paginate();
+  return Difference(save(other.Main), saved);
+}
+
 // Every step of the main text undone (Undo) or redone with Ctrl+Z or Ctrl+Shift+Z, pressed where
 // the caret is, as a person does it.
 void UndoOrRedoAllWithKeys(TNotesDoc& t, bool Undo) {
@@ -387,7 +471,7 @@ void RandomPageEditing(std::uint32_t Seed, int Steps, int UndoEvery = 0, TPageNo
   t.Note<TRVFootnoteItemInfo>(1, u"its note");
   t.Para(u"a second paragraph");
   t.Note<TRVEndnoteItemInfo>(2, u"an endnote");
-  if (Notes == TPageNotes::EveryKind) {
+  if (Notes != TPageNotes::Footnotes) {
     t.Note<TRVSidenoteItemInfo>(1, u"a sidenote");
     t.Para(u"a paragraph with a box");
     t.Note<TRVTextBoxItemInfo>(2, u"a box");
@@ -413,12 +497,14 @@ void RandomPageEditing(std::uint32_t Seed, int Steps, int UndoEvery = 0, TPageNo
   t.Main->SetSelectionBounds(0, 1, 0, 1);
   const std::string start = Saved(t);
   TGenRandom r(Seed);
-  const int operations = Notes == TPageNotes::EveryKind ? EveryKindOperationCount : FootnotesOperationCount;
+  const int operations = Notes == TPageNotes::Commands    ? CommandsOperationCount
+                         : Notes == TPageNotes::EveryKind ? EveryKindOperationCount
+                                                          : FootnotesOperationCount;
   for (int step = 0; step < Steps; ++step) {
     int op = r.Range(0, operations - 1);
     // The document is kept small: past a size, deleting takes over.
-    if (t.Doc()->ItemCount() > 60 &&
-        (op == 1 || op == 5 || op == 10 || op == 12 || (op >= 18 && op <= 20) || (op >= 23 && op <= 25)))
+    if (t.Doc()->ItemCount() > 60 && (op == 1 || op == 5 || op == 10 || op == 12 || (op >= 18 && op <= 20) ||
+                                      (op >= 23 && op <= 25) || op == 27 || op == 29))
       op = 2;
     try {
       Step(t, r, op);
@@ -460,6 +546,9 @@ void RandomPageEditing(std::uint32_t Seed, int Steps, int UndoEvery = 0, TPageNo
     EXPECT_EQ(NotesFault(t), "") << "every step redone";
     EXPECT_EQ(Difference(Saved(t), end), "") << "every step redone";
     EXPECT_EQ(PagesLeftAndLaidOutAnew(t), "") << "every step redone";
+    if (Notes == TPageNotes::Commands) {
+      EXPECT_EQ(ReadBack(t), "") << "the document saved and read back";
+    }
   } catch (const std::exception& x) {
     FAIL() << "undoing or redoing every step raised " << x.what();
   }
@@ -563,6 +652,28 @@ TEST(PageRandomEditing, EditsInTheMainTextNotesHeaderAndFooterKeepTheDocumentWho
   // passed to it after another line than the pages kept, at the same height (step 174).
   SCOPED_TRACE(9269);
   RandomPageEditing(9269, 175, /*UndoEvery=*/25);
+}
+
+// Runs that every build makes with notes inserted as the commands do, paragraph styles and native
+// pastes of the main text's items into notes and bands, undoing and redoing every step now and
+// then.
+TEST(PageRandomEditing, NotesInsertedAsTheCommandsDoStylesAndPastesKeepTheDocumentWhole) {
+  for (std::uint32_t seed : {21u, 22u}) {
+    SCOPED_TRACE(seed);
+    RandomPageEditing(seed, 120, /*UndoEvery=*/40, TPageNotes::Commands);
+  }
+}
+
+// The same as a search, run by name.
+TEST(PageRandomEditing, DISABLED_NotesInsertedAsTheCommandsDoStylesAndPastesKeepTheDocumentWhole) {
+  const int steps = PositiveFromEnvironment("TAVRELO_RANDOM_EDITING_STEPS", 300);
+  const int undoEvery = PositiveFromEnvironment("TAVRELO_RANDOM_EDITING_UNDO_EVERY", 0);
+  const auto first = static_cast<std::uint32_t>(PositiveFromEnvironment("TAVRELO_RANDOM_EDITING_FIRST_SEED", 1));
+  const auto seeds = static_cast<std::uint32_t>(PositiveFromEnvironment("TAVRELO_RANDOM_EDITING_SEEDS", 50));
+  for (std::uint32_t seed = first; seed < first + seeds; ++seed) {
+    SCOPED_TRACE(seed);
+    RandomPageEditing(seed, steps, undoEvery, TPageNotes::Commands);
+  }
 }
 
 // A search, run by name (--gtest_also_run_disabled_tests), inserting and editing notes of every

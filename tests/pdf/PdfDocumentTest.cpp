@@ -3,10 +3,12 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "PdfTestUtil.h"
 #include "pdf/PDFDocument.h"
+#include "pdf/PDFEngine.h"
 #include "platform/base/NLS.h"
 
 using namespace pdftest;
@@ -345,4 +347,41 @@ TEST(PdfDocument, MetafileCanvasAndOnePass) {
   EXPECT_NE(a, std::string::npos) << text;
   EXPECT_LT(a, b);
   EXPECT_LT(b, d);
+}
+
+// The file stream of an export gathers small writes in a buffer of 64 KB and passes larger ones
+// straight on: after any amount already waiting, writes of the buffer's size less one, equal, one
+// past and many times over reach the file whole and in order, and the position told is theirs.
+TEST(PdfDocument, WritesAroundTheFileBufferReachTheFileInOrder) {
+  // The file: every write appended to a string the test keeps.
+  class TKept : public TStream {
+   public:
+    explicit TKept(std::string& Out) : FOut(Out) {}
+    std::int64_t Read(void*, std::int64_t) override { return 0; }
+    std::int64_t Write(const void* Buffer, std::int64_t Count) override {
+      FOut.append(static_cast<const char*>(Buffer), static_cast<std::size_t>(Count));
+      return Count;
+    }
+    std::int64_t Seek(std::int64_t, TSeekOrigin) override { return static_cast<std::int64_t>(FOut.size()); }
+
+   private:
+    std::string& FOut;
+  };
+  constexpr std::size_t kBuffer = 1 << 16;
+  std::string bytes(20 * kBuffer + 3, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 131 + i / 4093);
+  for (const std::size_t waiting : {std::size_t{0}, std::size_t{1}, kBuffer - 1, kBuffer})
+    for (const std::size_t size : {kBuffer - 1, kBuffer, kBuffer + 1, bytes.size()}) {
+      std::string file;
+      {
+        TPDFBufferedStream s(std::make_unique<TKept>(file), kBuffer);
+        const std::string first = bytes.substr(bytes.size() - waiting);
+        for (const char c : first) s.Write(&c, 1);
+        s.Write(bytes.data(), static_cast<std::int64_t>(size));
+        EXPECT_EQ(s.Seek(0, soCurrent), static_cast<std::int64_t>(waiting + size)) << waiting << " + " << size;
+        s.Write("end", 3);
+      }
+      EXPECT_TRUE(file == bytes.substr(bytes.size() - waiting) + bytes.substr(0, size) + "end")
+          << waiting << " + " << size;
+    }
 }

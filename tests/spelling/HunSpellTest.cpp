@@ -397,9 +397,9 @@ TEST(HunSpell, LoadingLanguagesLoadsOnlyTheirDictionaries) {
 }
 
 // Dictionaries named to load when needed load their words at the first word that needs them: a
-// word of their alphabet that the loaded ones reject (the preferred language's first) when the
-// loaded alphabets lack one of its letters or the text is not in the loaded languages, or one
-// asked about in their language. A text in one alphabet never loads another alphabet's.
+// word of their alphabet that the loaded ones reject (the preferred language's first, until one
+// accepts it), or one asked about in their language. A text in one alphabet never loads another
+// alphabet's.
 TEST(HunSpell, DictionariesLoadAtTheFirstWordOfTheirAlphabetOrLanguage) {
   const fs::path dir = TestFolder();
   const std::string latin = "abcdefghijklmnopqrstuvwxyz";
@@ -435,12 +435,13 @@ TEST(HunSpell, DictionariesLoadAtTheFirstWordOfTheirAlphabetOrLanguage) {
   };
   const std::vector<TCase> cases = {
       {{{u"hello", u"", true}, {u"world", u"", true}}, {"en_US"}},
-      // A Latin word an English text misspells: German writes it, but the text is English.
-      {{{u"hello", u"", true}, {u"wrold", u"", false}, {u"hello", u"", true}, {u"wrold", u"", false}}, {"en_US"}},
-      // A German text: at once when it starts so, after a few words when English came before.
-      {{{u"Welt", u"", true}}, {"de_DE", "en_US"}},
-      {{{u"hello", u"", true}, {u"wrold", u"", false}, {u"Welt", u"", false}, {u"Welt", u"", true}},
+      // A Latin word English rejects is asked of German too before it counts as wrong; the
+      // Russian dictionary's alphabet does not write it.
+      {{{u"hello", u"", true}, {u"wrold", u"", false}, {u"hello", u"", true}, {u"wrold", u"", false}},
        {"de_DE", "en_US"}},
+      // A German word, whatever came before it.
+      {{{u"Welt", u"", true}}, {"de_DE", "en_US"}},
+      {{{u"hello", u"", true}, {u"world", u"", true}, {u"Welt", u"", true}}, {"de_DE", "en_US"}},
       // A letter English does not write, in an English text.
       {{{u"hello", u"", true}, {u"M\u00E4rchen", u"", true}}, {"de_DE", "en_US"}},
       {{{u"hello", u"", true}, {u"мир", u"", true}, {u"мирр", u"", false}}, {"en_US", "ru_RU"}},
@@ -462,7 +463,8 @@ TEST(HunSpell, DictionariesLoadAtTheFirstWordOfTheirAlphabetOrLanguage) {
     EXPECT_EQ(Strings(named), (std::vector<std::string>{"de_DE", "en_US", "ru_RU"})) << "the damaged one is named";
     EXPECT_TRUE(loaded(speller).empty()) << "a dictionary loaded before its first word";
     EXPECT_TRUE(speller.GetActive());
-    for (const TCheck& check : c.Checks) EXPECT_EQ(speller.Spell(check.Word, check.Language), check.Correct) << N(check.Word);
+    for (const TCheck& check : c.Checks)
+      EXPECT_EQ(speller.Spell(check.Word, check.Language), check.Correct) << N(check.Word);
     EXPECT_EQ(loaded(speller), c.Loaded);
     EXPECT_FALSE(speller.LoadDictionaries({u"en", u"de", u"ru"}, rvdlWhenNeeded)) << "a dictionary was named twice";
   }
@@ -474,6 +476,62 @@ TEST(HunSpell, DictionariesLoadAtTheFirstWordOfTheirAlphabetOrLanguage) {
   speller.Suggest(u"мирр", suggestions, TRVSpellContext{});
   EXPECT_EQ(Strings(suggestions), std::vector<std::string>{"мир"});
   EXPECT_EQ(loaded(speller), std::vector<std::string>{"ru_RU"});
+}
+
+// A word is asked of each dictionary once, whatever the text repeats: the words English rejects,
+// a dozen times each, cost one refusal of each dictionary that might accept them, and a text ten
+// times as long asks nothing more. A dictionary named later is asked about the words refused
+// before it.
+TEST(HunSpell, EachDictionaryIsAskedAboutAWordOnce) {
+  const fs::path dir = TestFolder();
+  const std::string latin = "abcdefghijklmnopqrstuvwxyz";
+  const std::string cyrillic = "\xD0\xBC\xD0\xB8\xD1\x80\xD0\xBF\xD0\xB5\xD1\x82";  // мирпет
+  for (const auto& [language, alphabet, words] : std::vector<std::tuple<std::string, std::string, std::string>>{
+           {"en_US", latin, "2\nhello\nworld\n"},
+           {"de_DE", latin, "1\nWelt\n"},
+           {"fr_FR", latin, "1\nmonde\n"},
+           {"ru_RU", cyrillic, "1\n\xD0\xBC\xD0\xB8\xD1\x80\n"},  // мир
+       }) {
+    WriteBytes(dir / (language + ".aff"), "SET UTF-8\nTRY " + alphabet + "\n");
+    WriteBytes(dir / (language + ".dic"), words);
+  }
+  TSpeller speller(dir);
+  speller.SetDictDir(U(dir.string()));
+  speller.SetPreferredLanguages({u"en", u"ru"});
+  ASSERT_TRUE(speller.LoadDictionaries({u"en", u"ru"}, rvdlWhenNeeded));
+  ASSERT_TRUE(speller.LoadDictionaries({}, rvdlWhenNeeded));
+  const auto asked = [&speller] {
+    std::vector<std::uint64_t> n;
+    for (int i = 0; i < speller.GetDictionaries()->Count(); ++i)
+      n.push_back(speller.GetDictionaries()->Items(i)->GetAsked());
+    return n;
+  };
+  const std::vector<std::pair<std::u16string, bool>> text = {{u"hello", true},  {u"world", true},  {u"Welt", true},
+                                                             {u"monde", true},  {u"мир", true},    {u"lorem", false},
+                                                             {u"ipsum", false}, {u"dolor", false}, {u"мирр", false}};
+  const auto pass = [&](int Times) {
+    for (int t = 0; t < Times; ++t)
+      for (const auto& [word, correct] : text) EXPECT_EQ(speller.Spell(word), correct) << N(word);
+  };
+  pass(1);
+  const std::vector<std::uint64_t> once = asked();
+  ASSERT_EQ(once.size(), 4u);
+  for (std::size_t i = 0; i < once.size(); ++i) {
+    SCOPED_TRACE(N(speller.GetDictionaries()->Items(static_cast<int>(i))->GetLanguage()));
+    EXPECT_GT(once[i], 0u);
+    EXPECT_LE(once[i], text.size()) << "a dictionary was asked about a word twice";
+  }
+  pass(10);
+  EXPECT_EQ(asked(), once) << "a repeated word was asked again";
+  // The lists still decide first.
+  speller.AddToIgnoreList(u"lorem");
+  EXPECT_TRUE(speller.Spell(u"lorem"));
+  // A dictionary named now may accept a word refused before.
+  WriteBytes(dir / "la.aff", "SET UTF-8\nTRY " + latin + "\n");
+  WriteBytes(dir / "la.dic", "1\nipsum\n");
+  ASSERT_TRUE(speller.LoadDictionaries({}, rvdlWhenNeeded));
+  EXPECT_TRUE(speller.Spell(u"ipsum"));
+  EXPECT_FALSE(speller.Spell(u"dolor"));
 }
 
 TEST(HunSpell, MissingLibraryIsReported) {

@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -438,6 +440,76 @@ TEST_F(HunSpellCheckTest, AbbreviationsAreAskedWithTheirPeriodAndCorrectedBefore
     EXPECT_EQ(Texts(), c.After);
   }
   // The check's changes started the worker again: it ends before the component goes.
+  RVConnectLiveSpelling(Editor.get(), nullptr);
+  Editor->EndLiveSpellingThread();
+}
+
+// The program names every installed dictionary and each loads at the first word that needs it.
+// A word some dictionary accepts is never wrong, whichever dictionaries earlier words loaded: in a
+// German and then English text, in the English and in the German interface, live spelling never
+// marks (not even for a moment) and the dialog never asks about any word but the misspelt one,
+// whose change is the English correction. The same with the sentences the other way round: a
+// German sentence typed after an English one in the English interface.
+TEST_F(HunSpellCheckTest, AWordAnyDictionaryAcceptsIsNeverWrongWhateverWasLoadedBefore) {
+  // The two dictionaries of the machine that matter here, in a folder of their own: every other
+  // one would only load for the misspelt word, and slowly under the sanitizers.
+  const std::filesystem::path folder = std::filesystem::path(TAVRELO_TEST_OUTPUT) / "spelling" / "never_wrong";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  for (const char* language : {"en_US", "de_DE"}) {
+    if (!std::filesystem::exists(std::string("/usr/share/hunspell/") + language + ".dic"))
+      GTEST_SKIP() << "the " << language << " dictionary (hunspell-en-us, hunspell-de-de)";
+    for (const char* ext : {".aff", ".dic"})
+      std::filesystem::create_symlink(std::string("/usr/share/hunspell/") + language + ext,
+                                      folder / (std::string(language) + ext));
+  }
+  const std::u16string german = u"Wir freuen uns auf Ihre Antwort.", english = u"This sentense is wrong.";
+  for (const std::u16string& text : {german + u" " + english, english + u" " + german})
+    for (const bool live : {true, false}) {
+      for (const char16_t* interface : {u"en", u"de"}) {
+        SCOPED_TRACE(std::string(live ? "live, " : "dialog, ") + ToUtf8(interface) + ", " + ToUtf8(text));
+        Editor->EndLiveSpellingThread();
+        RVConnectLiveSpelling(Editor.get(), nullptr);
+        // The program's way with the English and Russian options on.
+        auto speller = std::make_unique<TRVHunSpell>(nullptr);
+        speller->SetCustomDictionaryFileName(Speller->GetCustomDictionaryFileName());
+        speller->SetDictDir(Utf8ToUnicode(folder.string()));
+        const std::vector<TRVUnicodeString> languages = {interface, u"en", u"ru"};
+        speller->SetPreferredLanguages(languages);
+        speller->LoadDictionaries(languages, rvdlWhenNeeded);
+        speller->LoadDictionaries({}, rvdlWhenNeeded);
+        Speller = std::move(speller);
+        Editor->Clear();
+        Add(text);
+        Format();
+        if (live) {
+          // Every word the worker is told is wrong, at any time.
+          std::mutex lock;
+          std::vector<std::string> marked;
+          TRVHunSpell* checker = Speller.get();
+          Editor->OnSpellingCheck = [&, checker](TObject*, const TRVUnicodeString& AWord, int, bool& Misspelled) {
+            Misspelled = !checker->Spell(AWord);
+            const std::lock_guard<std::mutex> guard(lock);
+            if (Misspelled) marked.push_back(ToUtf8(AWord));
+          };
+          Editor->StartLiveSpelling();
+          ASSERT_TRUE(LiveSpellingParked(Editor.get()));
+          Editor->EndLiveSpellingThread();
+          Editor->OnSpellingCheck = nullptr;
+          EXPECT_EQ(marked, std::vector<std::string>{"sentense"});
+        } else {
+          Script.Shown.clear();
+          Script.Answers = {{AnsChange, u"sentence"}};
+          Speller->Check(Editor.get(), rvesFromStart);
+          ASSERT_EQ(ShownWords(), Words{u"sentense"});
+          ASSERT_FALSE(Script.Shown[0].Suggestions.empty());
+          EXPECT_EQ(Script.Shown[0].Suggestions.front(), u"sentence");
+          std::u16string changed = text;
+          changed.replace(changed.find(u"sentense"), 8, u"sentence");
+          EXPECT_EQ(Texts(), ToUtf8(changed));
+        }
+      }
+    }
   RVConnectLiveSpelling(Editor.get(), nullptr);
   Editor->EndLiveSpellingThread();
 }

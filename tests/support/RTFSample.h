@@ -22,13 +22,17 @@ struct TRTFSampleOptions {
   int Pages = 300;
   bool Pictures = true;
   bool Tables = true;
+  // Paragraphs of Latin filler words, with now and then a made-up word (a name, a code), as a
+  // document made from templates holds: words the English and Russian dictionaries reject, most
+  // of them again and again.
+  bool Filler = false;
 };
 
 // What was generated, for the counters of a benchmark and the checks of a test. Paragraphs
 // counts every paragraph mark of the main text, cells' paragraphs included.
 struct TRTFSampleInfo {
   int Paragraphs = 0, Words = 0, ListParagraphs = 0, Tables = 0, Cells = 0, Pictures = 0, BinaryPictures = 0,
-      Hyperlinks = 0, Footnotes = 0, CyrillicParagraphs = 0;
+      Hyperlinks = 0, Footnotes = 0, CyrillicParagraphs = 0, FillerParagraphs = 0;
   std::size_t Bytes = 0;
 };
 
@@ -62,6 +66,37 @@ inline const char* const CyrillicWords[] = {"\xe4\xee\xea\xf3\xec\xe5\xed\xf2",
                                             "\xef\xf0\xe8\xec\xe5\xf7\xe0\xed\xe8\xe5",
                                             "\xe1\xf3\xec\xe0\xe3\xe0"};
 constexpr int CyrillicWordCount = sizeof CyrillicWords / sizeof *CyrillicWords;
+
+inline const char16_t* const FillerWords[] = {
+    u"lorem",        u"ipsum",        u"dolor",         u"sit",       u"amet",       u"consectetur", u"adipiscing",
+    u"elit",         u"sed",          u"eiusmod",       u"tempor",    u"incididunt", u"labore",      u"dolore",
+    u"magna",        u"aliqua",       u"enim",          u"minim",     u"veniam",     u"quis",        u"nostrud",
+    u"exercitation", u"ullamco",      u"laboris",       u"nisi",      u"aliquip",    u"commodo",     u"consequat",
+    u"aute",         u"irure",        u"reprehenderit", u"voluptate", u"velit",      u"esse",        u"cillum",
+    u"fugiat",       u"nulla",        u"pariatur",      u"excepteur", u"sint",       u"occaecat",    u"cupidatat",
+    u"proident",     u"sunt",         u"culpa",         u"officia",   u"deserunt",   u"mollit",      u"anim",
+    u"laborum",      u"pellentesque", u"habitant",      u"morbi",     u"tristique",  u"senectus",    u"netus",
+    u"malesuada",    u"fames",        u"turpis",        u"egestas",   u"vestibulum", u"tortor",      u"quam"};
+constexpr int FillerWordCount = sizeof FillerWords / sizeof *FillerWords;
+
+// Count words of Latin filler, one in twenty a made-up word of syllables enough that it is seldom
+// made twice.
+inline std::u16string FillerText(TGenRandom& R, int Count) {
+  static const char16_t consonants[] = u"bcdfghklmnprstvz", vowels[] = u"aeiou";
+  std::u16string text;
+  for (int w = 0; w < Count; ++w) {
+    if (w) text += u' ';
+    if (!R.Chance(5)) {
+      text += FillerWords[R.Range(0, FillerWordCount - 1)];
+      continue;
+    }
+    for (int k = R.Range(2, 4); k > 0; --k) {
+      text += consonants[R.Range(0, 15)];
+      text += vowels[R.Range(0, 4)];
+    }
+  }
+  return text;
+}
 
 // Appends UTF-16 text as RTF: ASCII as it is (with "\", "{" and "}" escaped), Latin-1 as "\'xx",
 // everything else as "\uN?" (one replacement byte, the document's "\uc1").
@@ -182,6 +217,8 @@ class TWriter {
         n = List();
       else if (kind < 16)
         Cyrillic();
+      else if (O.Filler && kind < 24)
+        Filler();
       else
         Body();
       p += n;
@@ -320,6 +357,15 @@ class TWriter {
     }
     I.Words += n;
     S += '.';
+    Par();
+  }
+
+  void Filler() {
+    ++I.FillerParagraphs;
+    S += "\\pard\\plain\\ql\\sa80\\f0\\fs20 ";
+    const int n = R.Range(30, 90);
+    AppendText(S, FillerText(R, n) + u".");
+    I.Words += n;
     Par();
   }
 

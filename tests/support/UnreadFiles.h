@@ -50,4 +50,35 @@ class TPipeRelease {
   std::thread FThread;
 };
 
+// While it lives, reads the named pipe at Path as another user would who waits for what a program
+// writes into it; Received() counts the bytes that came. Opened without waiting, so it also makes
+// the pipe one with a reader.
+class TPipeReader {
+ public:
+  explicit TPipeReader(const std::string& Path)
+      : FFd(::open(Path.c_str(), O_RDONLY | O_NONBLOCK)), FThread([this] {
+          char buf[4096];
+          while (!FStop.load()) {
+            const ssize_t n = FFd >= 0 ? ::read(FFd, buf, sizeof buf) : 0;
+            if (n > 0) FReceived += n;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          }
+        }) {}
+  ~TPipeReader() {
+    FStop = true;
+    FThread.join();
+    if (FFd >= 0) ::close(FFd);
+  }
+  TPipeReader(const TPipeReader&) = delete;
+  TPipeReader& operator=(const TPipeReader&) = delete;
+  bool Open() const { return FFd >= 0; }
+  long long Received() const { return FReceived.load(); }
+
+ private:
+  int FFd;
+  std::atomic<bool> FStop{false};
+  std::atomic<long long> FReceived{0};
+  std::thread FThread;
+};
+
 }  // namespace unread_files

@@ -269,19 +269,17 @@ short TRVOfficeCnvList::RunConverter(const std::function<short()>& Convert) {
     const std::lock_guard<std::mutex> hold(FProgressLock);
     FProgress.clear();
   }
-  // Off the main thread there are no window events to run: the converter runs there and then.
-  const bool onMain = IsMainThread();
-  std::atomic<bool> done{!onMain};
+  std::atomic<bool> done{false};
   short result = 0;
-  std::thread worker;
-  if (onMain)
-    worker = std::thread([&] {
-      result = Convert();
-      done = true;
-      WakeSynchronizeWaiters();
-    });
-  else
+  const auto convert = [&] {
     result = Convert();
+    done = true;
+    WakeSynchronizeWaiters();
+  };
+  // Off the main thread there are no window events to run, and where no thread can be started (the
+  // memory is short) they wait: the converter runs there and then.
+  std::thread worker;
+  if (!IsMainThread() || !TryStartThread(worker, convert)) convert();
   std::exception_ptr eventError;
   // The events of the window system run meanwhile (at most a few milliseconds apart), and the
   // progress reported since is raised; a failing event stops the conversion and is raised again

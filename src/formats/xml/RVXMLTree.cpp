@@ -261,8 +261,16 @@ std::size_t AppendPlainRun(TRVAnsiString& r, const TRVUnicodeString& s, std::siz
     ended = spaces ? PlainSteps<false, true>(src, n, j, buf, k, r, BufSize)
                    : PlainSteps<false, false>(src, n, j, buf, k, r, BufSize);
 #endif
+  // The tail after the steps is under 16 characters; without the steps it is the whole run, and
+  // the buffer is passed on whenever it is full.
   if (!ended)
-    for (; j < n && src[j] < 128 && !(PlainTable.Stop[src[j]] & mask); ++j) buf[k++] = static_cast<char>(src[j]);
+    for (; j < n && src[j] < 128 && !(PlainTable.Stop[src[j]] & mask); ++j) {
+      if (k == sizeof buf) {
+        r.append(buf, k);
+        k = 0;
+      }
+      buf[k++] = static_cast<char>(src[j]);
+    }
   if (k) r.append(buf, k);
   return j - i;
 }

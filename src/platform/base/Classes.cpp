@@ -1,6 +1,7 @@
 #include "platform/base/Classes.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
@@ -223,6 +224,12 @@ std::int64_t SystemAvailableMemory() {
   }
   std::fclose(f);
   return r;
+}
+
+void ReleaseFreeMemory() {
+  // The allocator keeps freed pages of its heaps for later allocations; its trim hands back every
+  // whole free page of every heap.
+  ::malloc_trim(0);
 }
 
 bool ReadRegularFile(const UnicodeString& fileName, std::int64_t maxSize, TMemoryStream& stream) {

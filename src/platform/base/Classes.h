@@ -110,6 +110,9 @@ class TFileStream : public TStream {
  public:
   // Raises EFCreateError / EFOpenError with the file name and the system's reason.
   TFileStream(const UnicodeString& fileName, unsigned mode);
+  // Takes over a descriptor open for reading and writing (closed with the stream): a file made
+  // where others could put something at its name since is written without asking the name again.
+  TFileStream(int handle, const UnicodeString& fileName) : FHandle(handle), FFileName(fileName) {}
   TFileStream(const TFileStream&) = delete;
   TFileStream& operator=(const TFileStream&) = delete;
   ~TFileStream() override;
@@ -135,6 +138,10 @@ bool DeleteFile(const UnicodeString& fileName);
 bool ReadRegularFile(const UnicodeString& fileName, std::int64_t maxSize, TMemoryStream& stream);
 // The memory the system can give a program without swapping, in bytes; -1 when it does not say.
 std::int64_t SystemAvailableMemory();
+// Gives the memory the allocator keeps free back to the system: after a large operation that
+// failed (a refused file read whole, a paste that ran out of memory), so that what it took is not
+// held by the program from then on.
+void ReleaseFreeMemory();
 // The absolute name of an existing file or folder with every symbolic link, "." and ".." resolved;
 // false (resolved emptied) when there is no such file or folder.
 bool ResolveFileName(const UnicodeString& fileName, UnicodeString& resolved);

@@ -416,12 +416,14 @@ TIniFile::~TIniFile() {
 void TIniFile::Modified() {
   if (!FChecked && !GetFileName().empty()) {
     // Asked of the file the save will write: the end of this user's links, made when missing. A
-    // link another user put at the name is not opened (a file would be made where it points); the
-    // save replaces it, so the folder is asked instead.
+    // link another user put at the name is not opened (a file would be made where it points), nor
+    // is a pipe or another user's file; the save replaces them, so the folder is asked instead.
     const UnicodeString target = SaveTargetOf(GetFileName());
-    int fd = ::open(FileNameToNative(target).c_str(),
-                    O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (fd < 0 && errno == ELOOP && !ForeignLinkOf(GetFileName()).empty()) {
+    const bool replaced = !ForeignFileOf(GetFileName()).empty();
+    int fd = replaced ? -1
+                      : ::open(FileNameToNative(target).c_str(),
+                               O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0 && (replaced || (errno == ELOOP && !ForeignLinkOf(GetFileName()).empty()))) {
       try {
         const UnicodeString temp = CreateTemporaryBeside(GetFileName(), fd);
         ::unlink(FileNameToNative(temp).c_str());

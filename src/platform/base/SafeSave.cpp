@@ -110,13 +110,33 @@ bool FinalTarget(const std::string& Path, TSaveTarget& Target) {
 
 bool SyncFd(int Fd) { return ::fsync(Fd) == 0; }
 
-// Pushes the written data to the disk, so that a full disk is seen here and not after the rename.
-bool SyncFile(const std::string& Path) {
-  const int fd = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool ok = SyncFd(fd);
-  TKeepErrno keep;
-  return (::close(fd) == 0) && ok;
+// Whether what stands at a name (as lstat gives it) may be written into or keep what it is: only a
+// regular file of this user's. Another user's file, a pipe, a socket or a device is never opened
+// for writing: a pipe would block the save or hand the document to whoever reads it, and another
+// user's file (perhaps with a second name of theirs) would give them the document.
+bool IsOwnPlainFile(const struct stat& St) { return S_ISREG(St.st_mode) && St.st_uid == ::geteuid(); }
+
+// Opens the file at Path only when it is still the one Expected describes (no link, no pipe that
+// could block the open, the same inode), so that nothing put at the name since is opened.
+int OpenSameFile(const std::string& Path, int Flags, const struct stat& Expected) {
+  const int fd = ::open(Path.c_str(), Flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != Expected.st_dev || st.st_ino != Expected.st_ino) {
+    ::close(fd);
+    errno = EBUSY;
+    return -1;
+  }
+  // Back to blocking writes of a regular file, which the flag does not change anyway.
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+// The permissions a new file gets from the umask.
+mode_t NewFileMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
 }
 
 // The rename itself reaches the disk only with its folder.
@@ -155,19 +175,20 @@ bool CopyFd(int From, int To) {
   }
 }
 
-// Replaces the content of the existing file Target by that of Source, keeping Target's inode, so
-// its other names, owner, group and mode stay as they were.
-bool OverwriteInPlace(const std::string& Source, const std::string& Target) {
-  const int in = ::open(Source.c_str(), O_RDONLY | O_CLOEXEC);
+// Replaces the content of the existing file Target (the one Expected describes) by that of
+// Source, keeping Target's inode, so its other names, owner, group and mode stay as they were.
+bool OverwriteInPlace(const std::string& Source, const std::string& Target, const struct stat& Expected) {
+  const int in = ::open(Source.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (in < 0) return false;
-  // Target has no link on its way: one put there since is not written through.
-  const int out = ::open(Target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
+  // Target has no link on its way: one put there since is not written through, and nothing but
+  // the file looked at is truncated.
+  const int out = OpenSameFile(Target, O_WRONLY, Expected);
   if (out < 0) {
     TKeepErrno keep;
     ::close(in);
     return false;
   }
-  bool ok = CopyFd(in, out) && SyncFd(out);
+  bool ok = ::ftruncate(out, 0) == 0 && CopyFd(in, out) && SyncFd(out);
   int error = errno;
   ::close(in);
   if (::close(out) != 0 && ok) {
@@ -178,15 +199,16 @@ bool OverwriteInPlace(const std::string& Source, const std::string& Target) {
   return ok;
 }
 
-// A copy of Target beside it, written to the disk; answers its name, or empty with errno set.
-std::string MakeBackup(const std::string& Target) {
+// A copy of Target (the one Expected describes) beside it, written to the disk; answers its name,
+// or empty with errno set.
+std::string MakeBackup(const std::string& Target, const struct stat& Expected) {
   std::string templ = DirectoryOf(Target) + "/." + BaseOf(Target) + ".XXXXXX~";
   std::vector<char> buf(templ.begin(), templ.end());
   buf.push_back('\0');
   const int out = ::mkstemps(buf.data(), 1);
   if (out < 0) return {};
   const std::string name(buf.data());
-  const int in = ::open(Target.c_str(), O_RDONLY | O_CLOEXEC);
+  const int in = OpenSameFile(Target, O_RDONLY, Expected);
   bool ok = in >= 0 && CopyFd(in, out) && SyncFd(out);
   TKeepErrno keep;
   if (in >= 0) ::close(in);
@@ -198,20 +220,21 @@ std::string MakeBackup(const std::string& Target) {
   return name;
 }
 
-// Where a rename would split the file from its other names or give it to whoever saves, the new
-// content goes into the file itself, after a copy of the old content is made beside it; the copy
-// goes once the file is whole again. If the overwrite fails, the old content is put back.
-bool ReplaceInPlace(const std::string& Temp, const std::string& Target) {
-  const std::string backup = MakeBackup(Target);
+// Where a rename would split the person's own file from its other names or give it to another
+// group, the new content goes into the file itself, after a copy of the old content is made beside
+// it; the copy goes once the file is whole again. If the overwrite fails, the old content is put
+// back.
+bool ReplaceInPlace(const std::string& Temp, const std::string& Target, const struct stat& Expected) {
+  const std::string backup = MakeBackup(Target, Expected);
   if (backup.empty()) return false;
-  if (OverwriteInPlace(Temp, Target)) {
+  if (OverwriteInPlace(Temp, Target, Expected)) {
     ::unlink(backup.c_str());
     ::unlink(Temp.c_str());
     return true;
   }
   TKeepErrno keep;
   // The copy stays when the old content cannot be put back: it is then the only whole one.
-  if (OverwriteInPlace(backup, Target)) ::unlink(backup.c_str());
+  if (OverwriteInPlace(backup, Target, Expected)) ::unlink(backup.c_str());
   return false;
 }
 
@@ -269,6 +292,16 @@ UnicodeString ForeignLinkOf(const UnicodeString& FileName) {
   return (ok || errno == EPERM) && target.ForeignLink ? Utf8ToUnicode(target.Path) : UnicodeString();
 }
 
+UnicodeString ForeignFileOf(const UnicodeString& FileName) {
+  TSaveTarget target;
+  if (FileName.empty() || !FinalTarget(FileNameToNative(FileName), target) || target.ForeignLink) return {};
+  struct stat st {};
+  if (::lstat(target.Path.c_str(), &st) != 0 || S_ISDIR(st.st_mode) || IsOwnPlainFile(st)) return {};
+  // Root gives the new file to the owner of the old one: it replaces another user's file as theirs.
+  if (S_ISREG(st.st_mode) && ::geteuid() == 0) return {};
+  return Utf8ToUnicode(target.Path);
+}
+
 UnicodeString CreateTemporaryBeside(const UnicodeString& FileName, int& Fd) {
   auto fail = [&](int Error) {
     EFCreateError e(Format(u"Cannot create file \"%s\". %s", {FileName, Utf8ToUnicode(std::strerror(Error))}));
@@ -281,26 +314,17 @@ UnicodeString CreateTemporaryBeside(const UnicodeString& FileName, int& Fd) {
   const std::string& target = final.Path;
   const std::string base = BaseOf(target);
   struct stat st {};
-  // Another user's link at the name gives the new file nothing of what it names.
-  const bool exists = !final.ForeignLink && ::lstat(target.c_str(), &st) == 0 && !S_ISLNK(st.st_mode);
+  const bool exists = !final.ForeignLink && ::lstat(target.c_str(), &st) == 0;
   if (base.empty() || (exists && S_ISDIR(st.st_mode))) throw fail(EISDIR);
   RemoveStaleTemporaries(target);
   const std::string templ =
       DirectoryOf(target) + "/" + TemporaryPrefix(target) + std::to_string(::getpid()) + ".XXXXXX";
   std::vector<char> buf(templ.begin(), templ.end());
   buf.push_back('\0');
+  // Made 0600, and so it stays while the content goes in: the permissions of the finished file
+  // are given when it replaces the target.
   Fd = ::mkstemp(buf.data());
   if (Fd < 0) throw fail(errno);
-  // The finished file takes the target's permissions, or those a new file would get.
-  mode_t mode;
-  if (exists) {
-    mode = st.st_mode & 07777;
-  } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
-  }
-  ::fchmod(Fd, mode);
   return Utf8ToUnicode(std::string(buf.data()));
 }
 
@@ -309,21 +333,49 @@ bool ReplaceWithTemporary(const UnicodeString& TempName, const UnicodeString& Fi
   TSaveTarget final;
   if (!FinalTarget(FileNameToNative(FileName), final)) return false;
   const std::string& target = final.Path;
-  if (!SyncFile(temp)) return false;
+  // The temporary must still be the save's own file: in a folder others may write into, something
+  // else could have been put at its name.
+  const int fd = ::open(temp.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat own {};
+  if (::fstat(fd, &own) != 0 || !IsOwnPlainFile(own) || own.st_nlink != 1) {
+    ::close(fd);
+    errno = EPERM;
+    return false;
+  }
   struct stat st {};
   // Another user's link at the name is replaced by the new file, never written through.
-  if (!final.ForeignLink && ::lstat(target.c_str(), &st) == 0) {
-    // Anything but a plain file (a device, a pipe) is written to, never replaced.
-    if (!S_ISREG(st.st_mode)) return OverwriteInPlace(temp, target) && ::unlink(temp.c_str()) == 0;
-    if (st.st_nlink > 1) return ReplaceInPlace(temp, target);
-    struct stat own {};
-    if (::stat(temp.c_str(), &own) != 0) return false;
-    if (own.st_uid != st.st_uid || own.st_gid != st.st_gid) {
-      if (::chown(temp.c_str(), st.st_uid, st.st_gid) != 0) return ReplaceInPlace(temp, target);
-      // A change of owner clears the set-id bits; they come back with the target's mode.
-      ::chmod(temp.c_str(), st.st_mode & 07777);
-    }
+  const bool present = !final.ForeignLink && ::lstat(target.c_str(), &st) == 0;
+  bool inPlace = false;
+  mode_t mode = NewFileMode();
+  bool ok = true;
+  if (present && S_ISDIR(st.st_mode)) {
+    errno = EISDIR;
+    ok = false;
+  } else if (present && (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))) {
+    // A device is neither written to nor replaced by a file.
+    errno = EPERM;
+    ok = false;
+  } else if (present && IsOwnPlainFile(st)) {
+    // The person's own file keeps its mode and group, and its other names: where a rename would
+    // lose them, the content goes into the file itself.
+    mode = st.st_mode & 07777;
+    inPlace = st.st_nlink > 1 || (own.st_gid != st.st_gid && ::fchown(fd, static_cast<uid_t>(-1), st.st_gid) != 0);
+  } else if (present && S_ISREG(st.st_mode) && ::geteuid() == 0 && ::fchown(fd, st.st_uid, st.st_gid) == 0) {
+    // Root saving another user's file gives the new one to that user, as the old one was.
+    mode = st.st_mode & 07777;
   }
+  // Anything else at the name (another user's file, a pipe, a socket) is replaced by a new file of
+  // the person's with a new file's permissions. A change of owner cleared the set-id bits; they
+  // come back with the mode.
+  if (ok && !inPlace) ok = ::fchmod(fd, mode) == 0;
+  if (ok) ok = SyncFd(fd);
+  {
+    TKeepErrno keep;
+    ::close(fd);
+  }
+  if (!ok) return false;
+  if (inPlace) return ReplaceInPlace(temp, target, st);
   if (::rename(temp.c_str(), target.c_str()) != 0) return false;
   SyncDirectory(DirectoryOf(target));
   return true;
@@ -338,17 +390,17 @@ int LastSaveError() { return LastError; }
 bool SaveFileSafely(const UnicodeString& FileName, const std::function<bool(TStream*)>& Write) {
   LastError = 0;
   UnicodeString tempName;
+  int fd = -1;
   try {
-    int fd = -1;
     tempName = CreateTemporaryBeside(FileName, fd);
-    ::close(fd);
   } catch (const EStreamError&) {
     LastError = errno;
     return false;
   }
   bool ok = false;
   try {
-    TFileStream stream(tempName, fmOpenReadWrite);
+    // Written through the descriptor made: the name is in a folder others may write into.
+    TFileStream stream(fd, tempName);
     errno = 0;
     ok = Write(&stream);
     if (!ok) LastError = errno;

@@ -7,6 +7,8 @@
 #include <chrono>
 #include <deque>
 #include <exception>
+#include <new>
+#include <system_error>
 #include <utility>
 
 std::atomic<void (*)()> WakeMainThread{nullptr};
@@ -55,6 +57,21 @@ int NiceOf(TThreadPriority p) {
 
 using namespace threads_detail;
 
+std::atomic<int> FailingThreadStarts{0};
+
+bool TryStartThread(std::thread& Thread, std::function<void()> Body) {
+  for (int left = FailingThreadStarts.load(); left > 0;)
+    if (FailingThreadStarts.compare_exchange_weak(left, left - 1)) return false;
+  try {
+    Thread = std::thread(std::move(Body));
+    return true;
+  } catch (const std::system_error&) {
+    return false;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
 void SetMainThread() { gMainThread.store(std::this_thread::get_id()); }
 
 bool IsMainThread() { return gMainThread.load() == std::this_thread::get_id(); }
@@ -87,14 +104,21 @@ void TThread::Run() {
   WakeSynchronizeWaiters();
 }
 
-void TThread::Resume() {
+bool TThread::Resume() {
+  bool running = true;
   {
     std::lock_guard<std::mutex> l(FLock);
     FSuspended.store(false);
     FWakeRequested = true;
-    if (!FStarted.exchange(true)) FThread = std::thread([this] { Run(); });
+    if (!FStarted.exchange(true) && !TryStartThread(FThread, [this] { Run(); })) {
+      // Parked as it was made, so that a later Start or Resume tries again.
+      FStarted.store(false);
+      FSuspended.store(true);
+      running = false;
+    }
   }
   FWake.notify_all();
+  return running;
 }
 
 void TThread::Suspend() {

@@ -28,9 +28,11 @@ class TThread : public TObject {
   TThread(const TThread&) = delete;
   TThread& operator=(const TThread&) = delete;
 
-  // Runs a parked thread (the first time: starts it).
-  void Start() { Resume(); }
-  void Resume();
+  // Runs a parked thread (the first time: starts it). False when the system could not start the
+  // thread (no memory or no room for one more): it stays parked as it was made, and the caller does
+  // without it or says so; a later Start or Resume tries again.
+  bool Start() { return Resume(); }
+  bool Resume();
   // Asks the thread to park at its next WaitWhileSuspended; a body that never asks stays running.
   void Suspend();
   bool GetSuspended() const { return FSuspended.load(); }
@@ -86,6 +88,14 @@ class TThread : public TObject {
   bool FWakeRequested = false;         // guarded by FLock
   std::exception_ptr FFatalException;  // written by the body before FFinished
 };
+
+// Starts Thread running Body. False, with Thread left empty, when the system cannot start another
+// thread (std::system_error, or no memory for its state): the caller does the work another way or
+// says so, and the program goes on.
+bool TryStartThread(std::thread& Thread, std::function<void()> Body);
+// The next this many thread starts fail as when the system has no room for another thread (for
+// tests of what a failed start leaves).
+extern std::atomic<int> FailingThreadStarts;
 
 // Runs the synchronised calls that wait in the queue, on the main thread only (elsewhere it does
 // nothing and answers false). Waits up to Timeout milliseconds for one to arrive when none waits.

@@ -34,6 +34,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
+#include <new>
 
 #include "platform/base/ScopeFlag.h"
 #include "platform/base/SysUtils.h"
@@ -54,6 +55,10 @@ bool RunDlgHandler(const std::function<void()>& Handler, bool Report) {
   try {
     Handler();
     return true;
+  } catch (const std::bad_alloc&) {
+    // Memory running out is told in the person's language, once the event loop runs again.
+    if (Report) TellEventMemoryRanOut();
+    return false;
   } catch (const Exception& e) {
     // A slot's top: no error may reach the toolkit's event loop; it is reported below.
     text = e.Message();

@@ -11,6 +11,8 @@
 #include <QTranslator>
 #include <QWidget>
 #include <algorithm>
+#include <functional>
+#include <new>
 #include <vector>
 
 #include "platform/base/SysUtils.h"
@@ -89,8 +91,65 @@ class TGuiSessionModalReturn : public QObject {
   }
 };
 
+std::function<void()> EventMemoryRanOutProc;
+
+namespace {
+
+// Whether the telling of a failure waits in the event loop or runs: one at a time, and a telling
+// that fails itself is not told again.
+bool TellingPending = false;
+
+}  // namespace
+
+void TellEventMemoryRanOut() {
+  if (!QCoreApplication::instance()) return;
+  if (TellingPending) return;
+  try {
+    // The queued call's event is the event loop's to free, which the analyzer cannot see.
+    // NOLINTBEGIN(clang-analyzer-cplusplus.NewDeleteLeaks)
+    QMetaObject::invokeMethod(
+        qApp,
+        [] {
+          const TFinally told([] { TellingPending = false; });
+          try {
+            if (EventMemoryRanOutProc)
+              EventMemoryRanOutProc();
+            else
+              qWarning("an event's handling ran out of memory");
+          } catch (const std::bad_alloc&) {
+            // Still no memory to say it: the event loop goes on all the same.
+          }
+        },
+        Qt::QueuedConnection);
+    // NOLINTEND(clang-analyzer-cplusplus.NewDeleteLeaks)
+    TellingPending = true;
+  } catch (const std::bad_alloc&) {
+    // No memory even to queue the telling: the failure goes untold, the program goes on.
+  }
+}
+
+namespace gui_session_detail {
+
+// The application object: memory running out in the handling of an event that no handler of the
+// program's caught (the toolkit's own widgets, a message box on the screen, a slot a timer calls)
+// stops that event's handling here, before it reaches the event loop, which would end the program.
+class TSessionApplication : public QApplication {
+ public:
+  using QApplication::QApplication;
+  bool notify(QObject* Receiver, QEvent* Event) override {
+    try {
+      return QApplication::notify(Receiver, Event);
+    } catch (const std::bad_alloc&) {
+      TellEventMemoryRanOut();
+      return false;
+    }
+  }
+};
+
+}  // namespace gui_session_detail
+
 struct TGuiSession::TData {
-  QApplication App;
+  gui_session_detail::TSessionApplication App;
   TGuiSessionModalReturn ModalReturn;
   TData(int& argc, char** argv) : App(argc, argv) { App.installEventFilter(&ModalReturn); }
   ~TData() { App.removeEventFilter(&ModalReturn); }

@@ -5,6 +5,7 @@
 // (QT_QPA_PLATFORM=offscreen for headless runs).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -21,6 +22,16 @@ class TGuiSession {
   struct TData;
   std::unique_ptr<TData> FData;
 };
+
+// Memory running out in the handling of an event that no handler of the program's caught (the
+// toolkit's own widgets, a message box, a slot) never reaches the event loop, which would end the
+// program: that event's handling stops, and once the loop runs again this is called, so that the
+// program tells the person in their language (without it the failure goes to the error stream).
+// One telling waits at a time.
+extern std::function<void()> EventMemoryRanOutProc;
+// Has EventMemoryRanOutProc called once the event loop runs again: for a handler at a slot's top
+// that caught memory running out itself.
+void TellEventMemoryRanOut();
 
 // True while the application object exists.
 bool GuiSessionRunning();

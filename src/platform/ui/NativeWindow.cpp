@@ -548,6 +548,8 @@ LRESULT TMessageFailureKeeper::Handle(const char* Where, F&& Handler) {
       return 0;
     }
     TellHandlerFailure(Where);
+    // And the person hears of it, in their language, once the event loop runs again.
+    TellEventMemoryRanOut();
   } catch (...) {
     // Handlers must not let a failure into the event loop.
     TellHandlerFailure(Where);

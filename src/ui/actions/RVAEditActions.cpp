@@ -3,6 +3,7 @@
 #include "engine/editor/RVEdit.h"
 #include "engine/foundation/RVClipboard.h"
 #include "engine/foundation/RVError.h"
+#include "platform/base/Classes.h"
 #include "platform/base/FreeNotify.h"
 #include "platform/ui/Clipbrd.h"
 #include "platform/ui/Dialogs.h"
@@ -168,6 +169,8 @@ void PasteTellingMemory(TrvAction* Sender, F&& Paste) {
   }
   const TRVReadRefusal Refusal = RVTakeReadRefusal();
   if (!RanOut && Refusal != TRVReadRefusal::OutOfMemory && Refusal != TRVReadRefusal::OutOfMemoryPlacing) return;
+  // What the paste took is given back before the box needs memory of its own.
+  ReleaseFreeMemory();
   TRVAControlPanel* Panel = Sender->GetControlPanel();
   RVAMessageBoxProc(GetRVAProgramMessage(rvpm_file_OutOfMemoryPasting, Panel), GetRVAMessage(rvam_err_Title, Panel),
                     static_cast<int>(MB_OK | MB_ICONERROR));

@@ -618,8 +618,13 @@ void TRVRuler::DoIndentChanged() {
         copy->Assign(st->ListStyles()->Items(listNo));
         const int lv = ListEditor()->ListLevel;
         if (lv >= 0 && lv < copy->Levels()->Count()) {
-          copy->Levels()->Items(lv)->LeftIndent = rtl ? FRightIndentDoc : FLeftIndentDoc;
-          copy->Levels()->Items(lv)->FirstIndent = FFirstIndentDoc;
+          TRVListLevel* level = copy->Levels()->Items(lv);
+          const TRVStyleLength left = rtl ? FRightIndentDoc : FLeftIndentDoc;
+          // The marker stands before the first line's text and goes where that text goes: a drag
+          // of the whole paragraph takes the bullet with it.
+          level->MarkerIndent += left + FFirstIndentDoc - (level->LeftIndent + level->FirstIndent);
+          level->LeftIndent = left;
+          level->FirstIndent = FFirstIndentDoc;
         }
         int target;
         if (copy->HasNumbering()) {

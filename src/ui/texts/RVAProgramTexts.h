@@ -72,10 +72,11 @@ enum TRVAProgramMessageID : std::uint16_t {
   // called off by the person, the office suite out of time
   rvpm_file_DiskFull, rvpm_file_ReadOnlyDisk, rvpm_file_ConversionCancelled, rvpm_file_ConversionTimedOut,
   // why a save was refused: the name is a link of another user, or leads through one ("%s": the
-  // link); why the office suite was not started: its profile folder may be changed by another
-  // user ("%s": the folder); the note that one of the program's own files could not be read and
-  // was set aside ("%s": the file, "%s": where it is now)
-  rvpm_file_ForeignLink, rvpm_file_UnsafeProfile, rvpm_file_SetAside,
+  // link); the name holds another user's file, a pipe or a device, which the document could not
+  // replace ("%s": the file); why the office suite was not started: its profile folder may be
+  // changed by another user ("%s": the folder); the note that one of the program's own files
+  // could not be read and was set aside ("%s": the file, "%s": where it is now)
+  rvpm_file_ForeignLink, rvpm_file_ForeignFile, rvpm_file_UnsafeProfile, rvpm_file_SetAside,
   // why a file was refused while it was read: documents nested beyond the depth laid out ("%d":
   // the depth), the memory running out
   rvpm_file_TooDeep, rvpm_file_OutOfMemory,
@@ -83,8 +84,10 @@ enum TRVAProgramMessageID : std::uint16_t {
   rvpm_file_ConversionBusy,
   // why a file could not be written: the memory running out; why a file read for an insertion
   // did not go in: the memory running out while its content was placed in the document; why a
-  // paste did not go in: the memory running out while the Clipboard's data was read or placed
+  // paste did not go in: the memory running out while the Clipboard's data was read or placed;
+  // why what the program was doing stopped: the memory running out in the handling of an event
   rvpm_file_OutOfMemoryWriting, rvpm_file_OutOfMemoryInserting, rvpm_file_OutOfMemoryPasting,
+  rvpm_file_OutOfMemoryStopped,
   // the tool bars' names, in the window's menu of bars (each with an accelerator of its own)
   rvpm_bar_Main, rvpm_bar_Formatting, rvpm_bar_Table, rvpm_bar_CellBorders, rvpm_bar_Font, rvpm_bar_PageLayout,
   rvpm_bar_View

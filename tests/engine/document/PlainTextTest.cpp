@@ -169,6 +169,27 @@ TEST(PlainTextWrite, CodePageOutputEqualsOneConversion) {
   }
 }
 
+TEST(PlainTextWrite, LinesAroundTheConversionBlockEqualOneConversion) {
+  // The text goes to the code page in blocks of 64 K units that end after a line break: a first
+  // line whose break (CR LF) ends one unit before the block's end, on it, one and two past, and
+  // one many times its size, each followed by short lines.
+  for (const std::size_t first :
+       {std::size_t{65533}, std::size_t{65534}, std::size_t{65535}, std::size_t{65536}, std::size_t{3 * 65536 + 1}}) {
+    TTestDoc t;
+    std::u16string line(first, u'\u0436');
+    for (std::size_t i = 0; i < first; i += 7) line[i] = u'a';
+    t.Doc.AddNL(line, 0, 0);
+    for (int i = 0; i < 5; ++i) t.Doc.AddNL(u"\u0436 short", 0, 0);
+    const std::string w = SaveW(t.Doc);
+    const std::u16string text(reinterpret_cast<const char16_t*>(w.data()), w.size() / 2);
+    for (TRVCodePage cp : {1251u, 65001u}) {
+      TMemoryStream out;
+      ASSERT_TRUE(t.Doc.SaveTextToStreamA(u"", &out, 80, false, false, cp, true));
+      EXPECT_TRUE(StreamText(out) == UnicodeToAnsiCP(cp, text)) << first << " in " << cp;
+    }
+  }
+}
+
 TEST(PlainTextWrite, UnicodeWithSignature) {
   TTestDoc t;
   t.Doc.AddNL(u"a", 0, 0);

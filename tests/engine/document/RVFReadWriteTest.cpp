@@ -9,6 +9,7 @@
 
 #include "engine/document/RVBreakItem.h"
 #include "engine/document/RVFieldItems.h"
+#include "engine/document/RVGraphicItem.h"
 #include "engine/document/RVLabelItem.h"
 #include "engine/document/RVLayoutInfo.h"
 #include "engine/document/RVNoteItems.h"
@@ -16,6 +17,7 @@
 #include "engine/foundation/RVFMisc.h"
 #include "platform/base/ComponentStream.h"
 #include "support/DocTestUtil.h"
+#include "support/PhotoSamples.h"
 
 namespace {
 
@@ -209,6 +211,30 @@ TEST(RVFReadWrite, TextsOfEveryLengthRoundTrip) {
     ASSERT_EQ(b.Doc.ItemCount(), static_cast<int>(texts.size()));
     for (int i = 0; i < b.Doc.ItemCount(); ++i)
       EXPECT_EQ(b.Doc.GetItemTextW(i), texts[static_cast<std::size_t>(i)]) << i;
+  }
+}
+
+// A paragraph of text and a picture of each size about the 64 KB buffers of the other readers and
+// writers (less one, equal, one past, many times over), in both forms, read back as they were.
+TEST(RVFReadWrite, TextsAndPicturesAroundTheBufferSizesRoundTrip) {
+  for (const std::size_t size : {std::size_t{4095}, std::size_t{4096}, std::size_t{4097}, std::size_t{65535},
+                                 std::size_t{65536}, std::size_t{65537}, std::size_t{6 * 65536 + 3}}) {
+    TRVUnicodeString text(size, u'a');
+    for (std::size_t k = 0; k < size; ++k) text[k] = k % 7 == 3 ? u'\u0436' : static_cast<char16_t>(u'a' + k % 26);
+    const std::string png = photo_samples::PngOfSize(size);
+    for (bool binary : {false, true}) {
+      TTestDoc a, b;
+      SetBinary(a.Doc, binary);
+      SetBinary(b.Doc, binary);
+      a.Doc.AddNL(text, 0, 0);
+      a.Doc.AddItem(u"", new TRVGraphicItemInfo(&a.Doc, photo_samples::PictureOf(png), rvvaBaseline));
+      ASSERT_TRUE(Load(b.Doc, Save(a.Doc))) << size;
+      ASSERT_EQ(b.Doc.ItemCount(), 2) << size;
+      EXPECT_TRUE(b.Doc.GetItemTextW(0) == text) << size << (binary ? " binary" : " hex");
+      auto* pic = dynamic_cast<TRVGraphicItemInfo*>(b.Doc.GetItem(1));
+      ASSERT_NE(pic, nullptr) << size;
+      EXPECT_TRUE(photo_samples::BytesOf(pic->GetImage()) == png) << size << (binary ? " binary" : " hex");
+    }
   }
 }
 

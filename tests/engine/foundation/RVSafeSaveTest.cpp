@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,6 +21,8 @@
 #include "engine/foundation/RVSafeSave.h"
 #include "platform/base/Classes.h"
 #include "platform/base/SysUtils.h"
+#include "support/Patience.h"
+#include "support/UnreadFiles.h"
 
 namespace {
 
@@ -59,7 +64,8 @@ bool SaveAsNobody(const std::string& Path, const std::string& Text) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// Runs Act as the user nobody in a child process: the person who saves.
+// Runs Act as the user nobody in a child process: the person who saves. A child that never ends
+// (blocked on a pipe) is killed at the wait's deadline, and counts as a failure.
 bool AsNobody(const std::function<bool()>& Act) {
   const pid_t pid = ::fork();
   if (pid == 0)
@@ -67,7 +73,12 @@ bool AsNobody(const std::function<bool()>& Act) {
                 ? 0
                 : 1);
   int status = 0;
-  ::waitpid(pid, &status, 0);
+  if (!patience::Until([&] { return ::waitpid(pid, &status, WNOHANG) == pid; })) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    ADD_FAILURE() << "the save never ended";
+    return false;
+  }
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
@@ -228,22 +239,6 @@ TEST(SafeSave, SavesThroughLinksAndKeepsWhatTheFileIs) {
          EXPECT_EQ(st.st_uid, OtherUser);
          EXPECT_EQ(st.st_gid, OtherGroup);
          EXPECT_EQ(st.st_mode & 07777, 0640u);
-       }},
-      {"another owner's file written in place", true,
-       [](const TLinkDir& d) {
-         ::chmod(d.Dir.c_str(), 0777);
-         WriteFile(d / "doc", "old", 0666);
-         EXPECT_EQ(::chown((d / "doc").c_str(), OtherUser, OtherGroup), 0);
-         return d / "doc";
-       },
-       [](const std::string& p) { return SaveAsNobody(p, "new"); }, true,
-       [](const TLinkDir& d) {
-         struct stat st {};
-         ::stat((d / "doc").c_str(), &st);
-         EXPECT_EQ(ReadFile(d / "doc"), "new");
-         EXPECT_EQ(st.st_uid, OtherUser);
-         EXPECT_EQ(st.st_gid, OtherGroup);
-         EXPECT_EQ(Names(d.Dir), std::vector<std::string>{"doc"});
        }},
       {"read-only folder keeps the old file", true,
        [](const TLinkDir& d) {
@@ -473,5 +468,144 @@ TEST(SafeSave, AnotherUsersLinkIsNeverWrittenThrough) {
     // Nothing is left behind in either folder.
     EXPECT_EQ(Names(d / "home"), std::vector<std::string>{"notes.txt"});
     for (const std::string& name : Names(d / "shared")) EXPECT_NE(name[0], '.') << name;
+  }
+}
+
+// The other user puts something else than a link at the document's name in the shared folder:
+// their own file open to all (perhaps with a second name of theirs), or a pipe, read by them or by
+// nobody, or a device. The save, run by the person, never opens it for writing and never waits on
+// it: a file or a pipe is replaced by the person's new file, which gets a new file's permissions,
+// while the temporary stays private until then. Where the name cannot be replaced (a sticky
+// folder) or holds a device, the save fails, what stands there stays as it was, and ForeignFileOf
+// names it. The person's own pipe is replaced as well; their own files are kept as above.
+TEST(SafeSave, WhatAnotherUserPutAtTheNameIsNeverWrittenInto) {
+  if (!TwoUsers()) GTEST_SKIP() << "two users need root and a system that gives files to other users";
+  // The temporary, looked at while the content goes in: no one else may read it.
+  const auto privateTemporary = [](const std::string& Saved) {
+    const std::string dir = fs::path(Saved).parent_path().string();
+    const std::string prefix = "." + fs::path(Saved).filename().string() + ".";
+    for (const std::string& name : Names(dir)) {
+      struct stat st {};
+      if (name.rfind(prefix, 0) == 0 && ::lstat((dir + "/" + name).c_str(), &st) == 0)
+        return (st.st_mode & 07777) == 0600;
+    }
+    return false;
+  };
+  const auto save = [&](const std::string& p) {
+    return RVSaveFileSafely(Utf8ToUnicode(p), [&](TStream* s) {
+      s->WriteBuffer("new", 3);
+      return privateTemporary(p);
+    });
+  };
+  const auto halves = [&](const std::string& p) {
+    int fd = -1;
+    try {
+      const TRVUnicodeString temp = RVCreateTemporaryBeside(Utf8ToUnicode(p), fd);
+      const bool written = ::write(fd, "new", 3) == 3 && privateTemporary(p);
+      ::close(fd);
+      return written && RVReplaceWithTemporary(temp, Utf8ToUnicode(p));
+    } catch (const EStreamError&) {
+      return false;
+    }
+  };
+  const auto stringList = [](const std::string& p) {
+    try {
+      TStringList list;
+      list.LineBreak = u"";
+      list.Add(u"new");
+      list.SaveToFile(Utf8ToUnicode(p));
+      return true;
+    } catch (const EStreamError&) {
+      return false;
+    }
+  };
+  enum TPlant { TheirFile, TheirFileTwoNames, UnreadPipe, ReadPipe, OwnPipe, Device };
+  const struct {
+    const char* Name;
+    mode_t SharedMode;
+    TPlant Plant;
+    std::function<bool(const std::string&)> Run;
+    bool Replaced;  // else refused
+  } cases[] = {
+      {"their file open to all", 0777, TheirFile, save, true},
+      {"their file open to all, saved in two halves", 0777, TheirFile, halves, true},
+      {"their file with a second name", 0777, TheirFileTwoNames, save, true},
+      {"a pipe nobody reads", 0777, UnreadPipe, save, true},
+      {"a pipe nobody reads, saved in two halves", 0777, UnreadPipe, halves, true},
+      {"a pipe they read", 0777, ReadPipe, save, true},
+      {"a pipe they read, a string list's file", 0777, ReadPipe, stringList, true},
+      {"the person's own pipe", 0777, OwnPipe, save, true},
+      {"their file in a sticky folder", 01777, TheirFile, save, false},
+      {"a pipe in a sticky folder", 01777, UnreadPipe, save, false},
+      {"a device", 0777, Device, save, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TLinkDir d;
+    const std::string shared = d / "shared", saved = d / "shared/doc";
+    ::mkdir(shared.c_str(), 0700);
+    ::chmod(shared.c_str(), c.SharedMode);
+    switch (c.Plant) {
+      case TheirFile:
+      case TheirFileTwoNames:
+        WriteFile(saved, "theirs", 0666);
+        ASSERT_EQ(::chown(saved.c_str(), OtherUser, OtherGroup), 0);
+        if (c.Plant == TheirFileTwoNames) ASSERT_EQ(::link(saved.c_str(), (d / "shared/second").c_str()), 0);
+        break;
+      case UnreadPipe:
+      case ReadPipe:
+      case OwnPipe:
+        ASSERT_EQ(::mkfifo(saved.c_str(), 0666), 0);
+        ::chmod(saved.c_str(), 0666);
+        ASSERT_EQ(::chown(saved.c_str(), c.Plant == OwnPipe ? Nobody : OtherUser, OtherGroup), 0);
+        break;
+      case Device:
+        if (::mknod(saved.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) != 0) {
+          ADD_FAILURE() << "no device could be made";
+          continue;
+        }
+        ::chmod(saved.c_str(), 0666);
+        ASSERT_EQ(::chown(saved.c_str(), OtherUser, OtherGroup), 0);
+        break;
+    }
+    struct stat before {};
+    ASSERT_EQ(::lstat(saved.c_str(), &before), 0);
+    // What the other user sees of their file through a descriptor of their own, or reads of their
+    // pipe (a pipe nobody reads has no reader).
+    const int theirs = S_ISREG(before.st_mode) ? ::open(saved.c_str(), O_RDONLY) : -1;
+    std::optional<unread_files::TPipeReader> reader;
+    if (c.Plant == ReadPipe) ASSERT_TRUE(reader.emplace(saved).Open());
+    const bool ok = AsNobody([&] {
+      ::umask(022);
+      const bool done = c.Run(saved);
+      return c.Replaced ? done
+                        : !done && LastSaveError() != 0 && UnicodeToUtf8(ForeignFileOf(Utf8ToUnicode(saved))) == saved;
+    });
+    EXPECT_TRUE(ok);
+    if (reader) EXPECT_EQ(reader->Received(), 0) << "the reader of the pipe got the document";
+    if (S_ISREG(before.st_mode)) {
+      char buf[16] = {};
+      const ssize_t n = ::pread(theirs, buf, sizeof buf, 0);
+      EXPECT_EQ(std::string(buf, n > 0 ? static_cast<size_t>(n) : 0), "theirs");
+    }
+    if (theirs >= 0) ::close(theirs);
+    if (c.Plant == TheirFileTwoNames) EXPECT_EQ(ReadFile(d / "shared/second"), "theirs");
+    struct stat after {};
+    ASSERT_EQ(::lstat(saved.c_str(), &after), 0);
+    if (c.Replaced) {
+      // The person's document stands at the name, theirs alone, with a new file's permissions.
+      EXPECT_TRUE(S_ISREG(after.st_mode));
+      EXPECT_EQ(after.st_uid, Nobody);
+      EXPECT_EQ(after.st_nlink, 1u);
+      EXPECT_EQ(after.st_mode & 07777, 0644u);
+      EXPECT_EQ(ReadFile(saved), "new");
+    } else {
+      EXPECT_EQ(after.st_ino, before.st_ino);
+      EXPECT_EQ(after.st_mode, before.st_mode);
+      EXPECT_EQ(after.st_uid, OtherUser);
+      if (S_ISREG(after.st_mode)) EXPECT_EQ(ReadFile(saved), "theirs");
+    }
+    // No temporary is left behind.
+    for (const std::string& name : Names(shared)) EXPECT_NE(name[0], '.') << name;
   }
 }

@@ -28,6 +28,7 @@
 #include "platform/graphics/ImageCodecs.h"
 #include "platform/graphics/ImageList.h"
 #include "support/FailingStream.h"
+#include "support/PhotoSamples.h"
 
 namespace {
 
@@ -531,6 +532,32 @@ TEST_F(DocXPackageTest, SelectionStartingAfterItsFirstItemKeepsRunsInParagraphs)
 
 // Pictures, image-list bullets, footnotes with their mark, endnotes: media entries with their
 // relations and content types, the notes parts with their separators and the references.
+// Pictures and text of each size about the 64 KB buffers of the other writers (less one, equal,
+// one past, many times over) are stored whole: the picture's bytes as its media part, the text in
+// the body, as an independent reader of the package finds them.
+TEST_F(DocXPackageTest, PicturesAndTextAroundTheBufferSizesAreStoredWhole) {
+  // One package holds them all: a paragraph and a picture of each size, in turn.
+  const std::size_t sizes[] = {65535, 65536, 65537, 3 * 65536 + 3};
+  std::vector<std::string> pictures, bodies;
+  for (const std::size_t size : sizes) {
+    pictures.push_back(photo_samples::PngOfSize(size, static_cast<std::uint32_t>(size)));
+    std::u16string text(size, u'a');
+    std::string& body = bodies.emplace_back();
+    for (std::size_t i = 0; i < size; ++i) {
+      text[i] = i % 97 == 96 ? u'&' : static_cast<char16_t>(u'a' + i % 26);
+      body += text[i] == u'&' ? std::string("&amp;") : std::string(1, static_cast<char>(text[i]));
+    }
+    V->AddNL(text, 0, 0);
+    V->AddItem(u"", new TRVGraphicItemInfo(V->GetRVData(), photo_samples::PictureOf(pictures.back()), rvvaBaseline));
+  }
+  Save();
+  const std::string document = Entry("word/document.xml");
+  for (std::size_t k = 0; k < std::size(sizes); ++k) {
+    EXPECT_TRUE(Entry("word/media/img" + std::to_string(k + 1) + ".png") == pictures[k]) << sizes[k];
+    EXPECT_NE(document.find(">" + bodies[k] + "<"), std::string::npos) << sizes[k];
+  }
+}
+
 TEST_F(DocXPackageTest, PicturesBulletsAndNotesHaveTheirParts) {
   auto bmp = std::make_unique<TBitmap>();
   bmp->SetSize(30, 20);

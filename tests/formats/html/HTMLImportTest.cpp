@@ -22,6 +22,7 @@
 #include "platform/base/SysUtils.h"
 #include "platform/ui/Clipbrd.h"
 #include "platform/ui/DragDrop.h"
+#include "support/PhotoSamples.h"
 
 namespace {
 
@@ -397,6 +398,23 @@ TEST_F(HTMLImport, PicturesAndTheirSizes) {
   ASSERT_EQ(Dump(Doc()), "|img");
   EXPECT_EQ(static_cast<TRVGraphicItemInfo*>(Doc().GetItem(0))->GetImage()->GetHeight(), 200);
   std::filesystem::remove_all(dir);
+}
+
+// A picture in the page itself, as Base64 digits in a "data:" location, read in one line or in
+// lines of 76 digits, at each size about the 4 KB and 64 KB buffers of the readers and writers
+// (less one, equal, one past, many times over) and each remainder of the digits' groups of three
+// bytes: it comes back byte for byte, with the text after it.
+TEST_F(HTMLImport, PicturesInTheLocationItselfAroundTheBufferSizesComeBackWhole) {
+  for (const std::size_t size : {std::size_t{4095}, std::size_t{4096}, std::size_t{4097}, std::size_t{65535},
+                                 std::size_t{65536}, std::size_t{65537}, std::size_t{16 * 65536 + 2}}) {
+    const std::string png = photo_samples::PngOfSize(size);
+    for (const bool lines : {false, true}) {
+      Load("<p>before<img src=\"data:image/png;base64," + photo_samples::Base64(png, lines) + "\">after</p>");
+      ASSERT_EQ(Dump(Doc()), "|\"before\" img \"after\"") << size;
+      auto* g = static_cast<TRVGraphicItemInfo*>(Doc().GetItem(1));
+      EXPECT_TRUE(photo_samples::BytesOf(g->GetImage()) == png) << size << (lines ? " in lines" : "");
+    }
+  }
 }
 
 TEST_F(HTMLImport, EncodingsAndFiles) {

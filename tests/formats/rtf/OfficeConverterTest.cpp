@@ -12,6 +12,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/foundation/RVFixedGrIn.h"
@@ -19,6 +20,7 @@
 #include "engine/styles/RVStyle.h"
 #include "engine/viewer/RVViroZere.h"
 #include "formats/rtf/RVOfficeCnv.h"
+#include "platform/base/Threads.h"
 #include "support/ScopedEnv.h"
 
 namespace fs = std::filesystem;
@@ -132,11 +134,14 @@ TEST_F(OfficeConverterTest, ImportAndExportThroughTheConverter) {
   std::string text;
   for (int i = 0; i < 800; ++i) text += "Line " + std::to_string(i) + " with {braces} and \\ backslash\n";
   WriteFile(Dir / "in.txt", text);
-  for (int index : {0, 1}) {
-    SCOPED_TRACE(index);
+  // The same where no thread can be started for the converter (the memory is short): it runs on
+  // the calling thread.
+  for (const auto& [index, threadStarts] : {std::pair{0, true}, std::pair{1, true}, std::pair{0, false}}) {
+    SCOPED_TRACE(std::to_string(index) + (threadStarts ? "" : ", no thread starts"));
     TRVOfficeConverter c(nullptr);
     std::vector<int> percents;
     c.OnConverting = [&](TObject*, int p) { percents.push_back(p); };
+    FailingThreadStarts = threadStarts ? 0 : 1;
     ASSERT_TRUE(c.ImportRTF(Utf8ToUnicode((Dir / "in.txt").string()), index)) << c.ErrorCode();
     const std::string rtf = StreamText(c.Stream());
     EXPECT_EQ(rtf.rfind("{\\rtf1", 0), 0u);
@@ -149,6 +154,7 @@ TEST_F(OfficeConverterTest, ImportAndExportThroughTheConverter) {
     // And back to the text, from the RTF the import made.
     c.Stream()->SetPosition(0);
     percents.clear();
+    FailingThreadStarts = threadStarts ? 0 : 1;
     ASSERT_TRUE(c.ExportRTF(Utf8ToUnicode((Dir / "out.txt").string()), index)) << c.ErrorCode();
     EXPECT_EQ(ReadFile(Dir / "out.txt"), text);
     EXPECT_EQ(percents.front(), 0);

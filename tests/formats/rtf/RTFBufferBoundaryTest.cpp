@@ -9,12 +9,16 @@
 #include <vector>
 
 #include "RTFEventRecorder.h"
+#include "engine/document/RVGraphicItem.h"
+#include "engine/document/RVSavingData.h"
+#include "formats/rtf/RTFDocTestUtil.h"
 #include "formats/rtf/RVRTFDocTables.h"
 #include "formats/rtf/RVRTFListTables.h"
 #include "formats/rtf/RVRTFPictures.h"
 #include "formats/rtf/RVRTFReader.h"
 #include "platform/base/Classes.h"
 #include "platform/graphics/Pictures.h"
+#include "support/PhotoSamples.h"
 
 namespace {
 
@@ -325,6 +329,41 @@ TEST(RTFBufferBoundary, PictureDataAroundTheDecodeBufferReadWhole) {
         TOneByteStream slow;
         ASSERT_EQ(ReadWith(slow, rtf, false).Events, fast.Events) << size << " bytes, shape " << shape;
       }
+    }
+  }
+}
+
+TEST(RTFBufferBoundary, TextAndPicturesAroundTheWritersBuffersComeBackWhole) {
+  // The writer puts picture bytes out as digits 8 KB at a time and gathers a document's text in a
+  // 64 KB block; the reader takes 4 KB of input at a time. A paragraph of text and a picture of
+  // each size about those buffers (less one, equal, one past, many times over), written with
+  // digits or as binary data, are read back as they were.
+  using photo_samples::BytesOf;
+  for (const std::size_t size :
+       {std::size_t{4095}, std::size_t{4096}, std::size_t{4097}, std::size_t{8191}, std::size_t{8192},
+        std::size_t{8193}, std::size_t{65535}, std::size_t{65536}, std::size_t{65537}, std::size_t{6 * 65536 + 3}}) {
+    // Text of that many characters, with a character written as an escape now and then.
+    std::u16string text(size, u'a');
+    for (std::size_t i = 0; i < size; ++i) text[i] = i % 97 == 96 ? u'\u00e9' : static_cast<char16_t>(u'a' + i % 26);
+    const std::string png = photo_samples::PngOfSize(size);
+    for (const bool binary : {false, true}) {
+      TRVStyle sheet(nullptr);
+      TRVPlainRootData doc(&sheet);
+      doc.SetFlags(doc.GetFlags() + rvflRoot);
+      if (binary) doc.GetRootProperties()->RTFOptions.Include(rvrtfSavePicturesBinary);
+      doc.AddNL(text, 0, 0);
+      doc.AddItem(u"", std::make_unique<TRVGraphicItemInfo>(&doc, photo_samples::PictureOf(png), rvvaBaseline));
+      TMemoryStream saved;
+      TRVRTFSavingData data;
+      ASSERT_TRUE(doc.SaveRTFToStream(&saved, false, 0, clWindow, nullptr, &data, rvrtfdtMain, true, false));
+      const std::string rtf(static_cast<const char*>(saved.Memory()), static_cast<std::size_t>(saved.GetSize()));
+      TRTFDoc back;
+      ASSERT_EQ(back.Read(rtf), rtf_ec_OK) << size;
+      const std::u16string read = back.Text();
+      EXPECT_TRUE(read.size() > size && read.compare(0, size, text) == 0) << size << (binary ? " binary" : " digits");
+      TRVGraphicItemInfo* pic = back.LastItem<TRVGraphicItemInfo>();
+      ASSERT_NE(pic, nullptr) << size;
+      EXPECT_TRUE(BytesOf(pic->GetImage()) == png) << size << (binary ? " binary" : " digits");
     }
   }
 }

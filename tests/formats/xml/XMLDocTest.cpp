@@ -45,6 +45,7 @@
 #include "platform/ui/StdCtrls.h"
 #include "support/ExtremeTableLengths.h"
 #include "support/Growth.h"
+#include "support/PhotoSamples.h"
 
 namespace {
 
@@ -1719,4 +1720,27 @@ TEST(XMLDocValues, BytesFromASourceEqualTheirDigitsHeldAsAValue) {
     s.SetPosition(0);
   });
   EXPECT_THROW(w.Finish(), EStreamError);
+}
+
+// A whole document with a paragraph of text and a picture of each size about the writer's buffers
+// (a line's 512 bytes, the 64 KB step of digits, the stream's blocks of 1 MB: less one, equal, one
+// past and many times over) is loaded back as it was saved, text and picture bytes alike.
+TEST(XMLDocValues, TextAndPicturesAroundTheWritersBuffersComeBack) {
+  for (const std::size_t size :
+       {std::size_t{495}, std::size_t{496}, std::size_t{497}, std::size_t{512}, std::size_t{65535}, std::size_t{65536},
+        std::size_t{65537}, std::size_t{(1 << 19) - 1}, std::size_t{(1 << 19) + 1}, std::size_t{(1 << 20) + 3}}) {
+    std::u16string text(size, u'a');
+    for (std::size_t i = 0; i < size; ++i)
+      text[i] = i % 61 == 60 ? u'&' : i % 67 == 66 ? u'\u0416' : static_cast<char16_t>(u'a' + i % 26);
+    const std::string png = photo_samples::PngOfSize(size);
+    TEditorDoc a, b;
+    a.Data()->AddNL(text, 0, 0);
+    a.Data()->AddItem(u"", std::make_unique<TRVGraphicItemInfo>(a.Data(), photo_samples::PictureOf(png), rvvaBaseline));
+    LoadXML(b.E.get(), SaveXML(a.E.get()));
+    ASSERT_EQ(b.Data()->ItemCount(), 2) << size;
+    EXPECT_TRUE(b.Data()->GetItemText(0) == text) << size;
+    auto* pic = dynamic_cast<TRVGraphicItemInfo*>(b.Data()->GetItem(1));
+    ASSERT_NE(pic, nullptr) << size;
+    EXPECT_TRUE(photo_samples::BytesOf(pic->GetImage()) == png) << size;
+  }
 }

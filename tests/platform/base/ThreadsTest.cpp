@@ -95,4 +95,30 @@ TEST(Threads, WaitForRaisesTheBodysError) {
   EXPECT_NO_THROW(t.WaitFor());
 }
 
+// A thread the system cannot start (no memory, no room for one more) is an answer, never an abort:
+// Start answers false and the thread stays parked, a later Start runs it, and one never started
+// goes quietly.
+TEST(Threads, AFailedStartIsAnAnswer) {
+  std::atomic<int> runs{0};
+  {
+    TLambdaThread never([&](TLambdaThread&) { ++runs; });
+    FailingThreadStarts = 1;
+    EXPECT_FALSE(never.Start());
+    EXPECT_TRUE(never.GetSuspended());
+    EXPECT_FALSE(never.GetFinished());
+  }
+  EXPECT_EQ(runs.load(), 0);
+  TLambdaThread t([&](TLambdaThread&) { ++runs; });
+  FailingThreadStarts = 1;
+  EXPECT_FALSE(t.Start());
+  EXPECT_TRUE(t.Start());
+  t.WaitFor();
+  EXPECT_EQ(runs.load(), 1);
+  std::thread raw;
+  FailingThreadStarts = 1;
+  EXPECT_FALSE(TryStartThread(raw, [&] { ++runs; }));
+  EXPECT_FALSE(raw.joinable());
+  EXPECT_EQ(FailingThreadStarts.load(), 0);
+}
+
 }  // namespace

@@ -2,11 +2,14 @@
 // frame had a graphic control extension is known.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <string>
 
 #include "platform/graphics/Gif.h"
+#include "platform/graphics/Pictures.h"
 
 namespace {
 
@@ -61,4 +64,34 @@ TEST(GifFrames, EmptyFramesKeepTheirPlace) {
   // Frames that are all empty are no picture.
   TGIFImage none;
   EXPECT_THROW(LoadGif(none, Gif(EmptyFrame + EmptyFrame)), EInvalidGraphic);
+}
+
+// The codes of a frame go through a table of 4,096 entries that is cleared when full. Noise
+// fills it with about one entry a pixel and a single colour with ever longer strings: a frame of
+// each size about the table's (less one, equal, one past, many times over) is written and read
+// back index for index.
+TEST(GifFrames, FramesAroundTheCodeTableComeBackIndexForIndex) {
+  for (const bool noise : {true, false}) {
+    for (const int pixels : {3837, 3838, 3839, 3840, 3841, 4095, 4096, 4097, 512 * 80}) {
+      // One row, or rows of 512 for the largest.
+      const int width = pixels <= 4097 ? pixels : 512, height = pixels / width;
+      TPixelImage img;
+      img.Resize(width, height);
+      std::uint32_t seed = static_cast<std::uint32_t>(pixels);
+      for (std::uint32_t& p : img.Pixels) {
+        seed = seed * 1664525u + 1013904223u;
+        p = 0xFF000000u | (noise ? seed >> 8 : 0x336699u);
+      }
+      TBitmap bmp;
+      bmp.FromPixels(img);
+      TGIFImage made;
+      made.Assign(&bmp);
+      TMemoryStream ms;
+      made.SaveToStream(ms);
+      TGIFImage back;
+      LoadGif(back, std::string(static_cast<const char*>(ms.Memory()), static_cast<std::size_t>(ms.GetSize())));
+      ASSERT_EQ(back.FrameCount(), 1) << pixels;
+      EXPECT_TRUE(back.Frame(0).Indices == made.Frame(0).Indices) << pixels << (noise ? " noise" : " one colour");
+    }
+  }
 }

@@ -5,12 +5,16 @@
 
 #include <functional>
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <vector>
 
 #include "platform/base/SysUtils.h"
 #include "platform/ui/ActnList.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/DlgForms.h"
+#include "platform/ui/GuiSession.h"
+#include "support/Patience.h"
 
 namespace {
 
@@ -136,6 +140,15 @@ TEST_F(ActionList, AnErrorOfARuleOrACommandIsReportedNotLetIntoTheLoop) {
   EXPECT_NO_THROW(Faulty->Trigger());
   ASSERT_EQ(Errors.size(), 3u);
   EXPECT_EQ(Errors[2], u"the command failed");
+  // Memory running out in a command is told in the person's language once the loop runs again,
+  // not as an error's text.
+  int told = 0;
+  EventMemoryRanOutProc = [&told] { ++told; };
+  Faulty->OnExecute = [](TObject*) { throw std::bad_alloc(); };
+  EXPECT_NO_THROW(Faulty->Trigger());
+  EXPECT_TRUE(patience::Until([&] { return told == 1; }, [] { ProcessMessages(); }));
+  EventMemoryRanOutProc = nullptr;
+  EXPECT_EQ(Errors.size(), 3u);
   // The idle updates go on after all of it.
   UpdateAllActionLists();
   EXPECT_EQ(Sound->Updates, 6);

@@ -10,6 +10,8 @@
 
 #include "engine/editor/RVEditRVData.h"
 #include "engine/foundation/RVFuncs.h"
+#include "engine/layout/DrawLines.h"
+#include "engine/styles/ListInfo.h"
 #include "engine/styles/ParaInfo.h"
 #include "engine/styles/RVStyle.h"
 #include "engine/tables/RVTable.h"
@@ -108,6 +110,51 @@ TEST_F(RulerBinding, AFirstLineDragChangesTheParagraphAndOneUndoPutsItBack) {
   Main()->Undo();
   EXPECT_EQ(Para(Main(), 0)->FirstIndent, oldFirst);
   EXPECT_EQ(Para(Main(), 0)->LeftIndent, oldLeft);
+}
+
+// The left indent of a bulleted paragraph dragged: the bullet goes with the text (it stayed at the
+// margin), and a drag of the hanging indent alone leaves it where it is.
+TEST_F(RulerBinding, ALeftIndentDragOfABulletedParagraphTakesTheBulletAlong) {
+  TRVListLevel* level = Main()->GetStyle()->ListStyles()->Add()->Levels()->Add();
+  level->ListType = rvlstBullet;
+  level->FormatString = u"\u2022";
+  level->LeftIndent = Main()->GetStyle()->PixelsToUnits(24);
+  level->FirstIndent = 0;
+  level->MarkerIndent = 0;
+  Main()->ApplyListStyle(Main()->GetStyle()->ListStyles()->Count() - 1, 0, 1, /*AUseStartFrom=*/false,
+                         /*ARecursive=*/false);
+  ASSERT_EQ(Main()->GetItemStyle(0), ItemKindListMarker);
+  Main()->SetSelectionBounds(1, 1, 1, 1);
+  Ruler->UpdateFromCurrentParagraph();
+  Paint();
+  // Where the bullet and the first line's text are drawn.
+  const auto lefts = [&] {
+    TCustomRVFormattedData* d = Main()->GetRVData()->AsFormattedData();
+    int marker = -1000, text = -1000;
+    for (int i = 0; i < d->DrawItems->Count(); ++i) {
+      const int item = d->DrawItems->Get(i)->ItemNo;
+      if (item == 0 && marker == -1000) marker = d->DrawItems->Get(i)->Left;
+      if (item == 1 && text == -1000) text = d->DrawItems->Get(i)->Left;
+    }
+    return std::make_pair(marker, text);
+  };
+  const auto [marker0, text0] = lefts();
+  const int width0 = Main()->GetRVData()->AsFormattedData()->DocumentWidth;
+  const int from = Centre(itBoth);
+  ASSERT_TRUE(Ruler->GetHitTestInfoAt(from, Ruler->Indent(itBoth).Top + 3).HitItems.Contains(hiOnBothIndent));
+  Drag(from, Ruler->Indent(itBoth).Top + 3, from + 48, Ruler->Indent(itBoth).Top + 3);
+  const auto [marker1, text1] = lefts();
+  EXPECT_NEAR(text1 - text0, 48, 2);
+  EXPECT_EQ(marker1 - marker0, text1 - text0) << "the bullet stayed behind";
+  EXPECT_EQ(Main()->GetRVData()->AsFormattedData()->DocumentWidth, width0) << "the text grew wider";
+  // The hanging indent alone: the first line and its bullet stay.
+  Ruler->UpdateFromCurrentParagraph();
+  Paint();
+  const int hanging = Centre(itLeft);
+  Drag(hanging, Ruler->Indent(itLeft).Top + 3, hanging + 24, Ruler->Indent(itLeft).Top + 3);
+  const auto [marker2, text2] = lefts();
+  EXPECT_EQ(marker2, marker1);
+  EXPECT_EQ(text2, text1);
 }
 
 TEST_F(RulerBinding, TheGuideLineStandsOverTheViewWhileADragRunsAndEscapeLeavesNothing) {
