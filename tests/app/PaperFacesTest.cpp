@@ -422,8 +422,9 @@ TEST_F(PaperFaces, EveryScriptIsTextInTheFaceTheScreenDrawsItWith) {
     const std::string fonts = RunForOutput("pdffonts '" + file + "'");
     std::set<std::string> expected;
     for (const TLine& line : lines) {
-      if (kindOfRoad == 2 || !line.Shaped)
+      if (kindOfRoad == 2 || !line.Shaped) {
         EXPECT_NE(text.find(line.Text + "\n"), std::string::npos) << line.Text << "\n" << text;
+      }
       expected.insert(line.Faces.begin(), line.Faces.end());
     }
     // The faces the screen draws with, each embedded, and no other.
