@@ -5,6 +5,8 @@
 
 #include "pdf/PDFForms.h"
 #include "pdf/PDFImage.h"
+#include "pdf/PDFMisc.h"
+#include "pdf/PDFTrueTypeFont.h"
 #include "platform/base/NLS.h"
 #include "platform/graphics/FontData.h"
 
@@ -998,6 +1000,27 @@ void TPDFCanvas::ExtGlyphTextOut(Extended x, Extended y, Extended orientation, c
   PlaceText(x, y, orientation);
   ShowGlyphs(text, len, dx);
   EndImitatedBold(bold);
+}
+
+bool TPDFCanvas::GlyphReadsAs(WORD glyph, std::u16string_view text) {
+  auto* font = dynamic_cast<TPDFTrueTypeFont*>(ResolveFont());
+  if (!font || text.empty() || glyph >= font->Manager().GlyphCount()) return false;
+  char32_t c = text[0];
+  if (text.size() == 2 && c >= 0xD800 && c < 0xDC00 && text[1] >= 0xDC00 && text[1] < 0xE000)
+    c = 0x10000 + ((c - 0xD800) << 10) + (char32_t(text[1]) - 0xDC00);
+  else if (text.size() != 1)
+    return false;
+  return font->Manager().GetGlyph(glyph).Unicode == c;
+}
+
+void TPDFCanvas::BeginActualText(std::u16string_view text) {
+  EndText();
+  FContent.Add("/Span <</ActualText " + StrToHexString(WideToPDFTextString(text), /*brackets=*/true) + ">> BDC");
+}
+
+void TPDFCanvas::EndActualText() {
+  EndText();
+  FContent.Add("EMC");
 }
 
 // ---- images -------------------------------------------------------------------------------------

@@ -102,6 +102,13 @@ class TPDFCanvas : public TPDFObject {
                       const float* dx);
   void ExtGlyphTextOut(Extended x, Extended y, Extended orientation, const WORD* text, int len,
                        const float* dx);
+  // Whether a glyph of the current font reads as the text by itself: the font's character map
+  // gives the glyph the text's one character.
+  bool GlyphReadsAs(WORD glyph, std::u16string_view text);
+  // What is drawn between the two reads as the text (a conjunct's or a ligature's glyphs, or
+  // nothing for an empty text): a marked span whose actual text readers take for its glyphs'.
+  void BeginActualText(std::u16string_view text);
+  void EndActualText();
   Extended GetTextWidth(const std::string& text);
   Extended GetWideTextWidth(const UnicodeString& text);
 

@@ -433,6 +433,10 @@ class TEMWParserImpl {
   void SendFont();
   // Glyph indexes of the font realised on the reference context as the characters they show.
   std::u16string GlyphsToText(const std::u16string& Glyphs) const;
+  // Glyphs of a noted run (Note): each from its face, each cluster read as its characters; x, y
+  // the baseline's start in logical units, (ux, uy) along the text, angle as the canvas takes it.
+  void DrawNotedGlyphs(double x, double y, double ux, double uy, double angle, const std::u16string& glyphs,
+                       const std::vector<double>& dx);
   void DrawText(double x, double y, UINT options, const std::u16string& text, const std::vector<double>& dx,
                 bool haveDx, bool glyphs, const std::array<LONG, 4>* rect, double advance);
   void Bitmap(DWORD type, R r);
@@ -466,6 +470,14 @@ class TEMWParserImpl {
   // The glyph indexes of the font realised on the reference context are those of the PDF font
   // the canvas draws with (its face, installed as TrueType); else glyphs go back to characters.
   bool GlyphsFit = true;
+  // The note on the glyphs of the text record that follows (read from the comment just before it).
+  TGlyphRunNote Note;
+  bool HaveNote = false;
+  // The canvas font the record's font stands for, as SendFont chose it.
+  UnicodeString FontName;
+  TFontStyles FontStyle;
+  double FontPts = 12;
+  BYTE FontCharset = 0;
   // Whether a face is installed as TrueType, asked once a page per face.
   std::map<std::u16string, bool> TrueTypeFaces;
   int PathStart = -1;  // content line where the open path bracket began
@@ -527,6 +539,11 @@ void TEMWParserImpl::Header(R r) {
 }
 
 void TEMWParserImpl::Dispatch(DWORD type, R r) {
+  // A comment leaves the text open: the program's note on the glyphs of the text record after it.
+  if (type == EMR_GDICOMMENT) {
+    HaveNote = ReadGlyphRunNote(r, Note);
+    return;
+  }
   const bool textRecord = type == EMR_EXTTEXTOUTA || type == EMR_EXTTEXTOUTW || type == EMR_SMALLTEXTOUT;
   if (InPath && textRecord) return;
   if (InText) {
@@ -689,6 +706,7 @@ void TEMWParserImpl::Dispatch(DWORD type, R r) {
       break;
     default: break;
   }
+  HaveNote = false;
   if (textRecord) InText = true;
 }
 
@@ -1208,7 +1226,8 @@ void TEMWParserImpl::SendFont() {
   auto trueType = TrueTypeFaces.find(name);
   if (trueType == TrueTypeFaces.end()) trueType = TrueTypeFaces.emplace(name, !EnumTrueTypeFaces(name).empty()).first;
   GlyphsFit = !realised.empty() && Upper(name) == Upper(realised) && trueType->second;
-  Canvas.SetActiveFont(name, style, std::max(pts, 0.5), cs);
+  FontName = name, FontStyle = style, FontPts = std::max(pts, 0.5), FontCharset = cs;
+  Canvas.SetActiveFont(FontName, FontStyle, FontPts, FontCharset);
   double scale = 100;
   if (lf.lfWidth != 0 && S.FontHandle) {
     LOGFONTW natural = lf;
@@ -1328,7 +1347,9 @@ void TEMWParserImpl::DrawText(double x, double y, UINT options, const std::u16st
     cdx.reserve(dx.size());
     for (double d : dx) cdx.push_back(static_cast<float>(d * k));
   }
-  if (glyphs && !GlyphsFit) {
+  if (glyphs && HaveNote && haveDx && Note.Face.size() == text.size() && dx.size() == text.size()) {
+    DrawNotedGlyphs(x, y, ux, uy, angle, text, dx);
+  } else if (glyphs && !GlyphsFit) {
     const std::u16string chars = GlyphsToText(text);
     if (haveDx)
       Canvas.ExtWideTextOut(p.x, p.y, angle, UnicodeString(chars), cdx.data());
@@ -1346,6 +1367,62 @@ void TEMWParserImpl::DrawText(double x, double y, UINT options, const std::u16st
     Canvas.GStateRestore();
     StateLost();
   }
+}
+
+void TEMWParserImpl::DrawNotedGlyphs(double x, double y, double ux, double uy, double angle,
+                                     const std::u16string& glyphs, const std::vector<double>& dx) {
+  const double k = ScaleY() * CalX;  // logical units to the canvas's
+  const std::size_t n = glyphs.size();
+  std::vector<WORD> g(glyphs.begin(), glyphs.end());
+  std::vector<float> cdx(n);
+  for (std::size_t i = 0; i < n; ++i) cdx[i] = static_cast<float>(dx[i] * k);
+  double pen = 0;  // logical, from the run's start
+  std::size_t i = 0;
+  while (i < n) {
+    // A piece: one cluster's glyphs of one face that do not read as their characters by
+    // themselves, given its characters in a span; else as many glyphs of the face as do.
+    const std::uint32_t face = Note.Face[i];
+    const std::u16string& family = Note.Families[face];
+    auto trueType = TrueTypeFaces.find(family);
+    if (trueType == TrueTypeFaces.end())
+      trueType = TrueTypeFaces.emplace(family, !EnumTrueTypeFaces(family).empty()).first;
+    Canvas.SetActiveFont(trueType->second ? UnicodeString(family) : FontName, FontStyle, FontPts, FontCharset);
+    const auto clusterEnd = [&](std::size_t from) {
+      std::size_t to = from + 1;
+      while (to < n && Note.Face[to] == face && Note.Cluster[to] == Note.Cluster[from] && Note.Cluster[from] >= 0) ++to;
+      return to;
+    };
+    const bool known = Note.Cluster[i] >= 0;
+    std::size_t j = clusterEnd(i);
+    // The characters of a cluster go with its first glyph of the run; a later piece of the same
+    // cluster (from another face) reads as nothing.
+    const bool first = !known || i == 0 || Note.Cluster[i - 1] != Note.Cluster[i];
+    const std::u16string_view text = first ? Note.ClusterText(i) : std::u16string_view();
+    const auto readsAlone = [&](std::size_t at, std::size_t end) {
+      const bool firstOfCluster = at == 0 || Note.Cluster[at - 1] != Note.Cluster[at];
+      return end == at + 1 && firstOfCluster && Canvas.GlyphReadsAs(g[at], Note.ClusterText(at));
+    };
+    // Glyphs whose characters are not known read as their own (a run without the shaped text).
+    const bool plain = trueType->second && (!known || readsAlone(i, j));
+    if (plain) {
+      while (j < n && Note.Face[j] == face) {
+        const std::size_t next = clusterEnd(j);
+        if (known ? Note.Cluster[j] < 0 || !readsAlone(j, next) : Note.Cluster[j] >= 0) break;
+        j = next;
+      }
+    }
+    const TDoublePoint p = Map(x + ux * pen, y + uy * pen);
+    if (!plain && known) Canvas.BeginActualText(text);
+    if (trueType->second) {
+      Canvas.ExtGlyphTextOut(p.x, p.y, angle, g.data() + i, static_cast<int>(j - i), cdx.data() + i);
+    } else if (!text.empty()) {
+      // A face the writer cannot embed: its characters, from the faces that have them.
+      Canvas.WideTextOut(p.x, p.y, angle, UnicodeString(text));
+    }
+    if (!plain && known) Canvas.EndActualText();
+    for (; i < j; ++i) pen += dx[i];
+  }
+  Canvas.SetActiveFont(FontName, FontStyle, FontPts, FontCharset);
 }
 
 void TEMWParserImpl::Text(DWORD type, R r) {

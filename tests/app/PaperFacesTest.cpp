@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -334,6 +335,110 @@ TEST_F(PaperFaces, EveryFamilyKeepsItsKindOnEveryRoad) {
     }
   }
   if (ran == 0) GTEST_SKIP() << "no TrueType face of the families' kinds is installed";
+}
+
+}  // namespace paper_faces
+
+namespace paper_faces {
+
+// The PostScript names of the faces the font layer draws a text's characters with in a family
+// (the family's own or the fallback faces the screen takes them from); empty when a character has
+// no installed face, or when the face the system gives the family has outlines of another kind than
+// TrueType (whose text reaches paper in a TrueType face of its kind instead).
+std::set<std::string> FacesDrawing(const char16_t* Family, const std::u16string& Text) {
+  if (RunForOutput("fc-match -f '%{fontformat}' '" + UnicodeToUtf8(Family) + "' 2>/dev/null") != "TrueType") return {};
+  std::set<std::string> faces;
+  for (char16_t c : Text) {
+    if (c == u' ') continue;
+    TTrueTypeFaceEntry face;
+    if (!TrueTypeFaceForCharacter(Family, /*bold=*/false, /*italic=*/false, c, face)) return {};
+    faces.insert(InstalledFaceName(face.Family.c_str(), face.Weight >= 600, face.Italic));
+  }
+  return faces;
+}
+
+// Every script on paper is drawn from the face the screen draws it with: in a family that has it,
+// in a family the machine lacks, and in a family whose fallback faces give the letters; exported,
+// it is the text it was typed as. Before, the export drew a fallback face's glyph numbers with the
+// family's own face (wrong letters, empty boxes) and a Devanagari conjunct read as nothing. The
+// toolkit's PDF engine, which printing goes through, gives a glyph only the character its face's
+// map gives it: printed, a conjunct reads as nothing and an Arabic letter as its presentation form.
+TEST_F(PaperFaces, EveryScriptIsTextInTheFaceTheScreenDrawsItWith) {
+  struct TScript {
+    const char* Tag;
+    const char16_t* Text;
+    const char16_t* Own;       // a family that has the script
+    const char16_t* Fallback;  // an installed family that lacks it
+    bool Shaped = false;       // its glyphs stand for other characters than their faces' maps give
+  } const scripts[] = {
+      {"Latin", u"d\u00E9j\u00E0 vu \u0153uvre \u00E7a", u"Liberation Sans", u"Lohit Devanagari"},
+      {"Cyrillic", u"\u041F\u0440\u0438\u0432\u0435\u0442 \u043C\u0438\u0440", u"Liberation Serif",
+       u"Lohit Devanagari"},
+      {"Greek", u"\u039A\u03B1\u03BB\u03B7\u03BC\u03AD\u03C1\u03B1 \u03BA\u03CC\u03C3\u03BC\u03B5", u"DejaVu Serif",
+       u"Lohit Devanagari"},
+      {"Devanagari", u"\u0928\u092E\u0938\u094D\u0924\u0947 \u0915\u094D\u0937\u0924\u094D\u0930\u093F\u092F",
+       u"Lohit Devanagari", u"Arial", true},
+      {"Cjk", u"\u4E2D\u6587\u5B57", u"WenQuanYi Micro Hei", u"Arial"},
+      {"Arabic", u"\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645", u"DejaVu Sans", u"Arial",
+       true},
+      // As typed into a new document.
+      {"Typed", u"\u4E2D\u6587\u5B57 \u0928\u092E\u0938\u094D\u0924\u0947 end", u"Arial", u"Liberation Serif", true},
+  };
+  struct TLine {
+    std::string Text;  // as typed, tag first
+    std::set<std::string> Faces;
+    bool Shaped;
+  };
+  std::vector<TLine> lines;
+  TCustomViroZereEdit* E = SRV->GetViroZereEdit();
+  TRVStyle* sheet = E->GetStyle();
+  E->Clear();
+  for (const TScript& script : scripts) {
+    const std::pair<const char*, const char16_t*> families[] = {
+        {"Own", script.Own}, {"Missing", u"Frutiger"}, {"Fallback", script.Fallback}};
+    for (const auto& [kind, family] : families) {
+      const std::string tag = std::string(script.Tag) + kind;
+      const std::u16string text = Utf8ToUnicode(tag) + u" " + script.Text;
+      std::set<std::string> faces = FacesDrawing(family, text);
+      if (faces.empty() || faces.count("")) continue;  // a character no installed face has
+      TFontInfo* f = sheet->TextStyles()->Add();
+      f->Assign(sheet->TextStyles()->Items(0));
+      f->FontName = family;
+      E->AddNL(text, sheet->TextStyles()->Count() - 1, 0);
+      lines.push_back({UnicodeToUtf8(text), std::move(faces), script.Shaped});
+    }
+  }
+  if (lines.empty()) GTEST_SKIP() << "no installed face has these scripts";
+  LayOutControlPages(*SRV);
+  SRV->GetPageProperty()->PageNoVisible = false;
+  for (const auto& [road, kindOfRoad] :
+       {std::pair{"exported", 2}, {"printed through metafiles", 0}, {"printed directly", 1}}) {
+    SCOPED_TRACE(road);
+    const std::string file = OnPaper(kindOfRoad);
+    // The text without the marks of direction the reader puts around right-to-left runs.
+    std::string text = RunForOutput("pdftotext '" + file + "' -");
+    for (const char* mark : {"\u202A", "\u202B", "\u202C", "\u202D", "\u202E"})
+      for (std::size_t at; (at = text.find(mark)) != std::string::npos;) text.erase(at, 3);
+    const std::string fonts = RunForOutput("pdffonts '" + file + "'");
+    std::set<std::string> expected;
+    for (const TLine& line : lines) {
+      if (kindOfRoad == 2 || !line.Shaped) {
+        EXPECT_NE(text.find(line.Text + "\n"), std::string::npos) << line.Text << "\n" << text;
+      }
+      expected.insert(line.Faces.begin(), line.Faces.end());
+    }
+    // The faces the screen draws with, each embedded, and no other.
+    std::set<std::string> embedded;
+    std::istringstream rows(fonts);
+    int n = 0;
+    for (std::string row; std::getline(rows, row);) {
+      if (++n <= 2 || row.empty()) continue;
+      std::string face = row.substr(0, row.find(' '));
+      embedded.insert(face.substr(face.find('+') + 1));
+      EXPECT_NE(row.find(" yes "), std::string::npos) << row;
+    }
+    EXPECT_EQ(embedded, expected) << fonts;
+  }
 }
 
 }  // namespace paper_faces

@@ -47,7 +47,31 @@ void TRVGraphicItemInfo::SaveRTF(TStream* Stream, TCustomRVData* ARVData, int, i
   const std::string border = rvitemsrtf_detail::BorderOpening(this, st, SavingData);
   Put(Stream, s + border);
   // Animated pictures go out as their first frame (the animator is the layout's, not seen here).
-  RTFWritePicture(Stream, st, GetImage(), ImageWidth, ImageHeight, rvitemsrtf_detail::OptionsOf(ARVData), nullptr);
+  const auto picture = [&] {
+    RTFWritePicture(Stream, st, GetImage(), ImageWidth, ImageHeight, rvitemsrtf_detail::OptionsOf(ARVData), nullptr);
+  };
+  if (VAlign == rvvaLeft || VAlign == rvvaRight) {
+    // A picture at a side of the column with the text around it: a shape of its size aligned to
+    // that side, its text on the other side, the picture itself as the result for readers
+    // without shapes.
+    TGraphic* g = GetImage();
+    const std::int64_t w = ImageWidth > 0 ? RVTwipsOf(st, ImageWidth) : TRVStyle::PixelsToTwips(g ? g->GetWidth() : 0);
+    const std::int64_t h =
+        ImageHeight > 0 ? RVTwipsOf(st, ImageHeight) : TRVStyle::PixelsToTwips(g ? g->GetHeight() : 0);
+    const bool left = VAlign == rvvaLeft;
+    const std::string wrapSide = left ? "2" : "1", align = left ? "1" : "3";
+    Put(Stream, "{\\shp{\\*\\shpinst\\shpleft0\\shptop0\\shpright" + I(w) + "\\shpbottom" + I(h) +
+                    "\\shpfhdr0\\shpbxcolumn\\shpbxignore\\shpbypara\\shpbyignore\\shpwr2\\shpwrk" + wrapSide +
+                    "\\shpfblwtxt0{\\sp{\\sn shapeType}{\\sv 75}}{\\sp{\\sn posh}{\\sv " + align +
+                    "}}{\\sp{\\sn posrelh}{\\sv 2}}{\\sp{\\sn posv}{\\sv 0}}{\\sp{\\sn posrelv}{\\sv 2}}"
+                    "{\\sp{\\sn fLayoutInCell}{\\sv 1}}{\\sp{\\sn pib}{\\sv ");
+    picture();
+    Put(Stream, "}}}{\\shprslt ");
+    picture();
+    Put(Stream, "}}");
+  } else {
+    picture();
+  }
   Put(Stream, std::string(border.empty() ? "" : "}") + (hidden ? "}" : ""));
 }
 
@@ -77,7 +101,9 @@ void TCustomRVNoteItemInfo::SaveRTF(TStream* Stream, TCustomRVData* ARVData, int
   const bool hidden = Hidden || HiddenParent;
   if (hidden) Put(Stream, "{\\v");
   if (FormatString.size() == 1)
-    TRVLabelItemInfo::SaveRTF(Stream, ARVData, ItemNo, ALevel, SavingData, DocType, false);
+    // The note's mark as a label: the note's own text follows as the note's group.
+    // NOLINTNEXTLINE(bugprone-parent-virtual-call)
+    TRVLabelItemInfo::SaveRTF(Stream, ARVData, ItemNo, ALevel, SavingData, DocType, /*HiddenParent=*/false);
   else
     Put(Stream, "\\chftn");
   Put(Stream, "{\\footnote" + GetRTFNoteKeyword());
@@ -119,6 +145,8 @@ void TRVSidenoteItemInfo::SaveRTF(TStream* Stream, TCustomRVData* ARVData, int I
     TRVSeqList* list = ARVData ? ARVData->GetSeqList(false) : nullptr;
     const std::string name = "_sidenote" + I(list ? GetIndexInList(list) : 0);
     Put(Stream, "{\\*\\bkmkstart " + name + "}");
+    // The sidenote's mark alone: a note's group would make it a footnote.
+    // NOLINTNEXTLINE(bugprone-parent-virtual-call)
     TRVSeqItemInfo::SaveRTF(Stream, ARVData, ItemNo, ALevel, SavingData, DocType, HiddenParent);
     Put(Stream, "{\\*\\bkmkend " + name + "}");
   }

@@ -155,6 +155,11 @@ TRVRTFErrorCode TRVRTFReader::EnterPictureDestination(int Dest) {
       if (OnNewPicture) {
         FPicture = new TRVRTFPicture;
         FPicture->FShpPict = state.rds == rdsShpPict;
+        // A shape's picture ("pib") aligned to a side, with the text around it ("\shpwr" 2, 4, 5).
+        int posh = 0;
+        if (state.rds == rdsShpInst && FShapeRead && (FShapeWrap == 2 || FShapeWrap == 4 || FShapeWrap == 5) &&
+            ShapeValue(rtf_shv_PosH, posh))
+          FPicture->FFloat = posh == 1 ? 1 : posh == 3 ? 2 : 0;
         FPictureAsked = FPictureDeclined = false;
       }
       state.rds = rdsPict;

@@ -21,6 +21,9 @@ class TRVRTFPicture : public TObject {
   int FWBMWidthBytes = 0, FWBMBitsPixel = 1, FWBMPlanes = 1;
   bool FMetafileWithBitmap = false;
   bool FShpPict = false;
+  // The picture of a shape the text goes around at one side: 1 at the column's left, 2 at its
+  // right; 0 for any other picture.
+  int FFloat = 0;
   bool FInvalid = false;  // its data could not be decoded: reported without a graphic
   TMemoryStream* FData = nullptr;
   int SuggestedWidthTw = 0, SuggestedHeightTw = 0;

@@ -178,6 +178,8 @@ void TRVRTFReaderProperties::DoNewPicture(TObject* /*Sender*/, TRVRTFPicture* RT
     item->SetExtraIntProperty(rvepSpacing,
                               TRVStyle::BoundedLength(RVStyle->TwipsToUnits(cp.FBorderSpacingTw), RVStyle->Units));
   }
+  if (RTFPicture && RTFPicture->FFloat != 0)
+    item->SetExtraIntProperty(rvepVAlign, RTFPicture->FFloat == 1 ? rvvaLeft : rvvaRight);
   item->ParaNo = GetItemParaNo(Position);
   item->Hint = hint;
   if (RVData->GetOptions().Contains(rvoAssignImageFileNames))

@@ -126,6 +126,7 @@ struct TPlacedGlyph {
   double X = 0, Y = 0;
   bool Rotated = false;  // turned a quarter counter-clockwise (upright glyphs of a vertical face)
   char32_t Missing = 0;  // for a face's missing glyph drawn in a character's place, the character
+  int Cluster = -1;      // the first code unit of its cluster in the request's Chars (-1: none known)
 };
 
 struct TTextRequest {
@@ -138,6 +139,9 @@ struct TTextRequest {
   TRect Rect;
   std::u16string Text;
   std::vector<INT> Dx;
+  // With glyph indexes from shaped text: the characters they were shaped from (each glyph's
+  // Cluster indexes them), so that a recording can keep what the glyphs read as; else empty.
+  std::u16string Chars;
   // Resolved: the font, the baseline origin after alignment, and the glyphs.
   const TFontInstance* Font = nullptr;
   double OriginX = 0, OriginY = 0;  // logical

@@ -223,14 +223,23 @@ class TEmfPlayer : public TPlayerBase {
 
   void Play(std::string_view bits) {
     TEmfRecordReader records(bits);
-    while (records.Next())
+    while (records.Next()) {
+      if (records.Type() == EMR_GDICOMMENT) {
+        HaveNote = ReadGlyphRunNote(records.Record(), Note);
+        continue;
+      }
       if (const THandler h = HandlerFor(records.Type())) (this->*h)(records.Type(), records.Record());
+      HaveNote = false;
+    }
   }
 
  private:
   using R = const TRecordView&;
   using THandler = void (TEmfPlayer::*)(DWORD type, R r);
   static THandler HandlerFor(DWORD type);
+  // The note on the glyphs of the text record that follows its comment.
+  TGlyphRunNote Note;
+  bool HaveNote = false;
 
   // A record's bitmap as StretchDIBits takes it: header and colours, then the bits, copied so
   // that both are aligned.
@@ -506,7 +515,27 @@ class TEmfPlayer : public TPlayerBase {
     const TEmrText t = rec.Text();
     std::u16string text;
     if (!ReadText(r, t.StringOffset(), t.Count(), type == EMR_EXTTEXTOUTW ? 2 : 1, text)) return;
-    TextRun(t.Reference().X, t.Reference().Y, t.Options(), t.Rect(), text, ReadAdvances(t));
+    std::vector<INT> dx = ReadAdvances(t);
+    if (HaveNote && (t.Options() & ETO_GLYPH_INDEX) && !(t.Options() & ETO_PDY) && Note.Face.size() == text.size() &&
+        dx.size() == text.size() && NotedCharacters(dx)) {
+      // The glyphs name faces of the font's fallback too: the characters they were shaped from,
+      // each cluster starting where its glyphs did, are shaped again from the same faces.
+      TextRun(t.Reference().X, t.Reference().Y, t.Options() & ~ETO_GLYPH_INDEX, t.Rect(), Note.Chars, dx);
+      return;
+    }
+    TextRun(t.Reference().X, t.Reference().Y, t.Options(), t.Rect(), text, dx);
+  }
+  // Turns the advances of a noted run's glyphs into those of its characters: a cluster's on its
+  // first code unit. False when a glyph's characters are not known.
+  bool NotedCharacters(std::vector<INT>& dx) const {
+    if (Note.Chars.empty()) return false;
+    std::vector<INT> chars(Note.Chars.size(), 0);
+    for (std::size_t i = 0; i < dx.size(); ++i) {
+      if (Note.Cluster[i] < 0) return false;
+      chars[static_cast<std::size_t>(Note.Cluster[i])] += dx[i];
+    }
+    dx.swap(chars);
+    return true;
   }
   void SmallTextOut(DWORD, R r) {
     const TEmrSmallTextOut t{r};

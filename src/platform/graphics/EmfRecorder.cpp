@@ -6,6 +6,7 @@
 
 #include "platform/graphics/FontEngine.h"
 #include "platform/graphics/ImageCodecs.h"
+#include "platform/graphics/MetafileRecords.h"
 
 // ---- TEmfWriter -----------------------------------------------------------------------------------
 
@@ -539,6 +540,45 @@ void TEmfRecorder::DrawShape(const TDCState& dc, const TShapeRequest& r) {
   }
 }
 
+namespace {
+
+// The note a run of glyph indexes needs (see TGlyphRunNote): when a glyph is of a fallback face,
+// or a cluster of the shaped characters is not one glyph whose face maps it to those characters.
+// False when the indexes of the font's own face say all.
+bool NoteOfGlyphRun(const TTextRequest& r, TGlyphRunNote& note) {
+  const TFontInstance& f = *r.Font;
+  if (r.Glyphs.empty()) return false;
+  note.Chars = r.Chars;
+  std::vector<int> faces;  // the font's face of each family of the note
+  for (const TPlacedGlyph& g : r.Glyphs) {
+    const int face = g.Face >= 0 && g.Face < f.FaceCount() ? g.Face : 0;
+    auto at = std::find(faces.begin(), faces.end(), face);
+    if (at == faces.end()) {
+      faces.push_back(face);
+      note.Families.push_back(f.Face(face).Family);
+      at = faces.end() - 1;
+    }
+    note.Face.push_back(static_cast<std::uint32_t>(at - faces.begin()));
+    note.Cluster.push_back(g.Cluster >= 0 && static_cast<std::size_t>(g.Cluster) < r.Chars.size() ? g.Cluster : -1);
+  }
+  if (faces.size() > 1 || faces[0] != 0) return true;
+  if (r.Chars.empty()) return false;
+  note.FindClusterEnds();
+  for (std::size_t i = 0; i < r.Glyphs.size(); ++i) {
+    const std::u16string_view text = note.ClusterText(i);
+    const bool alone = (i == 0 || note.Cluster[i - 1] != note.Cluster[i]) &&
+                       (i + 1 == r.Glyphs.size() || note.Cluster[i + 1] != note.Cluster[i]);
+    const char32_t c = text.size() == 2 && text[0] >= 0xD800 && text[0] < 0xDC00
+                           ? 0x10000 + ((char32_t(text[0]) - 0xD800) << 10) + (char32_t(text[1]) - 0xDC00)
+                       : text.size() == 1 ? char32_t(text[0])
+                                          : 0;
+    if (!alone || c == 0 || f.Face(0).CharOf(r.Glyphs[i].Glyph) != c) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void TEmfRecorder::DrawText(const TDCState& dc, const TTextRequest& r) {
   if (FClosed) return;
   // Bounds from the run's advance and the font's height.
@@ -591,6 +631,10 @@ void TEmfRecorder::DrawText(const TDCState& dc, const TTextRequest& r) {
       text = chars;
       options &= ~static_cast<UINT>(ETO_GLYPH_INDEX);
     }
+  }
+  if ((options & ETO_GLYPH_INDEX) && r.Font && r.Glyphs.size() == text.size()) {
+    TGlyphRunNote note;
+    if (NoteOfGlyphRun(r, note)) FWriter.Add(EMR_GDICOMMENT, GlyphRunNotePayload(note));
   }
   const std::size_t n = text.size();
   const std::size_t offString = 76;

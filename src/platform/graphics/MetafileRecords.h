@@ -14,6 +14,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/graphics/DeviceContext.h"
 #include "platform/graphics/ImageCodecs.h"
@@ -477,5 +478,99 @@ inline bool TEmrCreateFont::Font(LOGFONTW& lf) const {
   for (std::size_t i = 0; i < 8; ++i) *bytes[i] = R.U8(32 + i);
   for (int i = 0; i < LF_FACESIZE; ++i) lf.lfFaceName[i] = static_cast<WCHAR>(R.U16(40 + 2 * static_cast<std::size_t>(i)));
   lf.lfFaceName[LF_FACESIZE - 1] = 0;
+  return true;
+}
+
+// ---- the glyphs' faces and characters of a text run ---------------------------------------------
+
+// A text record of glyph indexes names glyphs of its font's own face, and no characters. Where
+// shaping took a run's glyphs from other faces too (the fallback faces the font layer draws
+// characters with that its face lacks), or from shaped text whose glyphs do not each stand for
+// one character of their face's map (a conjunct, a ligature, a contextual form), the recorder
+// puts this comment just before the text record: the family of each face, every glyph's face and
+// the characters each glyph's cluster was shaped from. The PDF translator draws each glyph from
+// its own face and gives each cluster its characters; other players skip it as any comment.
+struct TGlyphRunNote {
+  std::vector<std::u16string> Families;  // of the faces the glyphs are from
+  std::u16string Chars;                  // the characters the run was shaped from
+  std::vector<std::uint32_t> Face;       // per glyph in drawing order: its family in Families
+  std::vector<std::int32_t> Cluster;     // per glyph: its cluster's first code unit in Chars, or -1
+  std::vector<std::int32_t> End;         // per glyph: where its cluster ends in Chars
+
+  // Each cluster ends where the next cluster of the text starts, or with the characters.
+  void FindClusterEnds() {
+    std::vector<std::int32_t> starts(Cluster.begin(), Cluster.end());
+    std::sort(starts.begin(), starts.end());
+    End.resize(Cluster.size());
+    for (std::size_t i = 0; i < Cluster.size(); ++i) {
+      const auto next = std::upper_bound(starts.begin(), starts.end(), Cluster[i]);
+      End[i] = next == starts.end() ? static_cast<std::int32_t>(Chars.size()) : *next;
+    }
+  }
+  // The characters of glyph i's cluster (once the ends are found); empty when unknown.
+  std::u16string_view ClusterText(std::size_t i) const {
+    if (i >= End.size() || Cluster[i] < 0 || End[i] <= Cluster[i]) return {};
+    return std::u16string_view(Chars).substr(static_cast<std::size_t>(Cluster[i]),
+                                             static_cast<std::size_t>(End[i] - Cluster[i]));
+  }
+};
+
+inline constexpr std::string_view GlyphRunNoteTag = "TVRGLYPH";
+
+// The comment record's payload (after its type and size): the data's size, the tag, then the
+// families (each its length and UTF-16 units), the characters, and per glyph its face and cluster.
+inline std::string GlyphRunNotePayload(const TGlyphRunNote& n) {
+  std::string d(GlyphRunNoteTag);
+  const auto text = [&d](std::u16string_view t) {
+    PutLE32(d, static_cast<std::uint32_t>(t.size()));
+    for (char16_t c : t) d += static_cast<char>(c & 0xFF), d += static_cast<char>(c >> 8);
+  };
+  PutLE32(d, static_cast<std::uint32_t>(n.Families.size()));
+  for (const std::u16string& f : n.Families) text(f);
+  text(n.Chars);
+  PutLE32(d, static_cast<std::uint32_t>(n.Face.size()));
+  for (std::size_t i = 0; i < n.Face.size(); ++i) {
+    PutLE32(d, n.Face[i]);
+    PutLE32(d, static_cast<std::uint32_t>(i < n.Cluster.size() ? n.Cluster[i] : -1));
+  }
+  std::string p;
+  PutLE32(p, static_cast<std::uint32_t>(d.size()));
+  return p + d;
+}
+
+// Reads the note from a comment record (its head included); false for any other comment and for
+// a note that does not hold together (a face or a cluster out of range, data past its end).
+inline bool ReadGlyphRunNote(const TRecordView& r, TGlyphRunNote& n) {
+  const std::size_t size = r.U32(8);
+  if (!r.HasArray(12, size, 1) || r.Sub(12, GlyphRunNoteTag.size()) != GlyphRunNoteTag) return false;
+  const TRecordView d(r.Sub(12, size));
+  std::size_t at = GlyphRunNoteTag.size();
+  const auto text = [&d, &at](std::u16string& t) {
+    const std::uint32_t len = d.U32(at);
+    if (!d.HasArray(at + 4, len, 2)) return false;
+    t.resize(len);
+    for (std::uint32_t k = 0; k < len; ++k) t[k] = static_cast<char16_t>(d.U16(at + 4 + 2 * std::size_t(k)));
+    at += 4 + 2 * std::size_t(len);
+    return true;
+  };
+  const std::uint32_t families = d.U32(at);
+  at += 4;
+  if (!d.HasArray(at, families, 4)) return false;
+  n.Families.resize(families);
+  for (std::u16string& f : n.Families)
+    if (!text(f)) return false;
+  if (!text(n.Chars)) return false;
+  const std::uint32_t glyphs = d.U32(at);
+  at += 4;
+  if (!d.HasArray(at, glyphs, 8)) return false;
+  n.Face.resize(glyphs);
+  n.Cluster.resize(glyphs);
+  for (std::uint32_t i = 0; i < glyphs; ++i, at += 8) {
+    n.Face[i] = d.U32(at);
+    n.Cluster[i] = d.I32(at + 4);
+    if (n.Face[i] >= families || n.Cluster[i] < -1 || n.Cluster[i] >= static_cast<std::int32_t>(n.Chars.size()))
+      return false;
+  }
+  n.FindClusterEnds();
   return true;
 }

@@ -83,7 +83,8 @@ std::shared_ptr<const TFontInstance> SelectedFontOf(HDC dc) {
 }
 
 void Draw(TDeviceContext* c, const TFontInstance& f, const std::vector<TPlacedGlyph>& glyphs,
-          const std::vector<int>& dx, double width, int x, int y, UINT options, const RECT* rect) {
+          const std::vector<int>& dx, double width, int x, int y, UINT options, const RECT* rect,
+          std::u16string_view chars = {}) {
   // One request a thread, filled again for every run: its arrays keep their capacity, so that a
   // screen of runs allocates nothing (backends read the request during the call only). A run
   // drawn from inside a backend's drawing of another gets a request of its own.
@@ -110,6 +111,7 @@ void Draw(TDeviceContext* c, const TFontInstance& f, const std::vector<TPlacedGl
   for (std::size_t i = 0; i < glyphs.size(); ++i) req.Text[i] = static_cast<char16_t>(glyphs[i].Glyph);
   req.Dx.assign(dx.begin(), dx.end());
   req.Glyphs.assign(glyphs.begin(), glyphs.end());
+  req.Chars.assign(chars);
   PlaceTextRun(*c, width, req);
   if (!c->Backend) return;
   if ((options & ETO_OPAQUE) && !rect && c->S.BkMode != OPAQUE) {
@@ -526,7 +528,7 @@ HRESULT ScriptStringOut(SCRIPT_STRING_ANALYSIS ssa, int x, int y, UINT options, 
             ssa->Text[k + 1] >= 0xDC00 && ssa->Text[k + 1] < 0xE000)
           missing = 0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(ssa->Text[k + 1]) - 0xDC00);
       }
-      glyphs.push_back({g.Face, g.Glyph, g.X + g.XOff, g.YOff, g.Rotated, missing});
+      glyphs.push_back({g.Face, g.Glyph, g.X + g.XOff, g.YOff, g.Rotated, missing, g.Cluster});
       dx.push_back(g.Advance);
     }
   };
@@ -537,13 +539,15 @@ HRESULT ScriptStringOut(SCRIPT_STRING_ANALYSIS ssa, int x, int y, UINT options, 
       run->Placed = true;
       DrawnRuns().Grew(*run);
     }
-    Draw(c, *ssa->Font, run->Glyphs, run->GlyphDx, run->Shaped->Width, x, y, options, rect);
+    Draw(c, *ssa->Font, run->Glyphs, run->GlyphDx, run->Shaped->Width, x, y, options, rect,
+         std::u16string_view(ssa->Text).substr(0, static_cast<std::size_t>(ssa->OutChars)));
     return S_OK;
   }
   std::vector<TPlacedGlyph> glyphs;
   std::vector<int> dx;
   place(ssa->Shaped(), glyphs, dx);
-  Draw(c, *ssa->Font, glyphs, dx, ssa->Shaped().Width, x, y, options, rect);
+  Draw(c, *ssa->Font, glyphs, dx, ssa->Shaped().Width, x, y, options, rect,
+       std::u16string_view(ssa->Text).substr(0, static_cast<std::size_t>(ssa->OutChars)));
   return S_OK;
 }
 

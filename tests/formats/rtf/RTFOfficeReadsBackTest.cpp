@@ -384,3 +384,45 @@ TEST_F(RTFOfficeReadsBack, ADocXReopenedKeepsItsBulletsAndItsEndnoteUnnumbered) 
   EXPECT_EQ(markers[1], markers[0]);
   EXPECT_EQ(markers[2].substr(markers[2].rfind('|')), "|number");
 }
+
+// A picture at the right of the column with the text around it goes out as a shape aligned to
+// that side: the program reads it back floating at the right, and LibreOffice reads one frame of
+// its size and the sentence after it once. Before, the picture was written in the line.
+TEST_F(RTFOfficeReadsBack, AFloatingPictureStaysAtItsSide) {
+  TRVStyle sheet(nullptr);
+  TRVPlainRootData doc(&sheet);
+  doc.SetFlags(doc.GetFlags() + rvflRoot);
+  doc.AddNL(u"Before the picture", 0, 0);
+  for (const TRVVAlign side : {rvvaRight, rvvaLeft}) {
+    auto bmp = std::make_unique<TBitmap>();
+    bmp->SetSize(240, 120);
+    doc.AddItem(u"", std::make_unique<TRVGraphicItemInfo>(&doc, std::move(bmp), side));
+    doc.AddNL(side == rvvaRight ? u"Beside the right picture" : u"Beside the left picture", 0, -1);
+  }
+  const std::string file = Dir + "/floating.rtf";
+  ASSERT_TRUE(doc.SaveRTF(AsciiToUnicode(file.c_str()), false, nullptr, clWindow));
+
+  std::ifstream in(file, std::ios::binary);
+  const std::string rtf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  TRTFDoc back;
+  ASSERT_EQ(back.Read(rtf), rtf_ec_OK);
+  std::vector<TRVVAlign> sides;
+  for (int i = 0; i < back.Doc.ItemCount(); ++i)
+    if (auto* g = dynamic_cast<TRVGraphicItemInfo*>(back.Doc.GetItem(i))) sides.push_back(g->VAlign);
+  EXPECT_EQ(sides, (std::vector<TRVVAlign>{rvvaRight, rvvaLeft})) << rtf.substr(0, 2000);
+
+  const std::map<std::string, std::string> read = Read(file);
+  std::string paragraphs;
+  for (const auto& [text, line] : read) paragraphs += text + "\n";
+  const auto times = [](const std::string& In, const std::string& What) {
+    std::size_t n = 0;
+    for (std::size_t at = 0; (at = In.find(What, at)) != std::string::npos; ++at) ++n;
+    return n;
+  };
+  // A picture's paragraph reads with its picture's data in front of the sentence.
+  EXPECT_EQ(times(paragraphs, "Beside the right picture\n"), 1u) << paragraphs;
+  EXPECT_EQ(times(paragraphs, "Beside the left picture\n"), 1u) << paragraphs;
+  std::string all;
+  for (const std::string& l : Content(file)) all += l + "\n";
+  EXPECT_EQ(times(all, "frame=2.5in"), 2u) << all;
+}
