@@ -67,6 +67,13 @@ struct MainCommands : ::testing::Test {
   void TearDown() override {
     if (!Store.empty()) std::filesystem::remove_all(Store.parent_path());
   }
+  // Runs the window's command as its menu entry would, when it is there and enabled.
+  static bool RunIfEnabled(TMainForm& Form, const char16_t* Command) {
+    TCustomAction* a = Form.FindCommand(Command);
+    if (!a) return false;
+    a->Update();
+    return a->GetEnabled() && a->Execute();
+  }
 };
 
 TEST_F(MainCommands, EveryCommandOfTheTablesIsPlacedWithItsSeparators) {
@@ -404,12 +411,7 @@ TEST_F(MainCommands, EditNotePutsTheCaretWhereTheNotesTextGoesOn) {
       patience::Until([&] { return form.ActiveTabEditor()->GetPageCount() >= 1; }, [] { RunEventLoopFor(50); }));
   TSViroZereEdit* srv = form.ActiveTabEditor();
   TCustomViroZereEdit* edit = srv->GetViroZereEdit();
-  auto run = [&](const char16_t* Command) {
-    TCustomAction* a = form.FindCommand(Command);
-    if (!a) return false;
-    a->Update();
-    return a->GetEnabled() && a->Execute();
-  };
+  auto run = [&](const char16_t* Command) { return RunIfEnabled(form, Command); };
   // The note's text as its editor holds it, its number shown as "#".
   auto noteText = [](TCustomViroZereEdit* E) {
     std::string r;
@@ -474,12 +476,7 @@ TEST_F(MainCommands, RedoFromTheEditMenuBringsBackWhatWasTypedInANoteOrABand) {
       patience::Until([&] { return form.ActiveTabEditor()->GetPageCount() >= 1; }, [] { RunEventLoopFor(50); }));
   TSViroZereEdit* srv = form.ActiveTabEditor();
   TCustomViroZereEdit* edit = srv->GetViroZereEdit();
-  auto run = [&](const char16_t* Command) {
-    TCustomAction* a = form.FindCommand(Command);
-    if (!a) return false;
-    a->Update();
-    return a->GetEnabled() && a->Execute();
-  };
+  auto run = [&](const char16_t* Command) { return RunIfEnabled(form, Command); };
   auto type = [&](const std::u16string& Text) {
     for (const char16_t c : Text) srv->GetActiveEditor()->GetTopLevelEditor()->Perform(WM_CHAR, c, 0);
     ProcessMessages(0);
