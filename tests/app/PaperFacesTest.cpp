@@ -142,6 +142,12 @@ struct PaperFaces : PrintToPdfFixture {
       return IDOK;
     };
   }
+  // The roads to paper, each with its kind as OnPaper takes it.
+  struct TRoad {
+    const char* Name;
+    int Kind;  // 0: printed through page metafiles, 1: printed directly, 2: exported
+  };
+  static constexpr TRoad Roads[] = {{"exported", 2}, {"printed through metafiles", 0}, {"printed directly", 1}};
   // The editor's document on paper by a road: printed through page metafiles (0), printed
   // directly (1) or exported (2). Answers the file.
   std::string OnPaper(int Road) {
@@ -185,12 +191,8 @@ TEST_F(PaperFaces, EveryFaceIsEmbeddedTextOnEveryRoad) {
   LayOutControlPages(*SRV);
   SRV->GetPageProperty()->PageNoVisible = false;
 
-  struct TRoad {
-    const char* Name;
-    int Kind;  // 0: printed through page metafiles, 1: printed directly, 2: exported
-  } const roads[] = {{"exported", 2}, {"printed through metafiles", 0}, {"printed directly", 1}};
   std::map<std::string, double> exportedWidths;  // of each line's first word, in points
-  for (const TRoad& road : roads) {
+  for (const TRoad& road : Roads) {
     SCOPED_TRACE(road.Name);
     const std::string file = OnPaper(road.Kind);
     // Every line as it was typed.
@@ -316,8 +318,7 @@ TEST_F(PaperFaces, EveryFamilyKeepsItsKindOnEveryRoad) {
     }
     LayOutControlPages(*SRV);
     SRV->GetPageProperty()->PageNoVisible = false;
-    for (const auto& [road, kindOfRoad] :
-         {std::pair{"exported", 2}, {"printed through metafiles", 0}, {"printed directly", 1}}) {
+    for (const auto& [road, kindOfRoad] : Roads) {
       SCOPED_TRACE(road);
       const std::string file = OnPaper(kindOfRoad);
       const std::string fonts = RunForOutput("pdffonts '" + file + "' 2>/dev/null");
@@ -411,8 +412,7 @@ TEST_F(PaperFaces, EveryScriptIsTextInTheFaceTheScreenDrawsItWith) {
   if (lines.empty()) GTEST_SKIP() << "no installed face has these scripts";
   LayOutControlPages(*SRV);
   SRV->GetPageProperty()->PageNoVisible = false;
-  for (const auto& [road, kindOfRoad] :
-       {std::pair{"exported", 2}, {"printed through metafiles", 0}, {"printed directly", 1}}) {
+  for (const auto& [road, kindOfRoad] : Roads) {
     SCOPED_TRACE(road);
     const std::string file = OnPaper(kindOfRoad);
     // The text without the marks of direction the reader puts around right-to-left runs.
