@@ -908,8 +908,8 @@ INSTANTIATE_TEST_SUITE_P(Languages, CommandsSessionX11, ::testing::Values("en", 
                          [](const ::testing::TestParamInfo<const char*>& Info) { return std::string(Info.param); });
 
 // A fast typist's first keys, typed as soon as the window shows, before anything is clicked: they
-// go into the document (the keyboard went to the window's first control, and a Space there
-// pressed the tool bar's New, so the text before it was lost and the rest went into a new tab).
+// go into the document, not to the window's first control (where a Space would press the tool
+// bar's New, losing the text before it and sending the rest into a new tab).
 struct MainWindowStartX11 : MainWindowSession {};
 TEST_F(MainWindowStartX11, X11_KeysTypedAsSoonAsTheWindowShowsGoIntoTheDocument) {
   auto form = std::make_unique<TMainForm>(nullptr);

@@ -18,6 +18,7 @@
 #include "app/uAppIcons.h"
 #include "app/uFileAssoc.h"
 #include "platform/base/SysUtils.h"
+#include "support/FileSums.h"
 #include "support/ScopedEnv.h"
 
 namespace {
@@ -39,13 +40,6 @@ std::string AssocRun(const std::string& cmd, int* status = nullptr) {
 
 bool AssocHaveTool(const char* name) {
   return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string AssocSlurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 struct TAssocFixture : ::testing::Test {
@@ -85,7 +79,7 @@ TEST_F(TAssocFixture, InstallRegistersTheProgramAndKeepsOthers) {
   int st = -1;
   const std::string validate = AssocRun("desktop-file-validate '" + entry.string() + "'", &st);
   EXPECT_EQ(st, 0) << validate;
-  const std::string text = AssocSlurp(entry);
+  const std::string text = ReadWholeFile(entry);
   EXPECT_NE(text.find("Exec=\"/opt/My Programs/tavrelopad\" %F\n"), std::string::npos) << text;
   EXPECT_NE(text.find("application/vnd.openxmlformats-officedocument.wordprocessingml.document;"), std::string::npos);
   EXPECT_NE(text.find("Icon=tavrelopad\n"), std::string::npos);
@@ -97,7 +91,7 @@ TEST_F(TAssocFixture, InstallRegistersTheProgramAndKeepsOthers) {
   std::ofstream(rvf) << "-8 1 0\n";
   EXPECT_EQ(AssocRun("xdg-mime query filetype '" + rvf.string() + "'"), "application/rvf");
 
-  const std::string apps = AssocSlurp(Config / "mimeapps.list");
+  const std::string apps = ReadWholeFile(Config / "mimeapps.list");
   EXPECT_NE(apps.find("other-editor.desktop"), std::string::npos) << apps;
   EXPECT_NE(apps.find("viewer.desktop;"), std::string::npos) << apps;
   EXPECT_NE(apps.find("image/png=viewer.desktop;"), std::string::npos) << apps;
@@ -113,8 +107,8 @@ TEST_F(TAssocFixture, InstallRegistersTheProgramAndKeepsOthers) {
   // A second install leaves the same files.
   const std::string firstApps = apps, firstEntry = text;
   ASSERT_TRUE(RegisterFileAssociations(Utf8ToUnicode(program)));
-  EXPECT_EQ(AssocSlurp(Config / "mimeapps.list"), firstApps);
-  EXPECT_EQ(AssocSlurp(entry), firstEntry);
+  EXPECT_EQ(ReadWholeFile(Config / "mimeapps.list"), firstApps);
+  EXPECT_EQ(ReadWholeFile(entry), firstEntry);
 }
 
 // The program's path as one argument of the Exec line: quoted when it holds a blank or a reserved
@@ -164,17 +158,17 @@ TEST_F(TAssocFixture, InstallKeepsTheUsersOwnEntryAndRefusesControlCharacters) {
   const std::string own = "[Desktop Entry]\nType=Application\nName=My Tavrelopad\nExec=/home/me/bin/tp --mine %F\n";
   std::ofstream(entry) << own;
   ASSERT_TRUE(RegisterFileAssociations(Utf8ToUnicode(program), say));
-  EXPECT_EQ(AssocSlurp(apps / "tavrelopad.desktop.user"), own);
+  EXPECT_EQ(ReadWholeFile(apps / "tavrelopad.desktop.user"), own);
   ASSERT_EQ(said.size(), 1u);
   EXPECT_NE(said[0].find((apps / "tavrelopad.desktop.user").string()), std::string::npos) << said[0];
-  EXPECT_NE(AssocSlurp(entry).find("Exec=/opt/tavrelopad/tavrelopad %F\n"), std::string::npos);
+  EXPECT_NE(ReadWholeFile(entry).find("Exec=/opt/tavrelopad/tavrelopad %F\n"), std::string::npos);
 
   // Our own entry again: replaced, nothing said, nothing more kept.
   said.clear();
   ASSERT_TRUE(RegisterFileAssociations(Utf8ToUnicode("/opt/other/tavrelopad"), say));
   EXPECT_TRUE(said.empty()) << said[0];
   EXPECT_FALSE(fs::exists(apps / "tavrelopad.desktop.user1"));
-  EXPECT_NE(AssocSlurp(entry).find("Exec=/opt/other/tavrelopad %F\n"), std::string::npos);
+  EXPECT_NE(ReadWholeFile(entry).find("Exec=/opt/other/tavrelopad %F\n"), std::string::npos);
 
   // A link to the user's entry elsewhere: the link moves aside, the file it names is untouched.
   const fs::path mine = Dir / "dotfiles" / "tp.desktop";
@@ -185,17 +179,17 @@ TEST_F(TAssocFixture, InstallKeepsTheUsersOwnEntryAndRefusesControlCharacters) {
   said.clear();
   ASSERT_TRUE(RegisterFileAssociations(Utf8ToUnicode(program), say));
   EXPECT_TRUE(fs::is_symlink(apps / "tavrelopad.desktop.user1"));
-  EXPECT_EQ(AssocSlurp(mine), own);
+  EXPECT_EQ(ReadWholeFile(mine), own);
   EXPECT_FALSE(fs::is_symlink(entry));
   EXPECT_EQ(said.size(), 1u);
 
   // Control characters: nothing is written, and the person is told why.
-  const std::string before = AssocSlurp(entry);
+  const std::string before = ReadWholeFile(entry);
   for (const char* path : {"/opt/a\nExec=/bin/evil\n/t", "/opt/tab\there/t", "/opt/bell\x07/t", "/opt/del\x7f/t"}) {
     said.clear();
     EXPECT_FALSE(RegisterFileAssociations(Utf8ToUnicode(path), say)) << path;
     EXPECT_EQ(said.size(), 1u);
-    EXPECT_EQ(AssocSlurp(entry), before);
+    EXPECT_EQ(ReadWholeFile(entry), before);
   }
 }
 

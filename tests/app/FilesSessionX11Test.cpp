@@ -43,6 +43,7 @@
 #include "platform/ui/GuiSession.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/StdDialogs.h"
+#include "support/FileSums.h"
 #include "support/Patience.h"
 #include "support/ScopedEnv.h"
 #include "support/X11TestUtil.h"
@@ -59,11 +60,6 @@ namespace files_session_x11_test {
 namespace fs = std::filesystem;
 using x11_test_util::IdleUntil;
 using x11_test_util::RunCommand;
-
-std::string ReadAll(const fs::path& P) {
-  std::ifstream in(P, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // The document's text, paragraphs joined by line feeds.
 std::string DocText(TCustomViroZereEdit* E) {
@@ -283,7 +279,7 @@ void FilesSessionX11::Session(const std::string& Tag, const UnicodeString& Langu
   ASSERT_GT(offered, 0) << "the code page chooser was not shown";
   EXPECT_EQ(CountUnmappableCharacters(static_cast<TRVCodePage>(offered), u"Привет, мир!"), 0u)
       << "the chooser opened on code page " << offered;
-  std::string bytes = ReadAll(txt);
+  std::string bytes = ReadWholeFile(txt);
   while (!bytes.empty() && (bytes.back() == '\n' || bytes.back() == '\r')) bytes.pop_back();
   // Text beyond ASCII is offered UTF-8, written with its byte-order mark.
   EXPECT_EQ(offered, static_cast<int>(CP_UTF8));
@@ -303,7 +299,7 @@ void FilesSessionX11::Session(const std::string& Tag, const UnicodeString& Langu
   ChooseFromMenu(*form, u"mitFile", Probe(form).rvActionSave1());
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_TRUE(IdleUntil([&] { return !edit->GetModified(); }));
-  EXPECT_NE(ReadAll(txt).find(UnicodeToAnsiCP(static_cast<TRVCodePage>(offered), u"Ещё")), std::string::npos);
+  EXPECT_NE(ReadWholeFile(txt).find(UnicodeToAnsiCP(static_cast<TRVCodePage>(offered), u"Ещё")), std::string::npos);
   EXPECT_EQ(Boxes.size(), 0u) << LastBox();
 
   // Saved as HTML, as XML and as HTML again: a page keeps typed text too, nothing is asked.
@@ -368,7 +364,7 @@ void FilesSessionX11::Session(const std::string& Tag, const UnicodeString& Langu
       EXPECT_EQ(std::count(all.begin(), all.end(), p), suite ? 1 : 0)
           << p << " in " << UnicodeToUtf8(Asked.back().Filter);
   }
-  EXPECT_EQ(ReadAll(docx).substr(0, 4), std::string("PK\x03\x04", 4));
+  EXPECT_EQ(ReadWholeFile(docx).substr(0, 4), std::string("PK\x03\x04", 4));
   EXPECT_TRUE(pdfs.empty());
   shot("exported");
 
@@ -452,7 +448,7 @@ void FilesSessionX11::Session(const std::string& Tag, const UnicodeString& Langu
   ASSERT_FALSE(HasFatalFailure());
   EXPECT_TRUE(IdleUntil([&] { return !form->IsShowing(); })) << "the window did not close";
   EXPECT_EQ(Boxes.size(), boxes + 1) << "the close question alone: " << LastBox();
-  EXPECT_NE(ReadAll(dir / "page.xml").find("Снова"), std::string::npos);
+  EXPECT_NE(ReadWholeFile(dir / "page.xml").find("Снова"), std::string::npos);
 }
 
 // The desktop's languages of the two sessions (no language is stored in their settings); the

@@ -22,19 +22,13 @@
 #include "platform/base/SysUtils.h"
 #include "platform/ui/ExtCtrls.h"
 #include "support/CommandOutput.h"
+#include "support/FileSums.h"
 #include "support/Patience.h"
 #include "support/StartedProgram.h"
 
 namespace install_test {
 
 namespace fs = std::filesystem;
-
-std::string FileText(const fs::path& P) {
-  std::ifstream in(P, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // A DOCX of one paragraph, written by our own writer.
 void WriteDocX(const fs::path& File) {
@@ -75,7 +69,7 @@ struct Install : ::testing::Test {
     if (!Runtime.empty()) fs::remove_all(Runtime);
     fs::remove_all(Dir);
   }
-  std::string State() const { return FileText(Dir / "state"); }
+  std::string State() const { return ReadWholeFile(Dir / "state"); }
 };
 
 TEST_F(Install, EverythingGoesToItsPlaceAndTheInstalledProgramFindsItsConverter) {
@@ -95,9 +89,9 @@ TEST_F(Install, EverythingGoesToItsPlaceAndTheInstalledProgramFindsItsConverter)
     EXPECT_TRUE(fs::is_regular_file(f)) << f << " was not installed\n" << log;
   EXPECT_EQ(::access(program.c_str(), X_OK), 0) << "the installed program is not executable";
   // The desktop starts the installed program, not the one in the build tree.
-  EXPECT_NE(FileText(Prefix / "share" / "applications" / "tavrelopad.desktop").find("Exec=" + program.string()),
+  EXPECT_NE(ReadWholeFile(Prefix / "share" / "applications" / "tavrelopad.desktop").find("Exec=" + program.string()),
             std::string::npos)
-      << FileText(Prefix / "share" / "applications" / "tavrelopad.desktop");
+      << ReadWholeFile(Prefix / "share" / "applications" / "tavrelopad.desktop");
 
   const bool suite = !FindOfficeSuite().empty();
   std::vector<std::string> env{"XDG_RUNTIME_DIR=" + Runtime,

@@ -360,8 +360,8 @@ TEST_F(MainCommands, LineAndColumnFollowTheCaretInTheTextAndInANote) {
 }
 
 // The font boxes follow the caret as it moves in a table cell, from text in one font to text in
-// another and on to the cell below, of the same shape (the control did not tell of a cell's caret
-// moves: the caret's rectangle it compares stood still at the main text's).
+// another and on to the cell below, of the same shape (the control tells of a cell's caret moves,
+// though the main text's caret rectangle it compares stands still).
 TEST_F(MainCommands, TheFontBoxesFollowTheCaretInTableCells) {
   TMainForm form(nullptr);
   form.Show();
@@ -402,8 +402,7 @@ TEST_F(MainCommands, TheFontBoxesFollowTheCaretInTableCells) {
 
 // Edit Note, from the Insert menu and from the smart popup button the caret on a note's mark shows,
 // opens each kind of note with the caret where its text goes on: after the note's number and the
-// space that follows it (it stood before the number); a text box, which has no number, at its
-// start.
+// space that follows it, not before the number; a text box, which has no number, at its start.
 TEST_F(MainCommands, EditNotePutsTheCaretWhereTheNotesTextGoesOn) {
   TMainForm form(nullptr);
   form.Show();
@@ -467,7 +466,7 @@ TEST_F(MainCommands, EditNotePutsTheCaretWhereTheNotesTextGoesOn) {
 
 // Text typed into a note or a band just made, its letters undone one by one from the Edit menu and
 // on past the note's insertion into the main text, comes back whole when every step is redone from
-// the Edit menu (the note came back empty, Redo greyed): the letters undone in the note's or the
+// the Edit menu (not an empty note with Redo greyed): the letters undone in the note's or the
 // band's editor are redone after the step of the main text that left it.
 TEST_F(MainCommands, RedoFromTheEditMenuBringsBackWhatWasTypedInANoteOrABand) {
   TMainForm form(nullptr);

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/ui/GuiSession.h"
+#include "support/FileSums.h"
 #include "support/Patience.h"
 #include "support/StartedProgram.h"
 #include "support/X11Screenshot.h"
@@ -34,13 +35,6 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using started_program::Start;
 using started_program::WaitExit;
-
-std::string ReadAll(const fs::path& P) {
-  std::ifstream in(P, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 std::string Shell(const std::string& Command) {
   std::string out;
@@ -115,7 +109,7 @@ class ProgramX11 : public testing::Test {
     Started.push_back(p);
     return p;
   }
-  std::string State() { return ReadAll(Dir / "state"); }
+  std::string State() { return ReadWholeFile(Dir / "state"); }
   int VisibleWindows() {
     const std::string out = Shell("xdotool search --onlyvisible --class tavrelopad 2>/dev/null");
     int n = 0;
@@ -164,8 +158,8 @@ TEST_F(ProgramX11, X11_ASecondStartHandsItsFileToTheRunningWindowAndExits) {
   const std::string id = Shell("xdotool search --onlyvisible --class tavrelopad | head -1");
   if (Wm > 0 && !id.empty()) {
     // The keys from a command of their own, so that their releases reach the server (pressed in the
-    // window named, a release after the window closed went to it as a plain event, and the server
-    // kept the key down for the tests after this one).
+    // window named, a release after the window closes goes to it as a plain event, and the server
+    // keeps the key down for the tests after this one).
     Shell("xdotool windowactivate --sync " + id.substr(0, id.find('\n')) + " && xdotool key --clearmodifiers alt+F4");
     EXPECT_EQ(WaitExit(first, 60), 0) << "closing the window ends the program with exit code 0";
     EXPECT_EQ(x11_test_util::HeldKeys(), "") << "the key codes above are still held down";
@@ -190,7 +184,7 @@ TEST_F(ProgramX11, X11_TheFirstPaintLoadsNoOtherImagePluginNorTheNetworkLibrary)
   Env.push_back("TAVRELOPAD_FIRST_PAINT_MAPS=" + maps.string());
   Program({});
   ASSERT_TRUE(WaitFor([&] { return fs::exists(maps); }, 120)) << "the window was not painted";
-  const std::string text = ReadAll(maps);
+  const std::string text = ReadWholeFile(maps);
   ASSERT_NE(text.find("libQt6Widgets"), std::string::npos) << text;
   std::set<std::string> plugins;
   for (std::size_t at = text.find("/imageformats/"); at != std::string::npos; at = text.find("/imageformats/", at + 1))
@@ -248,7 +242,7 @@ TEST_F(ProgramX11, X11_TheWindowAtStartSpeaksTheDesktopsLanguage) {
       return same;
     };
     ASSERT_TRUE(WaitFor(settled)) << start.Name << ": the window did not paint";
-    shown.push_back(ReadAll(png));
+    shown.push_back(ReadWholeFile(png));
     ::kill(program, SIGTERM);
     WaitExit(program, 30);
     fs::remove(Dir / "state");

@@ -43,6 +43,7 @@
 #include "platform/ui/GlobalMemory.h"
 #include "platform/ui/StdDialogs.h"
 #include "support/FakeOfficeSuite.h"
+#include "support/FileSums.h"
 #include "support/Patience.h"
 #include "support/ScopedEnv.h"
 #include "support/StartedProgram.h"
@@ -53,13 +54,6 @@
 namespace office_suite_test {
 
 namespace fs = std::filesystem;
-
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 std::vector<std::string> Names(const fs::path& Dir) {
   std::vector<std::string> names;
@@ -73,7 +67,7 @@ void Write(const fs::path& p, const std::string& Text) { std::ofstream(p, std::i
 // Ended: no such process, or one that has ended and waits to be reaped.
 bool Ended(pid_t Pid) {
   if (::kill(Pid, 0) != 0) return true;
-  const std::string stat = ReadAll("/proc/" + std::to_string(Pid) + "/stat");
+  const std::string stat = ReadWholeFile("/proc/" + std::to_string(Pid) + "/stat");
   const auto close = stat.rfind(')');
   return close == std::string::npos || (close + 2 < stat.size() && stat[close + 2] == 'Z');
 }
@@ -193,9 +187,9 @@ TEST_F(OfficeSuiteFixture, TheConvertersSaveKeepsTheFileSafe) {
          return d / "doc.docx";
        },
        [&](const fs::path& d) {
-         EXPECT_EQ(ReadAll(d / "victim"), "someone else's");
+         EXPECT_EQ(ReadWholeFile(d / "victim"), "someone else's");
          EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(d / "doc.docx")));
-         EXPECT_EQ(ReadAll(d / "doc.docx"), rtf);
+         EXPECT_EQ(ReadWholeFile(d / "doc.docx"), rtf);
        }},
       {"a document only its owner may read",
        [](const fs::path& d) {
@@ -207,7 +201,7 @@ TEST_F(OfficeSuiteFixture, TheConvertersSaveKeepsTheFileSafe) {
          struct stat st {};
          ASSERT_EQ(::stat((d / "doc.docx").c_str(), &st), 0);
          EXPECT_EQ(st.st_mode & 07777, 0600u);
-         EXPECT_EQ(ReadAll(d / "doc.docx"), rtf);
+         EXPECT_EQ(ReadWholeFile(d / "doc.docx"), rtf);
        }},
       {"a symbolic link to the document",
        [](const fs::path& d) {
@@ -218,7 +212,7 @@ TEST_F(OfficeSuiteFixture, TheConvertersSaveKeepsTheFileSafe) {
        },
        [&](const fs::path& d) {
          EXPECT_TRUE(fs::is_symlink(d / "link.docx"));
-         EXPECT_EQ(ReadAll(d / "real" / "doc.docx"), rtf);
+         EXPECT_EQ(ReadWholeFile(d / "real" / "doc.docx"), rtf);
        }},
       {"a hard link to the document",
        [](const fs::path& d) {
@@ -228,7 +222,7 @@ TEST_F(OfficeSuiteFixture, TheConvertersSaveKeepsTheFileSafe) {
        },
        [&](const fs::path& d) {
          EXPECT_EQ(fs::hard_link_count(d / "doc.docx"), 2u);
-         EXPECT_EQ(ReadAll(d / "other-name.docx"), rtf);
+         EXPECT_EQ(ReadWholeFile(d / "other-name.docx"), rtf);
        }},
   };
   for (const auto& c : cases) {
@@ -250,7 +244,7 @@ TEST_F(OfficeSuiteFixture, TheConvertersSaveKeepsTheFileSafe) {
   Write(d / "doc.docx", "old");
   TRVOfficeConverter conv(nullptr);
   EXPECT_FALSE(Export(conv, d / "doc.docx", rtf));
-  EXPECT_EQ(ReadAll(d / "doc.docx"), "old");
+  EXPECT_EQ(ReadWholeFile(d / "doc.docx"), "old");
   EXPECT_EQ(std::distance(fs::directory_iterator(d), fs::directory_iterator()), 1);
 }
 
@@ -272,7 +266,7 @@ TEST_F(OfficeSuiteFixture, ATemporaryFolderTooDeepForTheConversionsFilesFailsCle
       conv.ImportRTF(Utf8ToUnicode((Dir / "doc.docx").string()), IndexOf(conv.ImportConverters(), "OfficeDOCX")));
   EXPECT_EQ(conv.ErrorCode(), -6);  // the converter's result for a write that failed
   EXPECT_FALSE(Export(conv, Dir / "doc.docx", "{\\rtf1 new\\par}"));
-  EXPECT_EQ(ReadAll(Dir / "doc.docx"), "old");
+  EXPECT_EQ(ReadWholeFile(Dir / "doc.docx"), "old");
   // Nothing is left in the temporary folder.
   EXPECT_EQ(std::distance(fs::directory_iterator(deep), fs::directory_iterator()), 0);
 }
@@ -496,7 +490,7 @@ TEST_F(OfficeSuiteFixture, WhatAsksForTheConverterDuringAConversionIsDoneAfterIt
   const auto writes = [&](const char* Name) {
     return [this, Name](TMainForm& F) {
       EXPECT_EQ(F.TabCount(), 1);
-      EXPECT_NE(ReadAll(Dir / Name).find("first"), std::string::npos) << Name << " does not hold the document";
+      EXPECT_NE(ReadWholeFile(Dir / Name).find("first"), std::string::npos) << Name << " does not hold the document";
     };
   };
   const struct {
@@ -691,7 +685,7 @@ TEST_F(OfficeSuiteFixture, AProfileFolderAnotherUserMadeFirstIsNotUsed) {
 TEST_F(OfficeSuiteFixture, AProfileWithoutSettingsStartsWithThoseThatSpareTheSuitesSelfTests) {
   std::string seed;
   {
-    std::istringstream lines(ReadAll(fs::path(TAVRELO_TEST_DATA) / "office" / "registrymodifications.xcu"));
+    std::istringstream lines(ReadWholeFile(fs::path(TAVRELO_TEST_DATA) / "office" / "registrymodifications.xcu"));
     for (std::string line; std::getline(lines, line);)
       if (line.find("ooSetupLastVersion") != std::string::npos) seed = line;
   }
@@ -712,7 +706,7 @@ TEST_F(OfficeSuiteFixture, AProfileWithoutSettingsStartsWithThoseThatSpareTheSui
     TRVOfficeConverter conv(nullptr);
     ASSERT_TRUE(
         conv.ImportRTF(Utf8ToUnicode((Dir / "in.docx").string()), IndexOf(conv.ImportConverters(), "OfficeDOCX")));
-    const std::string after = ReadAll(settings);
+    const std::string after = ReadWholeFile(settings);
     if (c.Before) {
       EXPECT_EQ(after, c.Before);
     } else {
@@ -739,7 +733,7 @@ TEST_F(OfficeSuiteFixture, WithoutAHomeVariableTheProfileIsInTheUsersOwnHome) {
     TRVOfficeConverter conv(nullptr);
     ASSERT_TRUE(
         conv.ImportRTF(Utf8ToUnicode((Dir / "in.docx").string()), IndexOf(conv.ImportConverters(), "OfficeDOCX")));
-    EXPECT_EQ(ReadAll(Dir / "profile.txt"), expected + "\n");
+    EXPECT_EQ(ReadWholeFile(Dir / "profile.txt"), expected + "\n");
   }
 }
 

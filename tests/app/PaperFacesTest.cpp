@@ -288,8 +288,8 @@ std::string FamilyOfFace(const std::string& PostScriptName) {
 
 // Each family reaches paper in faces of its kind on every road, in every style: a serif stays a
 // serif where the machine lacks the family, or has it only in faces the PDF writer cannot embed
-// (it then embeds the face the page shows, or an installed face of the same kind). Before, the
-// export set "DejaVu Serif" in a sans face on a machine without it, as it did "Liberation Serif".
+// (it then embeds the face the page shows, or an installed face of the same kind): "DejaVu Serif"
+// and "Liberation Serif" are never set in a sans face on a machine without them.
 TEST_F(PaperFaces, EveryFamilyKeepsItsKindOnEveryRoad) {
   // The kinds of the installed TrueType families: a row runs where one of its kind is installed.
   std::vector<std::string> kinds;
@@ -360,8 +360,8 @@ std::set<std::string> FacesDrawing(const char16_t* Family, const std::u16string&
 
 // Every script on paper is drawn from the face the screen draws it with: in a family that has it,
 // in a family the machine lacks, and in a family whose fallback faces give the letters; exported,
-// it is the text it was typed as. Before, the export drew a fallback face's glyph numbers with the
-// family's own face (wrong letters, empty boxes) and a Devanagari conjunct read as nothing. The
+// it is the text it was typed as (no fallback face's glyph numbers drawn with the family's own
+// face, giving wrong letters or empty boxes; a Devanagari conjunct reads as itself). The
 // toolkit's PDF engine, which printing goes through, gives a glyph only the character its face's
 // map gives it: printed, a conjunct reads as nothing and an Arabic letter as its presentation form.
 TEST_F(PaperFaces, EveryScriptIsTextInTheFaceTheScreenDrawsItWith) {

@@ -443,8 +443,7 @@ TRVBoxPosition& AddBox(TCustomRVData* Doc, const char* Word, bool Sidenote, int 
 
 // The boxes 20 pixels below the top of their anchor's line: on the laid-out page (edited and
 // previewed) and on both roads to paper each box's word is there once, as far below its anchor's
-// word on every road. Before, a box in a cell stood at the page's top on the page and in print and
-// was missing from the export.
+// word on every road (not at the page's top, and present in the export).
 TEST_F(PaperRoads, BoxesInCellsStandBesideTheirAnchorsOnEveryRoad) {
   TCustomRVData* doc = EmptyDocument();
   auto anchored = [](TCustomRVData* D, const char16_t* Anchor, const char* Box, bool Sidenote) {
@@ -554,8 +553,8 @@ TEST_F(PaperRoads, ABoxInACellOnATablesSecondPageStandsBesideItsAnchorOnEveryRoa
 // margins. Each row of a table of fixed widths, with a padding of 12 pixels, holds in its second
 // cell an anchor word and a box placed as the row's case says. On the laid-out page (edited and
 // previewed) the box stands where the case says against the anchor's word, which begins the cell's
-// text area; printed and exported its word stands as far from the anchor's word. Before, such a box
-// was placed against the paper on every road.
+// text area; printed and exported its word stands as far from the anchor's word (placed against
+// the cell, not the paper, on every road).
 TEST_F(PaperRoads, ABoxLaidOutInItsCellStandsWithinTheCellOnEveryRoad) {
   TCustomRVData* doc = EmptyDocument();
   TRVStyle* st = doc->GetRVStyle();
@@ -665,8 +664,8 @@ TEST_F(PaperRoads, ABoxLaidOutInItsCellStandsWithinTheCellOnEveryRoad) {
 // that repeat the row at their top: the boxes in the row's cells stand with it on every page that
 // shows it, as far below its words as on the first page (a text box laid out in its cell, a sidenote
 // beside its line), and a box placed against the paper alone keeps its place on the paper; on the
-// laid-out page (edited and previewed), printed and exported. Before, they stood on the table's
-// first page alone.
+// laid-out page (edited and previewed), printed and exported: not on the table's first page
+// alone.
 TEST_F(PaperRoads, TheBoxesOfARepeatedHeadingRowStandWithItOnEveryPageOnEveryRoad) {
   TCustomRVData* doc = EmptyDocument();
   TRVStyle* st = doc->GetRVStyle();
@@ -772,7 +771,7 @@ TEST_F(PaperRoads, TheBoxesOfARepeatedHeadingRowStandWithItOnEveryPageOnEveryRoa
 }
 
 // A box 30 pixels high holding three lines: the lines below its height run on below it and are
-// drawn whole on the page (edited and previewed), printed and exported. Before, the box cut them.
+// drawn whole on the page (edited and previewed), printed and exported, not cut by the box.
 TEST_F(PaperRoads, TheTextOfABoxLowerThanItShowsWholeOnEveryRoad) {
   if (!HaveTool("pdftoppm")) GTEST_SKIP() << "pdftoppm is not installed";
   TCustomRVData* doc = EmptyDocument();
@@ -991,8 +990,8 @@ namespace paper_roads_test {
 
 // A box whose text of 100 lines ("Tallline001" to "Tallline100") is taller than the page stands at the
 // page's top and shows its text from the first line down to the paper's foot, where the rest is cut:
-// on the page (edited and previewed), printed and exported alike, a text box as a sidenote. Before,
-// the export left the box below its anchor, so that fewer of its lines reached the paper.
+// on the page (edited and previewed), printed and exported alike, a text box as a sidenote (the
+// export too puts it at the page's top, not below its anchor with fewer lines on the paper).
 TEST_F(PaperRoads, ABoxTallerThanThePageShowsTheSameFirstLinesOnEveryRoad) {
   TCustomViroZereEdit* E = SRV->GetViroZereEdit();
   TFontInfo* f = E->GetStyle()->TextStyles()->Items(0);
@@ -1064,9 +1063,9 @@ namespace paper_roads_test {
 
 // A header or a footer of 100 lines ("Bandline000" to "Bandline099") is taller than the room a
 // band may take (a third of the page): it shows its first lines, those that end within its room, and
-// the same ones on the page (edited and previewed) and printed. Before, printing wrote the lines
-// below the room to paper too, over the text, down to the paper's foot. (The export lays out the
-// text alone, without the bands.)
+// the same ones on the page (edited and previewed) and printed: the lines below the room reach no
+// paper, over the text or down to the paper's foot. (The export lays out the text alone, without
+// the bands.)
 TEST_F(PaperRoads, ABandTallerThanItsRoomShowsTheSameLinesOnEveryRoad) {
   TCustomViroZereEdit* E = SRV->GetViroZereEdit();
   TFontInfo* f = E->GetStyle()->TextStyles()->Items(0);
@@ -1195,8 +1194,7 @@ struct LongFootnotes : PaperRoads {
 // Every line of the notes is on paper once, and so is every line of the text; on the pages (edited
 // and previewed) the notes' parts follow one another from each note's top to its end, each area
 // below its page's text and above its foot, and the printed and exported notes stand above the
-// paper's foot in their order. Before, the end of such a note ran off its page: 41 of 100 lines
-// reached paper printed, 59 exported.
+// paper's foot in their order: none of a note's end runs off its page, printed or exported.
 TEST_F(LongFootnotes, EveryLineOfALongFootnoteIsOnPaperOnceOnEveryRoad) {
   struct TCase {
     const char* Name;
@@ -1284,9 +1282,8 @@ namespace paper_roads_test {
 
 // Every bullet the list dialogs and the gallery offer is text on paper, printed and exported alike:
 // pdftotext reads the character a symbol face's code stands for before its item, or its plain
-// rendering where no installed face has that character. Before, printing drew the "Symbol" bullets
-// as outlines, which no reader finds, and both roads showed a "Wingdings" bullet as the letter of
-// its code ("q" for a box).
+// rendering where no installed face has that character: a "Symbol" bullet is text, not outlines
+// that no reader finds, and a "Wingdings" bullet is not the letter of its code ("q" for a box).
 TEST_F(PaperRoads, EveryBulletIsTheSameTextOnEveryRoad) {
   TCustomRVData* doc = EmptyDocument();
   TRVStyle* st = SRV->GetViroZereEdit()->GetStyle();
@@ -1359,12 +1356,11 @@ std::vector<std::string> FamiliesWithCharacter(unsigned Code) {
 
 // A character that the run's face lacks reaches paper in an installed face that has it, as the
 // page shows it: printed to a file (directly and through page metafiles) and exported, pdftotext
-// reads it on its line, and pdffonts lists such a face, embedded, with its map to Unicode. Before,
-// the export drew a glyph of the run's face that the fallback face's glyph number named (another
-// character, or a box) and embedded no face that has the character. Characters that no installed
-// face has are drawn with the run's face's missing glyph, as the page shows them; exported, each
-// reads back as itself. Before, the export wrote them as nothing a reader finds. (Printed, the
-// output's own font maps a missing glyph to no character: the line around them is read back.)
+// reads it on its line, and pdffonts lists such a face, embedded, with its map to Unicode (the
+// export draws the fallback face's glyph, not the run's face's glyph of that number). Characters
+// that no installed face has are drawn with the run's face's missing glyph, as the page shows them;
+// exported, each reads back as itself. (Printed, the output's own font maps a missing glyph to no
+// character: the line around them is read back.)
 TEST_F(PaperRoads, ACharacterTheRunsFaceLacksReachesPaperInAFaceThatHasIt) {
   if (!HaveTool("pdffonts") || !HaveTool("fc-list")) GTEST_SKIP() << "pdffonts and fc-list are needed";
   struct TCase {
@@ -1442,8 +1438,8 @@ TEST_F(PaperRoads, ACharacterTheRunsFaceLacksReachesPaperInAFaceThatHasIt) {
 // and wherever it stands (in a header on the printed roads alone: the export lays out the text
 // alone): the paragraph under it shows through them, and the file holds the picture's mask. A
 // picture of the same kind without (a PNG without alpha, a bitmap not transparent) beside it is
-// written as before: opaque, with no mask. The page on screen shows the same. Before, the bitmap's
-// transparent colour came out on paper as it is, over the paragraph.
+// written opaque, with no mask. The page on screen shows the same; a bitmap's transparent colour
+// never reaches paper over the paragraph.
 TEST_F(PaperRoads, APicturesTransparentPartsShowWhatLiesUnderThemOnEveryRoad) {
   if (!HaveTool("pdftoppm") || !HaveTool("qpdf")) GTEST_SKIP() << "pdftoppm and qpdf are needed";
   // Blue beside a transparent red, and magenta beside opaque white (0xAARRGGBB); each in a

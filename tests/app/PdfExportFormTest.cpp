@@ -28,6 +28,7 @@
 #include "platform/ui/DesktopOpen.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/GuiSession.h"
+#include "support/FileSums.h"
 #include "support/NoteSamples.h"
 #include "support/Patience.h"
 #include "support/PictureSamples.h"
@@ -53,13 +54,6 @@ std::string PdfRun(const std::string& cmd, int* status = nullptr) {
 
 bool PdfHaveTool(const char* name) {
   return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string PdfSlurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 // The value of a "Key:  value" line of pdfinfo.
@@ -318,12 +312,12 @@ TEST_F(TPdfFormFixture, RefusalsAndCancelKeepTheExistingTarget) {
     EXPECT_EQ(r, mrCancel);
     ASSERT_EQ(Errors.size(), 1u);
     EXPECT_EQ(Errors[0], GetRVAProgramMessage(c.Message));
-    EXPECT_EQ(PdfSlurp(target), old);
+    EXPECT_EQ(ReadWholeFile(target), old);
     EXPECT_EQ(StrayFiles({"kept.pdf"}), 0);
   }
   Errors.clear();
   EXPECT_EQ(Export(form, rvf, target, [](TfPDF&) {}), mrCancel);
-  EXPECT_EQ(PdfSlurp(target), old);
+  EXPECT_EQ(ReadWholeFile(target), old);
   EXPECT_TRUE(Errors.empty());
   // With sane margins again, the same form writes the file.
   ASSERT_EQ(Export(form, rvf, target,
@@ -332,7 +326,7 @@ TEST_F(TPdfFormFixture, RefusalsAndCancelKeepTheExistingTarget) {
                      f.btnSave->Click();
                    }),
             mrOk);
-  EXPECT_EQ(PdfSlurp(target).substr(0, 5), "%PDF-");
+  EXPECT_EQ(ReadWholeFile(target).substr(0, 5), "%PDF-");
   EXPECT_EQ(StrayFiles({"kept.pdf"}), 0);
 }
 
@@ -434,7 +428,7 @@ TEST_F(TPdfFormFixture, X11TheRealFormAnswersTheKeyboard) {
     keys.join();
     if (std::string(key) == "Escape") {
       EXPECT_EQ(r, mrCancel);
-      EXPECT_EQ(PdfSlurp(target), old);
+      EXPECT_EQ(ReadWholeFile(target), old);
     } else {
       EXPECT_EQ(r, mrOk) << UnicodeToUtf8(form.LastError());
       int st = 0;

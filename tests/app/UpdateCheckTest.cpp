@@ -26,6 +26,7 @@
 #include "platform/ui/DesktopOpen.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/DlgInspect.h"
+#include "support/FileSums.h"
 #include "support/Patience.h"
 #include "support/ScopedEnv.h"
 #include "ui/texts/RVALocalize.h"
@@ -65,10 +66,7 @@ struct TUpdServer {
         [] { std::this_thread::sleep_for(std::chrono::milliseconds(25)); });
     return Port > 0;
   }
-  std::string LogText() const {
-    std::ifstream in(Log);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  }
+  std::string LogText() const { return ReadWholeFile(Log); }
   void Stop() {
     if (Pid > 0) {
       kill(Pid, SIGTERM);

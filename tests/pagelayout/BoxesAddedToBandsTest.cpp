@@ -171,9 +171,9 @@ TEST_F(BoxesAddedToBands, ABoxStandsWhereItBelongsAtOnceAndAfterTheBandIsEntered
 // mirrored margins an even page draws the band from its own left margin, and the box and its
 // marker go with it. The mouse finds it there, a drag there by nothing leaves it where it is, and
 // one by some way moves it by that way on that page and on the pages of the other kind; so for a
-// box just added to the band and for one loaded with the band anew. Before, an even page drew the
-// box where an odd page has it, away from its marker, and a release of the mouse there moved a
-// box loaded with its band by the difference of the margins.
+// box just added to the band and for one loaded with the band anew. An even page does not draw the
+// box where an odd page has it, away from its marker, and a release of the mouse there does not
+// move a box loaded with its band by the difference of the margins.
 TEST_F(BoxesAddedToBands, ABoxStandsByItsBandOnEveryPageAndMovesThereAsFarAsTheMouse) {
   for (const TSRVViroZereEditType band : {srvrveHeader, srvrveFooter})
     for (const bool enteredAgain : {false, true})

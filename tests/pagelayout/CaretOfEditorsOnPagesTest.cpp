@@ -176,12 +176,12 @@ TEST_P(CaretOfEditorsOnPages, TheCaretOfTheEditorWorkedInIsDrawnWhereItIsAndBlin
 // nothing changes the view later: every kind of note and the boxes of the header and the footer, by
 // a click and by a double click, by the command that opens a note and the one that goes back to its
 // mark, by the band commands, by Ctrl+Home and Ctrl+End from box to box, and from one note straight
-// to another by the mouse. A click that left a note for the main text or the header repainted
-// nothing: the note's caret stayed drawn into the view, its mark in the text highlighted as the one
-// worked in, and the caret of the editor entered was not drawn. A click that opened a note (a box
-// of the footer from the footer, an endnote from a text box, a footnote from a box of the header)
-// repainted only what the note's editor drew: the note left kept its caret and its mark's
-// highlight, and the header left stayed edited on the screen.
+// to another by the mouse. A click that leaves a note for the main text or the header leaves no
+// caret of the note drawn in the view nor its mark highlighted as the one worked in, and draws the
+// caret of the editor entered. A click that opens a note (a box of the footer from the footer, an
+// endnote from a text box, a footnote from a box of the header) repaints more than what the note's
+// editor draws: the note left keeps no caret nor its mark's highlight, and the header left shows
+// as no longer edited.
 TEST_P(CaretOfEditorsOnPages, OpeningOrLeavingANoteShowsAtOnce) {
   TCustomViroZereEdit* main = SRV->GetViroZereEdit();
   // The boxes of the bands: a text box of the header, a text box and a sidenote of the footer

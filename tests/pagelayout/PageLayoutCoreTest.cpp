@@ -621,7 +621,7 @@ TEST_F(PageLayoutCore, ConvertingUnitsConvertsEachSheetOnce) {
 }
 
 // The editors' margins are screen pixels whatever the sheets' units: after a conversion to twips
-// the text still starts at the page's left margin (it stood at a sixteenth of it, clipped).
+// the text still starts at the page's left margin, not at a sixteenth of it, clipped.
 TEST_F(PageLayoutCore, TextStartsAtTheMarginInEveryUnit) {
   AddText(3, 30);
   SRV->Format();

@@ -643,13 +643,13 @@ TEST(PageRandomEditing, EditsInTheMainTextNotesHeaderAndFooterKeepTheDocumentWho
     SCOPED_TRACE(seed);
     RandomPageEditing(seed, 120);
   }
-  // A seed of the search that met a fault, run a little past the step that met it: a band left
-  // for a note of the text stored its edits in its variant only when the document was saved,
-  // after the step recording them had been undone (step 41).
+  // A seed run a little past a step that reaches a hard case: a band left for a note of the text,
+  // which stores its edits in its variant then, before the step recording them is undone (step
+  // 41).
   SCOPED_TRACE(9006);
   RandomPageEditing(9006, 45);
   // Every step undone and redone each 25 steps: a footnote going on over the next page, once left,
-  // passed to it after another line than the pages kept, at the same height (step 174).
+  // passes to it after the line the pages keep (step 174).
   SCOPED_TRACE(9269);
   RandomPageEditing(9269, 175, /*UndoEvery=*/25);
 }

@@ -468,8 +468,7 @@ struct THeadingRowBox {
 // The box answers the mouse where the page shows it, on the table's first page and on a later one
 // repeating the row: a click or a double click opens it there (its text edited where it shows, the
 // box drawn open on that page), and a drag by its border moves it on every page that shows it, as
-// one undo step. Before, the later pages' boxes took no click: a press there went to the text under
-// them.
+// one undo step; a press on a later page's box goes to the box, not to the text under it.
 TEST(HeadingRowBoxes, TheBoxAnswersTheMouseOnEveryPageThatShowsIt) {
   enum TUse { Click, DoubleClick, Drag };
   for (const int page : {1, 2})
@@ -529,8 +528,8 @@ TEST(HeadingRowBoxes, TheBoxAnswersTheMouseOnEveryPageThatShowsIt) {
 }
 
 // A click on the heading row's text puts the caret into the row where the table's first page or a
-// later page shows it (before, a click in a later page's repeated row went into the rows the row
-// covers there, at the foot of the page before), and the row's box stays drawn on every page that
+// later page shows it (not into the rows the repeated row covers there, at the foot of the page
+// before), and the row's box stays drawn on every page that
 // shows it while its cell is edited.
 TEST(HeadingRowBoxes, AClickOnTheRowsTextEditsTheRowAndItsBoxStaysInSight) {
   for (const int page : {1, 2}) {
@@ -559,9 +558,8 @@ TEST(HeadingRowBoxes, AClickOnTheRowsTextEditsTheRowAndItsBoxStaysInSight) {
 
 // With mirrored margins an even page draws its text, and the heading row it repeats, from its own
 // left margin: the row's box stands with the row there, a drag there by nothing leaves it where it
-// is, and one by some way moves it by that way on every page that shows it. Before, the even page
-// drew the box where the table's first page has it, and a release of the mouse there moved it by
-// the difference of the margins.
+// is, and one by some way moves it by that way on every page that shows it (not where the table's
+// first page has it, nor by the difference of the margins).
 TEST(HeadingRowBoxes, WithMirroredMarginsTheBoxStandsWithItsRowAndMovesThereAsFarAsTheMouse) {
   THeadingRowBox b(/*MirrorMargins=*/true);
   TSViroZereEdit& S = *b.t.SRV;
@@ -642,8 +640,8 @@ void CellBoxOnPage(TSViroZereEdit& S, TCustomRVData* Doc, TRect& Box, TRect& Mar
 
 // A box laid out in a table cell of the header or the footer stands within that cell on the page,
 // as far from its marker as the same box in the same table of the main text: its position counts
-// from the cell's edges. Before, a band's cell gave its boxes no rectangle (nor a line or a
-// character to stand by): the box stood 30 and 10 pixels from the paper's corner, above the band.
+// from the cell's edges (a band's cell gives its boxes a rectangle, a line and a character to
+// stand by, so the box does not stand 30 and 10 pixels from the paper's corner, above the band).
 TEST(BandBoxes, ABoxLaidOutInABandsCellStandsWithinTheCell) {
   TRect mainBox, mainMarker;
   {
@@ -746,10 +744,8 @@ struct TBandVariantBox {
 // Each page shows the box of the variant of the band that page shows, and the mouse takes a box
 // on a page only where the page shows it: a box of the variant in the band's editor answers a
 // press on its border and a double click there, and a page showing another variant shows no box
-// of the editor's and lets no press or double click take one. Before, every page drew the boxes of
-// the variant in the editor (a page showing another variant showed a box its band does not hold
-// and missed the one it holds), and a press on a page showing another variant took the editor's
-// box and dragged it there.
+// of the editor's and lets no press or double click take one: such a page shows the box its band
+// holds, not the one in the editor, and a press there does not drag the editor's box.
 TEST(BandBoxes, EachPageShowsAndAnswersForTheBoxesOfTheVariantItShows) {
   for (const bool header : {true, false})
     for (const int boxPage : {1, 2, 3})

@@ -822,9 +822,9 @@ TEST_P(TypingOnPages, KeysTypedLongAfterTheCachesFilledLeaveTheHeapAsItWas) {
 
 // A line more can make the editor's height cross the limit of its scroll bar, and its scroll step
 // grows with the key: the view stays on the page and the place shown, with no passing jump to a
-// page further down (each jump recentred the thumbnail strip and told the status bar of a page
-// that was never on screen), and the buffer shows the view where the new step put it (it kept the
-// picture of the old place, a few pixels off, until something else drew the view).
+// page further down (such a jump would recentre the thumbnail strip and tell the status bar of a
+// page that is never on screen), and the buffer shows the view where the new step put it, not the
+// picture of the old place a few pixels off.
 TEST_P(TypingOnPages, AScrollStepGrownUnderTheViewKeepsThePageShown) {
   for (const int factor : {2, 3}) {
     SCOPED_TRACE("step times " + std::to_string(factor));

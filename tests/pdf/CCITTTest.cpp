@@ -34,7 +34,7 @@ bool DecodeWithPoppler(const std::string& name, int w, int h, int k, const std::
                         std::to_string(w) + " /Rows " + std::to_string(h) + " /BlackIs1 true >>",
                     data));
   if (ToolStatus("pdfimages '" + dir + "/" + name + ".pdf' '" + dir + "/" + name + "'") != 0) return false;
-  pbm = ReadPbm(ReadFile(dir + "/" + name + "-000.pbm"));
+  pbm = ReadPbm(ReadWholeFile(dir + "/" + name + "-000.pbm"));
   return pbm.W == w && pbm.H == h;
 }
 

@@ -275,7 +275,7 @@ TEST(PDFImages, EncodingsAreReportedAndBilevelImagesComeBackExactly) {
     EXPECT_EQ(wrong, 0);
   }
   // JPEG pass-through: the picture's bytes stand in the file unchanged.
-  const std::string file = ReadFile(path);
+  const std::string file = ReadWholeFile(path);
   EXPECT_NE(file.find(jpegBytes), std::string::npos);
   EXPECT_NE(file.find("/DecodeParms [<</K -1 /Columns 613 /Rows 237/BlackIs1 true>>]"), std::string::npos);
   EXPECT_NE(file.find("/DecodeParms [<</K -1 /Columns 613 /Rows 237>>]"), std::string::npos);
@@ -283,7 +283,7 @@ TEST(PDFImages, EncodingsAreReportedAndBilevelImagesComeBackExactly) {
   if (HaveTool("jbig2dec")) {
     ASSERT_EQ(ToolStatus("cd '" + dir + "' && pdfimages -all '" + path + "' raw"), 0);
     EXPECT_EQ(ToolStatus("jbig2dec -q -e -t pbm -o '" + dir + "/raw.pbm' '" + dir + "/raw-003.jb2e'"), 0);
-    const TPbm p = ReadPbm(ReadFile(dir + "/raw.pbm"));
+    const TPbm p = ReadPbm(ReadWholeFile(dir + "/raw.pbm"));
     ASSERT_EQ(p.W, 613);
     int wrong = 0;
     for (int y = 0; y < 237; ++y)
@@ -337,7 +337,7 @@ TEST(PDFTrueTypeFonts, NonEmbeddedFacesAndFontsUsedOnlyBeyondAscii) {
     p->ExtWideTextOut(30, 120, 0, u"a\U00010300b", dx);
     doc.EndDoc();
   }
-  file = ReadFile(path);
+  file = ReadWholeFile(path);
   // Courier New: the ASCII font names the face without a tag and embeds nothing, its subset does.
   const std::size_t plain = file.find("/BaseFont /LiberationMono\r\n");
   ASSERT_NE(plain, std::string::npos) << file.substr(0, 4000);

@@ -33,7 +33,7 @@ bool DecodeWithJbig2dec(const std::string& name, const std::string& data, TPbm& 
   WriteFile(in, data);
   std::remove(out.c_str());
   if (ToolStatus("jbig2dec -q -e -t pbm -o '" + out + "' '" + in + "'") != 0) return false;
-  pbm = ReadPbm(ReadFile(out));
+  pbm = ReadPbm(ReadWholeFile(out));
   return !pbm.Bits.empty();
 }
 
@@ -171,7 +171,7 @@ TEST(JBIG2Stream, ReferenceDecoderGivesBackEveryPixel) {
       const std::string dir = OutDir();
       WriteFile(dir + "/jbig2.pdf", MiniPdf(w, h, "/Filter /JBIG2Decode", data));
       ASSERT_EQ(ToolStatus("pdfimages '" + dir + "/jbig2.pdf' '" + dir + "/jbig2'"), 0);
-      const TPbm p = ReadPbm(ReadFile(dir + "/jbig2-000.pbm"));
+      const TPbm p = ReadPbm(ReadWholeFile(dir + "/jbig2-000.pbm"));
       ASSERT_EQ(p.W, w);
       EXPECT_EQ(Differences(b, p), 0);
     }

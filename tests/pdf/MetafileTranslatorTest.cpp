@@ -47,7 +47,7 @@ bool Render(const std::string& pdf, int dpi, TRgbImage& img) {
   const std::string base = pdf + "-r" + std::to_string(dpi);
   int st = 0;
   RunTool("pdftoppm -r " + std::to_string(dpi) + " -singlefile -f 1 -l 1 '" + pdf + "' '" + base + "'", &st);
-  return st == 0 && ReadPPM(ReadFile(base + ".ppm"), img);
+  return st == 0 && ReadPPM(ReadWholeFile(base + ".ppm"), img);
 }
 
 std::string TranslatedPdf(const std::string& name) {
@@ -593,7 +593,7 @@ TEST(MetafileTranslator, TranslatesTheSharedRecordCases) {
   for (const emfcases::TCase& c : emfcases::Cases()) {
     const std::string path = TranslatedPdf("emf-case-" + std::to_string(index++));
     WriteRecords(path, c.Records);
-    ASSERT_EQ(ReadFile(path + ".emf"), emfcases::Page(c)) << c.Name;
+    ASSERT_EQ(ReadWholeFile(path + ".emf"), emfcases::Page(c)) << c.Name;
     ExpectQpdfClean(path);
     TRgbImage img;
     ASSERT_TRUE(Render(path, 96, img)) << c.Name;

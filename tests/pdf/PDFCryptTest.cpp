@@ -211,7 +211,7 @@ TEST(PDFCrypt, AgreesWithOpenSSLOnEveryDigestLengthTo300AndEveryCipherBlockCase)
   for (const Cipher& c : ciphers)
     for (int len : lengths) {
       std::string ours = c.Padded ? AESEncryptCBCPadded(keys[n], ivs[n], inputs[len]) : RC4Crypt(keys[n], inputs[len]);
-      ASSERT_EQ(ToHex(ours), ToHex(ReadFile(outs[n]))) << c.Name << " length " << len;
+      ASSERT_EQ(ToHex(ours), ToHex(ReadWholeFile(outs[n]))) << c.Name << " length " << len;
       ++n;
     }
 }

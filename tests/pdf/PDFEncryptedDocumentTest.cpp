@@ -55,7 +55,7 @@ TEST(PDFEncryptedDocument, DefaultsLeaveTheFilePlain) {
   EXPECT_TRUE(doc.Security().CryptMetadata);
   TScratchDir dir("doc-plain");
   WriteDocument(dir.File("plain.pdf"), doc.Security());
-  std::string data = ReadFile(dir.File("plain.pdf"));
+  std::string data = ReadWholeFile(dir.File("plain.pdf"));
   EXPECT_EQ(data.substr(0, 8), "%PDF-1.4");
   EXPECT_EQ(data.find("/Encrypt"), std::string::npos);
   EXPECT_NE(data.find("/ID [<"), std::string::npos);
@@ -82,7 +82,7 @@ TEST(PDFEncryptedDocument, EveryLevelOpensWithItsPasswordsOnly) {
       sec.CryptMetadata = cryptMetadata;
       const std::string file = dir.File(std::string(level.Name) + (cryptMetadata ? "" : "-plainxmp") + ".pdf");
       WriteDocument(file, sec);
-      const std::string data = ReadFile(file);
+      const std::string data = ReadWholeFile(file);
       EXPECT_EQ(data.substr(0, 8), level.Header);
       EXPECT_EQ(data.find("example.org"), std::string::npos);
       EXPECT_EQ(data.find("Confidential"), std::string::npos);
@@ -110,7 +110,7 @@ TEST(PDFEncryptedDocument, EveryLevelOpensWithItsPasswordsOnly) {
         const std::string out = dir.File("decrypted.pdf");
         RunCommand("rm -f '" + out + "'");
         std::string dec = Qpdf("--decrypt --qdf --object-streams=disable " + pw + "'" + file + "' '" + out + "'");
-        std::string plain = ReadFile(out);
+        std::string plain = ReadWholeFile(out);
         ASSERT_FALSE(plain.empty()) << dec;
         EXPECT_NE(plain.find("(Encrypted page text)"), std::string::npos);
         EXPECT_NE(plain.find("(Second page)"), std::string::npos);

@@ -313,7 +313,7 @@ TEST(PDFSecurity, ProtectedFilesOpenInQpdfWithTheRightPasswordsOnly) {
         const std::string out = dir.File("plain.pdf");
         TCommandResult dec = RunCommand("qpdf --decrypt --qdf --password-file='" + dir.File(pw) + "' '" + file + "' '" + out + "' 2>&1");
         ASSERT_EQ(dec.Status, 0) << pw << dec.Output;
-        std::string text = ReadFile(out);
+        std::string text = ReadWholeFile(out);
         EXPECT_NE(text.find("Hello from the page"), std::string::npos) << pw;
         EXPECT_NE(text.find("Plain metadata marker"), std::string::npos) << pw;
         EXPECT_NE(text.find("Secret \\(title\\) \\\\ with\\r\\nbreaks"), std::string::npos) << pw << Between(text, "/Title", "\n");

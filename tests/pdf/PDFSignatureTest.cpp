@@ -202,7 +202,7 @@ TEST(PDFRSA, AgreesWithOpenSSLOnFreshKeys) {
       ASSERT_EQ(RunCommand("openssl dgst -sha256 -sign '" + key + "' -out '" + sig + "' '" + msg + "'").Status, 0);
       std::string ours = RSASign(*priv, *CreateDigestInfo(OID_sha256, SHA256Of(text)));
       EXPECT_EQ(ours.size(), static_cast<std::size_t>((bits + 7) / 8));
-      EXPECT_EQ(ToHex(ours), ToHex(ReadFile(sig)));
+      EXPECT_EQ(ToHex(ours), ToHex(ReadWholeFile(sig)));
       WriteFile(sig, ours);
       EXPECT_EQ(RunCommand("openssl dgst -sha256 -prverify '" + key + "' -signature '" + sig + "' '" + msg + "' 2>&1").Output,
                 "Verified OK\n");

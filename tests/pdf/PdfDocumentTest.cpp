@@ -110,7 +110,7 @@ TEST(PdfDocument, PagesSizesAndInformation) {
   EXPECT_THROW(doc.CurrentPage()->SetSize(psA3), EPDFException);
   doc.EndDoc();
 
-  std::string bytes = ReadFile(path);
+  std::string bytes = ReadWholeFile(path);
   ExpectXrefWellFormed(bytes);
   ExpectQpdfClean(path);
   EXPECT_NE(bytes.find("/Count 4"), std::string::npos);
@@ -141,7 +141,7 @@ TEST(PdfDocument, PagesSizesAndInformation) {
   int st = 0;
   std::string lint = RunTool("xmllint --noout '" + meta + "'", &st);
   EXPECT_EQ(st, 0) << lint;
-  std::string xmp = ReadFile(meta);
+  std::string xmp = ReadWholeFile(meta);
   EXPECT_NE(xmp.find("Fish &amp; Chips &lt;"), std::string::npos) << xmp;
   EXPECT_NE(xmp.find("<xmp:CreateDate>" + expect + "Z</xmp:CreateDate>"), std::string::npos) << xmp;
 }
@@ -166,7 +166,7 @@ TEST(PdfDocument, TextRoundTripIncludingTheStandardEncoding) {
   }
   doc.EndDoc();
   ExpectQpdfClean(path);
-  ExpectXrefWellFormed(ReadFile(path));
+  ExpectXrefWellFormed(ReadWholeFile(path));
   if (!HaveTool("pdftotext")) GTEST_SKIP() << "pdftotext is not installed";
   std::string text = RunTool("pdftotext -enc UTF-8 -layout '" + path + "' -");
   std::size_t at = 0;
@@ -196,7 +196,7 @@ TEST(PdfDocument, LinksOutlinesAndNamedDestinations) {
   doc.Names().AddNamedDestination("a", 1, 0);
   doc.EndDoc();
 
-  std::string bytes = ReadFile(path);
+  std::string bytes = ReadWholeFile(path);
   ExpectQpdfClean(path);
   ExpectXrefWellFormed(bytes);
   EXPECT_NE(bytes.find("/Count -3"), std::string::npos);
@@ -233,14 +233,14 @@ TEST(PdfDocument, RefusedOrFailedExportLeavesTheTargetUnchanged) {
   doc.BeginDoc();
   doc.CurrentPage()->MoveTo(1, 1);
   doc.Abort();
-  EXPECT_EQ(ReadFile(path), "precious contents");
+  EXPECT_EQ(ReadWholeFile(path), "precious contents");
   EXPECT_TRUE(doc.Aborted());
 
   // A failure while storing: a destination on a page that does not exist.
   doc.BeginDoc();
   doc.Names().AddNamedDestination("x", 5, 0);
   EXPECT_THROW(doc.EndDoc(), EPDFException);
-  EXPECT_EQ(ReadFile(path), "precious contents");
+  EXPECT_EQ(ReadWholeFile(path), "precious contents");
   EXPECT_TRUE(doc.Aborted());
   EXPECT_FALSE(doc.Printing());
   // No temporary file is left in the folder.
@@ -249,7 +249,7 @@ TEST(PdfDocument, RefusedOrFailedExportLeavesTheTargetUnchanged) {
   // The next document starts clean and replaces the file.
   doc.BeginDoc();
   doc.EndDoc();
-  EXPECT_EQ(ReadFile(path).substr(0, 8), "%PDF-1.4");
+  EXPECT_EQ(ReadWholeFile(path).substr(0, 8), "%PDF-1.4");
   ExpectQpdfClean(path);
 
   // A folder that does not exist: BeginDoc fails before generation starts.
@@ -289,7 +289,7 @@ TEST(PdfDocument, AutoLaunchFailures) {
       EXPECT_NO_THROW(doc.EndDoc());
     EXPECT_FALSE(doc.Printing());
     EXPECT_FALSE(doc.Aborted());
-    EXPECT_EQ(ReadFile(path).substr(0, 8), "%PDF-1.4");
+    EXPECT_EQ(ReadWholeFile(path).substr(0, 8), "%PDF-1.4");
   }
 }
 
@@ -340,7 +340,7 @@ TEST(PdfDocument, MetafileCanvasAndOnePass) {
   }
   doc.EndDoc();
   ExpectQpdfClean(path);
-  ExpectXrefWellFormed(ReadFile(path));
+  ExpectXrefWellFormed(ReadWholeFile(path));
   if (!HaveTool("pdftotext")) return;
   std::string text = RunTool("pdftotext '" + path + "' -");
   auto a = text.find("first"), b = text.find("page 2"), d = text.find("page 4");

@@ -137,7 +137,7 @@ TEST(PdfObjects, RadioGroupInTheInteractiveForm) {
     new TPDFRadioButton(doc.CurrentPage(), TRect(50, 50 + 30 * i, 70, 70 + 30 * i), g,
                         "opt" + std::to_string(i), i == 1);
   doc.EndDoc();
-  std::string b = ReadFile(path);
+  std::string b = ReadWholeFile(path);
   ExpectQpdfClean(path);
   ExpectXrefWellFormed(b);
   EXPECT_NE(b.find("/Ff 49152"), std::string::npos);

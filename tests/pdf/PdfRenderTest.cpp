@@ -125,17 +125,17 @@ TEST(PdfRender, CanvasPageMatchesTheReference) {
   DrawCanvasPage(doc);
   doc.EndDoc();
   ExpectQpdfClean(path);
-  ExpectXrefWellFormed(ReadFile(path));
+  ExpectXrefWellFormed(ReadWholeFile(path));
   if (!HaveTool("pdftoppm")) GTEST_SKIP() << "pdftoppm is not installed";
   std::string stem = OutPath("pdf-canvas");
   RunTool("pdftoppm -r 36 -gray -singlefile '" + path + "' '" + stem + "'");
   TGrayImage got, want;
-  ASSERT_TRUE(ReadPGM(ReadFile(stem + ".pgm"), got));
+  ASSERT_TRUE(ReadPGM(ReadWholeFile(stem + ".pgm"), got));
   std::string ref = std::string(TAVRELO_TEST_DATA) + "/pdf/canvas-page.pgm";
   if (std::getenv("TAVRELO_UPDATE_REFERENCE")) {
-    std::ofstream(ref, std::ios::binary) << ReadFile(stem + ".pgm");
+    std::ofstream(ref, std::ios::binary) << ReadWholeFile(stem + ".pgm");
   }
-  ASSERT_TRUE(ReadPGM(ReadFile(ref), want)) << ref;
+  ASSERT_TRUE(ReadPGM(ReadWholeFile(ref), want)) << ref;
   ASSERT_EQ(got.Width, want.Width);
   ASSERT_EQ(got.Height, want.Height);
   long long sum = 0;

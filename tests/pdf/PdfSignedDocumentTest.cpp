@@ -73,9 +73,9 @@ bool MakeSigner(const TScratchDir& dir, int bits, TSigner& s) {
     ADD_FAILURE() << r.Output;
     return false;
   }
-  s.Key = std::make_unique<TPrivateKey>(ReadDerContainer(ReadFile(key)));
+  s.Key = std::make_unique<TPrivateKey>(ReadDerContainer(ReadWholeFile(key)));
   auto c = std::make_unique<TX509Certificate>();
-  c->FObject = ReadDerContainer(ReadFile(cert));
+  c->FObject = ReadDerContainer(ReadWholeFile(cert));
   c->FPrivateKey = s.Key.get();
   s.Pfx.FChain = c.get();
   s.Pfx.FChainLen = 1;
@@ -135,7 +135,7 @@ TEST(PdfSignature, SignedFileVerifiesAndCoversAllButTheContents) {
     ASSERT_TRUE(MakeSigner(dir, bits, signer));
     std::string path = dir.File("signed.pdf");
     WriteSigned(signer, path);
-    std::string pdf = ReadFile(path);
+    std::string pdf = ReadWholeFile(path);
     ExpectQpdfClean(path);
     EXPECT_NE(pdf.find("/SigFlags 3"), std::string::npos);
     EXPECT_NE(pdf.find("/FT /Sig"), std::string::npos);
@@ -192,7 +192,7 @@ TEST(PdfSignature, EncryptedSignedFileOpensAndVerifies) {
   WriteSigned(signer, path, ss128AES);
   auto check = RunCommand("qpdf --password=user --check '" + path + "'");
   EXPECT_EQ(check.Status, 0) << check.Output;
-  std::string pdf = ReadFile(path);
+  std::string pdf = ReadWholeFile(path);
   TByteRange br;
   ASSERT_TRUE(ParseByteRange(pdf, br));
   EXPECT_EQ(static_cast<std::size_t>(br.V[2] + br.V[3]), pdf.size());
@@ -232,7 +232,7 @@ TEST(PdfSignature, MissingSignerFailsAndLeavesTheTarget) {
   auto* field = new TPDFDigitalSignatureAnnotation(doc.CurrentPage(), TRect{10, 10, 60, 30}, &doc.AcroForms(), "S");
   field->CreateSignature(&empty);
   EXPECT_THROW(doc.EndDoc(), EPDFSignatureException);
-  EXPECT_EQ(ReadFile(path), "kept");
+  EXPECT_EQ(ReadWholeFile(path), "kept");
 }
 
 TEST(PdfSignature, FieldWithoutSignatureHasNoSigFlags) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "pdf/PDFDocument.h"
+#include "support/FileSums.h"
 
 namespace pdftest {
 
@@ -61,13 +62,6 @@ inline int ToolStatus(const std::string& cmd, std::string* out = nullptr) {
 inline void WriteFile(const std::string& path, const std::string& data) {
   std::ofstream f(path, std::ios::binary);
   f << data;
-}
-
-inline std::string ReadFile(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
 }
 
 // qpdf --check passes without warnings.

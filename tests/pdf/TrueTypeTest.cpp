@@ -47,13 +47,13 @@ std::vector<int> Components(const std::string& file, int g) {
   }
 }
 
-bool Exists(const char* path) { return !ReadFile(path).empty(); }
+bool Exists(const char* path) { return !ReadWholeFile(path).empty(); }
 
 }  // namespace
 
 TEST(TrueTypeSubset, SingleCharacterHasThreeGlyphsAndVerifiesItsChecksum) {
   if (!Exists(LiberationSans)) GTEST_SKIP() << "Liberation Sans is not installed";
-  TTrueTypeManager m = TTrueTypeManager::FromFileData(ReadFile(LiberationSans), u"Liberation Sans", {});
+  TTrueTypeManager m = TTrueTypeManager::FromFileData(ReadWholeFile(LiberationSans), u"Liberation Sans", {});
   const int a = m.GetIdxByUnicode(U'A');
   ASSERT_GT(a, 1);
   EXPECT_EQ(m.GetGlyph(a).CharInfo.Width, 666);  // 1366 / 2048 em, truncated
@@ -162,7 +162,7 @@ TEST(TrueTypeCharMap, MacintoshMapAloneGivesGlyphZero) {
 
 TEST(TrueTypeCharMap, CharactersBeyondTheBasicPlaneHaveTheirGlyphs) {
   if (!Exists(DejaVuSans)) GTEST_SKIP() << "DejaVu Sans is not installed";
-  TTrueTypeManager m = TTrueTypeManager::FromFileData(ReadFile(DejaVuSans), u"DejaVu Sans", {});
+  TTrueTypeManager m = TTrueTypeManager::FromFileData(ReadWholeFile(DejaVuSans), u"DejaVu Sans", {});
   const int g = m.GetIdxByUnicode(U'\U00010300');  // old italic letter A
   ASSERT_GT(g, 0);
   EXPECT_EQ(m.GetGlyph(g).Unicode, U'\U00010300');
@@ -200,7 +200,7 @@ TEST(TrueTypeErrors, MissingAndDamagedTablesRaise) {
 TEST(TrueTypeSubset, FontToolsOpensTheSubset) {
   if (!Exists(LiberationSans)) GTEST_SKIP() << "Liberation Sans is not installed";
   if (ToolStatus("/usr/bin/python3 -c 'import fontTools'") != 0) GTEST_SKIP() << "python3-fonttools is not installed";
-  TTrueTypeManager m = TTrueTypeManager::FromFileData(ReadFile(LiberationSans), u"Liberation Sans", {});
+  TTrueTypeManager m = TTrueTypeManager::FromFileData(ReadWholeFile(LiberationSans), u"Liberation Sans", {});
   int idx[96];
   const char16_t* text = u"Привет, мир! Äöü ß";
   int n = 0;
@@ -228,7 +228,7 @@ TEST(TrueTypePlatform, WindowsFaceNameReadsTheSubstitutedFace) {
   if (!Exists(LiberationSans) || !IsTrueTypeFontName(u"Liberation Sans", ANSI_CHARSET))
     GTEST_SKIP() << "Liberation Sans is not installed";
   TTrueTypeManager m(u"Arial", {});
-  TTrueTypeManager file = TTrueTypeManager::FromFileData(ReadFile(LiberationSans), u"Liberation Sans", {});
+  TTrueTypeManager file = TTrueTypeManager::FromFileData(ReadWholeFile(LiberationSans), u"Liberation Sans", {});
   EXPECT_EQ(m.GlyphCount(), file.GlyphCount());
   EXPECT_EQ(m.PostScriptName(), "LiberationSans");
   EXPECT_EQ(m.Ascent(), file.Ascent());

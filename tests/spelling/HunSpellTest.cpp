@@ -24,6 +24,7 @@
 #include "spelling/RVISO8859.h"
 #include "spelling/RVKoi8.h"
 #include "spelling/RVSpellStartUp.h"
+#include "support/FileSums.h"
 #include "support/ScopedEnv.h"
 
 namespace {
@@ -43,11 +44,6 @@ fs::path TestFolder() {
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;
-}
-
-std::string ReadBytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 void WriteBytes(const fs::path& p, const std::string& bytes) {
@@ -84,7 +80,7 @@ struct TToolAnswer {
 // "# word offset" for a misspelled one; one line a word, blank lines between.
 std::vector<TToolAnswer> ReadAnswers(const fs::path& p) {
   std::vector<TToolAnswer> answers;
-  std::istringstream in(ReadBytes(p));
+  std::istringstream in(ReadWholeFile(p));
   for (std::string line; std::getline(in, line);) {
     if (line.empty()) continue;
     TToolAnswer a;
@@ -105,7 +101,7 @@ std::vector<TToolAnswer> ReadAnswers(const fs::path& p) {
 
 std::vector<std::string> ReadWords(const fs::path& p) {
   std::vector<std::string> words;
-  std::istringstream in(ReadBytes(p));
+  std::istringstream in(ReadWholeFile(p));
   for (std::string line; std::getline(in, line);)
     if (!line.empty()) words.push_back(line);
   return words;
@@ -636,7 +632,7 @@ TEST(HunSpell, SharedFlagSetsWrittenAsReadMatchTheWholeCopies) {
     SCOPED_TRACE(stem.string());
     const std::string affPath = stem.string() + ".aff", dicPath = stem.string() + ".dic";
     std::string wholeAff, wholeDic;
-    const bool shared = HunspellShareFlagSets(ReadBytes(affPath), ReadBytes(dicPath), wholeAff, wholeDic);
+    const bool shared = HunspellShareFlagSets(ReadWholeFile(affPath), ReadWholeFile(dicPath), wholeAff, wholeDic);
     EXPECT_EQ(shared, sharable);
     int affFile = 0, dicFile = 0;
     ASSERT_EQ(HunspellShareFlagSetsInto(affPath.c_str(), dicPath.c_str(), affFile, dicFile), shared);
@@ -927,7 +923,7 @@ TEST(HunSpellLists, UserWordsSurviveARestart) {
     expected += static_cast<char>(c & 0xFF);
     expected += static_cast<char>(c >> 8);
   }
-  EXPECT_EQ(ReadBytes(file), expected);
+  EXPECT_EQ(ReadWholeFile(file), expected);
   TSpeller restarted(dir);
   EXPECT_FALSE(restarted.Spell(u"zebra"));
   EXPECT_TRUE(restarted.LoadCustomDic());
@@ -976,11 +972,11 @@ TEST(HunSpellLists, DamagedListIsReportedAndKept) {
     TSpeller speller(dir);
     EXPECT_FALSE(speller.LoadCustomDic());
     EXPECT_EQ(speller.CustomDic().Count(), 0);
-    EXPECT_EQ(ReadBytes(file), damaged);
+    EXPECT_EQ(ReadWholeFile(file), damaged);
     speller.AddToDictionary(u"new");
   }
   // The damaged content is kept beside the new list.
-  EXPECT_EQ(ReadBytes(dir / "customdic.txt.damaged"), damaged);
+  EXPECT_EQ(ReadWholeFile(dir / "customdic.txt.damaged"), damaged);
   TSpeller speller(dir);
   EXPECT_TRUE(speller.LoadCustomDic());
   EXPECT_EQ(Strings(speller.CustomDic()), std::vector<std::string>{"new"});

@@ -10,13 +10,11 @@
 #include "platform/graphics/Jpeg.h"
 #include "platform/graphics/Pictures.h"
 #include "support/DocTestUtil.h"
+#include "support/FileSums.h"
 
 namespace {
 
-std::string FileBytes(const char* Name) {
-  std::ifstream f(std::string(TAVRELO_TEST_DATA) + "/pictures/" + Name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
+std::string FileBytes(const char* Name) { return ReadWholeFile(std::string(TAVRELO_TEST_DATA) + "/pictures/" + Name); }
 
 std::unique_ptr<TGraphic> LoadGraphic(const std::string& Bytes, TGraphicClass Cls) {
   auto g = Cls->Create();
@@ -149,7 +147,7 @@ TEST(PictureItem, RecordRoundTripsPictureBytes) {
 }
 
 // A bitmap's transparency, written before its data, comes back with it: transparent in a fixed
-// colour or its bottom-left pixel's, or opaque. Before, every bitmap read back opaque.
+// colour or its bottom-left pixel's, or opaque, each read back as it was written.
 TEST(PictureItem, BitmapTransparencyRoundTrips) {
   TTestDoc t;
   const struct {

@@ -11,6 +11,7 @@
 #include "platform/base/NLS.h"
 #include "platform/base/SysUtils.h"
 #include "support/DocTestUtil.h"
+#include "support/FileSums.h"
 
 namespace {
 
@@ -34,11 +35,6 @@ std::string SaveW(TCustomRVData& D, bool Signature = false, bool TextOnly = fals
   TMemoryStream m;
   EXPECT_TRUE(D.SaveTextToStreamW(u"", &m, 80, false, TextOnly, false, Signature, true));
   return StreamText(m);
-}
-
-std::string ReadFile(const std::string& Name) {
-  std::ifstream f(Name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
 }
 
 }  // namespace
@@ -306,7 +302,7 @@ TEST(PlainTextWrite, SaveTextKeepsOldFileOnFailure) {
   TTestDoc t;
   t.Doc.AddNL(u"first", 0, 0);
   ASSERT_TRUE(t.Doc.SaveText(Utf8ToUnicode(name), 80, false, 1252));
-  EXPECT_EQ(ReadFile(name), "first");
+  EXPECT_EQ(ReadWholeFile(name), "first");
   // A folder that cannot be written: the save fails and the old file stays.
   const std::string ro = dir + "ro/";
   ::mkdir(ro.c_str(), 0755);
@@ -320,7 +316,7 @@ TEST(PlainTextWrite, SaveTextKeepsOldFileOnFailure) {
     EXPECT_FALSE(ok);
   }
   if (!ok) {
-    EXPECT_EQ(ReadFile(ro + "keep.txt"), "old");
+    EXPECT_EQ(ReadWholeFile(ro + "keep.txt"), "old");
   }
 }
 

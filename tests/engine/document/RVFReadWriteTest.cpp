@@ -17,6 +17,7 @@
 #include "engine/foundation/RVFMisc.h"
 #include "platform/base/ComponentStream.h"
 #include "support/DocTestUtil.h"
+#include "support/FileSums.h"
 #include "support/PhotoSamples.h"
 
 namespace {
@@ -352,13 +353,6 @@ class TFailingStream : public TMemoryStream {
   std::int64_t FLimit;
 };
 
-std::string ReadRvfFile(const std::string& Path) {
-  std::ifstream f(Path, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
-
 }  // namespace
 
 TEST(RVFWriter, FailedSavesKeepThePreviousFile) {
@@ -379,7 +373,7 @@ TEST(RVFWriter, FailedSavesKeepThePreviousFile) {
   ::chmod(dir.c_str(), 0555);
   if (::access(dir.c_str(), W_OK) != 0) {
     EXPECT_FALSE(t.Doc.SaveRVF(UnicodeString(path.begin(), path.end()), false, clNone, nullptr, nullptr));
-    EXPECT_EQ(ReadRvfFile(path), "previous content");
+    EXPECT_EQ(ReadWholeFile(path), "previous content");
   }
   ::chmod(dir.c_str(), 0755);
   // A failure in the middle of writing (an item whose record raises).
@@ -392,10 +386,10 @@ TEST(RVFWriter, FailedSavesKeepThePreviousFile) {
   };
   t.Doc.AddItem(u"", new TRaisingItem(&t.Doc, 0, u"x"));
   EXPECT_FALSE(t.Doc.SaveRVF(UnicodeString(path.begin(), path.end()), false, clNone, nullptr, nullptr));
-  EXPECT_EQ(ReadRvfFile(path), "previous content");
+  EXPECT_EQ(ReadWholeFile(path), "previous content");
   t.Doc.DeleteItems(t.Doc.ItemCount() - 1, 1);
   ASSERT_TRUE(t.Doc.SaveRVF(UnicodeString(path.begin(), path.end()), false, clNone, nullptr, nullptr));
-  EXPECT_EQ(ReadRvfFile(path), Save(t.Doc));
+  EXPECT_EQ(ReadWholeFile(path), Save(t.Doc));
   TTestDoc b;
   TColor color = clNone;
   EXPECT_TRUE(b.Doc.LoadRVF(UnicodeString(path.begin(), path.end()), color, nullptr, nullptr));

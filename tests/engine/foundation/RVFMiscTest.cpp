@@ -7,6 +7,7 @@
 
 #include "engine/foundation/RVGrHandler.h"
 #include "platform/graphics/Pictures.h"
+#include "support/FileSums.h"
 
 #include <algorithm>
 #include <cstring>
@@ -271,10 +272,7 @@ TEST(RVFMiscTest, StyleReferences) {
 }
 
 std::string PictureBytes(const char* name) {
-  std::ifstream f(std::string(TAVRELO_TEST_DATA) + "/pictures/" + name, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
+  return ReadWholeFile(std::string(TAVRELO_TEST_DATA) + "/pictures/" + name);
 }
 
 TEST(RVFPictureTest, PicturesRoundTripInEveryForm) {

@@ -12,6 +12,7 @@
 #include "engine/foundation/RVGraphicHolder.h"
 #include "platform/graphics/Jpeg.h"
 #include "platform/graphics/Png.h"
+#include "support/FileSums.h"
 
 namespace {
 
@@ -60,10 +61,7 @@ std::string JpegFile() {
   return s;
 }
 
-std::string BmpFile() {
-  std::ifstream f(TAVRELO_TEST_DATA "/pictures/rgb4x3.bmp", std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), {});
-}
+std::string BmpFile() { return ReadWholeFile(TAVRELO_TEST_DATA "/pictures/rgb4x3.bmp"); }
 
 TGraphic* Load(const std::string& bytes) {
   TRVMemoryStream ms;
@@ -383,8 +381,8 @@ TEST_F(HolderTest, PicturesThatFailKeepTheirData) {
   EXPECT_EQ(h->GetGraphicAsIs()->ClassType(), TFlakyBitmap::StaticClass());
 }
 
-// The fixed transparent colour too (before, a dropped bitmap came back keyed on its bottom-left
-// pixel).
+// The fixed transparent colour too: a dropped bitmap comes back keyed on that colour, not on its
+// bottom-left pixel.
 TEST_F(HolderTest, BitmapTransparencyAndModeSurviveADrop) {
   constexpr TColor Key = 0x030201;
   TGraphic* g = Load(BmpFile());

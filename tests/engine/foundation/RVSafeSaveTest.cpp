@@ -21,6 +21,7 @@
 #include "engine/foundation/RVSafeSave.h"
 #include "platform/base/Classes.h"
 #include "platform/base/SysUtils.h"
+#include "support/FileSums.h"
 #include "support/Patience.h"
 #include "support/UnreadFiles.h"
 
@@ -31,13 +32,6 @@ namespace fs = std::filesystem;
 constexpr uid_t Nobody = 65534;
 constexpr uid_t OtherUser = 4321;
 constexpr gid_t OtherGroup = 4322;
-
-std::string ReadFile(const std::string& Path) {
-  std::ifstream in(Path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 void WriteFile(const std::string& Path, const std::string& Text, mode_t Mode = 0644) {
   std::ofstream(Path, std::ios::binary) << Text;
@@ -141,7 +135,7 @@ TEST(SafeSave, SavesThroughLinksAndKeepsWhatTheFileIs) {
        },
        save, true,
        [](const TLinkDir& d) {
-         EXPECT_EQ(ReadFile(d / "doc"), "new");
+         EXPECT_EQ(ReadWholeFile(d / "doc"), "new");
          struct stat st {};
          ::stat((d / "doc").c_str(), &st);
          EXPECT_EQ(st.st_mode & 07777, 0640u);
@@ -156,7 +150,7 @@ TEST(SafeSave, SavesThroughLinksAndKeepsWhatTheFileIs) {
        save, true,
        [](const TLinkDir& d) {
          EXPECT_TRUE(fs::is_symlink(d / "link"));
-         EXPECT_EQ(ReadFile(d / "doc"), "new");
+         EXPECT_EQ(ReadWholeFile(d / "doc"), "new");
          EXPECT_EQ((std::vector<std::string>{"doc", "link"}), Names(d.Dir));
        }},
       {"chain of links across folders", false,
@@ -171,7 +165,7 @@ TEST(SafeSave, SavesThroughLinksAndKeepsWhatTheFileIs) {
        [](const TLinkDir& d) {
          EXPECT_TRUE(fs::is_symlink(d / "first"));
          EXPECT_TRUE(fs::is_symlink(d / "sub/second"));
-         EXPECT_EQ(ReadFile(d / "sub/doc"), "new");
+         EXPECT_EQ(ReadWholeFile(d / "sub/doc"), "new");
          EXPECT_EQ((std::vector<std::string>{"doc", "second"}), Names(d / "sub"));
        }},
       {"dangling link creates the file it names", false,
@@ -182,7 +176,7 @@ TEST(SafeSave, SavesThroughLinksAndKeepsWhatTheFileIs) {
        save, true,
        [](const TLinkDir& d) {
          EXPECT_TRUE(fs::is_symlink(d / "link"));
-         EXPECT_EQ(ReadFile(d / "missing"), "new");
+         EXPECT_EQ(ReadWholeFile(d / "missing"), "new");
        }},
       {"links in a loop", false,
        [](const TLinkDir& d) {
@@ -203,8 +197,8 @@ TEST(SafeSave, SavesThroughLinksAndKeepsWhatTheFileIs) {
        },
        save, true,
        [](const TLinkDir& d) {
-         EXPECT_EQ(ReadFile(d / "doc"), "new");
-         EXPECT_EQ(ReadFile(d / "other"), "new");
+         EXPECT_EQ(ReadWholeFile(d / "doc"), "new");
+         EXPECT_EQ(ReadWholeFile(d / "other"), "new");
          EXPECT_TRUE(fs::equivalent(d / "doc", d / "other"));
          EXPECT_EQ((std::vector<std::string>{"doc", "other"}), Names(d.Dir));  // no copy left
        }},
@@ -222,7 +216,7 @@ TEST(SafeSave, SavesThroughLinksAndKeepsWhatTheFileIs) {
        },
        false,
        [](const TLinkDir& d) {
-         EXPECT_EQ(ReadFile(d / "doc"), "old");
+         EXPECT_EQ(ReadWholeFile(d / "doc"), "old");
          EXPECT_EQ((std::vector<std::string>{"doc", "link"}), Names(d.Dir));
        }},
       {"owner and group kept", true,
@@ -235,7 +229,7 @@ TEST(SafeSave, SavesThroughLinksAndKeepsWhatTheFileIs) {
        [](const TLinkDir& d) {
          struct stat st {};
          ::stat((d / "doc").c_str(), &st);
-         EXPECT_EQ(ReadFile(d / "doc"), "new");
+         EXPECT_EQ(ReadWholeFile(d / "doc"), "new");
          EXPECT_EQ(st.st_uid, OtherUser);
          EXPECT_EQ(st.st_gid, OtherGroup);
          EXPECT_EQ(st.st_mode & 07777, 0640u);
@@ -248,7 +242,7 @@ TEST(SafeSave, SavesThroughLinksAndKeepsWhatTheFileIs) {
        },
        [](const std::string& p) { return SaveAsNobody(p, "new"); }, false,
        [](const TLinkDir& d) {
-         EXPECT_EQ(ReadFile(d / "doc"), "old");
+         EXPECT_EQ(ReadWholeFile(d / "doc"), "old");
          EXPECT_EQ(Names(d.Dir), std::vector<std::string>{"doc"});
        }},
   };
@@ -276,7 +270,7 @@ TEST(SafeSave, TemporaryBesideTheLinkedFile) {
   ::close(fd);
   ASSERT_TRUE(RVReplaceWithTemporary(temp, Utf8ToUnicode(d / "link")));
   EXPECT_TRUE(fs::is_symlink(d / "link"));
-  EXPECT_EQ(ReadFile(d / "sub/doc"), "new");
+  EXPECT_EQ(ReadWholeFile(d / "sub/doc"), "new");
   EXPECT_EQ((std::vector<std::string>{"doc"}), Names(d / "sub"));
 }
 
@@ -304,7 +298,7 @@ TEST(SafeSave, TheNextSaveRemovesTheTemporariesOfSavesThatDied) {
   // A link of that form is not followed or removed.
   ::symlink("doc.rtf", (d / (".doc.rtf." + gone + ".LinkIt")).c_str());
   ASSERT_TRUE(Save(d / "doc.rtf", "new"));
-  EXPECT_EQ(ReadFile(d / "doc.rtf"), "new");
+  EXPECT_EQ(ReadWholeFile(d / "doc.rtf"), "new");
   std::vector<std::string> expected = kept;
   expected.push_back("doc.rtf");
   expected.push_back(".doc.rtf." + gone + ".LinkIt");
@@ -449,8 +443,8 @@ TEST(SafeSave, AnotherUsersLinkIsNeverWrittenThrough) {
     });
     EXPECT_TRUE(ok);
     // Neither victim gets the document unless the person's own link leads there.
-    EXPECT_EQ(ReadFile(d / "home/notes.txt"), c.Outcome == Followed ? "new" : "private");
-    EXPECT_EQ(ReadFile(d / "shared/theirs"), "theirs");
+    EXPECT_EQ(ReadWholeFile(d / "home/notes.txt"), c.Outcome == Followed ? "new" : "private");
+    EXPECT_EQ(ReadWholeFile(d / "shared/theirs"), "theirs");
     struct stat st {};
     ASSERT_EQ(::lstat((d / "home/notes.txt").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0600u);
@@ -461,7 +455,7 @@ TEST(SafeSave, AnotherUsersLinkIsNeverWrittenThrough) {
       EXPECT_TRUE(S_ISREG(st.st_mode));
       EXPECT_EQ(st.st_uid, Nobody);
       EXPECT_EQ(st.st_mode & 07777, 0600u) << "a new file's permissions, not those of what the link names";
-      EXPECT_EQ(ReadFile(saved), "new");
+      EXPECT_EQ(ReadWholeFile(saved), "new");
     } else if (c.Outcome == Followed) {
       EXPECT_TRUE(fs::is_symlink(d / "shared/doc"));
     }
@@ -589,7 +583,7 @@ TEST(SafeSave, WhatAnotherUserPutAtTheNameIsNeverWrittenInto) {
       EXPECT_EQ(std::string(buf, n > 0 ? static_cast<size_t>(n) : 0), "theirs");
     }
     if (theirs >= 0) ::close(theirs);
-    if (c.Plant == TheirFileTwoNames) EXPECT_EQ(ReadFile(d / "shared/second"), "theirs");
+    if (c.Plant == TheirFileTwoNames) EXPECT_EQ(ReadWholeFile(d / "shared/second"), "theirs");
     struct stat after {};
     ASSERT_EQ(::lstat(saved.c_str(), &after), 0);
     if (c.Replaced) {
@@ -598,12 +592,12 @@ TEST(SafeSave, WhatAnotherUserPutAtTheNameIsNeverWrittenInto) {
       EXPECT_EQ(after.st_uid, Nobody);
       EXPECT_EQ(after.st_nlink, 1u);
       EXPECT_EQ(after.st_mode & 07777, 0644u);
-      EXPECT_EQ(ReadFile(saved), "new");
+      EXPECT_EQ(ReadWholeFile(saved), "new");
     } else {
       EXPECT_EQ(after.st_ino, before.st_ino);
       EXPECT_EQ(after.st_mode, before.st_mode);
       EXPECT_EQ(after.st_uid, OtherUser);
-      if (S_ISREG(after.st_mode)) EXPECT_EQ(ReadFile(saved), "theirs");
+      if (S_ISREG(after.st_mode)) EXPECT_EQ(ReadWholeFile(saved), "theirs");
     }
     // No temporary is left behind.
     for (const std::string& name : Names(shared)) EXPECT_NE(name[0], '.') << name;

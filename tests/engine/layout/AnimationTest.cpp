@@ -17,13 +17,9 @@
 #include "platform/graphics/Gif.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/Pictures.h"
+#include "support/FileSums.h"
 
 namespace {
-
-std::string ReadBytes(const std::string& Path) {
-  std::ifstream f(Path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
 
 std::string Fixture(const std::string& Name) {
   std::string path = TAVRELO_TEST_DATA;
@@ -33,7 +29,7 @@ std::string Fixture(const std::string& Name) {
 }
 
 std::unique_ptr<TGIFImage> LoadGif(const std::string& Name) {
-  const std::string bytes = ReadBytes(Fixture(Name));
+  const std::string bytes = ReadWholeFile(Fixture(Name));
   auto gif = std::make_unique<TGIFImage>();
   TMemoryStream m;
   m.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
@@ -126,14 +122,14 @@ struct TReference {
 // The stored reference; when ImageMagick is installed it composes the file again now, and the two
 // must agree.
 TReference Coalesced(const std::string& Gif, int W, int H, int Frames) {
-  TReference ref{W, H, ReadBytes(Fixture(Gif.substr(0, Gif.size() - 4) + ".coalesced.rgba"))};
+  TReference ref{W, H, ReadWholeFile(Fixture(Gif.substr(0, Gif.size() - 4) + ".coalesced.rgba"))};
   EXPECT_EQ(ref.Rgba.size(), static_cast<std::size_t>(W) * H * 4 * Frames);
   const char* convert = "/usr/bin/convert";
   if (std::ifstream(convert).good()) {
     const std::string out = std::string(TAVRELO_TEST_OUTPUT) + "/" + Gif + ".coalesced.rgba";
     const std::string cmd = std::string(convert) + " '" + Fixture(Gif) + "' -coalesce -depth 8 'rgba:" + out + "'";
     EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
-    EXPECT_EQ(ReadBytes(out), ref.Rgba) << "ImageMagick composes " << Gif << " differently now";
+    EXPECT_EQ(ReadWholeFile(out), ref.Rgba) << "ImageMagick composes " << Gif << " differently now";
   }
   return ref;
 }

@@ -114,8 +114,8 @@ TEST_F(SidenoteFixture, AutomaticAndFixedHeights) {
 }
 
 // A header's or footer's box that its place would put beyond the paper's top or foot stands at
-// that edge, and one taller than the paper at its top, as the laid-out page holds them. Before, such
-// a box stood off the paper, cut.
+// that edge, and one taller than the paper at its top, as the laid-out page holds them: none stands
+// off the paper, cut.
 TEST_F(SidenoteFixture, BandBoxesAreHeldOnThePaper) {
   struct TCase {
     const char* Name;

@@ -15,15 +15,9 @@
 #include "platform/base/ComponentStream.h"
 #include "platform/graphics/Pictures.h"
 #include "platform/ui/Cursors.h"
+#include "support/FileSums.h"
 
 namespace {
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
 
 std::string StyleStreamText(TMemoryStream& ms) {
   return std::string(static_cast<const char*>(ms.Memory()), static_cast<std::size_t>(ms.GetSize()));
@@ -514,10 +508,10 @@ TEST(RVStyleIni, WholeSheetRoundTripsAndLoadingNeverWrites) {
   sheet.SetTextEngine(rvteWindows);
   sheet.SaveINI(Utf8ToUnicode(path), u"Style");
   chmod(path.c_str(), 0444);
-  const std::string bytes = ReadFile(path);
+  const std::string bytes = ReadWholeFile(path);
   TRVStyle back(nullptr);
   ASSERT_TRUE(back.LoadINI(Utf8ToUnicode(path), u"Style"));
-  EXPECT_EQ(ReadFile(path), bytes);
+  EXPECT_EQ(ReadWholeFile(path), bytes);
   EXPECT_EQ(IniLines(back), IniLines(sheet));
   EXPECT_EQ(back.TextStyles()->Count(), 7);
   EXPECT_EQ(back.SelColor, clYellow);

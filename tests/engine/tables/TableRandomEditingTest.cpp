@@ -1355,13 +1355,12 @@ TEST(TableRandomEditing, EditsAmongTablesNotesListsAndLineBreaksGiveTheLayoutOfA
     SCOPED_TRACE(seed);
     RandomEditingMatchesAFullFormat(seed, 500);
   }
-  // Seeds of the search that met a fault, run a little past the step that met it: text pasted
-  // before a note that begins a line went to the end of the line above (step 414), and a fragment
-  // ending in a list marker, pasted at the end of a line that a line break follows, left that
-  // line laid out as a line of the paragraph it no longer belonged to (step 118), and cells merged
-  // with the cell to the right of one spanning two rows took a list item of the lower row before
-  // the items of the cell further right without moving it in the marker list (step 453), and a
-  // deletion redone left a note it renumbered from 10 to 9 as wide as before (step 463).
+  // Seeds run a little past a step that reaches a hard case: text pasted before a note that begins
+  // a line (step 414); a fragment ending in a list marker, pasted at the end of a line that a line
+  // break follows, whose line then belongs to another paragraph (step 118); cells merged with the
+  // cell to the right of one spanning two rows, which moves a list item of the lower row before the
+  // items of the cell further right in the marker list too (step 453); and a deletion redone that
+  // renumbers a note from 10 to 9, which narrows it (step 463).
   for (const auto& [seed, steps] :
        {std::pair{2009u, 420}, std::pair{3002u, 125}, std::pair{7221u, 460}, std::pair{12197u, 470}}) {
     SCOPED_TRACE(seed);

@@ -28,6 +28,7 @@
 #include "platform/graphics/ImageCodecs.h"
 #include "platform/graphics/ImageList.h"
 #include "support/FailingStream.h"
+#include "support/FileSums.h"
 #include "support/PhotoSamples.h"
 
 namespace {
@@ -47,13 +48,6 @@ int Shell(const std::string& Cmd, std::string* Out = nullptr) {
 }
 
 bool HasTool(const std::string& Tool) { return Shell("command -v " + Tool + " >/dev/null") == 0; }
-
-std::string ReadFile(const std::filesystem::path& Path) {
-  std::ifstream f(Path, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
 
 struct DocXPackageTest : ::testing::Test {
   TRVStyle Sheet{nullptr};
@@ -272,10 +266,9 @@ TEST_F(DocXPackageTest, PictureBulletsAreStoredWithTheirRelations) {
 // A bitmap goes into the package as PNG with its transparent colour clear, from a picture of the
 // text and from a picture bullet alike (a level's picture is always transparent), and the
 // document's own bitmap is as it was; an opaque bitmap keeps every colour, a 32-bit one its
-// declared alpha (premultiplied colours restored, all-zero alpha wholly transparent). Before, a
-// transparent bitmap of the text came out opaque, its transparent colour showing, and the save
-// made a bullet's own bitmap 32-bit and opaque. A row gives the two pixels as they lie in the
-// bitmap's scan line and in the PNG (0xAARRGGBB; alpha only in 32 bits).
+// declared alpha (premultiplied colours restored, all-zero alpha wholly transparent); the save
+// leaves a bullet's own bitmap as it was, not 32-bit and opaque. A row gives the two pixels as they
+// lie in the bitmap's scan line and in the PNG (0xAARRGGBB; alpha only in 32 bits).
 TEST_F(DocXPackageTest, BitmapsKeepTheirTransparentColourInThePackage) {
   const struct {
     const char* Name;
@@ -476,7 +469,7 @@ TEST_F(DocXPackageTest, TruncatedWritesFailAndKeepThePreviousFile) {
     const bool ok = V->SaveDocX((Dir / "doc.docx").u16string(), false);
     setrlimit(RLIMIT_FSIZE, &old);
     EXPECT_FALSE(ok) << limit;
-    EXPECT_EQ(ReadFile(Path()), previous) << limit;
+    EXPECT_EQ(ReadWholeFile(Path()), previous) << limit;
   }
   std::signal(SIGXFSZ, oldHandler);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir), std::filesystem::directory_iterator()), 1);

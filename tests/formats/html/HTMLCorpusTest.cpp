@@ -16,18 +16,12 @@
 #include "engine/viewer/RVViroZere.h"
 #include "formats/html/RVHtmlImporter.h"
 #include "platform/base/SysUtils.h"
+#include "support/FileSums.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 const fs::path CorpusDir = fs::path(TAVRELO_TEST_DATA) / "html";
-
-std::string ReadFile(const fs::path& Path) {
-  std::ifstream in(Path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 bool IsSpace(char32_t c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == 0xA0 || c == 0x2009 || c == 0x200B;
@@ -89,10 +83,10 @@ TEST(HTMLCorpus, PagesOfOtherWritersReadAsAnHTMLParserReadsThem) {
     ASSERT_TRUE(importer.LoadFromFile(Utf8ToUnicode((CorpusDir / (name + ".html")).string()), &viewer));
     TSeen seen;
     Walk(*viewer.GetRVData(), sheet, seen);
-    const std::u16string expected = Utf8ToUnicode(ReadFile(CorpusDir / (name + ".txt")));
+    const std::u16string expected = Utf8ToUnicode(ReadWholeFile(CorpusDir / (name + ".txt")));
     EXPECT_EQ(UnicodeToUtf8(Squeezed(seen.Text)), UnicodeToUtf8(Squeezed(expected)));
-    EXPECT_EQ(seen.Grid, ReadFile(CorpusDir / (name + ".grid")));
-    EXPECT_EQ(seen.Lists, ReadFile(CorpusDir / (name + ".lists")));
+    EXPECT_EQ(seen.Grid, ReadWholeFile(CorpusDir / (name + ".grid")));
+    EXPECT_EQ(seen.Lists, ReadWholeFile(CorpusDir / (name + ".lists")));
     viewer.Format();
   }
 }

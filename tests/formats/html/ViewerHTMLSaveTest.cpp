@@ -14,13 +14,9 @@
 #include "engine/styles/RVStyle.h"
 #include "engine/viewer/RVViroZere.h"
 #include "platform/ui/Messages.h"
+#include "support/FileSums.h"
 
 namespace {
-
-std::string ReadAll(const std::filesystem::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
 
 }  // namespace
 
@@ -39,14 +35,14 @@ TEST(ViewerHTMLSave, BothWritersTakeTheViewersSettings) {
   TRVSaveOptions utf8;
   utf8.Include(rvsoUTF8);
   ASSERT_TRUE(v.SaveHTML(path.u16string(), u"Page", u"img", utf8));
-  std::string s = ReadAll(path);
+  std::string s = ReadWholeFile(path);
   EXPECT_NE(s.find("<title>Page</title>"), std::string::npos) << s;
   EXPECT_NE(s.find("bgcolor=\"#ffff00\" leftmargin=11 topmargin=12"), std::string::npos) << s;
   EXPECT_NE(s.find("hello &lt;world&gt;"), std::string::npos) << s;
   EXPECT_EQ(v.CurrentFileColor, clYellow);
 
   ASSERT_TRUE(v.SaveHTMLEx(path.u16string(), u"Page", u"img", utf8, u"p { color: red; }"));
-  s = ReadAll(path);
+  s = ReadWholeFile(path);
   EXPECT_NE(s.find("padding: 12px 5px 5px 11px;"), std::string::npos) << s;
   EXPECT_NE(s.find("background-color: #ffff00;"), std::string::npos) << s;
   EXPECT_NE(s.find("p { color: red; }"), std::string::npos) << s;
@@ -54,7 +50,7 @@ TEST(ViewerHTMLSave, BothWritersTakeTheViewersSettings) {
   // Without a style sheet nothing is written and the last page stays.
   v.SetStyle(nullptr);
   EXPECT_FALSE(v.SaveHTML(path.u16string(), u"Page", u"img", utf8));
-  EXPECT_EQ(ReadAll(path), s);
+  EXPECT_EQ(ReadWholeFile(path), s);
   std::filesystem::remove(path);
 }
 

@@ -21,6 +21,7 @@
 #include "engine/viewer/RVViroZere.h"
 #include "formats/rtf/RVOfficeCnv.h"
 #include "platform/base/Threads.h"
+#include "support/FileSums.h"
 #include "support/ScopedEnv.h"
 
 namespace fs = std::filesystem;
@@ -28,13 +29,6 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string Converter(const char* Variant) { return std::string(TAVRELO_TEST_CONVERTERS) + "/test_converter_" + Variant + ".so"; }
-
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 void WriteFile(const fs::path& p, const std::string& text) {
   fs::create_directories(p.parent_path());
@@ -156,7 +150,7 @@ TEST_F(OfficeConverterTest, ImportAndExportThroughTheConverter) {
     percents.clear();
     FailingThreadStarts = threadStarts ? 0 : 1;
     ASSERT_TRUE(c.ExportRTF(Utf8ToUnicode((Dir / "out.txt").string()), index)) << c.ErrorCode();
-    EXPECT_EQ(ReadFile(Dir / "out.txt"), text);
+    EXPECT_EQ(ReadWholeFile(Dir / "out.txt"), text);
     EXPECT_EQ(percents.front(), 0);
     EXPECT_EQ(percents.back(), 100);
   }
@@ -220,7 +214,7 @@ TEST_F(OfficeConverterTest, DocumentImportsAndExportsBackToTheSameBytes) {
   EXPECT_EQ(progress.front(), std::make_pair(rvloConvertImport, rvpstgStarting));
 
   ASSERT_TRUE(c.ExportRV(Utf8ToUnicode((Dir / "out.txt").string()), &v, 0)) << c.ErrorCode();
-  EXPECT_EQ(ReadFile(Dir / "out.txt"), text);
+  EXPECT_EQ(ReadWholeFile(Dir / "out.txt"), text);
 }
 
 // The lists name libraries the program loads: a list, or the folder it lies in, that another user

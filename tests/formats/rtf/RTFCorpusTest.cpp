@@ -19,6 +19,7 @@
 #include "platform/base/Classes.h"
 #include "platform/base/SysUtils.h"
 #include "platform/graphics/Pictures.h"
+#include "support/FileSums.h"
 #include "support/RTFSample.h"
 
 namespace {
@@ -26,13 +27,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path CorpusDir = fs::path(TAVRELO_TEST_DATA) / "rtf";
-
-std::string ReadBytes(const fs::path& Path) {
-  std::ifstream f(Path, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
 
 // What the reader reported, as text: a run that starts a paragraph or a line starts a line of its
 // own. 8-bit runs are converted as the builder converts them, with the code page of the run's
@@ -168,13 +162,13 @@ std::vector<std::string> CorpusFiles() {
 class RTFCorpusTest : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(RTFCorpusTest, ReadsWithTheTextTheOfficeSuiteExports) {
-  const std::string bytes = ReadBytes(CorpusDir / (GetParam() + ".rtf"));
+  const std::string bytes = ReadWholeFile(CorpusDir / (GetParam() + ".rtf"));
   ASSERT_FALSE(bytes.empty());
   const TEvents events = ReadEvents(bytes);
   ASSERT_EQ(events.Result, rtf_ec_OK);
 
   const std::vector<std::string> actual = Lines(events.Text);
-  const std::vector<std::string> fixture = Lines(Utf8ToUnicode(ReadBytes(CorpusDir / (GetParam() + ".txt"))));
+  const std::vector<std::string> fixture = Lines(Utf8ToUnicode(ReadWholeFile(CorpusDir / (GetParam() + ".txt"))));
   ASSERT_FALSE(fixture.empty());
   // Each line of the export as it should stand in the reader's text: unchanged, or without its
   // list label where the reader's line at that place is the rest of it.
@@ -189,7 +183,7 @@ TEST_P(RTFCorpusTest, ReadsWithTheTextTheOfficeSuiteExports) {
 // the style sheet reported. The hand-made files have none of these.
 TEST_P(RTFCorpusTest, ReadsWithEveryHandlerTakingWhatItIsOffered) {
   if (GetParam().rfind("hand_", 0) == 0) GTEST_SKIP() << "no pictures, headers, notes or tables";
-  const std::string bytes = ReadBytes(CorpusDir / (GetParam() + ".rtf"));
+  const std::string bytes = ReadWholeFile(CorpusDir / (GetParam() + ".rtf"));
   TRVRTFReader reader(nullptr);
   int pictures = 0, decoded = 0, headers = 0, notes = 0, tables = 0, styleSheets = 0;
   reader.OnNewText = [](TObject*, const TRVAnsiString&, TRVRTFPosition) {};

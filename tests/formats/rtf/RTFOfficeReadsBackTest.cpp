@@ -387,7 +387,7 @@ TEST_F(RTFOfficeReadsBack, ADocXReopenedKeepsItsBulletsAndItsEndnoteUnnumbered) 
 
 // A picture at the right of the column with the text around it goes out as a shape aligned to
 // that side: the program reads it back floating at the right, and LibreOffice reads one frame of
-// its size and the sentence after it once. Before, the picture was written in the line.
+// its size and the sentence after it once (the picture is not written in the line).
 TEST_F(RTFOfficeReadsBack, AFloatingPictureStaysAtItsSide) {
   TRVStyle sheet(nullptr);
   TRVPlainRootData doc(&sheet);

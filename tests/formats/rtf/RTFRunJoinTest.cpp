@@ -28,6 +28,7 @@
 #include "engine/document/RVSavingData.h"
 #include "engine/styles/ListInfo.h"
 #include "engine/styles/StyleTemplate.h"
+#include "support/FileSums.h"
 #include "support/RTFSample.h"
 
 namespace rtf_run_join {
@@ -102,11 +103,6 @@ std::string SavedRTF(TCustomRVData& D) {
   return std::string(static_cast<const char*>(s.Memory()), static_cast<std::size_t>(s.GetSize()));
 }
 
-std::string ReadWhole(const std::filesystem::path& P) {
-  std::ifstream f(P, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
-
 // The office suite's RTF of Rtf, empty without the suite's converter.
 std::string SuiteRTFOf(const std::string& Rtf) {
   if (std::system("command -v soffice > /dev/null 2>&1") != 0) return {};
@@ -117,7 +113,7 @@ std::string SuiteRTFOf(const std::string& Rtf) {
   const std::string convert = "'" + DataDir + "../../scripts/suite-rtf.sh' '" + dir + "/generated.rtf' '" + dir +
                               "/suite.rtf' > /dev/null 2>&1";
   std::string r;
-  if (std::system(convert.c_str()) == 0) r = ReadWhole(dir + "/suite.rtf");
+  if (std::system(convert.c_str()) == 0) r = ReadWholeFile(dir + "/suite.rtf");
   std::filesystem::remove_all(dir);
   return r;
 }
@@ -130,7 +126,7 @@ std::vector<std::pair<std::string, std::string>> Inputs() {
       if (e.is_regular_file() && (std::string(dir).rfind("fuzz", 0) == 0 || e.path().extension() == ".rtf"))
         files.push_back(e.path());
     std::sort(files.begin(), files.end());
-    for (const auto& p : files) r.emplace_back(std::string(dir) + "/" + p.filename().string(), ReadWhole(p));
+    for (const auto& p : files) r.emplace_back(std::string(dir) + "/" + p.filename().string(), ReadWholeFile(p));
   }
   // Runs of one formatting that something tells apart: a bookmark, links (their targets and hints),
   // a typed note mark and a note's own runs, hidden text skipped between runs, a tab, protected

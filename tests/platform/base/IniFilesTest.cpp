@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/base/NLS.h"
+#include "support/FileSums.h"
 
 namespace {
 
@@ -29,12 +30,7 @@ class IniFilesTest : public ::testing::Test {
     std::remove(FPath.c_str());
   }
   UnicodeString Name() const { return Utf8ToUnicode(FPath); }
-  std::string FileBytes() const {
-    std::ifstream f(FPath, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-  }
+  std::string FileBytes() const { return ReadWholeFile(FPath); }
   void SetFileBytes(const std::string& bytes) const {
     std::ofstream f(FPath, std::ios::binary | std::ios::trunc);
     f << bytes;

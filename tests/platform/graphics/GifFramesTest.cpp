@@ -10,6 +10,7 @@
 
 #include "platform/graphics/Gif.h"
 #include "platform/graphics/Pictures.h"
+#include "support/FileSums.h"
 
 namespace {
 
@@ -24,8 +25,7 @@ std::string FileBytes(const std::string& Name) {
   std::string path = TAVRELO_TEST_DATA;
   path += "/animation/";
   path += Name;
-  std::ifstream f(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+  return ReadWholeFile(path);
 }
 
 // A 2x2 GIF with a two-colour map; Frames is what follows the header.

@@ -741,8 +741,8 @@ TEST(PictureTest, BitmapsDrawInEveryFormat) {
 
 // A transparent bitmap's transparent colour is one colour on every road that reads it: drawn on
 // a canvas (what lies under its pixels of that colour shows), converted to PNG (they are
-// transparent) and tinted (they keep their colour). A system colour is looked up (before, drawing
-// and the PNG took its index for a red); the bottom-left pixel's colour or a fixed one matches that
+// transparent) and tinted (they keep their colour). A system colour is looked up (its index is not
+// taken for a red); the bottom-left pixel's colour or a fixed one matches that
 // colour alone, not its bytes reversed (the right pixel, blue, is red so reversed); a bitmap not
 // transparent keeps every pixel.
 TEST(PictureTest, ATransparentBitmapsColourIsOneOnEveryRoad) {
@@ -814,9 +814,10 @@ TEST(PictureTest, ATransparentBitmapsColourIsOneOnEveryRoad) {
 // without (JPEG, BMP) shows white there; a bitmap not transparent keeps every colour. The three
 // parts of each picture are 16-pixel squares (JPEG's colour blocks stay inside one): the part that
 // is transparent (clear in the alpha picture, the transparent colour magenta in the bitmaps), blue,
-// and a light grey that quantizes to the GIF's spare index (before, the transparent index took it
-// and the grey vanished). Before, GIF and JPEG took a bitmap's plain pixels (magenta, opaque), the
-// toolkit's formats too, and JPEG showed the colour bytes kept under clear pixels (black).
+// and a light grey that quantizes to the GIF's spare index (the grey stays, not given the
+// transparent index). Every format, the toolkit's too, takes a bitmap's transparency, not its plain
+// pixels (magenta, opaque), and JPEG shows white under clear pixels, not the colour bytes kept
+// there (black).
 TEST(PictureTest, ConversionsKeepWhatIsTransparent) {
   if (RunForOutput("command -v /usr/bin/identify").empty()) GTEST_SKIP() << "no independent picture reader";
   constexpr int Side = 16;
@@ -928,8 +929,8 @@ TEST(PictureTest, ConversionsKeepWhatIsTransparent) {
 }
 
 // A colour value with the system flag is looked up on every road that writes it into pixels, as
-// the canvas' brush does; before, a bitmap's SetPixel took its low bytes (clBtnFace a dark red of
-// its index). A plain colour goes in as it is.
+// the canvas' brush does (a bitmap's SetPixel does not take its low bytes: clBtnFace is not a dark
+// red of its index). A plain colour goes in as it is.
 TEST(PictureTest, PixelRoadsLookUpASystemColour) {
   const struct {
     const char* Name;

@@ -296,8 +296,8 @@ TEST_F(ClipboardTest, ProcessClipboardCanBeReplaced) {
 }
 
 // A picture goes to the clipboard as PNG the way it is drawn: a transparent bitmap's transparent
-// colour clear, as an alpha picture's clear pixels; an opaque bitmap keeps that colour. Before,
-// the transparent bitmap's plain pixels went (its transparent colour opaque).
+// colour clear, as an alpha picture's clear pixels (not its plain pixels, that colour opaque); an
+// opaque bitmap keeps that colour.
 TEST_F(ClipboardTest, PicturesKeepWhatIsTransparent) {
   TPixelImage clear;
   clear.Resize(2, 1);

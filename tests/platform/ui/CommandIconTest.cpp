@@ -21,6 +21,7 @@
 #include "platform/ui/CommandIcon.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/GuiSession.h"
+#include "support/FileSums.h"
 
 namespace {
 
@@ -145,10 +146,7 @@ struct KeptIcons : Palettes {
         return false;
     return true;
   }
-  std::string Bytes() const {
-    std::ifstream in(File, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
+  std::string Bytes() const { return ReadWholeFile(File); }
   void Write(const std::string& Bytes) const { std::ofstream(File, std::ios::binary | std::ios::trunc) << Bytes; }
 };
 

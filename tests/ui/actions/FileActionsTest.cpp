@@ -33,6 +33,7 @@
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/StdDialogs.h"
 #include "support/CommandOutput.h"
+#include "support/FileSums.h"
 #include "support/NoteSamples.h"
 #include "support/OfficeSuite.h"
 #include "ui/actions/RVAChoosers.h"
@@ -47,11 +48,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadBytes(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), {});
-}
 
 void WriteBytes(const fs::path& p, const std::string& bytes) {
   std::ofstream f(p, std::ios::binary);
@@ -367,9 +363,9 @@ TEST_F(FileActions, EveryFormatGoesOutAndComesBackThroughTheCommands) {
     EXPECT_FALSE(Editor.GetModified());
   }
   // The cp1251 file holds the text in that code page.
-  EXPECT_EQ(ReadBytes(Dir / "a1251.txt").substr(0, 6), "\xCF\xF0\xE8\xE2\xE5\xF2");
+  EXPECT_EQ(ReadWholeFile(Dir / "a1251.txt").substr(0, 6), "\xCF\xF0\xE8\xE2\xE5\xF2");
   // The UTF-8 one of a new document has the desktop's form: no signature.
-  EXPECT_EQ(ReadBytes(Dir / "a8.txt").substr(0, 2), "\xD0\x9F");
+  EXPECT_EQ(ReadWholeFile(Dir / "a8.txt").substr(0, 2), "\xD0\x9F");
 }
 
 // A picture without data (an empty "\\pict" group) opened from RTF is saved in every format the
@@ -468,7 +464,7 @@ TEST_F(FileActions, ACodePageThatCannotHoldTheTextIsNeverUsedSilently) {
       EXPECT_FALSE(fs::exists(Dir / c.Name));
       EXPECT_TRUE(Editor.GetModified());
     } else {
-      EXPECT_EQ(ReadBytes(Dir / c.Name).substr(0, c.Expected.size()), c.Expected);
+      EXPECT_EQ(ReadWholeFile(Dir / c.Name).substr(0, c.Expected.size()), c.Expected);
     }
   }
   // A document saved in a code page keeps it: typed text the code page cannot hold is asked about
@@ -481,7 +477,7 @@ TEST_F(FileActions, ACodePageThatCannotHoldTheTextIsNeverUsedSilently) {
   CodePageAnswers = {1252};
   SaveAsThroughDialog(Dir / "kept.txt", ffeTextANSI);
   ASSERT_EQ(static_cast<int>(Record()->CodePage), 1252);
-  const std::string before = ReadBytes(Dir / "kept.txt");
+  const std::string before = ReadWholeFile(Dir / "kept.txt");
   ASSERT_EQ(before.substr(0, 5), "plain");
   Fill({u"plain Ωμέγα"});
   Editor.SetModified(/*Value=*/true);
@@ -492,7 +488,7 @@ TEST_F(FileActions, ACodePageThatCannotHoldTheTextIsNeverUsedSilently) {
   EXPECT_EQ(CodePagesAsked, asked);
   ASSERT_EQ(Boxes.size(), 1u);
   EXPECT_NE(Boxes[0].find(u"5"), UnicodeString::npos) << UnicodeToUtf8(Boxes[0]);
-  EXPECT_EQ(ReadBytes(Dir / "kept.txt"), before);
+  EXPECT_EQ(ReadWholeFile(Dir / "kept.txt"), before);
   EXPECT_TRUE(Editor.GetModified());
 }
 
@@ -500,7 +496,7 @@ TEST_F(FileActions, AUTF16FileOpenedByDetectionIsSavedBackAsUTF16) {
   // Written the way the program writes UTF-16 text, so that the bytes can be compared.
   Fill({u"Zweite Zeile ü", u"日本語"});
   ASSERT_TRUE(Editor.SaveTextW(U(Dir / "original.txt"), 80));
-  const std::string original = ReadBytes(Dir / "original.txt");
+  const std::string original = ReadWholeFile(Dir / "original.txt");
   ASSERT_EQ(original.substr(0, 2), "\xFF\xFE");
   fs::copy_file(Dir / "original.txt", Dir / "doc.txt");
   New->ExecuteTarget(nullptr);
@@ -510,7 +506,7 @@ TEST_F(FileActions, AUTF16FileOpenedByDetectionIsSavedBackAsUTF16) {
   fs::remove(Dir / "doc.txt");
   BoxAnswers = {IDYES};
   Save->ExecuteTarget(nullptr);
-  EXPECT_EQ(ReadBytes(Dir / "doc.txt"), original);
+  EXPECT_EQ(ReadWholeFile(Dir / "doc.txt"), original);
   if (ToolPresent("iconv --version")) {
     const std::string utf8 = RunForOutput("iconv -f UTF-16 -t UTF-8 '" + (Dir / "doc.txt").string() + "'");
     EXPECT_NE(utf8.find("日本語"), std::string::npos) << utf8;
@@ -563,7 +559,7 @@ TEST_F(FileActions, TextFilesKeepTheLineEndsAndMarkTheyCameWith) {
       Editor.SetModified(/*Value=*/true);
       Save->ExecuteTarget(nullptr);
     }
-    EXPECT_EQ(ReadBytes(Dir / c.Name), c.Expected);
+    EXPECT_EQ(ReadWholeFile(Dir / c.Name), c.Expected);
     if (ToolPresent("iconv --version")) {
       const std::string utf8 =
           RunForOutput("iconv -f " + std::string(c.Encoding) + " -t UTF-8 '" + (Dir / c.Name).string() + "' 2>&1");
@@ -615,7 +611,7 @@ TEST_F(FileActions, TheDetectingTextEntryTellsTheEncodingAndAsksOnlyWhenItMust) 
   CodePagesAsked = 0;
   Save->ExecuteTarget(nullptr);
   EXPECT_EQ(CodePagesAsked, 0);
-  EXPECT_EQ(ReadBytes(Dir / "utf8.txt"), "Gr\xC3\xBC\xC3\x9F \xD0\x96");
+  EXPECT_EQ(ReadWholeFile(Dir / "utf8.txt"), "Gr\xC3\xBC\xC3\x9F \xD0\x96");
   // A file too large for the memory there is is refused before it is read.
   const TRVATextFile large =
       ReadTextFile(U(Dir / "ascii.txt"), /*AskCodePage=*/true, /*Available=*/10, &Editor, &Panel);
@@ -882,7 +878,7 @@ TEST_F(FileActions, ChoosingUTF16ForAnsiTextSwitchesTheRecordToUnicode) {
   BoxAnswers = {IDYES};
   CodePageAnswers = {1200};
   SaveAsThroughDialog(Dir / "w.txt", ffeTextANSI);
-  EXPECT_EQ(ReadBytes(Dir / "w.txt").substr(0, 2), "\xFF\xFE");
+  EXPECT_EQ(ReadWholeFile(Dir / "w.txt").substr(0, 2), "\xFF\xFE");
   EXPECT_EQ(Record()->FileFormat, ffeTextUnicode);
   EXPECT_EQ(Record()->CodePage, 0u);
   // The next save writes UTF-16 without asking for a code page again.
@@ -1024,7 +1020,7 @@ TEST_F(FileActions, AnHTMLSaveWithPicturesPutsThemInAFolderBesideIt) {
   ASSERT_FALSE(fs::is_empty(Dir / "a.files"));
   const std::string name = fs::directory_iterator(Dir / "a.files")->path().filename().string();
   EXPECT_EQ(name.rfind("img", 0), 0u) << name;
-  EXPECT_NE(ReadBytes(Dir / "a.htm").find("a.files"), std::string::npos);
+  EXPECT_NE(ReadWholeFile(Dir / "a.htm").find("a.files"), std::string::npos);
   // A file in the folder's place: a numbered folder instead.
   WriteBytes(Dir / "b.files", "not a folder");
   Export->CreateDirectoryForHTMLImages = true;
@@ -1035,7 +1031,7 @@ TEST_F(FileActions, AnHTMLSaveWithPicturesPutsThemInAFolderBesideIt) {
     if (e.is_directory() && n.rfind("b.files", 0) == 0 && n.size() > 7) ++numbered;
   }
   EXPECT_EQ(numbered, 1);
-  EXPECT_EQ(ReadBytes(Dir / "b.files"), "not a folder");
+  EXPECT_EQ(ReadWholeFile(Dir / "b.files"), "not a folder");
   // Without pictures no folder stays behind.
   Fill({u"plain"});
   ASSERT_TRUE(Export->ExportToFile(&Editor, U(Dir / "c.htm"), nullptr, 0, ffeHTMLCSS));
@@ -1105,7 +1101,7 @@ TEST_F(FileActions, ExportLeavesTheRecordAndTheModifiedFlagAlone) {
     RunForOutput("cd '" + Dir.string() + "' && " + OfficeSuiteCommand((Dir / "profile").string()) +
                  " --headless --convert-to txt:Text --outdir '" + out.string() + "' e.docx f.rtf >/dev/null 2>&1");
     for (const char* f : {"e.txt", "f.txt"}) {
-      const std::string txt = ReadBytes(out / f);
+      const std::string txt = ReadWholeFile(out / f);
       EXPECT_NE(txt.find("exported"), std::string::npos) << f << ": " << txt;
     }
   } else {
@@ -1144,7 +1140,7 @@ TEST_F(FileActions, ATypedExtensionOfAListedFormatDecidesTheFormatOnSaveAsAndExp
     EXPECT_TRUE(Boxes.empty()) << UnicodeToUtf8(Boxes.front());
     Boxes.clear();
     ASSERT_TRUE(fs::exists(file)) << "written under the name typed";
-    EXPECT_EQ(ReadBytes(file).substr(0, 4), magic(c.Written));
+    EXPECT_EQ(ReadWholeFile(file).substr(0, 4), magic(c.Written));
     if (c.SaveAs) {
       ASSERT_NE(Record(), nullptr);
       EXPECT_EQ(Record()->FileName, U(file));
@@ -1168,7 +1164,7 @@ TEST_F(FileActions, AFailedOpenLeavesTheDocumentUntitledAndUnmodified) {
   // A plain Save asks for a name: the unreadable file is never written over.
   Save->ExecuteTarget(nullptr);
   EXPECT_EQ(Dialogs.back().Kind, fdkSave);
-  EXPECT_EQ(ReadBytes(Dir / "broken.rvf"), "this is no native document at all");
+  EXPECT_EQ(ReadWholeFile(Dir / "broken.rvf"), "this is no native document at all");
 }
 
 TEST_F(FileActions, ACodePageCancelledOnOpenChangesNothing) {

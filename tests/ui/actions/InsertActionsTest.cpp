@@ -182,7 +182,7 @@ TEST_F(InsertCommands, NextFontFindsAFaceWithTheGlyphQuickly) {
     }
   }
   // Five hundred families, none with the character: each is a look-up in the coverage kept since
-  // it was read, so the whole search costs less than reading the coverage once did.
+  // it was read, so the whole search costs less than reading every family's coverage would.
   std::vector<std::u16string> Names;
   while (Names.size() < 500)
     for (int i = 0; i < D.cmbFont->Count() && Names.size() < 500; ++i) Names.push_back(D.cmbFont->ItemText(i));

@@ -28,6 +28,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/GuiSession.h"
 #include "support/CommandWindowX11.h"
+#include "support/FileSums.h"
 #include "support/OfficeSuite.h"
 #include "support/Patience.h"
 #include "support/X11TestUtil.h"
@@ -138,12 +139,6 @@ struct ListsX11 : CommandWindowX11 {
     const std::string Base = File.substr(File.rfind('/') + 1, File.rfind('.') - File.rfind('/') - 1);
     return Dir + "/out-" + Ext + "/" + Base + "." + Ext;
   }
-  static std::string Slurp(const std::string& Path) {
-    std::ifstream in(Path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
   // What LibreOffice reads (converted by ConvertAll to "fodt"): the levels of the list
   // paragraphs ("depth:text" lines).
   std::string ReadBackLevels(const std::string& File) {
@@ -151,12 +146,12 @@ struct ListsX11 : CommandWindowX11 {
     std::ofstream(Dir + "/levels.py") << ReadLevels;
     if (std::system(("python3 '" + Dir + "/levels.py' '" + Fodt + "' > '" + Dir + "/levels.txt' 2>&1").c_str()) != 0)
       return "<reading failed>";
-    return Slurp(Dir + "/levels.txt");
+    return ReadWholeFile(Dir + "/levels.txt");
   }
   // LibreOffice's text export of File (converted by ConvertAll to "txt"): each non-empty line as "indent:text", the indent being the
   // number of leading blanks (a deeper level stands further right) and the text trimmed.
   std::string ReadBackText(const std::string& File) {
-    std::string All = Slurp(Converted(File, "txt"));
+    std::string All = ReadWholeFile(Converted(File, "txt"));
     if (All.compare(0, 3, "\xEF\xBB\xBF") == 0) All.erase(0, 3);
     std::istringstream in(All);
     std::string Line, r;

@@ -476,8 +476,8 @@ TEST_F(PageLayoutActions, NoteCommandsAreEnabledWhereTheirNotesMayGo) {
 }
 
 // A box inserted by its command into the header or the footer stands by the band's line at once,
-// as it stands once the band is left and entered again; before, it stood at the paper's top until
-// the band was loaded into its editor again.
+// as it stands once the band is left and entered again, not at the paper's top until the band is
+// loaded into its editor again.
 TEST_F(PageLayoutActions, ABoxInsertedIntoABandStandsByItsLineAtOnce) {
   // The one box of the band's document.
   const auto boxOf = [](TCustomViroZereEdit* E) -> TCustomRVItemInfo* {

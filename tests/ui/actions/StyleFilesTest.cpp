@@ -18,6 +18,7 @@
 #include "platform/base/IniFiles.h"
 #include "platform/base/SysUtils.h"
 #include "support/EditorOnPanel.h"
+#include "support/FileSums.h"
 #include "support/Growth.h"
 #include "ui/actions/RVStandardStyles.h"
 #include "ui/actions/RVStyleFiles.h"
@@ -25,13 +26,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadBytes(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
 
 void WriteBytes(const fs::path& p, const std::string& b) {
   std::ofstream f(p, std::ios::binary);
@@ -77,7 +71,7 @@ TEST_F(StyleFiles, ExportKeepsOtherSectionsAndReadsBackTheTemplates) {
   const std::string after = "\r\n[Tail]\r\nZ=9\r\n";
   WriteBytes(file, before + "[Styles]\r\nstale=1\r\n" + after);
   ASSERT_TRUE(RVExportStyleTemplates(Sheet.StyleTemplates(), rvstuTwips, U(file)));
-  const std::string bytes = ReadBytes(file);
+  const std::string bytes = ReadWholeFile(file);
   EXPECT_EQ(bytes.substr(0, before.size()), before);
   EXPECT_NE(bytes.find("[Tail]\r\nZ=9\r\n"), std::string::npos);
   EXPECT_EQ(bytes.find("stale"), std::string::npos);  // the old section went
@@ -99,7 +93,7 @@ TEST_F(StyleFiles, ExportKeepsOtherSectionsAndReadsBackTheTemplates) {
 
   // Exported again, the file is the same: nothing else of it moved.
   ASSERT_TRUE(RVExportStyleTemplates(R, ImportSheet.Units, U(file)));
-  EXPECT_EQ(ReadBytes(file), bytes);
+  EXPECT_EQ(ReadWholeFile(file), bytes);
 
   // Kept in memory, the same file is written and read alike.
   TMemIniFile mem(u"");

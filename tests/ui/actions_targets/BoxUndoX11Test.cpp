@@ -159,10 +159,11 @@ struct BoxUndoX11 : TBoxOnPageX11 {
   }
 };
 
-// Rows: road x gesture x {Undo, Redo}. Before, the page kept showing the box as it was before
-// Undo (and Redo) until some other change laid the pages out again; a box of the header or the
-// footer being edited took no drag at all (the press went into the band's text); a box of a cell
-// whose editor was open (the dialog's change, the undo of a drag) stood off by the cell's padding.
+// Rows: road x gesture x {Undo, Redo}. The page shows the box as each step leaves it at once, with
+// no other change laying the pages out again; a box of the header or the footer being edited takes
+// a drag (the press does not go into the band's text); a box of a cell whose editor is open (the
+// dialog's change, the undo of a drag) stands where it would with the editor closed, not off by the
+// cell's padding.
 TEST_F(BoxUndoX11, ThePageShowsTheBoxAsEachUndoAndRedoLeavesIt) {
   for (const TBoxRoad road : {MainText, Cell, Header, Footer})
     for (const TGesture& gesture : Gestures) {

@@ -40,8 +40,8 @@ TEST(StyleComboTargets, FollowsThePageLayoutEditorsActiveEditor) {
 }
 
 // A document read into the main editor brings templates of its own in place of the old ones: the
-// list is filled with them at once (it kept the old entries, drawn empty, until the caret met a
-// template missing from it; one at the address of a freed one was shown under the old name).
+// list is filled with them at once, not when the caret first meets a template missing from it,
+// and no entry keeps the name of a template that went.
 TEST(StyleComboTargets, ADocumentReadIntoThePageLayoutEditorListsItsTemplates) {
   RegisterActions();
   TPanel Host(nullptr);

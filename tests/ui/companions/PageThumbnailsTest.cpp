@@ -389,7 +389,7 @@ TEST_F(PageThumbnails, ANewPageTypedAppearsInTheStrip) {
 
 // Keys typed on a page are rendered into the pictures only after the delay, and only the parts the
 // editor repainted: the strip then shows what a strip bound afresh renders, pixel for pixel (the
-// pages' borders included, which once took a pen left over from an earlier drawing).
+// pages' borders included, drawn with their own pen whatever the drawing before them left).
 TEST_F(PageThumbnails, TypedKeysLeaveTheStripAsAFreshRenderingMakesIt) {
   TCustomViroZereEdit* Main = SRV->GetViroZereEdit();
   ASSERT_GE(Main->GetRVData()->ItemCount(), 2);
