@@ -3,34 +3,26 @@
 #include <fontconfig/fontconfig.h>
 #include <sys/stat.h>
 
-#include <QCoreApplication>
-#include <QPointer>
-#include <QTimer>
-
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
-#include "platform/base/Classes.h"
-#include "platform/base/RuntimeFolder.h"
-#include "platform/base/SafeRead.h"
-#include "platform/base/SafeSave.h"
 #include "platform/base/SysUtils.h"
 #include "platform/graphics/FontEngine.h"
+#include "platform/graphics/KeptFiles.h"
 
 using fontmatch_detail::TFontMatch;
 
 namespace {
 
 constexpr std::string_view Magic = "TVRFONTMATCHES 1\n";
-constexpr std::string_view CheckTag = "check ";
 constexpr std::size_t MaxKept = 4096;
 constexpr std::uint64_t MaxFileBytes = 1024 * 1024;
-constexpr int SaveDelayMs = 3000;
 
 struct TStore {
   std::string File;     // empty: nothing is kept
@@ -39,28 +31,14 @@ struct TStore {
   std::string Stamp;    // the configuration's stamp, made when the file is read
   std::unordered_map<std::u16string, TFontMatch> Matches;
   std::unordered_set<std::u16string> Used;  // asked for in this process
-  bool Dirty = false, SavePending = false;
-  QPointer<QTimer> SaveTimer;  // the application's child, made with the first file named
+  bool Dirty = false;
+  TKeptFileSaver Saver{[] { SaveKeptFontMatches(); }};
   long long Asked = 0;
 };
 
 TStore& Store() {
   static TStore* store = new TStore();
   return *store;
-}
-
-// A 64-bit FNV-1a over the bytes: enough to tell a damaged file.
-std::uint64_t Check(std::string_view Data) {
-  std::uint64_t h = 14695981039346656037ull;
-  for (const char c : Data) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-  return h;
-}
-
-std::string Hex(std::uint64_t V) {
-  static constexpr char Digits[] = "0123456789abcdef";
-  std::string s(16, '0');
-  for (int i = 15; i >= 0; --i, V >>= 4) s[static_cast<std::size_t>(i)] = Digits[V & 15];
-  return s;
 }
 
 // A file or folder as its time, node and size tell it; nothing of one that is missing (the
@@ -146,11 +124,9 @@ std::vector<std::string_view> Fields(std::string_view Line) {
 
 // The choices of a whole file of this stamp; false when the file is to be ignored.
 bool Parse(std::string_view Data, const std::string& Stamp, std::unordered_map<std::u16string, TFontMatch>& Out) {
-  const std::size_t last = Data.rfind(CheckTag);
-  if (Data.substr(0, Magic.size()) != Magic || last == std::string_view::npos || Data.back() != '\n' ||
-      Data.substr(last + CheckTag.size()) != Hex(Check(Data.substr(0, last))) + '\n')
-    return false;
-  std::string_view body = Data.substr(Magic.size(), last - Magic.size());
+  const std::optional<std::string_view> opened = OpenKeptBytes(Data, Magic, TKeptSum::Text);
+  if (!opened) return false;
+  std::string_view body = *opened;
   const std::string size = std::to_string(Stamp.size()) + '\n';
   if (body.substr(0, size.size()) != size || body.substr(size.size(), Stamp.size()) != Stamp) return false;
   body.remove_prefix(size.size() + Stamp.size());
@@ -180,7 +156,7 @@ void ReadKept(TStore& S) {
   if (S.File.empty()) return;
   S.Stamp = ConfigurationStamp(S.Version);
   std::string bytes;
-  if (ReadOwnFile(S.File, MaxFileBytes, bytes).Result != TFileRead::Read) return;
+  if (!ReadKeptFile(S.File, MaxFileBytes, bytes)) return;
   std::unordered_map<std::u16string, TFontMatch> read;
   if (!Parse(bytes, S.Stamp, read)) {
     // Another stamp or a damaged file: written anew with this process's choices.
@@ -189,14 +165,6 @@ void ReadKept(TStore& S) {
   }
   // The choices of this process (asked before the file was named) stand.
   for (auto& [key, match] : read) S.Matches.emplace(key, std::move(match));
-}
-
-void ScheduleSave(TStore& S) {
-  if (S.SavePending || !S.SaveTimer) return;
-  S.SavePending = true;
-  // A moment after the choices of a window's first showing were made, not between them; the
-  // timer is started in its own thread whichever thread made the choice.
-  QMetaObject::invokeMethod(S.SaveTimer, "start", Qt::QueuedConnection);
 }
 
 }  // namespace
@@ -218,7 +186,7 @@ void fontmatch_detail::AddFontMatch(const std::u16string& Key, const TFontMatch&
   S.Used.insert(Key);
   if (S.File.empty()) return;
   S.Dirty = true;
-  ScheduleSave(S);
+  S.Saver.SaveSoon();
 }
 
 void KeepFontMatchesIn(const UnicodeString& File, const UnicodeString& Version) {
@@ -228,14 +196,7 @@ void KeepFontMatchesIn(const UnicodeString& File, const UnicodeString& Version) 
   S.Version = UnicodeToUtf8(Version);
   S.Read = false;
   S.Dirty = false;
-  QCoreApplication* app = QCoreApplication::instance();
-  if (!S.File.empty() && !S.SaveTimer && app) {
-    S.SaveTimer = new QTimer(app);
-    S.SaveTimer->setSingleShot(true);
-    S.SaveTimer->setInterval(SaveDelayMs);
-    QObject::connect(S.SaveTimer, &QTimer::timeout, [] { SaveKeptFontMatches(); });
-    QObject::connect(app, &QCoreApplication::aboutToQuit, [] { SaveKeptFontMatches(); });
-  }
+  if (!S.File.empty()) S.Saver.Hook();
 }
 
 bool SaveKeptFontMatches() {
@@ -244,7 +205,6 @@ bool SaveKeptFontMatches() {
   {
     std::lock_guard lock(FontLock());
     TStore& S = Store();
-    S.SavePending = false;
     if (S.File.empty() || !S.Read || !S.Dirty) return true;
     file = S.File;
     data = std::string(Magic) + std::to_string(S.Stamp.size()) + '\n' + S.Stamp;
@@ -260,16 +220,10 @@ bool SaveKeptFontMatches() {
               (m.Italic ? "1" : "0") + '\t' + std::to_string(m.Weight) + '\t' + family + '\n';
       ++kept;
     }
-    data += std::string(CheckTag) + Hex(Check(data)) + '\n';
+    SealKeptBytes(data, TKeptSum::Text);
     S.Dirty = false;
   }
-  // Only into a folder no other user can change (nor made where another could have made it first).
-  const std::size_t slash = file.rfind('/');
-  if ((slash != std::string::npos && slash > 0 && !MakeSafeFolders(file.substr(0, slash))) || !IsSafeFile(file) ||
-      !SaveFileSafely(Utf8ToUnicode(file), [&data](TStream* Out) {
-        Out->WriteBuffer(data.data(), static_cast<std::int64_t>(data.size()));
-        return true;
-      })) {
+  if (!WriteKeptFile(file, data)) {
     std::lock_guard lock(FontLock());
     Store().Dirty = true;
     return false;

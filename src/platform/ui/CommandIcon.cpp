@@ -13,20 +13,18 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
-#include <QPointer>
 #include <QSet>
-#include <QTimer>
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
 
-#include "platform/base/Classes.h"
-#include "platform/base/RuntimeFolder.h"
-#include "platform/base/SafeRead.h"
-#include "platform/base/SafeSave.h"
 #include "platform/graphics/Graphics.h"
+#include "platform/graphics/KeptFiles.h"
 #include "platform/ui/CommandIconInternal.h"
 #include "platform/ui/GuiSession.h"
 #include "platform/ui/WidgetsInternal.h"
@@ -149,7 +147,7 @@ QByteArray ThemeState() {
 // written anew; one in a folder that another user can change is neither read nor written.
 //   file: "TVRICONS" u32 format, u32 tag length, tag, u32 count,
 //         count x (16-byte digest, u16 width, u16 height, width x height premultiplied ARGB32),
-//         u64 check of all the bytes before it
+//         u64 sum of all the bytes before it (TKeptSum::Binary)
 class TIconDiskCache {
  public:
   // A file far larger than the pictures of every bar is no cache of ours.
@@ -164,13 +162,9 @@ class TIconDiskCache {
     FTag = TagOf(Version);
     FLoaded = false;
     FDirty = false;
-    FSavePending = false;
     FPictures.clear();
     FUsed.clear();
-    if (Active() && !FQuitHooked && QCoreApplication::instance()) {
-      FQuitHooked = true;
-      QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] { Instance().Save(); });
-    }
+    if (Active()) FSaver.Hook();
   }
   QImage Find(const QByteArray& Digest) {
     if (!Active()) return {};
@@ -186,125 +180,96 @@ class TIconDiskCache {
     FPictures.insert(Digest, Picture.convertToFormat(QImage::Format_ARGB32_Premultiplied));
     FUsed.insert(Digest);
     FDirty = true;
-    // Written a moment after the pictures of a window's first showing were drawn, not between them.
-    if (!FSavePending && QCoreApplication::instance()) {
-      FSavePending = true;
-      // One timer, the application's child: it goes with the application.
-      if (!FSaveTimer) {
-        FSaveTimer = new QTimer(QCoreApplication::instance());
-        FSaveTimer->setSingleShot(true);
-        QObject::connect(FSaveTimer, &QTimer::timeout, [] { Instance().Save(); });
-      }
-      FSaveTimer->start(SaveDelayMs);
-    }
+    FSaver.SaveSoon();
   }
   bool Save() {
-    FSavePending = false;
     if (!Active() || !FDirty) return true;
     // Pictures of other colours and themes gather over time; past the bound only those this run
     // used are kept.
     if (FPictures.size() > MaxPictures)
       for (auto it = FPictures.begin(); it != FPictures.end();)
         it = FUsed.contains(it.key()) ? std::next(it) : FPictures.erase(it);
-    QByteArray data;
-    data.append(Magic, 8);
+    std::string data(Magic);
     Put32(data, Format);
     Put32(data, static_cast<std::uint32_t>(FTag.size()));
-    data.append(FTag);
+    data.append(FTag.constData(), static_cast<std::size_t>(FTag.size()));
     Put32(data, static_cast<std::uint32_t>(FPictures.size()));
     for (auto it = FPictures.constBegin(); it != FPictures.constEnd(); ++it) {
       const QImage& img = *it;
-      data.append(it.key());
+      data.append(it.key().constData(), static_cast<std::size_t>(it.key().size()));
       Put16(data, static_cast<std::uint16_t>(img.width()));
       Put16(data, static_cast<std::uint16_t>(img.height()));
       for (int y = 0; y < img.height(); ++y)
-        data.append(reinterpret_cast<const char*>(img.constScanLine(y)), static_cast<qsizetype>(img.width()) * 4);
+        data.append(reinterpret_cast<const char*>(img.constScanLine(y)), static_cast<std::size_t>(img.width()) * 4);
     }
-    const std::uint64_t check = Check(data);
-    data.append(reinterpret_cast<const char*>(&check), sizeof check);
-    // Only into a folder no other user can change (nor made where another could have made it first).
-    if (!MakeSafeFolders(QFileInfo(FFile).absolutePath().toStdString()) || !IsSafeFile(FFile.toStdString()))
-      return false;
-    const bool saved = SaveFileSafely(widgets_detail::FromQ(FFile), [&data](TStream* Out) {
-      Out->WriteBuffer(data.constData(), data.size());
-      return true;
-    });
+    SealKeptBytes(data, TKeptSum::Binary);
+    const bool saved = WriteKeptFile(FFile.toStdString(), data);
     if (saved) FDirty = false;
     return saved;
   }
 
  private:
-  static constexpr char Magic[9] = "TVRICONS";
+  static constexpr std::string_view Magic = "TVRICONS";
   static constexpr std::uint32_t Format = 1;
   static constexpr int MaxSide = 256;
   static constexpr qsizetype MaxPictures = 2048;
-  static constexpr int SaveDelayMs = 3000;
 
-  static void Put16(QByteArray& Data, std::uint16_t V) { Data.append(reinterpret_cast<const char*>(&V), sizeof V); }
-  static void Put32(QByteArray& Data, std::uint32_t V) { Data.append(reinterpret_cast<const char*>(&V), sizeof V); }
-  // A 64-bit FNV-1a over the bytes: enough to tell a damaged file, cheap for a few hundred kB.
-  static std::uint64_t Check(const QByteArray& Data) {
-    std::uint64_t h = 14695981039346656037ull;
-    for (const char c : Data) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-    return h;
-  }
+  static void Put16(std::string& Data, std::uint16_t V) { Data.append(reinterpret_cast<const char*>(&V), sizeof V); }
+  static void Put32(std::string& Data, std::uint32_t V) { Data.append(reinterpret_cast<const char*>(&V), sizeof V); }
 
   void Load() {
     if (FLoaded) return;
     FLoaded = true;
     // Pictures another user could have put there are not shown; a pipe at the name is not waited
     // on, and what is no plain file or is too large is set aside, so that the file is made anew.
-    const std::string path = QFileInfo(FFile).absoluteFilePath().toStdString();
     std::string bytes;
-    if (ReadOwnFile(path, kMaxFileBytes, bytes).Result != TFileRead::Read) return;
+    if (!ReadKeptFile(QFileInfo(FFile).absoluteFilePath().toStdString(), kMaxFileBytes, bytes)) return;
     QHash<QByteArray, QImage> read;
-    if (Parse(QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())), FTag, read))
-      FPictures = std::move(read);
+    if (Parse(bytes, FTag, read)) FPictures = std::move(read);
   }
 
  public:
   static QByteArray TagOf(const QByteArray& Version) { return Version + '\n' + qVersion(); }
   // The pictures of a whole file of the version Tag; false when the file is to be ignored.
-  static bool Parse(const QByteArray& Data, const QByteArray& Tag, QHash<QByteArray, QImage>& Out) {
-    if (Data.size() < 8 + 4 + 4 + 4 + 8 || std::memcmp(Data.constData(), Magic, 8) != 0) return false;
-    const qsizetype body = Data.size() - 8;
-    std::uint64_t check;
-    std::memcpy(&check, Data.constData() + body, sizeof check);
-    if (check != Check(Data.left(body))) return false;
-    qsizetype at = 8;
-    auto get = [&](void* V, qsizetype N) {
-      if (at + N > body) return false;
-      std::memcpy(V, Data.constData() + at, static_cast<std::size_t>(N));
+  static bool Parse(std::string_view Bytes, const QByteArray& Tag, QHash<QByteArray, QImage>& Out) {
+    const std::optional<std::string_view> opened = OpenKeptBytes(Bytes, Magic, TKeptSum::Binary);
+    if (!opened) return false;
+    const std::string_view data = *opened;
+    std::size_t at = 0;
+    auto get = [&](void* V, std::size_t N) {
+      if (N > data.size() - at) return false;
+      std::memcpy(V, data.data() + at, N);
       at += N;
       return true;
     };
     std::uint32_t format = 0, tagSize = 0, count = 0;
     if (!get(&format, 4) || format != Format || !get(&tagSize, 4) ||
-        tagSize != static_cast<std::uint32_t>(Tag.size()) || at + tagSize > body || Data.mid(at, tagSize) != Tag)
+        tagSize != static_cast<std::uint32_t>(Tag.size()) || tagSize > data.size() - at ||
+        data.substr(at, tagSize) != std::string_view(Tag.constData(), static_cast<std::size_t>(Tag.size())))
       return false;
     at += tagSize;
     if (!get(&count, 4) || count > MaxPictures * 4) return false;
     for (std::uint32_t i = 0; i < count; ++i) {
-      if (at + 16 > body) return false;
-      const QByteArray digest = Data.mid(at, 16);
+      if (16 > data.size() - at) return false;
+      const QByteArray digest(data.data() + at, 16);
       at += 16;
       std::uint16_t w = 0, h = 0;
       if (!get(&w, 2) || !get(&h, 2) || w == 0 || h == 0 || w > MaxSide || h > MaxSide) return false;
       QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
       for (int y = 0; y < h; ++y)
-        if (!get(img.scanLine(y), static_cast<qsizetype>(w) * 4)) return false;
+        if (!get(img.scanLine(y), static_cast<std::size_t>(w) * 4)) return false;
       Out.insert(digest, img);
     }
-    return at == body;
+    return at == data.size();
   }
 
  private:
   QString FFile;
   QByteArray FTag;
-  bool FLoaded = false, FDirty = false, FSavePending = false, FQuitHooked = false;
+  bool FLoaded = false, FDirty = false;
   QHash<QByteArray, QImage> FPictures;
   QSet<QByteArray> FUsed;
-  QPointer<QTimer> FSaveTimer;
+  TKeptFileSaver FSaver{[] { Instance().Save(); }};
 };
 
 // Decides between the theme and the drawing each time it draws, in the colours of the palette
@@ -443,8 +408,7 @@ bool SaveKeptCommandIcons() { return TIconDiskCache::Instance().Save(); }
 
 int ReadKeptCommandIcons(const std::string& Data, const UnicodeString& Version) {
   QHash<QByteArray, QImage> read;
-  const QByteArray bytes = QByteArray::fromRawData(Data.data(), static_cast<qsizetype>(Data.size()));
-  if (!TIconDiskCache::Parse(bytes, TIconDiskCache::TagOf(ToQ(Version).toUtf8()), read)) return -1;
+  if (!TIconDiskCache::Parse(Data, TIconDiskCache::TagOf(ToQ(Version).toUtf8()), read)) return -1;
   return static_cast<int>(read.size());
 }
 
