@@ -303,6 +303,147 @@ struct TFontFaceImpl {
 TFontFace::TFontFace() : FImpl(std::make_unique<TFontFaceImpl>()) {}
 TFontFace::~TFontFace() = default;
 
+namespace {
+
+// The face's names and the style its flags tell (the OS/2 table may tell the weight better).
+void ReadFaceNames(TFontFace& F, FT_Face Ft) {
+  F.Family = Ft->family_name ? Utf8ToUnicode(Ft->family_name) : u"";
+  F.Style = Ft->style_name ? Utf8ToUnicode(Ft->style_name) : u"";
+  F.FullName = F.Style.empty() || F.Style == u"Regular" ? F.Family : F.Family + u' ' + F.Style;
+  F.IsSfnt = FT_IS_SFNT(Ft) && FT_IS_SCALABLE(Ft);
+  F.FixedPitch = FT_IS_FIXED_WIDTH(Ft);
+  F.Italic = (Ft->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
+  F.Weight = (Ft->style_flags & FT_STYLE_FLAG_BOLD) ? 700 : 400;
+}
+
+// Notes a symbol character map; answers whether the face is looked up through OwnEncodingFuncs
+// (a map of its own encoding and no symbol map).
+bool UsesOwnEncoding(TFontFace& F, FT_Face Ft) {
+  bool ownEncoding = false;
+  for (int i = 0; i < Ft->num_charmaps; ++i) {
+    if (Ft->charmaps[i]->encoding == FT_ENCODING_MS_SYMBOL) F.SymbolCmap = true;
+    if (Ft->charmaps[i]->encoding == FT_ENCODING_ADOBE_CUSTOM) ownEncoding = true;
+  }
+  return ownEncoding && !F.SymbolCmap;
+}
+
+// The shaper's font over the face in Blob: its named instance, in font units, looked up through
+// OwnEncodingFuncs when OwnEncoding.
+hb_font_t* MakeShaperFont(hb_blob_t* Blob, int Index, int UnitsPerEm, bool OwnEncoding) {
+  hb_face_t* face = hb_face_create(Blob, static_cast<unsigned>(Index) & 0xFFFF);
+  hb_font_t* font = hb_font_create(face);
+  hb_face_destroy(face);
+  if (Index >> 16) hb_font_set_var_named_instance(font, static_cast<unsigned>(Index >> 16) - 1);
+  hb_font_set_scale(font, UnitsPerEm, UnitsPerEm);
+  hb_ot_font_set_funcs(font);
+  if (!OwnEncoding) return font;
+  hb_font_t* sub = hb_font_create_sub_font(font);
+  hb_font_set_funcs(sub, OwnEncodingFuncs(), nullptr, nullptr);
+  hb_font_destroy(font);
+  return sub;
+}
+
+// The OS/2 table's metrics, weight, character range and classification.
+void ReadOs2Metrics(TFontFace& F, const TT_OS2& Os2) {
+  F.WinAscent = Os2.usWinAscent;
+  F.WinDescent = Os2.usWinDescent;
+  F.TypoAscender = Os2.sTypoAscender;
+  F.TypoDescender = Os2.sTypoDescender;
+  F.TypoLineGap = Os2.sTypoLineGap;
+  F.XAvgCharWidth = Os2.xAvgCharWidth;
+  F.CapHeight = Os2.version >= 2 ? Os2.sCapHeight : 0;
+  F.XHeight = Os2.version >= 2 ? Os2.sxHeight : 0;
+  F.SubXSize = Os2.ySubscriptXSize;
+  F.SubYSize = Os2.ySubscriptYSize;
+  F.SubXOffset = Os2.ySubscriptXOffset;
+  F.SubYOffset = Os2.ySubscriptYOffset;
+  F.SupXSize = Os2.ySuperscriptXSize;
+  F.SupYSize = Os2.ySuperscriptYSize;
+  F.SupXOffset = Os2.ySuperscriptXOffset;
+  F.SupYOffset = Os2.ySuperscriptYOffset;
+  F.StrikeoutSize = Os2.yStrikeoutSize;
+  F.StrikeoutPosition = Os2.yStrikeoutPosition;
+  F.FsSelection = Os2.fsSelection;
+  F.FsType = Os2.fsType;
+  F.Weight = Os2.usWeightClass;
+  F.FirstChar = Os2.usFirstCharIndex;
+  F.LastChar = Os2.usLastCharIndex;
+  F.DefaultChar = Os2.version >= 2 ? Os2.usDefaultChar : 0;
+  F.BreakChar = Os2.version >= 2 ? Os2.usBreakChar : 0x20;
+  std::memcpy(F.Panose, Os2.panose, 10);
+  F.FamilyClass = Os2.sFamilyClass;
+}
+
+// The font-unit metrics: FreeType's, then those of the horizontal header, OS/2, post and head
+// tables where the face has them.
+void ReadFaceMetrics(TFontFace& F, FT_Face Ft) {
+  F.XMin = Ft->bbox.xMin;
+  F.YMin = Ft->bbox.yMin;
+  F.XMax = Ft->bbox.xMax;
+  F.YMax = Ft->bbox.yMax;
+  F.HheaAscender = Ft->ascender;
+  F.HheaDescender = Ft->descender;
+  F.HheaLineGap = Ft->height - Ft->ascender + Ft->descender;
+  F.AdvanceWidthMax = Ft->max_advance_width;
+  F.UnderlinePosition = Ft->underline_position;
+  F.UnderlineThickness = Ft->underline_thickness;
+  F.WinAscent = Ft->ascender;
+  F.WinDescent = -Ft->descender;
+  F.TypoAscender = Ft->ascender;
+  F.TypoDescender = Ft->descender;
+  F.StrikeoutSize = F.UnderlineThickness;
+  F.StrikeoutPosition = F.UnitsPerEm * 3 / 10;
+  if (auto* hh = static_cast<TT_HoriHeader*>(FT_Get_Sfnt_Table(Ft, FT_SFNT_HHEA))) {
+    F.HheaAscender = hh->Ascender;
+    F.HheaDescender = hh->Descender;
+    F.HheaLineGap = hh->Line_Gap;
+    F.AdvanceWidthMax = hh->advance_Width_Max;
+    F.CaretSlopeRise = hh->caret_Slope_Rise;
+    F.CaretSlopeRun = hh->caret_Slope_Run;
+  }
+  if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(Ft, FT_SFNT_OS2)); os2 && os2->version != 0xFFFF)
+    ReadOs2Metrics(F, *os2);
+  if (auto* post = static_cast<TT_Postscript*>(FT_Get_Sfnt_Table(Ft, FT_SFNT_POST))) {
+    F.ItalicAngle = post->italicAngle / 65536.0;
+    F.UnderlinePosition = post->underlinePosition;
+    F.UnderlineThickness = post->underlineThickness;
+  }
+  if (auto* head = static_cast<TT_Header*>(FT_Get_Sfnt_Table(Ft, FT_SFNT_HEAD)))
+    F.LowestRecPPEM = head->Lowest_Rec_PPEM;
+}
+
+// Coverage of the basic plane as bits: segmentation asks for every character.
+void MakeCoverage(TFontFace& F, bool OwnEncoding) {
+  hb_font_t* hb = F.Impl()->Hb;
+  auto& bmp = F.Coverage;
+  bmp.assign(0x10000 / 64, 0);
+  hb_set_t* set = hb_set_create();
+  hb_face_collect_unicodes(hb_font_get_face(hb), set);
+  // The mapped characters taken from the set and asked for in blocks (a face maps some thousand
+  // characters: one call for each, and one to step the set, were most of a face's first loading).
+  // A block's answer stops at the first character the map gives no glyph; the rest is asked again.
+  constexpr unsigned Block = 256;
+  std::array<hb_codepoint_t, Block> chars{}, glyphs{};
+  hb_codepoint_t after = HB_SET_VALUE_INVALID;
+  for (unsigned n; (n = hb_set_next_many(set, after, chars.data(), Block)) > 0 && chars[0] < 0x10000;) {
+    while (chars[n - 1] >= 0x10000) --n;
+    after = chars[n - 1];
+    for (unsigned at = 0; at < n;) {
+      const unsigned got = hb_font_get_nominal_glyphs(hb, n - at, chars.data() + at, sizeof(hb_codepoint_t),
+                                                      glyphs.data() + at, sizeof(hb_codepoint_t));
+      for (unsigned i = at; i < at + got; ++i)
+        if (glyphs[i] != 0) bmp[chars[i] >> 6] |= std::uint64_t(1) << (chars[i] & 63);
+      at += got + 1;
+    }
+  }
+  hb_set_destroy(set);
+  hb_codepoint_t g = 0;
+  for (hb_codepoint_t c = 0xF020; OwnEncoding && c <= 0xF0FF; ++c)
+    if (hb_font_get_nominal_glyph(hb, c, &g) && g != 0) bmp[c >> 6] |= std::uint64_t(1) << (c & 63);
+}
+
+}  // namespace
+
 std::shared_ptr<TFontFace> TFontFace::Load(const std::string& file, int index) {
   std::lock_guard lock(FontLock());
   auto& cache = FaceCache();
@@ -324,126 +465,15 @@ std::shared_ptr<TFontFace> TFontFace::Load(const std::string& file, int index) {
   }
   f->FImpl->Blob = blob;
   f->FImpl->Ft = ft;
-  {
-    hb_face_t* face = hb_face_create(blob, static_cast<unsigned>(index) & 0xFFFF);
-    f->FImpl->Hb = hb_font_create(face);
-    hb_face_destroy(face);
-    if (index >> 16) hb_font_set_var_named_instance(f->FImpl->Hb, static_cast<unsigned>(index >> 16) - 1);
-  }
   f->File = file;
   f->Index = index;
   f->UnitsPerEm = ft->units_per_EM ? ft->units_per_EM : 1000;
-  hb_font_set_scale(f->FImpl->Hb, f->UnitsPerEm, f->UnitsPerEm);
-  hb_ot_font_set_funcs(f->FImpl->Hb);
-  f->Family = ft->family_name ? Utf8ToUnicode(ft->family_name) : u"";
-  f->Style = ft->style_name ? Utf8ToUnicode(ft->style_name) : u"";
-  f->FullName = f->Style.empty() || f->Style == u"Regular" ? f->Family : f->Family + u' ' + f->Style;
-  f->IsSfnt = FT_IS_SFNT(ft) && FT_IS_SCALABLE(ft);
-  f->FixedPitch = FT_IS_FIXED_WIDTH(ft);
-  f->Italic = (ft->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
-  f->Weight = (ft->style_flags & FT_STYLE_FLAG_BOLD) ? 700 : 400;
-  bool ownEncoding = false;
-  for (int i = 0; i < ft->num_charmaps; ++i) {
-    if (ft->charmaps[i]->encoding == FT_ENCODING_MS_SYMBOL) f->SymbolCmap = true;
-    if (ft->charmaps[i]->encoding == FT_ENCODING_ADOBE_CUSTOM) ownEncoding = true;
-  }
-  if (ownEncoding && !f->SymbolCmap) {
-    hb_font_t* sub = hb_font_create_sub_font(f->FImpl->Hb);
-    hb_font_set_funcs(sub, OwnEncodingFuncs(), nullptr, nullptr);
-    hb_font_destroy(f->FImpl->Hb);
-    f->FImpl->Hb = sub;
-    f->FImpl->OwnEncoding = true;
-  } else {
-    ownEncoding = false;
-  }
-  f->XMin = ft->bbox.xMin;
-  f->YMin = ft->bbox.yMin;
-  f->XMax = ft->bbox.xMax;
-  f->YMax = ft->bbox.yMax;
-  f->HheaAscender = ft->ascender;
-  f->HheaDescender = ft->descender;
-  f->HheaLineGap = ft->height - ft->ascender + ft->descender;
-  f->AdvanceWidthMax = ft->max_advance_width;
-  f->UnderlinePosition = ft->underline_position;
-  f->UnderlineThickness = ft->underline_thickness;
-  f->WinAscent = ft->ascender;
-  f->WinDescent = -ft->descender;
-  f->TypoAscender = ft->ascender;
-  f->TypoDescender = ft->descender;
-  f->StrikeoutSize = f->UnderlineThickness;
-  f->StrikeoutPosition = f->UnitsPerEm * 3 / 10;
-  if (auto* hh = static_cast<TT_HoriHeader*>(FT_Get_Sfnt_Table(ft, FT_SFNT_HHEA))) {
-    f->HheaAscender = hh->Ascender;
-    f->HheaDescender = hh->Descender;
-    f->HheaLineGap = hh->Line_Gap;
-    f->AdvanceWidthMax = hh->advance_Width_Max;
-    f->CaretSlopeRise = hh->caret_Slope_Rise;
-    f->CaretSlopeRun = hh->caret_Slope_Run;
-  }
-  if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(ft, FT_SFNT_OS2)); os2 && os2->version != 0xFFFF) {
-    f->WinAscent = os2->usWinAscent;
-    f->WinDescent = os2->usWinDescent;
-    f->TypoAscender = os2->sTypoAscender;
-    f->TypoDescender = os2->sTypoDescender;
-    f->TypoLineGap = os2->sTypoLineGap;
-    f->XAvgCharWidth = os2->xAvgCharWidth;
-    f->CapHeight = os2->version >= 2 ? os2->sCapHeight : 0;
-    f->XHeight = os2->version >= 2 ? os2->sxHeight : 0;
-    f->SubXSize = os2->ySubscriptXSize;
-    f->SubYSize = os2->ySubscriptYSize;
-    f->SubXOffset = os2->ySubscriptXOffset;
-    f->SubYOffset = os2->ySubscriptYOffset;
-    f->SupXSize = os2->ySuperscriptXSize;
-    f->SupYSize = os2->ySuperscriptYSize;
-    f->SupXOffset = os2->ySuperscriptXOffset;
-    f->SupYOffset = os2->ySuperscriptYOffset;
-    f->StrikeoutSize = os2->yStrikeoutSize;
-    f->StrikeoutPosition = os2->yStrikeoutPosition;
-    f->FsSelection = os2->fsSelection;
-    f->FsType = os2->fsType;
-    f->Weight = os2->usWeightClass;
-    f->FirstChar = os2->usFirstCharIndex;
-    f->LastChar = os2->usLastCharIndex;
-    f->DefaultChar = os2->version >= 2 ? os2->usDefaultChar : 0;
-    f->BreakChar = os2->version >= 2 ? os2->usBreakChar : 0x20;
-    std::memcpy(f->Panose, os2->panose, 10);
-    f->FamilyClass = os2->sFamilyClass;
-  }
-  if (auto* post = static_cast<TT_Postscript*>(FT_Get_Sfnt_Table(ft, FT_SFNT_POST))) {
-    f->ItalicAngle = post->italicAngle / 65536.0;
-    f->UnderlinePosition = post->underlinePosition;
-    f->UnderlineThickness = post->underlineThickness;
-  }
-  if (auto* head = static_cast<TT_Header*>(FT_Get_Sfnt_Table(ft, FT_SFNT_HEAD)))
-    f->LowestRecPPEM = head->Lowest_Rec_PPEM;
-  if (!f->SymbolCmap) {
-    // Coverage of the basic plane as bits: segmentation asks for every character.
-    auto& bmp = f->Coverage;
-    bmp.assign(0x10000 / 64, 0);
-    hb_set_t* set = hb_set_create();
-    hb_face_collect_unicodes(hb_font_get_face(f->FImpl->Hb), set);
-    // The mapped characters taken from the set and asked for in blocks (a face maps some thousand
-    // characters: one call for each, and one to step the set, were most of a face's first loading).
-    // A block's answer stops at the first character the map gives no glyph; the rest is asked again.
-    constexpr unsigned Block = 256;
-    std::array<hb_codepoint_t, Block> chars{}, glyphs{};
-    hb_codepoint_t after = HB_SET_VALUE_INVALID;
-    for (unsigned n; (n = hb_set_next_many(set, after, chars.data(), Block)) > 0 && chars[0] < 0x10000;) {
-      while (chars[n - 1] >= 0x10000) --n;
-      after = chars[n - 1];
-      for (unsigned at = 0; at < n;) {
-        const unsigned got = hb_font_get_nominal_glyphs(f->FImpl->Hb, n - at, chars.data() + at, sizeof(hb_codepoint_t),
-                                                        glyphs.data() + at, sizeof(hb_codepoint_t));
-        for (unsigned i = at; i < at + got; ++i)
-          if (glyphs[i] != 0) bmp[chars[i] >> 6] |= std::uint64_t(1) << (chars[i] & 63);
-        at += got + 1;
-      }
-    }
-    hb_set_destroy(set);
-    hb_codepoint_t g = 0;
-    for (hb_codepoint_t c = 0xF020; ownEncoding && c <= 0xF0FF; ++c)
-      if (hb_font_get_nominal_glyph(f->FImpl->Hb, c, &g) && g != 0) bmp[c >> 6] |= std::uint64_t(1) << (c & 63);
-  }
+  ReadFaceNames(*f, ft);
+  const bool ownEncoding = UsesOwnEncoding(*f, ft);
+  f->FImpl->Hb = MakeShaperFont(blob, index, f->UnitsPerEm, ownEncoding);
+  f->FImpl->OwnEncoding = ownEncoding;
+  ReadFaceMetrics(*f, ft);
+  if (!f->SymbolCmap) MakeCoverage(*f, ownEncoding);
   cache[key] = f;
   return f;
 }
@@ -1194,19 +1224,8 @@ hb_font_t* ShaperFont(const TFontFace& F) {
   const TFontFaceImpl& impl = *F.Impl();
   hb_font_t* shared = impl.OwnEncoding ? hb_font_get_parent(impl.Hb) : impl.Hb;
   hb_blob_t* blob = hb_face_reference_blob(hb_font_get_face(shared));
-  hb_face_t* face = hb_face_create(blob, static_cast<unsigned>(F.Index) & 0xFFFF);
+  hb_font_t* font = MakeShaperFont(blob, F.Index, F.UnitsPerEm, impl.OwnEncoding);
   hb_blob_destroy(blob);
-  hb_font_t* font = hb_font_create(face);
-  hb_face_destroy(face);
-  if (F.Index >> 16) hb_font_set_var_named_instance(font, static_cast<unsigned>(F.Index >> 16) - 1);
-  hb_font_set_scale(font, F.UnitsPerEm, F.UnitsPerEm);
-  hb_ot_font_set_funcs(font);
-  if (impl.OwnEncoding) {
-    hb_font_t* sub = hb_font_create_sub_font(font);
-    hb_font_set_funcs(sub, OwnEncodingFuncs(), nullptr, nullptr);
-    hb_font_destroy(font);
-    font = sub;
-  }
   mine.Fonts.emplace_back(&F, font);
   return font;
 }
