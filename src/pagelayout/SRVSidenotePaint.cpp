@@ -168,116 +168,24 @@ void TSViroZereEdit::DrawSideNotesAtRV(TCustomRVData* RVData, TRVStyle*, bool Dr
   } restore{this, FDrawnNote, FDrawnNoteParentEditor};
   FDrawnNoteParentEditor = ReferenceEditor;
 
-  const TRect L = PageRect;  // the canvas works in logical pixels already
-  TCustomRVItemInfo* caretNote = nullptr;
-  if (FActiveEditor && !FActiveEditor->GetOptions().Contains(rvoShowSpecialCharacters)) {
-    TCustomViroZereEdit* top = FActiveEditor->GetTopLevelEditor();
-    const int cur = top ? top->GetCurItemNo() : -1;
-    if (cur >= 0 && cur < top->GetItemCount()) caretNote = SRVAsSidenote(top->GetRVData()->GetItem(cur));
-  }
-  const bool showSpecial = FViroZereEdit && FViroZereEdit->GetOptions().Contains(rvoShowSpecialCharacters);
-  const bool printingState = FState.Contains(srvs_Printing);
-
-  auto drawOne = [&](TRVSidenoteItemInfo* N) {
-    auto* r = dynamic_cast<TSRVSideNoteInfo*>(GetNoteRecord(N, false));
-    if (!r) {
-      // A box met first here (one of a band's variant just loaded) is measured and placed for
-      // this page, in its band.
-      r = static_cast<TSRVSideNoteInfo*>(GetNoteRecord(N, true));
-      r->PageNo = PageNo;
-      UpdateNoteEx2(N, false);
-      r->IsHeader = IsHeader;
-      r->IsFooter = IsFooter;
-      CalculateSideNotePosition(N);
-    }
-    FDrawnNote = N;
-    FBackgroundDrawState->SideNote = N;
-    if (FBackgroundDrawStateLimit && !FBackgroundDrawStateLimit->ShouldDrawSidenote()) return;
-    const bool open = N == FCurrentNote && FRVNote;
-    if (Printing || !open) {
-      if (N->BoxPosition.PositionInText != PositionInText) return;
-    } else if (PositionInText != rvpitAboveText) {
-      return;
-    }
-    if (Printing && !IsHeader && !IsFooter && !NoteItemInPrintRange(N)) return;
-
-    TCustomViroZereEdit* E = open ? FRVNote : RVNPaint;
-    if (!open) LoadNoteIntoEditor(RVNPaint, N, true, true);
-    struct TGiveBack {
-      TSViroZereEdit* S;
-      TCustomViroZereEdit* E;
-      TCustomRVItemInfo* N;
-      ~TGiveBack() {
-        if (E == S->RVNPaint) S->GiveBackNoteItems(E, N);
-      }
-    } giveBack{this, E, N};
-
-    // A box of a repeated heading row goes down with the row, unless it keeps its place on the page.
-    const int rowOffY = GoesWithRow(N->BoxPosition) ? HeaderOffY : 0;
-    TRect rect, item;
-    GetRectNote(N, PageNo, rect, item, HeaderOffY != 0);
-    TRect X = rect;
-    SRVShiftRect(X, -OffX, -OffY + rowOffY);
-    TRect D(X.Left, X.Top, X.Right + 1, X.Bottom + 1);
-    // A box of a fixed height lower than its text lets the text run on below it: none of it is cut.
-    D.Bottom = std::max(D.Bottom, X.Top + r->VOffs + E->GetDocumentHeight() + 1);
-    bool clip;
-    switch (FClipFloatingObjects) {
-      case srvcfoAlways: clip = true; break;
-      case srvcfoNever: clip = false; break;
-      case srvcfoOtherPages: clip = PageNo == Pages.CurrentPage; break;
-      default: clip = !showSpecial; break;
-    }
-    if (printingState) clip = false;
-    if (clip) {
-      D = TRect(std::max(D.Left, L.Left), std::max(D.Top, L.Top), std::min(D.Right, L.Right),
-                std::min(D.Bottom, L.Bottom));
-      if (D.IsEmpty()) D = TRect(0, 0, 0, 0);
-    }
-
-    TRVStyle* st = N->GetDocument()->GetRVStyle();
-    TRVGraphicInterface* gi = st ? st->GetGraphicInterface() : nullptr;
-    {
-      // The canvas is clipped to the box (or its part on the page) while it is painted.
-      struct TClipGuard {
-        TRVGraphicInterface* GI;
-        TCanvas* C;
-        HRGN Rgn = nullptr;
-        bool Valid = false;
-        ~TClipGuard() {
-          if (GI) GI->RestoreClipRgn(C, Rgn, Valid);
-        }
-      } clipGuard{gi, ACanvas};
-      if (gi) {
-        gi->GetClipRgn(ACanvas, clipGuard.Rgn, clipGuard.Valid);
-        gi->IntersectClipRect(ACanvas, D.Left, D.Top, D.Right, D.Bottom);
-      }
-      TRect I = N->BoxProperties.GetInternalRect(X, st);
-      TRect bg = I;
-      N->BoxProperties.Background.PrepareDraw(bg, st);
-      N->BoxProperties.Background.Draw(bg, ACanvas, Printing, rvcmColor, gi, true);
-      PaintNoteBody(E, ACanvas, X.Left, X.Top + r->VOffs, ForMetafile, UseWordPainters, Printing);
-      N->BoxProperties.Border.Draw(I, ACanvas, st, gi, rvcmColor);
-    }
-    const TColor lineColor = RVNPaint->GetStyle() ? RVNPaint->GetStyle()->FloatingLineColor : clNone;
-    if (open && N->BoxProperties.Border.GetTotalWidth() <= 0 && !printingState && lineColor != clNone) {
-      ACanvas->Pen().SetStyle(psSolid);
-      ACanvas->Pen().SetColor(lineColor);
-      ACanvas->Brush().SetStyle(bsClear);
-      ACanvas->Rectangle(X.Left, X.Top, X.Right + 1, X.Bottom + 1);
-    }
-    if (!printingState && lineColor != clNone && (open || N == caretNote || showSpecial)) {
-      TRect m = item;
-      SRVShiftRect(m, -OffX, -OffY + HeaderOffY);
-      ACanvas->Pen().SetStyle(psSolid);
-      ACanvas->Pen().SetColor(lineColor);
-      DrawLineBetweenRects(m.Left, m.Top, m.Width(), m.Height(), X.Left, X.Top, X.Width(), X.Height(), ACanvas, gi);
-    }
-  };
-
+  const TSideNotePass pass{ACanvas,
+                           PageNo,
+                           PositionInText,
+                           OffY,
+                           OffX,
+                           HeaderOffY,
+                           IsHeader,
+                           IsFooter,
+                           ForMetafile,
+                           UseWordPainters,
+                           Printing,
+                           PageRect,  // the canvas works in logical pixels already
+                           CaretSideNote(),
+                           FViroZereEdit && FViroZereEdit->GetOptions().Contains(rvoShowSpecialCharacters),
+                           FState.Contains(srvs_Printing)};
   if (DrawAllInRVData) {
     VisitAll(RVData, [&](TCustomRVItemInfo* it) {
-      if (TRVSidenoteItemInfo* n = SRVAsSidenote(it)) drawOne(n);
+      if (TRVSidenoteItemInfo* n = SRVAsSidenote(it)) DrawSideNote(n, pass);
     });
     return;
   }
@@ -291,7 +199,129 @@ void TSViroZereEdit::DrawSideNotesAtRV(TCustomRVData* RVData, TRVStyle*, bool Dr
     auto* note = dynamic_cast<TCustomRVNoteItemInfo*>(list->Items(i));
     if (!note || (note->Hidden && !hidden)) continue;
     started = true;
-    if (TRVSidenoteItemInfo* n = SRVAsSidenote(note)) drawOne(n);
+    if (TRVSidenoteItemInfo* n = SRVAsSidenote(note)) DrawSideNote(n, pass);
     if (note == EndNote) break;
+  }
+}
+
+TCustomRVItemInfo* TSViroZereEdit::CaretSideNote() const {
+  if (!FActiveEditor || FActiveEditor->GetOptions().Contains(rvoShowSpecialCharacters)) return nullptr;
+  TCustomViroZereEdit* top = FActiveEditor->GetTopLevelEditor();
+  const int cur = top ? top->GetCurItemNo() : -1;
+  return cur >= 0 && cur < top->GetItemCount() ? SRVAsSidenote(top->GetRVData()->GetItem(cur)) : nullptr;
+}
+
+void TSViroZereEdit::DrawSideNote(TRVSidenoteItemInfo* N, const TSideNotePass& P) {
+  TSRVSideNoteInfo* r = PlacedSideNoteRecord(N, P);
+  FDrawnNote = N;
+  FBackgroundDrawState->SideNote = N;
+  if (FBackgroundDrawStateLimit && !FBackgroundDrawStateLimit->ShouldDrawSidenote()) return;
+  const bool open = N == FCurrentNote && FRVNote;
+  if (!SideNoteInPass(N, open, P)) return;
+
+  TCustomViroZereEdit* E = open ? FRVNote : RVNPaint;
+  if (!open) LoadNoteIntoEditor(RVNPaint, N, true, true);
+  struct TGiveBack {
+    TSViroZereEdit* S;
+    TCustomViroZereEdit* E;
+    TCustomRVItemInfo* N;
+    ~TGiveBack() {
+      if (E == S->RVNPaint) S->GiveBackNoteItems(E, N);
+    }
+  } giveBack{this, E, N};
+
+  // A box of a repeated heading row goes down with the row, unless it keeps its place on the page.
+  const int rowOffY = srvsidenotepaint_detail::GoesWithRow(N->BoxPosition) ? P.HeaderOffY : 0;
+  TRect rect, item;
+  GetRectNote(N, P.PageNo, rect, item, P.HeaderOffY != 0);
+  TRect X = rect;
+  SRVShiftRect(X, -P.OffX, -P.OffY + rowOffY);
+  TRect D(X.Left, X.Top, X.Right + 1, X.Bottom + 1);
+  // A box of a fixed height lower than its text lets the text run on below it: none of it is cut.
+  D.Bottom = std::max(D.Bottom, X.Top + r->VOffs + E->GetDocumentHeight() + 1);
+  if (ClipsSideNotes(P.PageNo, P.ShowSpecial) && !P.PrintingState) {
+    const TRect& L = P.PageRect;
+    D = TRect(std::max(D.Left, L.Left), std::max(D.Top, L.Top), std::min(D.Right, L.Right),
+              std::min(D.Bottom, L.Bottom));
+    if (D.IsEmpty()) D = TRect(0, 0, 0, 0);
+  }
+  PaintSideNoteBox(N, E, X, D, r->VOffs, P);
+  DrawSideNoteLines(N, open, X, item, P);
+}
+
+TSRVSideNoteInfo* TSViroZereEdit::PlacedSideNoteRecord(TRVSidenoteItemInfo* N, const TSideNotePass& P) {
+  if (auto* r = dynamic_cast<TSRVSideNoteInfo*>(GetNoteRecord(N, false))) return r;
+  auto* r = static_cast<TSRVSideNoteInfo*>(GetNoteRecord(N, true));
+  r->PageNo = P.PageNo;
+  UpdateNoteEx2(N, false);
+  r->IsHeader = P.IsHeader;
+  r->IsFooter = P.IsFooter;
+  CalculateSideNotePosition(N);
+  return r;
+}
+
+bool TSViroZereEdit::SideNoteInPass(TRVSidenoteItemInfo* N, bool Open, const TSideNotePass& P) {
+  if (P.Printing || !Open) {
+    if (N->BoxPosition.PositionInText != P.PositionInText) return false;
+  } else if (P.PositionInText != rvpitAboveText) {
+    return false;
+  }
+  return !P.Printing || P.IsHeader || P.IsFooter || NoteItemInPrintRange(N);
+}
+
+bool TSViroZereEdit::ClipsSideNotes(int PageNo, bool ShowSpecial) const {
+  switch (FClipFloatingObjects) {
+    case srvcfoAlways: return true;
+    case srvcfoNever: return false;
+    case srvcfoOtherPages: return PageNo == Pages.CurrentPage;
+    default: return !ShowSpecial;
+  }
+}
+
+void TSViroZereEdit::PaintSideNoteBox(TRVSidenoteItemInfo* N, TCustomViroZereEdit* E, const TRect& X, const TRect& Clip,
+                                      int VOffs, const TSideNotePass& P) {
+  TRVStyle* st = N->GetDocument()->GetRVStyle();
+  TRVGraphicInterface* gi = st ? st->GetGraphicInterface() : nullptr;
+  // The canvas is clipped to the box (or its part on the page) while it is painted.
+  struct TClipGuard {
+    TRVGraphicInterface* GI;
+    TCanvas* C;
+    HRGN Rgn = nullptr;
+    bool Valid = false;
+    ~TClipGuard() {
+      if (GI) GI->RestoreClipRgn(C, Rgn, Valid);
+    }
+  } clipGuard{gi, P.Canvas};
+  if (gi) {
+    gi->GetClipRgn(P.Canvas, clipGuard.Rgn, clipGuard.Valid);
+    gi->IntersectClipRect(P.Canvas, Clip.Left, Clip.Top, Clip.Right, Clip.Bottom);
+  }
+  TRect I = N->BoxProperties.GetInternalRect(X, st);
+  TRect bg = I;
+  N->BoxProperties.Background.PrepareDraw(bg, st);
+  N->BoxProperties.Background.Draw(bg, P.Canvas, P.Printing, rvcmColor, gi, true);
+  PaintNoteBody(E, P.Canvas, X.Left, X.Top + VOffs, P.ForMetafile, P.UseWordPainters, P.Printing);
+  N->BoxProperties.Border.Draw(I, P.Canvas, st, gi, rvcmColor);
+}
+
+void TSViroZereEdit::DrawSideNoteLines(TRVSidenoteItemInfo* N, bool Open, const TRect& X, const TRect& Item,
+                                       const TSideNotePass& P) {
+  const TColor lineColor = RVNPaint->GetStyle() ? RVNPaint->GetStyle()->FloatingLineColor : clNone;
+  if (P.PrintingState || lineColor == clNone) return;
+  TCanvas* c = P.Canvas;
+  if (Open && N->BoxProperties.Border.GetTotalWidth() <= 0) {
+    c->Pen().SetStyle(psSolid);
+    c->Pen().SetColor(lineColor);
+    c->Brush().SetStyle(bsClear);
+    c->Rectangle(X.Left, X.Top, X.Right + 1, X.Bottom + 1);
+  }
+  if (Open || N == P.CaretNote || P.ShowSpecial) {
+    TRect m = Item;
+    SRVShiftRect(m, -P.OffX, -P.OffY + P.HeaderOffY);
+    c->Pen().SetStyle(psSolid);
+    c->Pen().SetColor(lineColor);
+    TRVStyle* st = N->GetDocument()->GetRVStyle();
+    DrawLineBetweenRects(m.Left, m.Top, m.Width(), m.Height(), X.Left, X.Top, X.Width(), X.Height(), c,
+                         st ? st->GetGraphicInterface() : nullptr);
   }
 }

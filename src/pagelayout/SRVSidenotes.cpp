@@ -157,7 +157,6 @@ TSRVViroZereEditType TSViroZereEdit::BoxBand(TCustomRVItemInfo* SideNote) {
 }
 
 bool TSViroZereEdit::GetItemsCoords(TCustomRVItemInfo* SideNote, TRect& vRefCoords, int vPageNo, TRect& vItemCoords) {
-  using namespace srvsidenotes_detail;
   TRVSidenoteItemInfo* n = SRVAsSidenote(SideNote);
   if (!n) return false;
   auto* r = static_cast<TSRVSideNoteInfo*>(GetNoteRecord(n, true));
@@ -165,136 +164,140 @@ bool TSViroZereEdit::GetItemsCoords(TCustomRVItemInfo* SideNote, TRect& vRefCoor
   // row repeated on a later page, are drawn from each page's own margin.
   const int RP = std::max(1, r->PageNo);
   const int P = vPageNo >= 1 ? vPageNo : RP;
-  const TRVBoxPosition& pos = n->BoxPosition;
-  const int pw = Pages.FPageWidth100Pix, ph = Pages.FPageHeight100Pix;
-  const int lm = Pages.GetLeftMargin100Pix(P), rm = Pages.GetRightMargin100Pix(P);
+  const TBoxMarker marker = BoxMarker(n, RP, P);
+  AnchorExtents(n->BoxPosition, P, marker, vRefCoords);
+  vItemCoords = marker.Item;
+  return true;
+}
 
-  // The marker: its draw item in page coordinates (for a note of the main document or of a table's
-  // cell in it, at any depth: the cell's draw items stand at the cell's origin in the document).
-  TRect marker{0, 0, 0, 0};
-  TRect line{0, 0, 0, 0}, para{0, 0, 0, 0};
-  // A box laid out in its table cell: the cell's rectangle and its text area on the page.
-  TRect cell{0, 0, 0, 0}, content{0, 0, 0, 0};
-  bool inCell = false;
-  // The document holding the marker: the main document or, for a box of the header or footer, the
-  // band's editor, each with where its text stands on the page.
-  TCustomViroZereEdit* owner = BoxOwner(n);
-  TCustomRVFormattedData* main = owner ? static_cast<TCustomRVFormattedData*>(owner->GetRVData()) : nullptr;
-  int textDy = 0;
-  const TSRVViroZereEditType band = BoxBand(n);
-  if (owner && owner == FViroZereEdit) {
-    textDy = Pages.GetHeaderOffs(RP) -
+TCustomRVFormattedData* TSViroZereEdit::MarkerDocument(TRVSidenoteItemInfo* N, int RP, int P, int& TextDy) {
+  TCustomViroZereEdit* owner = srvsidenotes_detail::BoxOwner(N);
+  if (!owner) return nullptr;
+  const TSRVViroZereEditType band = BoxBand(N);
+  if (owner == FViroZereEdit) {
+    TextDy = Pages.GetHeaderOffs(RP) -
              (RP <= Pages.MadePageCount() ? Pages.Records[static_cast<std::size_t>(RP - 1)].Band.Top : 0);
   } else if (band == srvrveHeader) {
-    textDy = GetHeaderY100Pix() - owner->GetTopMargin();
+    TextDy = GetHeaderY100Pix() - owner->GetTopMargin();
   } else if (band == srvrveFooter) {
     const int fh = std::min(GetFooterOffs(P), owner->GetDocumentHeight() + GetFooterY100Pix() - owner->GetTopMargin() -
                                                   owner->GetBottomMargin());
-    textDy = ph - fh - owner->GetTopMargin();
+    TextDy = Pages.FPageHeight100Pix - fh - owner->GetTopMargin();
   } else {
-    main = nullptr;
+    return nullptr;
   }
-  TCustomRVFormattedData* holder = main ? n->GetParentRVData()->AsFormattedData() : nullptr;
-  if (holder && holder->DrawItems && n->DrawItemNo >= 0 && n->DrawItemNo < holder->DrawItems->Count()) {
-    const TRVDrawLines& D = *holder->DrawItems;
-    int ox = 0, oy = 0;
-    if (holder != main) holder->GetOriginEx(ox, oy);
-    const int dx = Pages.GetLeftMargin100Pix(P) - owner->GetLeftMargin() + ox;
-    const int dy = textDy + oy;
-    auto* c = pos.RelativeToCell ? dynamic_cast<TRVTableCellData*>(holder->GetSourceRVData()) : nullptr;
-    if (TRVTableItemInfo* table = c ? c->GetTable() : nullptr) {
-      inCell = true;
-      // The cell's text area: the cell's own origin, also while its editor holds its items (the
-      // editor's document begins at the cell's edge, its padding before the text).
-      int cx = ox, cy = oy;
-      if (holder != c) c->GetOriginEx(cx, cy);
-      const int left = dx + cx - ox, top = dy + cy - oy - c->GetExtraVOffs();
-      content = TRect(left, top, left + c->GetWidth(), top + c->GetHeight());
-      cell = TRect(left - table->GetDevHPadding(), top - table->GetDevVPadding(), 0, 0);
-      cell.Right = cell.Left + c->FWidth;
-      cell.Bottom = cell.Top + c->FHeight;
-    }
-    auto toPage = [&](int i) {
-      const TRVDrawLineInfo* d = D[i];
-      return TRect(d->Left + dx, d->Top + dy, d->Left + d->Width + dx, d->Top + d->Height + dy);
-    };
-    const int di = n->DrawItemNo;
-    marker = toPage(di);
-    int a = di, b = di;
-    while (a > 0 && !D[a]->FromNewLine) --a;
-    while (b + 1 < D.Count() && !D[b + 1]->FromNewLine) ++b;
-    // A line at least some height high (one that holds a box set in it) has four fifths of it above
-    // its baseline and the rest below, whatever the text standing on it.
-    auto lineOf = [&](int From, int To) {
-      TRect r = toPage(From);
-      for (int i = From; i <= To; ++i) UnionRect(r, toPage(i));
-      TRVStyle* st = holder->GetRVStyle();
-      const TParaInfo* p = st->ParaStyles()->Items(holder->GetDisplayedParaNo(D[From]->ItemNo));
-      if (p->LineSpacingType == rvlsLineHeightAtLeast) {
-        const int h = static_cast<int>(st->GetAsPixels(p->LineSpacing));
-        const int above = SRVRound(h * 0.8), base = D[From]->BaseLine + dy;
-        r.Top = std::min(r.Top, base - above);
-        r.Bottom = std::max(r.Bottom, base + h - above);
-      }
-      return r;
-    };
-    line = lineOf(a, b);
-    int pa = a, pb = b;
-    while (pa > 0 && !(D[pa]->FromNewLine && holder->IsParaStart(D[pa]->ItemNo) && D[pa - 1]->ItemNo != D[pa]->ItemNo))
-      --pa;
-    while (pb + 1 < D.Count() &&
-           !(D[pb + 1]->FromNewLine && holder->IsParaStart(D[pb + 1]->ItemNo) && D[pb]->ItemNo != D[pb + 1]->ItemNo))
-      ++pb;
-    para = toPage(pa);
-    for (int i = pa; i <= pb; ++i) UnionRect(para, toPage(i));
-    int firstEnd = pa;
-    while (firstEnd + 1 <= pb && !D[firstEnd + 1]->FromNewLine) ++firstEnd;
-    para.Top = std::min(para.Top, lineOf(pa, firstEnd).Top);
-  }
+  return static_cast<TCustomRVFormattedData*>(owner->GetRVData());
+}
 
-  switch (pos.HorizontalAnchor) {
-    case rvhanCharacter:
-      vRefCoords.Left = marker.Left;
-      vRefCoords.Right = marker.Right;
-      break;
-    case rvhanPage: vRefCoords.Left = 0, vRefCoords.Right = pw; break;
-    case rvhanMainTextArea: vRefCoords.Left = lm, vRefCoords.Right = pw - rm; break;
-    case rvhanLeftMargin: vRefCoords.Left = 0, vRefCoords.Right = lm; break;
-    case rvhanRightMargin: vRefCoords.Left = pw - rm, vRefCoords.Right = pw; break;
+TSViroZereEdit::TBoxMarker TSViroZereEdit::BoxMarker(TRVSidenoteItemInfo* N, int RP, int P) {
+  TBoxMarker m;
+  // The marker's draw item in page coordinates (for a note of the main document or of a table's
+  // cell in it, at any depth: the cell's draw items stand at the cell's origin in the document).
+  int textDy = 0;
+  TCustomRVFormattedData* main = MarkerDocument(N, RP, P, textDy);
+  TCustomRVFormattedData* holder = main ? N->GetParentRVData()->AsFormattedData() : nullptr;
+  if (!holder || !holder->DrawItems || N->DrawItemNo < 0 || N->DrawItemNo >= holder->DrawItems->Count()) return m;
+  int ox = 0, oy = 0;
+  if (holder != main) holder->GetOriginEx(ox, oy);
+  const int dx = Pages.GetLeftMargin100Pix(P) - srvsidenotes_detail::BoxOwner(N)->GetLeftMargin() + ox;
+  const int dy = textDy + oy;
+  if (N->BoxPosition.RelativeToCell)
+    if (auto* c = dynamic_cast<TRVTableCellData*>(holder->GetSourceRVData())) MarkerCell(c, holder, dx, dy, ox, oy, m);
+  MarkerLines(holder, N->DrawItemNo, dx, dy, m);
+  return m;
+}
+
+void TSViroZereEdit::MarkerCell(TRVTableCellData* C, TCustomRVFormattedData* Holder, int Dx, int Dy, int Ox, int Oy,
+                                TBoxMarker& M) {
+  TRVTableItemInfo* table = C->GetTable();
+  if (!table) return;
+  M.InCell = true;
+  // The cell's text area: the cell's own origin, also while its editor holds its items (the
+  // editor's document begins at the cell's edge, its padding before the text).
+  int cx = Ox, cy = Oy;
+  if (Holder != C) C->GetOriginEx(cx, cy);
+  const int left = Dx + cx - Ox, top = Dy + cy - Oy - C->GetExtraVOffs();
+  M.Content = TRect(left, top, left + C->GetWidth(), top + C->GetHeight());
+  M.Cell = TRect(left - table->GetDevHPadding(), top - table->GetDevVPadding(), 0, 0);
+  M.Cell.Right = M.Cell.Left + C->FWidth;
+  M.Cell.Bottom = M.Cell.Top + C->FHeight;
+}
+
+void TSViroZereEdit::MarkerLines(TCustomRVFormattedData* Holder, int DrawItemNo, int Dx, int Dy, TBoxMarker& M) {
+  using srvsidenotes_detail::UnionRect;
+  const TRVDrawLines& D = *Holder->DrawItems;
+  auto toPage = [&](int i) {
+    const TRVDrawLineInfo* d = D[i];
+    return TRect(d->Left + Dx, d->Top + Dy, d->Left + d->Width + Dx, d->Top + d->Height + Dy);
+  };
+  M.Item = toPage(DrawItemNo);
+  int a = DrawItemNo, b = DrawItemNo;
+  while (a > 0 && !D[a]->FromNewLine) --a;
+  while (b + 1 < D.Count() && !D[b + 1]->FromNewLine) ++b;
+  // A line at least some height high (one that holds a box set in it) has four fifths of it above
+  // its baseline and the rest below, whatever the text standing on it.
+  auto lineOf = [&](int From, int To) {
+    TRect r = toPage(From);
+    for (int i = From; i <= To; ++i) UnionRect(r, toPage(i));
+    TRVStyle* st = Holder->GetRVStyle();
+    const TParaInfo* p = st->ParaStyles()->Items(Holder->GetDisplayedParaNo(D[From]->ItemNo));
+    if (p->LineSpacingType == rvlsLineHeightAtLeast) {
+      const int h = static_cast<int>(st->GetAsPixels(p->LineSpacing));
+      const int above = SRVRound(h * 0.8), base = D[From]->BaseLine + Dy;
+      r.Top = std::min(r.Top, base - above);
+      r.Bottom = std::max(r.Bottom, base + h - above);
+    }
+    return r;
+  };
+  M.Line = lineOf(a, b);
+  int pa = a, pb = b;
+  while (pa > 0 && !(D[pa]->FromNewLine && Holder->IsParaStart(D[pa]->ItemNo) && D[pa - 1]->ItemNo != D[pa]->ItemNo))
+    --pa;
+  while (pb + 1 < D.Count() &&
+         !(D[pb + 1]->FromNewLine && Holder->IsParaStart(D[pb + 1]->ItemNo) && D[pb]->ItemNo != D[pb + 1]->ItemNo))
+    ++pb;
+  M.Para = toPage(pa);
+  for (int i = pa; i <= pb; ++i) UnionRect(M.Para, toPage(i));
+  int firstEnd = pa;
+  while (firstEnd + 1 <= pb && !D[firstEnd + 1]->FromNewLine) ++firstEnd;
+  M.Para.Top = std::min(M.Para.Top, lineOf(pa, firstEnd).Top);
+}
+
+void TSViroZereEdit::AnchorExtents(const TRVBoxPosition& Pos, int P, const TBoxMarker& M, TRect& Ref) {
+  const int pw = Pages.FPageWidth100Pix, ph = Pages.FPageHeight100Pix;
+  const int lm = Pages.GetLeftMargin100Pix(P), rm = Pages.GetRightMargin100Pix(P);
+  switch (Pos.HorizontalAnchor) {
+    case rvhanCharacter: Ref = M.Item; break;
+    case rvhanPage: Ref.Left = 0, Ref.Right = pw; break;
+    case rvhanMainTextArea: Ref.Left = lm, Ref.Right = pw - rm; break;
+    case rvhanLeftMargin: Ref.Left = 0, Ref.Right = lm; break;
+    case rvhanRightMargin: Ref.Left = pw - rm, Ref.Right = pw; break;
     case rvhanInnerMargin:
       if (P % 2 == 1)
-        vRefCoords.Left = 0, vRefCoords.Right = lm;
+        Ref.Left = 0, Ref.Right = lm;
       else
-        vRefCoords.Left = pw - rm, vRefCoords.Right = pw;
+        Ref.Left = pw - rm, Ref.Right = pw;
       break;
     case rvhanOuterMargin:
       if (P % 2 == 0)
-        vRefCoords.Left = 0, vRefCoords.Right = lm;
+        Ref.Left = 0, Ref.Right = lm;
       else
-        vRefCoords.Left = pw - rm, vRefCoords.Right = pw;
+        Ref.Left = pw - rm, Ref.Right = pw;
       break;
   }
-  if (pos.HorizontalAnchor == rvhanCharacter) {
-    vRefCoords.Top = marker.Top;
-    vRefCoords.Bottom = marker.Bottom;
-  }
-  switch (pos.VerticalAnchor) {
-    case rvvanLine: vRefCoords.Top = line.Top, vRefCoords.Bottom = line.Bottom; break;
-    case rvvanParagraph: vRefCoords.Top = para.Top, vRefCoords.Bottom = para.Bottom; break;
-    case rvvanPage: vRefCoords.Top = 0, vRefCoords.Bottom = ph; break;
-    case rvvanMainTextArea:
-      vRefCoords.Top = Pages.GetHeaderOffs(P), vRefCoords.Bottom = ph - Pages.GetFooterOffs(P);
-      break;
-    case rvvanTopMargin: vRefCoords.Top = 0, vRefCoords.Bottom = Pages.FTopMargin100Pix; break;
-    case rvvanBottomMargin: vRefCoords.Top = ph - Pages.FBottomMargin100Pix, vRefCoords.Bottom = ph; break;
+  switch (Pos.VerticalAnchor) {
+    case rvvanLine: Ref.Top = M.Line.Top, Ref.Bottom = M.Line.Bottom; break;
+    case rvvanParagraph: Ref.Top = M.Para.Top, Ref.Bottom = M.Para.Bottom; break;
+    case rvvanPage: Ref.Top = 0, Ref.Bottom = ph; break;
+    case rvvanMainTextArea: Ref.Top = Pages.GetHeaderOffs(P), Ref.Bottom = ph - Pages.GetFooterOffs(P); break;
+    case rvvanTopMargin: Ref.Top = 0, Ref.Bottom = Pages.FTopMargin100Pix; break;
+    case rvvanBottomMargin: Ref.Top = ph - Pages.FBottomMargin100Pix, Ref.Bottom = ph; break;
   }
   // In its cell, the cell, its text area and its padding stand for the page, its text area and its
   // margins.
   int a = 0, b = 0;
-  if (inCell && CellReferenceH(pos, cell, content, P % 2 == 1, a, b)) vRefCoords.Left = a, vRefCoords.Right = b;
-  if (inCell && CellReferenceV(pos, cell, content, a, b)) vRefCoords.Top = a, vRefCoords.Bottom = b;
-  vItemCoords = marker;
-  return true;
+  if (M.InCell && CellReferenceH(Pos, M.Cell, M.Content, P % 2 == 1, a, b)) Ref.Left = a, Ref.Right = b;
+  if (M.InCell && CellReferenceV(Pos, M.Cell, M.Content, a, b)) Ref.Top = a, Ref.Bottom = b;
 }
 
 void TSViroZereEdit::CalculateSideNotePositionH(TCustomRVItemInfo* SideNote, const TRect& vRefCoords, TRect& vCoords) {

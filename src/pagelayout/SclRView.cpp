@@ -96,12 +96,29 @@ TSViroZereEdit::TSViroZereEdit(TComponent* AOwner) : TCustomRVControl(AOwner) {
 }
 
 void TSViroZereEdit::MakeParts() {
-  // 0. The handler lists, which every part may call (also as it goes when a later one fails).
+  MakeHandlerLists();
+  MakeControlState();
+  MakeScrollBarPanels();
+  MakePropertyObjects();
+  MakeButtonBars();
+  // Colour and size.
+  SetColor(static_cast<TColor>(0x99A8AC));
+  SetBounds(GetLeft(), GetTop(), 300, 300);
+  ApplyScrollBarPanels();
+  MakeInnerEditors();
+  BindInnerEditors();
+}
+
+void TSViroZereEdit::MakeHandlerLists() {
+  // The handler lists, which every part may call (also as it goes when a later one fails).
   for (auto* l : {&FChangeActiveEditorHandlers, &FHScrollHandlers, &FVScrollHandlers, &FZoomChangedHandlers,
                   &FCaretMoveHandlers, &FBiDiModeChangedHandlers, &FResizeCellHandlers, &FResizeTableHandlers,
                   &FChangeHandlers, &FPageCountChangedHandlers})
     *l = std::make_unique<TRVEventHandlerList>();
-  // 1. The control, the bridge, cleared state and references.
+}
+
+void TSViroZereEdit::MakeControlState() {
+  // The control, the bridge, cleared state and references.
   TControlStyle cs = GetControlStyle();
   // Pannable: a wheel-button press starts panning (scrolling through the bars).
   cs.Include(csOpaque).Include(csReplicatable).Include(csPannable);
@@ -109,19 +126,19 @@ void TSViroZereEdit::MakeParts() {
   FRVSRVInterfaceObject = std::make_shared<TRVSRVInterface>(this);
   FState.Clear();
   FState.Include(srvs_CanCallOnChange);
-  // 2. Search window, checkpoint, printed range (initialised above); the format canvas.
+  // Search window, checkpoint, printed range (initialised above); the format canvas.
   FFormatDC = CreateCompatibleDC(nullptr);
   FFormatCanvas = std::make_unique<TCanvas>(FFormatDC);
   FCaretBlinkTime = SystemCaretBlinkTime();
-  // 3. Cursors and the table icon.
+  // Cursors and the table icon.
   RegisterCursors();
   TableImg = MakeTableIcon().release();
-  // 4. State.
+  // State.
   for (TSRVState s : {srvs_CanZoomMode, srvs_CanUpdateMargin, srvs_CanCalculatePage, srvs_CanRefreshData,
                       srvs_CanUpdatePosition, srvs_UseDrawHyperlinksEvent, srvs_CanUpdate, srvs_PosCaret,
                       srvs_CanScrollToCaret, srvs_CaretVisible})
     FState.Include(s);
-  // 5. Units, margin mode, hints, cursor, caret rectangles: field initialisers. 6. Per-page arrays.
+  // Units, margin mode, hints, cursor, caret rectangles: field initialisers. Per-page arrays.
   Pages.PageZoomPercent.assign(100, 0.0f);
   Pages.PageZoomPercent[0] = 100;
   for (auto* a : {&PageNoteStart, &PageNoteEnd}) a->assign(100, nullptr);
@@ -130,7 +147,10 @@ void TSViroZereEdit::MakeParts() {
   RControls.resize(30);
   SetCursor(-4);  // the I-beam
   InitGestures();
-  // 7. The host panel and the strips with the scroll bars.
+}
+
+void TSViroZereEdit::MakeScrollBarPanels() {
+  // The host panel and the strips with the scroll bars.
   Panel = new TPanel(this);
   Panel->SetParent(this);
   Panel->SetCaption(u"");
@@ -153,7 +173,10 @@ void TSViroZereEdit::MakeParts() {
     b->SetTabStop(false);
     b->SetEnabled(false);
   }
-  // 8. Style sheets and property objects.
+}
+
+void TSViroZereEdit::MakePropertyObjects() {
+  // Style sheets and property objects.
   FInternalRVStyle = std::make_unique<TRVStyle>(nullptr);
   FInternalRVStyleHeader = std::make_unique<TRVStyle>(nullptr);
   FInternalRVStyleFooter = std::make_unique<TRVStyle>(nullptr);
@@ -161,7 +184,10 @@ void TSViroZereEdit::MakeParts() {
   FViewProperty = std::make_unique<TSRVViewProperty>(this);
   FLineNumberProperty = std::make_unique<TSRVLineNumberProperty>(this);
   FBackgroundProperty = std::make_unique<TSRVBackgroundProperty>(this);
-  // 9. The button bars.
+}
+
+void TSViroZereEdit::MakeButtonBars() {
+  // The button bars.
   FMenuHButtons = std::make_unique<TSRVButtonCollection>(&NewCollectionItem<TSRVToolButton>, this);
   FMenuVButtons = std::make_unique<TSRVButtonCollection>(&NewCollectionItem<TSRVToolButton>, this);
   FMenuToolBarH = NewSRVToolBar(this);
@@ -180,11 +206,10 @@ void TSViroZereEdit::MakeParts() {
   // The settings hand the editor's buttons to their bars and keep the bars current with them.
   FMenuHorizontal->SetButtons(FMenuHButtons.get());
   FMenuVertical->SetButtons(FMenuVButtons.get());
-  // 10. Colour and size.
-  SetColor(static_cast<TColor>(0x99A8AC));
-  SetBounds(GetLeft(), GetTop(), 300, 300);
-  ApplyScrollBarPanels();
-  // 11. Editors.
+}
+
+void TSViroZereEdit::MakeInnerEditors() {
+  // Editors.
   FInternalRV = CreateInnerEditor(u"RVComponent", FInternalRVStyle.get());
   FInternalRVH = CreateInnerEditor(u"RVHeader", FInternalRVStyleHeader.get());
   FInternalRVF = CreateInnerEditor(u"RVFooter", FInternalRVStyleFooter.get());
@@ -208,7 +233,10 @@ void TSViroZereEdit::MakeParts() {
     e->OnCaretMove = [this](TObject* Sender) { InnerEditorCaretMove(Sender); };
     WatchEdgeKeys(e);
   }
-  // 12. Binding.
+}
+
+void TSViroZereEdit::BindInnerEditors() {
+  // Binding.
   FActiveEditor = FInternalRV;
   SetViroZereEdit(FInternalRV);
   FRVHeader = FInternalRVH;
@@ -216,9 +244,9 @@ void TSViroZereEdit::MakeParts() {
   FActiveEditor = FViroZereEdit;
   FPageNoEditor = 0;
   RefreshMarginUnit();
-  // 13. Ready.
+  // Ready.
   FState.Include(srvs_rvCanFocus).Include(srvs_CanInsert).Exclude(srvs_isLoaded);
-  // 14. Linked style sheets, buffer, tab stop, gestures.
+  // Linked style sheets, buffer, tab stop, gestures.
   SetTabStop(true);
   // The main editor formats at the page's text width from the start.
   RefreshData();

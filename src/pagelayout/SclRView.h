@@ -38,6 +38,9 @@ class TSRVTexts;
 class TCustomRVNoteItemInfo;
 class TRVTableItemInfo;
 class TRVSidenoteItemInfo;
+class TSRVSideNoteInfo;
+class TRVBoxPosition;
+class TRVTableCellData;
 class TSRVDropTarget;
 class TRVItemResizer;
 
@@ -637,6 +640,17 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   // making them stopped partway).
   void MakeParts();
   void ReleaseParts();
+  // MakeParts' steps, in their order: the handler lists every part may call; the control's style,
+  // the bridge, its state, the format canvas, cursors and per-page arrays; the host panel and the
+  // strips with the scroll bars; the style sheets and property objects; the button bars; the inner
+  // editors with their events; the editors bound as main, header and footer.
+  void MakeHandlerLists();
+  void MakeControlState();
+  void MakeScrollBarPanels();
+  void MakePropertyObjects();
+  void MakeButtonBars();
+  void MakeInnerEditors();
+  void BindInnerEditors();
   // Area (buffer coordinates) widened upwards over what the buffer shows above it that no longer
   // holds: a page above it made again or moved, side notes, a page count shown; Whole: the view.
   TRect KeptPartOfView(TRect Area, const TRect& Whole);
@@ -1629,12 +1643,64 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
                      bool UseWordPainters, bool Printing, int FromY = 0, int ToY = -1);
 
   // ==== sidenotes (SRVSidenotes.cpp) ====
+  // Where a box's marker stands on the page (GetItemsCoords): its draw item, its line and its
+  // paragraph, and for a box laid out in its table cell the cell and its text area.
+  struct TBoxMarker {
+    TRect Item{0, 0, 0, 0}, Line{0, 0, 0, 0}, Para{0, 0, 0, 0};
+    TRect Cell{0, 0, 0, 0}, Content{0, 0, 0, 0};
+    bool InCell = false;
+  };
+  // The marker of box N placed for page RP and shown on page P (all empty for a marker outside the
+  // main document and the bands).
+  TBoxMarker BoxMarker(TRVSidenoteItemInfo* N, int RP, int P);
+  // The document whose text holds N's marker: the main document, or the band's editor's for a box
+  // of the header or the footer, with how far below the page's top its text stands; nullptr for any
+  // other.
+  TCustomRVFormattedData* MarkerDocument(TRVSidenoteItemInfo* N, int RP, int P, int& TextDy);
+  // The cell and its text area on the page for a marker in cell C, whose draw items Holder lays out
+  // at (Ox, Oy) in its document, which stands at (Dx, Dy) on the page.
+  static void MarkerCell(TRVTableCellData* C, TCustomRVFormattedData* Holder, int Dx, int Dy, int Ox, int Oy,
+                         TBoxMarker& M);
+  // The marker's draw item, line and paragraph on the page, for draw item DrawItemNo of Holder at
+  // (Dx, Dy).
+  static void MarkerLines(TCustomRVFormattedData* Holder, int DrawItemNo, int Dx, int Dy, TBoxMarker& M);
+  // The extents of the rectangle Pos is relative to on page P, for marker M.
+  void AnchorExtents(const TRVBoxPosition& Pos, int P, const TBoxMarker& M, TRect& Ref);
 
   // ==== sidenote painting (SRVSidenotePaint.cpp) ====
   std::unique_ptr<TSRVBackgroundDrawState> FBackgroundDrawState;
   TSRVBackgroundDrawState* FBackgroundDrawStateLimit = nullptr;
   TCustomViroZereEdit* FDrawnNoteParentEditor = nullptr;
   TSRVClipFloatingObjects FClipFloatingObjects = srvcfoDefault;
+  // What one pass of DrawSideNotesAtRV draws with: its arguments and what it works out once.
+  struct TSideNotePass {
+    TCanvas* Canvas;
+    int PageNo;
+    TRVFloatPositionInText PositionInText;
+    int OffY, OffX, HeaderOffY;
+    bool IsHeader, IsFooter, ForMetafile, UseWordPainters, Printing;
+    TRect PageRect;                // in the canvas's logical pixels
+    TCustomRVItemInfo* CaretNote;  // the box at the caret while special characters are hidden
+    bool ShowSpecial;              // the main editor shows special characters
+    bool PrintingState;            // srvs_Printing is set
+  };
+  // The box at the caret of the active editor's top-level editor, unless it shows special
+  // characters.
+  TCustomRVItemInfo* CaretSideNote() const;
+  // Draws box N when the pass's layer and page take it.
+  void DrawSideNote(TRVSidenoteItemInfo* N, const TSideNotePass& P);
+  // N's record, made, measured and placed for the pass's page when N has none yet (a box of a
+  // band's variant just loaded).
+  TSRVSideNoteInfo* PlacedSideNoteRecord(TRVSidenoteItemInfo* N, const TSideNotePass& P);
+  // Whether the pass's layer holds N (Open: N is the open box) and N is on what is printed.
+  bool SideNoteInPass(TRVSidenoteItemInfo* N, bool Open, const TSideNotePass& P);
+  // Whether boxes are cut at the edge of page PageNo.
+  bool ClipsSideNotes(int PageNo, bool ShowSpecial) const;
+  // The box's background, the body of E and the border, at X on the canvas clipped to Clip.
+  void PaintSideNoteBox(TRVSidenoteItemInfo* N, TCustomViroZereEdit* E, const TRect& X, const TRect& Clip, int VOffs,
+                        const TSideNotePass& P);
+  // The frame of the open box and the line joining a box to its marker at Item.
+  void DrawSideNoteLines(TRVSidenoteItemInfo* N, bool Open, const TRect& X, const TRect& Item, const TSideNotePass& P);
 
   // ==== navigation (SRVNavigation.cpp) ====
   using TSRVItemTest = std::function<bool(TCustomRVData* RVData, int ItemNo)>;
