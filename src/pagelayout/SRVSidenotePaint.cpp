@@ -112,9 +112,10 @@ void TSViroZereEdit::DrawSideNotes(TCanvas* ACanvas, int PageNo, bool ForMetafil
     RVNPaint->SetStyle(ViroZere->GetStyle());
     const std::size_t i = static_cast<std::size_t>(PageNo - 1);
     if (i < PageNoteStart.size() && PageNoteStart[i])
-      DrawSideNotesAtRV(ViroZere->GetRVData(), ViroZere->GetStyle(), false, ViroZere, ForMetafile, 0, false, false,
-                        PositionInText, OffY, OffX, ScaleY, ScaleX, UseWordPainters, Printing, PageRect, PaintRect,
-                        PageNo, ACanvas, PageNoteEnd[i], PageNoteStart[i]);
+      DrawSideNotesAtRV(ViroZere->GetRVData(), ViroZere->GetStyle(), /*DrawAllInRVData=*/false, ViroZere, ForMetafile,
+                        /*HeaderOffY=*/0, /*IsFooter=*/false, /*IsHeader=*/false, PositionInText, OffY, OffX, ScaleY,
+                        ScaleX, UseWordPainters, Printing, PageRect, PaintRect, PageNo, ACanvas, PageNoteEnd[i],
+                        PageNoteStart[i]);
     // The boxes of a table's heading rows drawn again at this page's top stand with them, as far
     // below them as on the table's first page.
     int dy = 0;
@@ -220,7 +221,7 @@ void TSViroZereEdit::DrawSideNote(TRVSidenoteItemInfo* N, const TSideNotePass& P
   if (!SideNoteInPass(N, open, P)) return;
 
   TCustomViroZereEdit* E = open ? FRVNote : RVNPaint;
-  if (!open) LoadNoteIntoEditor(RVNPaint, N, true, true);
+  if (!open) LoadNoteIntoEditor(RVNPaint, N, /*Drain=*/true, /*CanUseStoredFormatting=*/true);
   struct TGiveBack {
     TSViroZereEdit* S;
     TCustomViroZereEdit* E;
@@ -250,10 +251,10 @@ void TSViroZereEdit::DrawSideNote(TRVSidenoteItemInfo* N, const TSideNotePass& P
 }
 
 TSRVSideNoteInfo* TSViroZereEdit::PlacedSideNoteRecord(TRVSidenoteItemInfo* N, const TSideNotePass& P) {
-  if (auto* r = dynamic_cast<TSRVSideNoteInfo*>(GetNoteRecord(N, false))) return r;
-  auto* r = static_cast<TSRVSideNoteInfo*>(GetNoteRecord(N, true));
+  if (auto* r = dynamic_cast<TSRVSideNoteInfo*>(GetNoteRecord(N, /*Create=*/false))) return r;
+  auto* r = static_cast<TSRVSideNoteInfo*>(GetNoteRecord(N, /*Create=*/true));
   r->PageNo = P.PageNo;
-  UpdateNoteEx2(N, false);
+  UpdateNoteEx2(N, /*NoRVNoteFormat=*/false);
   r->IsHeader = P.IsHeader;
   r->IsFooter = P.IsFooter;
   CalculateSideNotePosition(N);
@@ -299,7 +300,7 @@ void TSViroZereEdit::PaintSideNoteBox(TRVSidenoteItemInfo* N, TCustomViroZereEdi
   TRect I = N->BoxProperties.GetInternalRect(X, st);
   TRect bg = I;
   N->BoxProperties.Background.PrepareDraw(bg, st);
-  N->BoxProperties.Background.Draw(bg, P.Canvas, P.Printing, rvcmColor, gi, true);
+  N->BoxProperties.Background.Draw(bg, P.Canvas, P.Printing, rvcmColor, gi, /*UseOpacity=*/true);
   PaintNoteBody(E, P.Canvas, X.Left, X.Top + VOffs, P.ForMetafile, P.UseWordPainters, P.Printing);
   N->BoxProperties.Border.Draw(I, P.Canvas, st, gi, rvcmColor);
 }

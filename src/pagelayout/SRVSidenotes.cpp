@@ -159,7 +159,7 @@ TSRVViroZereEditType TSViroZereEdit::BoxBand(TCustomRVItemInfo* SideNote) {
 bool TSViroZereEdit::GetItemsCoords(TCustomRVItemInfo* SideNote, TRect& vRefCoords, int vPageNo, TRect& vItemCoords) {
   TRVSidenoteItemInfo* n = SRVAsSidenote(SideNote);
   if (!n) return false;
-  auto* r = static_cast<TSRVSideNoteInfo*>(GetNoteRecord(n, true));
+  auto* r = static_cast<TSRVSideNoteInfo*>(GetNoteRecord(n, /*Create=*/true));
   // The page the box was placed for, and the page it is shown on: a band, and a table's heading
   // row repeated on a later page, are drawn from each page's own margin.
   const int RP = std::max(1, r->PageNo);
