@@ -4,7 +4,7 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QTimer>
+#include <QTimerEvent>
 
 #include <sys/resource.h>
 
@@ -34,7 +34,7 @@ namespace {
 // in the handling of its update request, which is passed on from here so that the report follows
 // it at once. A call queued from a paint would run only after the idle work the event loop does
 // first (the commands' update), which comes after the picture was handed over; a paint outside an
-// update request is reported so.
+// update request is reported on a timer all the same.
 class TKeyPaintReporter : public QObject {
  public:
   TKeyPaintReporter(const char* Prefix, QObject* Parent) : QObject(Parent), FPrefix(Prefix) {
@@ -51,7 +51,7 @@ class TKeyPaintReporter : public QObject {
       FPainted = true;
     } else if (E->type() == QEvent::Paint && FKeyAt && !FReporting) {
       FReporting = true;
-      QTimer::singleShot(0, this, [this] { Report(); });
+      FTimer = startTimer(0);
     } else if (E->type() == QEvent::UpdateRequest && FKeyAt && !FReporting && !FPassing && O->isWidgetType()) {
       FPassing = true;
       QCoreApplication::sendEvent(O, E);
@@ -60,6 +60,13 @@ class TKeyPaintReporter : public QObject {
       return true;
     }
     return false;
+  }
+
+  void timerEvent(QTimerEvent* E) override {
+    if (E->timerId() != FTimer) return;
+    killTimer(FTimer);
+    FTimer = 0;
+    Report();
   }
 
  private:
@@ -75,6 +82,7 @@ class TKeyPaintReporter : public QObject {
   bool FReporting = false;
   bool FPassing = false;  // an update request passed on from here is being handled
   bool FPainted = false;  // a paint event came in it
+  int FTimer = 0;
 };
 
 }  // namespace
