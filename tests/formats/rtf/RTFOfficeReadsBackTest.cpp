@@ -531,3 +531,64 @@ TEST_F(RTFOfficeReadsBack, ALetterReadsFromItsRtfAsFromItsDocX) {
     }
   }
 }
+
+// A DOCX our writer makes, opened as the program opens one (the office suite converts it to RTF,
+// which the program reads): pictures at the sides of the column stay at their sides, and a
+// sidenote at the right of the text stays in the right half of the column. Before, the suite's
+// pictures, placed by their offsets alone, came back in their lines.
+TEST_F(RTFOfficeReadsBack, ADocXReopenedKeepsItsPicturesAndItsSidenoteAtTheirSides) {
+  TRVStyle sheet(nullptr);
+  TViroZere v(nullptr);
+  v.SetBounds(0, 0, 600, 400);
+  v.SetStyle(&sheet);
+  TCustomRVData* doc = v.GetRVData();
+  v.AddNL(u"Sideanchor paragraph", 0, 0);
+  auto* side = new TRVSidenoteItemInfo(doc, 0, 1, /*AReset=*/false);
+  side->GetDocument()->AddItem(u"", new TRVNoteReferenceItemInfo(side->GetDocument()));
+  side->GetDocument()->AddNL(u" Side words", 0, -1);
+  side->BoxProperties.WidthType = rvbwtRelPage;
+  side->BoxProperties.Width = 20000;
+  side->BoxPosition.HorizontalAnchor = rvhanMainTextArea;
+  side->BoxPosition.HorizontalPositionKind = rvfpkAlignment;
+  side->BoxPosition.HorizontalAlignment = rvfphalRight;
+  side->BoxPosition.VerticalAnchor = rvvanParagraph;
+  side->ParaNo = -1;
+  v.AddItem(u"", side);
+  for (const TRVVAlign at : {rvvaRight, rvvaLeft}) {
+    auto bmp = std::make_unique<TBitmap>();
+    bmp->SetSize(240, 120);
+    v.AddNL(u"Before a picture.", 0, 0);
+    v.AddItem(u"", new TRVGraphicItemInfo(doc, std::move(bmp), at));
+    v.AddNL(u"Beside the picture.", 0, -1);
+  }
+  const std::string docx = Dir + "/sides.docx";
+  ASSERT_TRUE(v.SaveDocX(AsciiToUnicode(docx.c_str()), false));
+  const std::string convert = "cd '" + Dir + "' && timeout 180 " + OfficeSuiteCommand(Dir + "/profile") +
+                              " --headless --convert-to rtf --outdir '" + Dir + "/out' '" + docx + "' > '" + Dir +
+                              "/soffice.log' 2>&1";
+  ASSERT_EQ(std::system(convert.c_str()), 0);
+  std::ifstream in(Dir + "/out/sides.rtf", std::ios::binary);
+  const std::string rtf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  TRTFDoc back;
+  ASSERT_EQ(back.Read(rtf), rtf_ec_OK);
+  std::vector<TRVVAlign> pictures;
+  int sidenotes = 0;
+  for (int i = 0; i < back.Doc.ItemCount(); ++i) {
+    TCustomRVItemInfo* it = back.Doc.GetItem(i);
+    if (auto* g = dynamic_cast<TRVGraphicItemInfo*>(it)) pictures.push_back(g->VAlign);
+    if (auto* s = dynamic_cast<TRVSidenoteItemInfo*>(it); s && !dynamic_cast<TRVTextBoxItemInfo*>(it)) {
+      ++sidenotes;
+      const TRVBoxPosition& p = s->BoxPosition;
+      EXPECT_EQ(p.HorizontalAnchor, rvhanMainTextArea);
+      if (p.HorizontalPositionKind == rvfpkAlignment) {
+        EXPECT_EQ(p.HorizontalAlignment, rvfphalRight);
+      } else {
+        // Its left edge beyond the middle of the column, which is at most 7 inches wide.
+        EXPECT_EQ(p.HorizontalPositionKind, rvfpkAbsPosition);
+        EXPECT_GT(back.Sheet.GetAsTwips(p.HorizontalOffset), 1440 * 7 / 2) << rtf.substr(0, 3000);
+      }
+    }
+  }
+  EXPECT_EQ(pictures, (std::vector<TRVVAlign>{rvvaRight, rvvaLeft}));
+  EXPECT_EQ(sidenotes, 1);
+}
