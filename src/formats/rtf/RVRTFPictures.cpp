@@ -163,8 +163,9 @@ TRVRTFErrorCode TRVRTFReader::EnterPictureDestination(int Dest) {
           if (ShapeValue(rtf_shv_PosH, posh)) {
             FPicture->FFloat = posh == 1 ? 1 : posh == 3 ? 2 : 0;
           } else if (FShapeBoundsTw[2] > FShapeBoundsTw[0]) {
-            const std::int64_t across =
-                FShapeBoundsRef[0] == 1 ? FirstPageTw(4) : std::int64_t{FirstPageTw(4)} - FirstPageTw(0) - FirstPageTw(1);
+            const std::int64_t across = FShapeBoundsRef[0] == 1
+                                            ? FirstPageTw(4)
+                                            : std::int64_t{FirstPageTw(4)} - FirstPageTw(0) - FirstPageTw(1);
             FPicture->FFloat = std::int64_t{FShapeBoundsTw[0]} + FShapeBoundsTw[2] > across ? 2 : 1;
           }
         }

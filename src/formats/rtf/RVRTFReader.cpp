@@ -190,7 +190,7 @@ void TRVRTFReader::Clear() {
 
 int TRVRTFReader::FirstPageTw(int Which) const {
   const TRVRTFDocProperties& dp = *FDocProps;
-  const int doc[] = {dp.FLeftMarginTw,  dp.FRightMarginTw, dp.FTopMarginTw,
+  const int doc[] = {dp.FLeftMarginTw,   dp.FRightMarginTw, dp.FTopMarginTw,
                      dp.FBottomMarginTw, dp.FPaperWidthTw,  dp.FPaperHeightTw};
   if (Which < 0 || Which >= 6) return -1;
   const int tw = FirstSectionPageTw(Which);

@@ -118,7 +118,8 @@ TEST_F(HTMLImport, TextStylesFromTags) {
 TEST_F(HTMLImport, ExportedStyleSheetClasses) {
   Load(
       "<html><head><style type=\"text/css\">\n<!--\nbody { font-family: 'Arial'; font-size: 10pt; }\n"
-      "span.rvts1 { font-weight: bold; color: #ff0000; font-family: 'Courier New'; }\n.rvps1 { text-align: center; }\n-->\n</style></head>"
+      "span.rvts1 { font-weight: bold; color: #ff0000; font-family: 'Courier New'; }\n.rvps1 { text-align: center; "
+      "}\n-->\n</style></head>"
       "<body><p class=rvps1><span class=rvts1>x</span> y</p><p class=rvps9>z</p></body></html>");
   ASSERT_EQ(Dump(Doc()), "|\"x\" \" y\" |\"z\"");
   EXPECT_TRUE(FontOf(0)->Style.Contains(fsBold));
