@@ -110,40 +110,32 @@ void TRVUndoInfos::ChangeUndoList(TRVUndoList* List) {
   for (int i = 0; i < Count(); ++i) Items(i)->JoinList(List);
 }
 
-void TRVUndoInfos::Perform(TRVEditRVData* RVData, bool Reformat) {
-  TRVEditRVData* D = RVData;
-  // Style templates must not be adjusted to the styles the records put back.
-  TCustomRVData* absRoot = D->GetAbsoluteRootData();
-  const bool hadNoAdjustment = absRoot->State.Contains(rvstNoStyleTemplateAdustment);
-  absRoot->State.Include(rvstNoStyleTemplateAdustment);
-  struct RestoreState {
-    TCustomRVData* Root;
-    bool Had;
-    bool Done = false;
-    void operator()() {
-      if (!Done && !Had) Root->State.Exclude(rvstNoStyleTemplateAdustment);
-      Done = true;
-    }
-    ~RestoreState() { (*this)(); }
-  } restoreState{absRoot, hadNoAdjustment};
-  if (IsEmpty()) return;
-  D->Deselect(nullptr, true);
+namespace {
 
-  // The items the records touch, as they stand before undoing, widened by the items undoing adds.
-  // Markers numbered again by the step's other records are left out of the range when there are
-  // such records: after them, only the paragraphs whose markers change size are formatted again.
-  bool needFormat = false, changesStyles = false, superFormat = false, renumbered = false;
+// What the records of a step touch, and what they ask of the formatting afterwards.
+struct TStepRange {
+  int FirstItem = 0, LastItem = 0, Added = 0;  // the items, as they stand before undoing
+  int FirstDraw = 0, LastDraw = 0;             // their paragraphs' draw items
+  bool NeedFormat = false, ChangesStyles = false, SuperFormat = false;
+  bool Renumbered = false;  // markers numbered again by records left out of the range
+};
+
+// The items the records touch, as they stand before undoing, widened by the items undoing adds.
+// Markers numbered again by the step's other records are left out of the range when there are
+// such records: after them, only the paragraphs whose markers change size are formatted again.
+TStepRange StepRange(const TRVUndoInfos& Step, TRVEditRVData* D) {
+  TStepRange r;
   bool renumberedApart = false;
-  for (int i = 0; i < Count() && !renumberedApart; ++i) renumberedApart = !Items(i)->RenumbersMarkers();
+  for (int i = 0; i < Step.Count() && !renumberedApart; ++i) renumberedApart = !Step.Items(i)->RenumbersMarkers();
   int firstItem = D->ItemCount() - 1, lastItem = 0, added = 0, removed = 0;
   int rangeStart = -1, rangeEnd = -1;
-  for (int i = Count() - 1; i >= 0; --i) {
-    TRVUndoInfo* info = Items(i);
-    needFormat = needFormat || info->RequiresFormat();
-    changesStyles = changesStyles || info->ChangesStyles();
-    superFormat = superFormat || info->RequiresSuperFormat();
+  for (int i = Step.Count() - 1; i >= 0; --i) {
+    TRVUndoInfo* info = Step.Items(i);
+    r.NeedFormat = r.NeedFormat || info->RequiresFormat();
+    r.ChangesStyles = r.ChangesStyles || info->ChangesStyles();
+    r.SuperFormat = r.SuperFormat || info->RequiresSuperFormat();
     if (renumberedApart && info->RenumbersMarkers()) {
-      renumbered = true;
+      r.Renumbered = true;
       continue;
     }
     info->GetItemsRange(rangeStart, rangeEnd, D);
@@ -170,18 +162,29 @@ void TRVUndoInfos::Perform(TRVEditRVData* RVData, bool Reformat) {
   int firstDraw = D->Item2FirstDrawItem(firstItem), lastDraw = D->Item2LastDrawItem(lastItem);
   if (firstDraw < 0 || firstDraw >= drawCount) firstDraw = 0;
   if (lastDraw < 0 || lastDraw >= drawCount) lastDraw = drawCount - 1;
-  D->GetParaBoundsEx(firstDraw, lastDraw, firstDraw, lastDraw, false);
+  D->GetParaBoundsEx(firstDraw, lastDraw, r.FirstDraw, r.LastDraw, false);
+  r.FirstItem = firstItem;
+  r.LastItem = lastItem;
+  r.Added = added;
+  return r;
+}
 
-  // Undo the records, last first, judging whether the whole document must be formatted.
+// What undoing the records found: whether the whole document must be formatted or paginated
+// again, and the floating boxes whose place, size or look they put back (each with whether only
+// its look changed).
+struct TStepUndone {
+  bool Full = false, Repaginate = false;
+  std::vector<std::pair<int, bool>> Boxes;
+};
+
+// Undoes the records, last first, judging whether the whole document must be formatted.
+TStepUndone UndoRecords(const TRVUndoInfos& Step, TRVEditRVData* D, bool& NeedFormat) {
+  TStepUndone u;
   int depth = 0, bracketOldW = 0;
-  bool full = false, repaginate = false;
-  // The floating boxes whose place, size or look the records put back (each with whether only
-  // its look changed).
-  std::vector<std::pair<int, bool>> boxes;
-  for (int i = Count() - 1; i >= 0; --i) {
-    TRVUndoInfo* info = Items(i);
-    if (depth == 0) full = needFormat && (full || info->RequiresFullReformat1(D));
-    repaginate = info->RequiresRepagination(D) || repaginate;
+  for (int i = Step.Count() - 1; i >= 0; --i) {
+    TRVUndoInfo* info = Step.Items(i);
+    if (depth == 0) u.Full = NeedFormat && (u.Full || info->RequiresFullReformat1(D));
+    u.Repaginate = info->RequiresRepagination(D) || u.Repaginate;
     switch (info->WidthBracket()) {
       case rvwbClosing:
         if (depth == 0) bracketOldW = info->GetBracketOldW();
@@ -196,66 +199,105 @@ void TRVUndoInfos::Perform(TRVEditRVData* RVData, bool Reformat) {
     }
     if (info->RequiresFormattedDocBefore()) {
       D->Format(false);
-      needFormat = false;
+      NeedFormat = false;
     }
     info->Undo(D);
-    if (depth == 0) full = needFormat && (full || info->RequiresFullReformat2(D));
+    if (depth == 0) u.Full = NeedFormat && (u.Full || info->RequiresFullReformat2(D));
     int boxNo = -1;
     bool boxLook = false;
     if (info->ChangesFloatingBox(boxNo, boxLook)) {
-      auto known = std::find_if(boxes.begin(), boxes.end(), [boxNo](const auto& B) { return B.first == boxNo; });
-      if (known == boxes.end())
-        boxes.emplace_back(boxNo, boxLook);
+      auto known = std::find_if(u.Boxes.begin(), u.Boxes.end(), [boxNo](const auto& B) { return B.first == boxNo; });
+      if (known == u.Boxes.end())
+        u.Boxes.emplace_back(boxNo, boxLook);
       else
         known->second = known->second && boxLook;
     }
   }
+  return u;
+}
 
-  // Live spelling checks the touched paragraphs again.
+// Live spelling checks the touched paragraphs again; FirstItem and LastItem are kept within the
+// document.
+void RecheckSpelling(TRVEditRVData* D, int& FirstItem, int& LastItem) {
   const int itemCount = D->ItemCount();
-  if (itemCount > 0) {
-    firstItem = std::clamp(firstItem, 0, itemCount - 1);
-    lastItem = std::clamp(lastItem, firstItem, itemCount - 1);
-    D->ExpandToParaSection(firstItem, lastItem, firstItem, lastItem);
-    for (int i = firstItem; i <= lastItem; ++i) D->GetItem(i)->ClearLiveSpellingResult();
-    if (auto* viewer = dynamic_cast<TCustomViroZere*>(D->GetViroZere()))
-      viewer->LaterSetBackLiveSpellingTo(D, firstItem, 0);
+  if (itemCount == 0) return;
+  FirstItem = std::clamp(FirstItem, 0, itemCount - 1);
+  LastItem = std::clamp(LastItem, FirstItem, itemCount - 1);
+  D->ExpandToParaSection(FirstItem, LastItem, FirstItem, LastItem);
+  for (int i = FirstItem; i <= LastItem; ++i) D->GetItem(i)->ClearLiveSpellingResult();
+  if (auto* viewer = dynamic_cast<TCustomViroZere*>(D->GetViroZere()))
+    viewer->LaterSetBackLiveSpellingTo(D, FirstItem, 0);
+}
+
+// Formats what the step touched: the whole document when its width changed, else its
+// paragraphs and the markers and notes numbered again after them.
+void FormatStep(TRVEditRVData* D, const TStepRange& R, bool Full) {
+  if (Full && D->CalculateMinDocWidthPlus(0, nullptr, D->GetFormatCanvas()) != D->DocumentWidth) {
+    D->Format(false);
+    return;
   }
+  D->FormatParas(R.FirstDraw, R.LastDraw, R.Added, false);
+  if (R.Renumbered) FormatRenumberedMarkers(D, R.FirstItem);
+  // A step inside an item (a table command) may have renumbered the notes after it.
+  D->FormatStaleNumbersAfter(R.LastItem);
+}
+
+// Numbers that reach beyond D's document: everything is formatted again, as when the step was
+// made, keeping the selection, so that a cell editor undoing the step stays open (and D with it).
+void FormatWholeRoot(TRVEditRVData* D, TCustomRVData* AbsRoot) {
+  auto* root = static_cast<TCustomRVFormattedData*>(AbsRoot);
+  root->Format_(/*OnlyResized=*/true, /*ForceFormat=*/true, /*NoScroll=*/false, 0, root->GetFormatCanvas(),
+                /*OnlyTail=*/false, /*NoCaching=*/false, /*Reformatting=*/false, /*CallOnFormat=*/false,
+                /*AbsRotation=*/false);
+  if (root != D) D->FormatCellEditorsBelow(root);
+}
+
+// The page layout paginates again when the records ask, and places and paints the boxes as they
+// now are.
+void TellPageLayout(TRVEditRVData* D, TCustomRVData* AbsRoot, const TStepUndone& U) {
+  if (U.Repaginate)
+    if (auto layout = AbsRoot->GetScaleViroZereInterface()) layout->Paginate();
+  if (!U.Boxes.empty())
+    if (auto layout = AbsRoot->GetScaleViroZereInterface())
+      for (const auto& [boxNo, boxLook] : U.Boxes)
+        if (boxNo >= 0 && boxNo < D->ItemCount()) layout->FloatingBoxChanged(D, boxNo, boxLook);
+}
+
+}  // namespace
+
+void TRVUndoInfos::Perform(TRVEditRVData* RVData, bool Reformat) {
+  TRVEditRVData* D = RVData;
+  // Style templates must not be adjusted to the styles the records put back.
+  TCustomRVData* absRoot = D->GetAbsoluteRootData();
+  const bool hadNoAdjustment = absRoot->State.Contains(rvstNoStyleTemplateAdustment);
+  absRoot->State.Include(rvstNoStyleTemplateAdustment);
+  struct RestoreState {
+    TCustomRVData* Root;
+    bool Had;
+    bool Done = false;
+    void operator()() {
+      if (!Done && !Had) Root->State.Exclude(rvstNoStyleTemplateAdustment);
+      Done = true;
+    }
+    ~RestoreState() { (*this)(); }
+  } restoreState{absRoot, hadNoAdjustment};
+  if (IsEmpty()) return;
+  D->Deselect(nullptr, true);
+
+  TStepRange range = StepRange(*this, D);
+  const TStepUndone undone = UndoRecords(*this, D, range.NeedFormat);
+  RecheckSpelling(D, range.FirstItem, range.LastItem);
   restoreState();
 
-  if (Reformat && needFormat) {
-    if (full && D->CalculateMinDocWidthPlus(0, nullptr, D->GetFormatCanvas()) != D->DocumentWidth)
-      D->Format(false);
-    else {
-      D->FormatParas(firstDraw, lastDraw, added, false);
-      if (renumbered) FormatRenumberedMarkers(D, firstItem);
-      // A step inside an item (a table command) may have renumbered the notes after it.
-      D->FormatStaleNumbersAfter(lastItem);
-    }
-  }
+  if (Reformat && range.NeedFormat) FormatStep(D, range, undone.Full);
   // The caret goes where the step says, when that is still in the document.
   if (!D->GetInplaceEditor() && CaretItemNo >= 0 && CaretItemNo < D->ItemCount())
     D->SetSelectionBounds(CaretItemNo, CaretOffs, CaretItemNo, CaretOffs);
   if (auto* Window = dynamic_cast<TWinControl*>(D->GetParentControl())) Window->Invalidate();
-  if (superFormat) {
-    // Numbers that reach beyond this document: everything is formatted again, as when the step
-    // was made, keeping the selection, so that a cell editor undoing the step stays open (and D
-    // with it).
-    auto* root = static_cast<TCustomRVFormattedData*>(absRoot);
-    root->Format_(/*OnlyResized=*/true, /*ForceFormat=*/true, /*NoScroll=*/false, 0, root->GetFormatCanvas(),
-                  /*OnlyTail=*/false, /*NoCaching=*/false, /*Reformatting=*/false, /*CallOnFormat=*/false,
-                  /*AbsRotation=*/false);
-    if (root != D) D->FormatCellEditorsBelow(root);
-  }
-  if (repaginate)
-    if (auto layout = absRoot->GetScaleViroZereInterface()) layout->Paginate();
-  // The pages place and paint the boxes as they now are.
-  if (!boxes.empty())
-    if (auto layout = absRoot->GetScaleViroZereInterface())
-      for (const auto& [boxNo, boxLook] : boxes)
-        if (boxNo >= 0 && boxNo < D->ItemCount()) layout->FloatingBoxChanged(D, boxNo, boxLook);
+  if (range.SuperFormat) FormatWholeRoot(D, absRoot);
+  TellPageLayout(D, absRoot, undone);
   D->DoAfterFormatAndCaretPositioning(true);
-  if (changesStyles)
+  if (range.ChangesStyles)
     if (TCustomViroZereEdit* editor = D->GetEditor()) {
       editor->CurTextStyleChange();
       editor->CurParaStyleChange();
