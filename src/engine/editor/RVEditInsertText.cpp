@@ -138,29 +138,13 @@ std::vector<TPiece> CutIntoPieces(const TRVUnicodeString& S, bool TabItems, bool
   return Pieces;
 }
 
-
-// Inserts text at the caret; true when anything was inserted.
-bool InsertPlainText(TRVEditRVData& D, const TRVUnicodeString& AText, bool AutoTag, bool CaretBefore) {
-  TRVUnicodeString S = AText;
-  if (!S.empty()) {
-    const WideChar* Rest = SkipUnicodeBOM(S);
-    S.erase(0, static_cast<std::size_t>(Rest - S.data()));
-  }
-  if (S.empty()) {
-    if (TRVScroller* Scroller = D.GetScroller()) Scroller->Invalidate();
-    return false;
-  }
-  TRVStyle* St = D.GetRVStyle();
-  if (!St) {
-    D.Beep();
-    return false;
-  }
-  const bool TabItems = St->SpacesInTab < 1;
-  std::vector<TPiece> Pieces = CutIntoPieces(S, TabItems, D.SupportsPageBreaks());
-  if (Pieces.empty()) return false;
-  const int CurStyle = D.GetActualCurStyleNo();
-  const int CurPara = D.FCurParaStyleNo;
-  auto MakeItem = [&](TPiece& P, int ParaNo, bool BR, bool SameAsPrev) -> TCustomRVItemInfo* {
+// Makes the item of a piece: a tab item, or a text item of the current style (a tab in its text
+// replaced by spaces unless tabs are items). The current styles are those before the insertion.
+struct TPieceItems {
+  TRVEditRVData& D;
+  int CurStyle, CurPara;
+  bool TabItems;
+  TCustomRVItemInfo* operator()(TPiece& P, int ParaNo, bool BR, bool SameAsPrev) const {
     if (P.Tab) {
       auto* Tab = new TRVTabItemInfo(&D);
       Tab->SetAssociatedTextStyleNo(CurStyle);
@@ -171,21 +155,23 @@ bool InsertPlainText(TRVEditRVData& D, const TRVUnicodeString& AText, bool AutoT
     }
     if (!TabItems) P.Text = D.ReplaceTabs(P.Text);
     return D.CreateTextItem(TRVTag(), ParaNo, BR, SameAsPrev, CurStyle);
-  };
+  }
+};
 
-  int ParaStartDItem = -1, ParaEndDItem = -1;
-  CaretParaDrawItems(D, ParaStartDItem, ParaEndDItem);
-  const int Marker = ParaMarker(D, D.GetCurItemNo());
-  const int OldCount = D.ItemCount();
-
-  // The first piece goes to the caret.
-  TCustomRVItemInfo* Item = MakeItem(Pieces[0], CurPara, false, false);
-  TRVUnicodeString Text = Pieces[0].Tab ? TRVUnicodeString() : Pieces[0].Text;
-  int First = -1, ItemsAdded = 0, NewListNo = -1;
+// Where the first piece went (the item First, Full when the whole document is to be formatted).
+struct TFirstPlaced {
+  int First = -1;
   bool Full = false;
+};
+
+// Puts the first piece at the caret through the placement step; false when it was refused.
+bool PlaceFirstPiece(TRVEditRVData& D, TPiece& Piece, const TPieceItems& MakeItem, bool AutoTag, TFirstPlaced& Out) {
+  TCustomRVItemInfo* Item = MakeItem(Piece, MakeItem.CurPara, false, false);
+  TRVUnicodeString Text = Piece.Tab ? TRVUnicodeString() : Piece.Text;
+  int ItemsAdded = 0, NewListNo = -1;
   bool Placed = false;
   try {
-    Placed = D.InsertItemAtCaret(Item, Text, false, true, AutoTag, First, ItemsAdded, Full, NewListNo);
+    Placed = D.InsertItemAtCaret(Item, Text, false, true, AutoTag, Out.First, ItemsAdded, Out.Full, NewListNo);
   } catch (...) {
     // A raise before the item reached the list (a failed recording) must not leak it.
     if (Item && D.GetItems()->IndexOfObject(Item) < 0) delete Item;
@@ -196,12 +182,16 @@ bool InsertPlainText(TRVEditRVData& D, const TRVUnicodeString& AText, bool AutoT
     D.Beep();
     return false;
   }
-  if (!Item) return false;
-  const int CountWithFirst = D.ItemCount();
+  return Item != nullptr;
+}
 
-  // The rest goes straight into the item list; it is recorded as one insertion below. Runs of new
-  // items are put into the list together, so that the items after the caret move once per run
-  // rather than once per line.
+// Puts the pieces after the first straight into the item list after item First, unrecorded; a
+// new paragraph of a list item (Marker its marker, -1 for none) gets a copy of the marker. Answers
+// the last item added. Runs of new items are put into the list together, so that the items after
+// the caret move once per run rather than once per line.
+int AddRestPieces(TRVEditRVData& D, std::vector<TPiece>& Pieces, const TPieceItems& MakeItem, int Marker, bool AutoTag,
+                  int First, bool& Full) {
+  const int CountWithFirst = D.ItemCount();
   int Last = First;
   std::vector<TCustomRVItemInfo*> Pending;  // to take the places up to Last
   auto FlushPending = [&] {
@@ -233,7 +223,7 @@ bool InsertPlainText(TRVEditRVData& D, const TRVUnicodeString& AText, bool AutoT
             ++Index;
             New = MakeItem(P, D.GetItem(Index - 1)->ParaNo, false, true);
           } else {
-            New = MakeItem(P, CurPara, false, false);
+            New = MakeItem(P, MakeItem.CurPara, false, false);
             New->SetPageBreakBefore(P.PageBreak);
           }
           break;
@@ -258,63 +248,112 @@ bool InsertPlainText(TRVEditRVData& D, const TRVUnicodeString& AText, bool AutoT
     D.RemoveUnrecordedItems(First + 1, D.ItemCount() - CountWithFirst);
     throw;
   }
-  if (Last > First) {
-    bool InsFull = false;
-    TRVUndoInsertItemsInfo* Info = nullptr;
-    try {
-      Info = D.Do_InsertItems_1(First + 1, Last - First);
-    } catch (const std::bad_alloc&) {
-      D.RemoveUnrecordedItems(First + 1, Last - First);
-      throw;
-    }
-    D.Do_InsertItems_2(First + 1, Last - First, Info, InsFull);
-    Full = Full || InsFull;
-  }
+  return Last;
+}
 
-  // The caret goes after the inserted text; the joins below keep it there.
-  int CaretNo = Last, CaretOffs = D.GetOffsAfterItem(Last);
-  if (D.CanConcateItemsAt(Last, true, false)) {
-    const bool LastWasEmpty = IsEmptyText(D, Last);
-    const TRVUnicodeString OldText = D.GetItemTextW(Last);
-    D.Do_Concate(Last);
+// Records the items after First up to Last as one insertion.
+void RecordRestPieces(TRVEditRVData& D, int First, int Last, bool& Full) {
+  if (Last <= First) return;
+  bool InsFull = false;
+  TRVUndoInsertItemsInfo* Info = nullptr;
+  try {
+    Info = D.Do_InsertItems_1(First + 1, Last - First);
+  } catch (const std::bad_alloc&) {
+    D.RemoveUnrecordedItems(First + 1, Last - First);
+    throw;
+  }
+  D.Do_InsertItems_2(First + 1, Last - First, Info, InsFull);
+  Full = Full || InsFull;
+}
+
+// The inserted items First..Last and where the caret and the inserted text's start stand.
+struct TInsertedSpan {
+  int First, Last, CaretNo, CaretOffs, StartOffs;
+};
+
+// Joins the inserted text with the items on both sides where they can join; the caret stays after
+// the inserted text.
+void JoinInsertedEdges(TRVEditRVData& D, TInsertedSpan& S) {
+  if (D.CanConcateItemsAt(S.Last, true, false)) {
+    const bool LastWasEmpty = IsEmptyText(D, S.Last);
+    const TRVUnicodeString OldText = D.GetItemTextW(S.Last);
+    D.Do_Concate(S.Last);
     // An empty last item gives way to the item after it: the caret stands before that one.
-    if (LastWasEmpty) CaretOffs = D.GetOffsBeforeItem(Last);
-    if (IsText(D, Last)) {
-      D.DoItemTextEdit(OldText, Last);
-      D.GetItem(Last)->ClearWordPainters(0);
+    if (LastWasEmpty) S.CaretOffs = D.GetOffsBeforeItem(S.Last);
+    if (IsText(D, S.Last)) {
+      D.DoItemTextEdit(OldText, S.Last);
+      D.GetItem(S.Last)->ClearWordPainters(0);
     }
   }
-  int StartOffs = D.GetOffsBeforeItem(First);  // the start of the inserted text
-  if (First > 0 && D.CanConcateItemsAt(First - 1, true, false)) {
-    const int Prev = First - 1;
-    const bool FirstWasEmpty = IsEmptyText(D, First), PrevWasEmpty = IsEmptyText(D, Prev);
-    const int PrevLen = TextLen(D, Prev);
-    const TRVUnicodeString OldText = D.GetItemTextW(Prev);
-    D.Do_Concate(Prev);
-    if (CaretNo == First) {
-      if (FirstWasEmpty)
-        CaretOffs = D.GetOffsAfterItem(Prev);
-      else if (!PrevWasEmpty)
-        CaretOffs += PrevLen;
-    }
-    --CaretNo;
-    if (!PrevWasEmpty) StartOffs = FirstWasEmpty ? D.GetOffsAfterItem(Prev) : PrevLen + 1;
-    First = Prev;
-    Last = std::max(Last - 1, First);
-    if (IsText(D, First)) D.DoItemTextEdit(OldText, First);
+  S.StartOffs = D.GetOffsBeforeItem(S.First);  // the start of the inserted text
+  if (S.First == 0 || !D.CanConcateItemsAt(S.First - 1, true, false)) return;
+  const int Prev = S.First - 1;
+  const bool FirstWasEmpty = IsEmptyText(D, S.First), PrevWasEmpty = IsEmptyText(D, Prev);
+  const int PrevLen = TextLen(D, Prev);
+  const TRVUnicodeString OldText = D.GetItemTextW(Prev);
+  D.Do_Concate(Prev);
+  if (S.CaretNo == S.First) {
+    if (FirstWasEmpty)
+      S.CaretOffs = D.GetOffsAfterItem(Prev);
+    else if (!PrevWasEmpty)
+      S.CaretOffs += PrevLen;
   }
+  --S.CaretNo;
+  if (!PrevWasEmpty) S.StartOffs = FirstWasEmpty ? D.GetOffsAfterItem(Prev) : PrevLen + 1;
+  S.First = Prev;
+  S.Last = std::max(S.Last - 1, S.First);
+  if (IsText(D, S.First)) D.DoItemTextEdit(OldText, S.First);
+}
+
+// Inserts text at the caret; true when anything was inserted.
+bool InsertPlainText(TRVEditRVData& D, const TRVUnicodeString& AText, bool AutoTag, bool CaretBefore) {
+  TRVUnicodeString S = AText;
+  if (!S.empty()) {
+    const WideChar* Rest = SkipUnicodeBOM(S);
+    S.erase(0, static_cast<std::size_t>(Rest - S.data()));
+  }
+  if (S.empty()) {
+    if (TRVScroller* Scroller = D.GetScroller()) Scroller->Invalidate();
+    return false;
+  }
+  TRVStyle* St = D.GetRVStyle();
+  if (!St) {
+    D.Beep();
+    return false;
+  }
+  const TPieceItems MakeItem{D, D.GetActualCurStyleNo(), D.FCurParaStyleNo, St->SpacesInTab < 1};
+  std::vector<TPiece> Pieces = CutIntoPieces(S, MakeItem.TabItems, D.SupportsPageBreaks());
+  if (Pieces.empty()) return false;
+
+  int ParaStartDItem = -1, ParaEndDItem = -1;
+  CaretParaDrawItems(D, ParaStartDItem, ParaEndDItem);
+  const int Marker = ParaMarker(D, D.GetCurItemNo());
+  const int OldCount = D.ItemCount();
+
+  // The first piece goes to the caret, the rest straight into the item list, recorded as one
+  // insertion.
+  TFirstPlaced placed;
+  if (!PlaceFirstPiece(D, Pieces[0], MakeItem, AutoTag, placed)) return false;
+  bool Full = placed.Full;
+  const int Last = AddRestPieces(D, Pieces, MakeItem, Marker, AutoTag, placed.First, Full);
+  RecordRestPieces(D, placed.First, Last, Full);
+
+  // The caret goes after the inserted text; the joins keep it there.
+  TInsertedSpan span{placed.First, Last, Last, D.GetOffsAfterItem(Last), 0};
+  JoinInsertedEdges(D, span);
 
   const int Added = D.ItemCount() - OldCount;
-  Full = Full || ParaStartDItem < 0 || D.CalculateMinItemsWidthPlusEx(First, Last, D.DocumentWidth) > D.DocumentWidth;
+  Full = Full || ParaStartDItem < 0 ||
+         D.CalculateMinItemsWidthPlusEx(span.First, span.Last, D.DocumentWidth) > D.DocumentWidth;
   // The markers after the insertion are numbered again unless everything was formatted.
   const bool FormattedAll = D.Reformat_(Full, ParaStartDItem, ParaEndDItem, Added, /*ThisLevelOnly=*/true);
   if (CaretBefore)
-    D.SetCaretAtItem(First, StartOffs);
+    D.SetCaretAtItem(span.First, span.StartOffs);
   else
-    D.SetCaretAtItem(CaretNo, CaretOffs);
+    D.SetCaretAtItem(span.CaretNo, span.CaretOffs);
   D.ChangeCaret({rvccScrollToCaret});
-  if (!FormattedAll && ParaMarker(D, First) >= 0) D.UpdateRangeAfterMarkersOrSeq(First, Last);
-  SetBackLiveSpelling(D, First, StartOffs);
+  if (!FormattedAll && ParaMarker(D, span.First) >= 0) D.UpdateRangeAfterMarkersOrSeq(span.First, span.Last);
+  SetBackLiveSpelling(D, span.First, span.StartOffs);
   D.DoAfterFormatAndCaretPositioning(true);
   return true;
 }
