@@ -129,158 +129,180 @@ void TRVEditRVData::ChangeCaret(TRVCaretChangeOptions Options) {
     announce();
     return;
   }
-  TRVDrawLines& D = *DrawItems;
-  const bool placed = CaretDrawItemNo >= 0 && CaretDrawItemNo < D.Count();
-  int height = 0, X = 0, Y = 0;
-  if (FResizer) {
+  const bool placed = CaretDrawItemNo >= 0 && CaretDrawItemNo < DrawItems->Count();
+  int X = 0, Y = 0;
+  if (FResizer)
     hideCaret();
-  } else {
-    if (placed) {
-      if (CaretOffs < 0 || CaretOffs >= CharEnds.Count()) {
-        // A broken caret is put back at the start with a valid line, so the next placement works.
-        CaretDrawItemNo = 0;
-        OnChangeCaretLine(GetOffsBeforeDrawItem(0) - 2);
-        throw EViroZereError("Invalid caret position. Please contact the developer, if you can reproduce this problem");
-      }
-      TRVCharPos* cp = CharEnds.GetItem(CaretOffs);
-      CaretDrawItemNo = cp->DrawItemNo;
-      if (!SelectionExists(false, false)) {
-        FSelStartNo = CaretDrawItemNo;
-        FSelStartOffs = cp->Offset;
-      }
-      FSelEndNo = CaretDrawItemNo;
-      FSelEndOffs = cp->Offset;
-      height = std::clamp(D[CaretDrawItemNo]->Height + 2, 0, 1000);
-      X = cp->X;
-      Y = GetTransformedDItemTop(CaretDrawItemNo) - 1;
-    }
-    if (CaretHeight != 0 && focused) {
-      HideCaret(control->GetHandle());
-      DestroyCaret();
-    }
-    TRVDragDropCaretInfo* dd = GetDragDropCaretInfo();
-    const bool dragCaret = dd && dd->RVData;
-    const bool hiddenReadOnly = editor && editor->GetReadOnly() && editor->GetEditorOptions().Contains(rvoHideReadOnlyCaret);
-    if (height != 0 && !dragCaret && !hiddenReadOnly && focused) {
-      TRVDrawLineInfo* d = D[CaretDrawItemNo];
-      DWORD caretWidth = 1;
-      if (!SystemParametersInfoW(SPI_GETCARETWIDTH, 0, &caretWidth, 0) || caretWidth < 1) caretWidth = 1;
-      TRect r;
-      r.Left = X - GetHOffs();
-      r.Top = Y + d->Height - GetVOffs() - height + 1;
-      r.Right = r.Left + static_cast<int>(caretWidth);
-      r.Bottom = r.Top + height;
-      FCaretPosAdjustable = true;
-      if (GetItemBiDiMode(d->ItemNo) == rvbdRightToLeft) {
-        const int shift = static_cast<int>(caretWidth) - 1;
-        r.Left -= shift;
-        r.Right -= shift;
-      }
-      if (GetRootEditProperties()->CustomCaretInterval > 0) {
-        FCustomCaretRect = r;
-      } else {
-        RotateRectFromDocToScreen(r, rvtrbAbsRoot);
-        CreateCaret(control->GetHandle(), r.Width(), r.Height());
-        SetCaretPos(r.Left, r.Top);
-        ShowCaret(control->GetHandle());
-      }
-    }
-    CaretHeight = placed ? height : 0;
-  }
-  if (placed && CaretOffs >= 0 && CaretOffs < CharEnds.Count()) {
-    // The style source: the caret's item, or the visible item to its left when the caret stands
-    // at the start of an item that continues the line.
-    TRVDrawLineInfo* cd = D[CaretDrawItemNo];
-    int srcNo = cd->ItemNo;
-    TRVCharPos* cp = CharEnds.GetItem(CaretOffs);
-    if (srcNo > 0 && !IsFromNewLine(srcNo) && cp->Offset == GetOffsBeforeItem(srcNo) &&
-        cd->Offs <= 1 && !IsHiddenItem(srcNo - 1) && GetItem(srcNo - 1)->StyleNo != ItemKindListMarker)
-      --srcNo;
-    const int oldPara = FCurParaStyleNo;
-    if (!DontChangeStyle) FCurParaStyleNo = GetItem(srcNo)->ParaNo;
-    TRVStyle* st = GetRVStyle();
-    TCustomRVItemInfo* src = GetItem(srcNo);
-    // The item shown as the current one: the one it was loses its frame (drawn a pixel around
-    // the item), the new one gets it.
-    TCustomRVItemInfo* const active = src->GetBoolValueEx(rvbpDisplayActiveState, st) ? src : nullptr;
-    if (FActiveItem != active) {
-      if (FActiveItem && FActiveDrawItemNo >= 0 && FActiveDrawItemNo < D.Count() &&
-          GetItem(D[FActiveDrawItemNo]->ItemNo) == FActiveItem)
-        InvalidateDrawItemLook(FActiveDrawItemNo, 1);
-      FActiveItem = active;
-      FActiveDrawItemNo = -1;
-      if (active) {
-        int di = CaretDrawItemNo;
-        while (di > 0 && D[di]->ItemNo > srcNo) --di;
-        if (D[di]->ItemNo == srcNo) {
-          FActiveDrawItemNo = di;
-          InvalidateDrawItemLook(di, 1);
-        }
-      }
-    }
-    if (SelectionExists(false, false)) {
-      int sNo, eNo, sOffs, eOffs;
-      GetSelBounds(sNo, eNo, sOffs, eOffs, false);
-      if (eNo >= 0 && eNo < D.Count()) {
-        srcNo = D[eNo]->ItemNo;
-        const bool backward = eNo < sNo || (eNo == sNo && eOffs < sOffs);
-        if (backward && eOffs >= GetOffsAfterDrawItem(eNo) && eNo + 1 < D.Count() &&
-            !IsParaStart(D[eNo + 1]->ItemNo))
-          srcNo = D[eNo + 1]->ItemNo;
-        src = GetItem(srcNo);
-      }
-    }
-    if (!DontChangeStyle && editor && st) {
-      int textStyle = -1;
-      if (src->StyleNo >= 0) textStyle = src->StyleNo;
-      else if (src->GetBoolValue(rvbpSwitchToAssStyleNo)) textStyle = src->GetAssociatedTextStyleNo();
-      const int count = st->TextStyles()->Count();
-      if (textStyle >= 0 && textStyle < count) {
-        if (st->TextStyles()->Items(textStyle)->Protection.Contains(rvprDoNotAutoSwitch)) {
-          // Text that must not become the typing style: typing goes on in the style used before.
-          if (FPrevTextStyleNo >= 0 && FPrevTextStyleNo < count &&
-              !st->TextStyles()->Items(FPrevTextStyleNo)->Protection.Contains(rvprDoNotAutoSwitch))
-            editor->SetCurTextStyleNo(FPrevTextStyleNo);
-        } else {
-          editor->SetCurTextStyleNo(textStyle);
-          FPrevTextStyleNo = textStyle;
-        }
-      }
-      if (FCurParaStyleNo != oldPara) {
-        const bool had = State.Contains(rvstForceStyleChangeEvent);
-        State.Include(rvstForceStyleChangeEvent);
-        const TFinally restore([this, had] {
-          if (!had) State.Exclude(rvstForceStyleChangeEvent);
-        });
-        editor->SetCurParaStyleNo(FCurParaStyleNo);
-      }
-    }
-    if (!(editor && editor->GetReadOnly())) {
-      const bool link = src->GetBoolValueEx(rvbpHotColdJump, st) &&
-                        !(editor && editor->GetEditorOptions().Contains(rvoNoCaretHighlightJumps));
-      if (link) {
-        InvalidateHighlightedJump();
-        int first = CaretDrawItemNo;
-        while (first > 0 && D[first - 1]->ItemNo == srcNo) --first;
-        while (first < D.Count() && D[first]->ItemNo != srcNo) ++first;
-        int lastDI = first;
-        while (lastDI + 1 < D.Count() && D[lastDI + 1]->ItemNo == srcNo) ++lastDI;
-        if (first < D.Count()) {
-          LastJumpDIMovedAboveFirst = first;
-          LastJumpDIMovedAboveLast = lastDI;
-          ExpandHoverJumpRange();
-          State.Include(rvstDrawHover);
-          InvalidateHighlightedJump();
-        }
-      } else if (LastJumpDIMovedAboveFirst >= 0) {
-        InvalidateHighlightedJump();
-        State.Exclude(rvstDrawHover);
-        LastJumpDIMovedAboveFirst = LastJumpDIMovedAboveLast = -1;
-      }
-    }
-  }
+  else
+    PlaceCaret(placed, focused, X, Y);
+  if (placed && CaretOffs >= 0 && CaretOffs < CharEnds.Count()) FollowCaretItem(DontChangeStyle);
   if (!FResizer && ScrollToCaret && CaretHeight != 0 && !FCaptureMouseItem) ShowRectangle(X, Y, 5, CaretHeight);
   announce();
+}
+
+void TRVEditRVData::PlaceCaret(bool Placed, bool Focused, int& X, int& Y) {
+  TRVDrawLines& D = *DrawItems;
+  TCustomViroZereEdit* editor = GetEditor();
+  TRVScroller* control = GetScroller();
+  int height = 0;
+  if (Placed) {
+    if (CaretOffs < 0 || CaretOffs >= CharEnds.Count()) {
+      // A broken caret is put back at the start with a valid line, so the next placement works.
+      CaretDrawItemNo = 0;
+      OnChangeCaretLine(GetOffsBeforeDrawItem(0) - 2);
+      throw EViroZereError("Invalid caret position. Please contact the developer, if you can reproduce this problem");
+    }
+    TRVCharPos* cp = CharEnds.GetItem(CaretOffs);
+    CaretDrawItemNo = cp->DrawItemNo;
+    if (!SelectionExists(false, false)) {
+      FSelStartNo = CaretDrawItemNo;
+      FSelStartOffs = cp->Offset;
+    }
+    FSelEndNo = CaretDrawItemNo;
+    FSelEndOffs = cp->Offset;
+    height = std::clamp(D[CaretDrawItemNo]->Height + 2, 0, 1000);
+    X = cp->X;
+    Y = GetTransformedDItemTop(CaretDrawItemNo) - 1;
+  }
+  if (CaretHeight != 0 && Focused) {
+    HideCaret(control->GetHandle());
+    DestroyCaret();
+  }
+  TRVDragDropCaretInfo* dd = GetDragDropCaretInfo();
+  const bool dragCaret = dd && dd->RVData;
+  const bool hiddenReadOnly =
+      editor && editor->GetReadOnly() && editor->GetEditorOptions().Contains(rvoHideReadOnlyCaret);
+  if (height != 0 && !dragCaret && !hiddenReadOnly && Focused) {
+    TRVDrawLineInfo* d = D[CaretDrawItemNo];
+    DWORD caretWidth = 1;
+    if (!SystemParametersInfoW(SPI_GETCARETWIDTH, 0, &caretWidth, 0) || caretWidth < 1) caretWidth = 1;
+    TRect r;
+    r.Left = X - GetHOffs();
+    r.Top = Y + d->Height - GetVOffs() - height + 1;
+    r.Right = r.Left + static_cast<int>(caretWidth);
+    r.Bottom = r.Top + height;
+    FCaretPosAdjustable = true;
+    if (GetItemBiDiMode(d->ItemNo) == rvbdRightToLeft) {
+      const int shift = static_cast<int>(caretWidth) - 1;
+      r.Left -= shift;
+      r.Right -= shift;
+    }
+    if (GetRootEditProperties()->CustomCaretInterval > 0) {
+      FCustomCaretRect = r;
+    } else {
+      RotateRectFromDocToScreen(r, rvtrbAbsRoot);
+      CreateCaret(control->GetHandle(), r.Width(), r.Height());
+      SetCaretPos(r.Left, r.Top);
+      ShowCaret(control->GetHandle());
+    }
+  }
+  CaretHeight = Placed ? height : 0;
+}
+
+void TRVEditRVData::FollowCaretItem(bool DontChangeStyle) {
+  TRVDrawLines& D = *DrawItems;
+  // The style source: the caret's item, or the visible item to its left when the caret stands
+  // at the start of an item that continues the line.
+  TRVDrawLineInfo* cd = D[CaretDrawItemNo];
+  int srcNo = cd->ItemNo;
+  TRVCharPos* cp = CharEnds.GetItem(CaretOffs);
+  if (srcNo > 0 && !IsFromNewLine(srcNo) && cp->Offset == GetOffsBeforeItem(srcNo) && cd->Offs <= 1 &&
+      !IsHiddenItem(srcNo - 1) && GetItem(srcNo - 1)->StyleNo != ItemKindListMarker)
+    --srcNo;
+  const int oldPara = FCurParaStyleNo;
+  if (!DontChangeStyle) FCurParaStyleNo = GetItem(srcNo)->ParaNo;
+  ShowActiveItem(srcNo);
+  if (SelectionExists(false, false)) {
+    int sNo, eNo, sOffs, eOffs;
+    GetSelBounds(sNo, eNo, sOffs, eOffs, false);
+    if (eNo >= 0 && eNo < D.Count()) {
+      srcNo = D[eNo]->ItemNo;
+      const bool backward = eNo < sNo || (eNo == sNo && eOffs < sOffs);
+      if (backward && eOffs >= GetOffsAfterDrawItem(eNo) && eNo + 1 < D.Count() && !IsParaStart(D[eNo + 1]->ItemNo))
+        srcNo = D[eNo + 1]->ItemNo;
+    }
+  }
+  if (!DontChangeStyle) TakeCaretStyles(GetItem(srcNo), oldPara);
+  TCustomViroZereEdit* editor = GetEditor();
+  if (!(editor && editor->GetReadOnly())) HighlightJumpAtCaret(srcNo);
+}
+
+void TRVEditRVData::ShowActiveItem(int SrcNo) {
+  TRVDrawLines& D = *DrawItems;
+  TCustomRVItemInfo* src = GetItem(SrcNo);
+  // The item shown as the current one: the one it was loses its frame (drawn a pixel around the
+  // item), the new one gets it.
+  TCustomRVItemInfo* const active = src->GetBoolValueEx(rvbpDisplayActiveState, GetRVStyle()) ? src : nullptr;
+  if (FActiveItem == active) return;
+  if (FActiveItem && FActiveDrawItemNo >= 0 && FActiveDrawItemNo < D.Count() &&
+      GetItem(D[FActiveDrawItemNo]->ItemNo) == FActiveItem)
+    InvalidateDrawItemLook(FActiveDrawItemNo, 1);
+  FActiveItem = active;
+  FActiveDrawItemNo = -1;
+  if (!active) return;
+  int di = CaretDrawItemNo;
+  while (di > 0 && D[di]->ItemNo > SrcNo) --di;
+  if (D[di]->ItemNo == SrcNo) {
+    FActiveDrawItemNo = di;
+    InvalidateDrawItemLook(di, 1);
+  }
+}
+
+void TRVEditRVData::TakeCaretStyles(TCustomRVItemInfo* Src, int OldPara) {
+  TCustomViroZereEdit* editor = GetEditor();
+  TRVStyle* st = GetRVStyle();
+  if (!editor || !st) return;
+  int textStyle = -1;
+  if (Src->StyleNo >= 0)
+    textStyle = Src->StyleNo;
+  else if (Src->GetBoolValue(rvbpSwitchToAssStyleNo))
+    textStyle = Src->GetAssociatedTextStyleNo();
+  const int count = st->TextStyles()->Count();
+  if (textStyle >= 0 && textStyle < count) {
+    if (st->TextStyles()->Items(textStyle)->Protection.Contains(rvprDoNotAutoSwitch)) {
+      // Text that must not become the typing style: typing goes on in the style used before.
+      if (FPrevTextStyleNo >= 0 && FPrevTextStyleNo < count &&
+          !st->TextStyles()->Items(FPrevTextStyleNo)->Protection.Contains(rvprDoNotAutoSwitch))
+        editor->SetCurTextStyleNo(FPrevTextStyleNo);
+    } else {
+      editor->SetCurTextStyleNo(textStyle);
+      FPrevTextStyleNo = textStyle;
+    }
+  }
+  if (FCurParaStyleNo != OldPara) {
+    const bool had = State.Contains(rvstForceStyleChangeEvent);
+    State.Include(rvstForceStyleChangeEvent);
+    const TFinally restore([this, had] {
+      if (!had) State.Exclude(rvstForceStyleChangeEvent);
+    });
+    editor->SetCurParaStyleNo(FCurParaStyleNo);
+  }
+}
+
+void TRVEditRVData::HighlightJumpAtCaret(int SrcNo) {
+  TRVDrawLines& D = *DrawItems;
+  TCustomViroZereEdit* editor = GetEditor();
+  const bool link = GetItem(SrcNo)->GetBoolValueEx(rvbpHotColdJump, GetRVStyle()) &&
+                    !(editor && editor->GetEditorOptions().Contains(rvoNoCaretHighlightJumps));
+  if (link) {
+    InvalidateHighlightedJump();
+    int first = CaretDrawItemNo;
+    while (first > 0 && D[first - 1]->ItemNo == SrcNo) --first;
+    while (first < D.Count() && D[first]->ItemNo != SrcNo) ++first;
+    int lastDI = first;
+    while (lastDI + 1 < D.Count() && D[lastDI + 1]->ItemNo == SrcNo) ++lastDI;
+    if (first < D.Count()) {
+      LastJumpDIMovedAboveFirst = first;
+      LastJumpDIMovedAboveLast = lastDI;
+      ExpandHoverJumpRange();
+      State.Include(rvstDrawHover);
+      InvalidateHighlightedJump();
+    }
+  } else if (LastJumpDIMovedAboveFirst >= 0) {
+    InvalidateHighlightedJump();
+    State.Exclude(rvstDrawHover);
+    LastJumpDIMovedAboveFirst = LastJumpDIMovedAboveLast = -1;
+  }
 }
 
 bool TRVEditRVData::IsCharOffsAtTheLineEndAndItemEnd(int Offs) {

@@ -256,6 +256,14 @@ class TRVEditRVData : public TViroZereRVData {
   void OnChangeCaretLine(int DLOffs);
   // Places the caret at its item and offset; by default nothing else happens.
   void ChangeCaret(TRVCaretChangeOptions Options = {});
+  // ChangeCaret's steps: the caret taken to its place in the line (Placed: its draw item exists)
+  // and the system caret shown there, X and Y its place in the document; the caret's item followed
+  // (the item shown as active, the current styles, the link under the caret highlighted).
+  void PlaceCaret(bool Placed, bool Focused, int& X, int& Y);
+  void FollowCaretItem(bool DontChangeStyle);
+  void ShowActiveItem(int SrcNo);
+  void TakeCaretStyles(TCustomRVItemInfo* Src, int OldPara);
+  void HighlightJumpAtCaret(int SrcNo);
   bool IsCharOffsAtTheLineEndAndItemEnd(int Offs);
   bool IsCharOffsAtTheLineStartAndItemStart(int Offs);
 
@@ -361,6 +369,8 @@ class TRVEditRVData : public TViroZereRVData {
   // ==== typing (RVEditTyping.cpp) ====
   void KeyPress(WideChar& Key);
   void InsertTextTyping(const TRVUnicodeString& Text);
+  // Text typed at the caret into a new item of text style CurStyle (InsertTextTyping's step).
+  void TypeIntoNewItem(const TRVUnicodeString& Text, int CurStyle);
   // The top of the caret's line, or of the line before it where the caret starts a line of its
   // paragraph (INT_MIN without a caret's draw item): an insertion at the caret leaves the lines
   // above it as they are.

@@ -211,47 +211,53 @@ int TRVEditRVData::CaretLinesTop() {
   return top;
 }
 
-void TRVEditRVData::InsertTextTyping(const TRVUnicodeString& Text) {
-  using namespace typing_unit;
-  if (Text.empty()) return;
-  if (TypingRefused(*this)) {
-    Beep();
-    return;
-  }
-  TRVStyle* St = GetRVStyle();
-  if (CaretOffs < 0 || CaretOffs >= CharEnds.Count()) return;
-  const int CaretDItem = CharEnds.GetItem(CaretOffs)->DrawItemNo;
-  if (CaretDItem < 0 || CaretDItem >= DrawItems->Count()) return;
-  int ItemNo = DrawItems->Get(CaretDItem)->ItemNo;
-  if (ParaIsReadOnly(St, GetItemPara(ItemNo))) {
-    Beep();
-    return;
+namespace typing_unit {
+
+// Where typed text goes: into item ItemNo at offset P, or into a new item at the caret.
+struct TTypingPlace {
+  int CaretDItem = -1, ItemNo = -1, P = 0;
+  bool NewItem = false;
+  int CurStyle = -1;  // the text style typed in
+};
+
+// The place for typed text at the caret: the caret's item, the start of the next item of the
+// current style on the same line, or a new item. False when nothing is typed (beeping where a
+// protection refuses it).
+bool TypingPlace(TRVEditRVData& D, TTypingPlace& Out) {
+  TRVStyle* St = D.GetRVStyle();
+  if (D.CaretOffs < 0 || D.CaretOffs >= D.CharEnds.Count()) return false;
+  const int CaretDItem = D.CharEnds.GetItem(D.CaretOffs)->DrawItemNo;
+  if (CaretDItem < 0 || CaretDItem >= D.DrawItems->Count()) return false;
+  int ItemNo = D.DrawItems->Get(CaretDItem)->ItemNo;
+  if (ParaIsReadOnly(St, D.GetItemPara(ItemNo))) {
+    D.Beep();
+    return false;
   }
   // Keys right after a link (the caret at its end, the link's style current) type plain text.
   auto RightAfterLink = [&] {
-    TCustomRVItemInfo* It = GetItem(ItemNo);
-    const int Style = It->StyleNo >= 0 ? GetActualStyle(It) : -1;
-    return St && Style >= 0 && Style == GetActualCurStyleNo() && St->TextStyles()->Items(Style)->Jump &&
-           !GetItemTextW(ItemNo).empty() && CharEndsItemOffs(CaretOffs) >= GetOffsAfterItem(ItemNo);
+    TCustomRVItemInfo* It = D.GetItem(ItemNo);
+    const int Style = It->StyleNo >= 0 ? D.GetActualStyle(It) : -1;
+    return St && Style >= 0 && Style == D.GetActualCurStyleNo() && St->TextStyles()->Items(Style)->Jump &&
+           !D.GetItemTextW(ItemNo).empty() && D.CharEndsItemOffs(D.CaretOffs) >= D.GetOffsAfterItem(ItemNo);
   };
-  if (RightAfterLink()) SetCurTextStyleNo(GetNextStyleNo(FCurTextStyleNo, GetItemPara(ItemNo), /*NewLine=*/false));
-  const int CurStyle = GetActualCurStyleNo();
-  auto HasCurrentStyle = [&](int No) { return GetItem(No)->StyleNo >= 0 && GetActualStyle(GetItem(No)) == CurStyle; };
-
-  // Where the text goes: into the caret's item, at the start of the next item of the current
-  // style on the same line, or into a new item.
-  int P = CharEndsItemOffs(CaretOffs);
+  if (RightAfterLink())
+    D.SetCurTextStyleNo(D.GetNextStyleNo(D.FCurTextStyleNo, D.GetItemPara(ItemNo), /*NewLine=*/false));
+  const int CurStyle = D.GetActualCurStyleNo();
+  auto HasCurrentStyle = [&](int No) {
+    return D.GetItem(No)->StyleNo >= 0 && D.GetActualStyle(D.GetItem(No)) == CurStyle;
+  };
+  int P = D.CharEndsItemOffs(D.CaretOffs);
   bool NewItem = false;
   if (!HasCurrentStyle(ItemNo)) {
-    const bool AtItemEnd = P >= GetOffsAfterItem(ItemNo);
+    const bool AtItemEnd = P >= D.GetOffsAfterItem(ItemNo);
     const int NextDItem = CaretDItem + 1;
-    if (!AtItemEnd || NextDItem >= DrawItems->Count()) {
+    if (!AtItemEnd || NextDItem >= D.DrawItems->Count()) {
       NewItem = true;
     } else {
-      const int NextNo = DrawItems->Get(NextDItem)->ItemNo;
+      const int NextNo = D.DrawItems->Get(NextDItem)->ItemNo;
       // Only an item on the caret's own line: the caret must not jump to another line.
-      const bool SameLine = CaretOffs + 1 < CharEnds.Count();
-      if (SameLine && NextNo != ItemNo && !IsFromNewLine(NextNo) && HasCurrentStyle(NextNo)) {
+      const bool SameLine = D.CaretOffs + 1 < D.CharEnds.Count();
+      if (SameLine && NextNo != ItemNo && !D.IsFromNewLine(NextNo) && HasCurrentStyle(NextNo)) {
         ItemNo = NextNo;
         P = 1;
       } else {
@@ -260,83 +266,84 @@ void TRVEditRVData::InsertTextTyping(const TRVUnicodeString& Text) {
     }
   }
   if (!NewItem) {
-    const TRVProtectOptions Prot = TextProtection(St, GetItem(ItemNo)->StyleNo);
-    const int Len = static_cast<int>(GetItemTextW(ItemNo).size());
+    const TRVProtectOptions Prot = TextProtection(St, D.GetItem(ItemNo)->StyleNo);
+    const int Len = static_cast<int>(D.GetItemTextW(ItemNo).size());
     if (Prot.Contains(rvprConcateProtect) && (P <= 1 || P >= Len + 1)) {
       NewItem = true;
     } else if (Prot.Contains(rvprModifyProtect)) {
-      Beep();
-      return;
+      D.Beep();
+      return false;
     }
   }
+  Out = {CaretDItem, ItemNo, P, NewItem, CurStyle};
+  return true;
+}
 
-  if (NewItem) {
-    if (TCustomViroZereEdit* Editor = GetEditor(); Editor && !Editor->BeforeChange(false)) return;
-    BeginUndoSequence(rvutMiscTyping, true);
-    AssignCurTag();
-    TRVUnicodeString S = Text, SplitText;
-    TCustomRVItemInfo* Item = CreateTextItem(TRVTag(), FCurParaStyleNo, false, false, CurStyle);
-    // A page-layout owner is given the strip the new item's paragraph was formatted in (the key
-    // after a picture, a control or a table starts an item of its own); an insertion that gave
-    // none (the document laid out whole) is painted whole.
-    const TRVHostStripScope strips(*this);
-    // The lines above the caret's (and above the line of the draw item before it, which the new
-    // text may join) keep their breaks: the strip starts no higher than there.
-    const TFinally noStripTop([this] { HostStripTop = INT_MIN; });
-    if (strips.Active()) HostStripTop = CaretLinesTop();
-    if (!InsertSomething(Item, S, SplitText, true, false, true)) {
-      EndUndoSequence();  // the refused insertion leaves no empty step behind
-      return;
-    }
-    Change();
-    if (!strips.Active() || !strips.Given())
-      if (TRVScroller* Scroller = GetScroller()) Scroller->Invalidate();
+// Types Text into item ItemNo at P (within the item's text); answers whether only the text changed
+// (the paragraph keeps its style and the item its style and tag).
+bool TypeIntoItem(TRVEditRVData& D, const TRVUnicodeString& Text, int ItemNo, int P, const TRVUnicodeString& OldText) {
+  if (Text.size() > 1) {
+    D.BeginUndoSequence(rvutMiscTyping, true);
+    D.Do_InsertSubstring(ItemNo, P, Text);
+    SetBackLiveSpelling(D, ItemNo, 0, true);
+    return true;
+  }
+  bool OnlyText = true;
+  TRVStyle* St = D.GetRVStyle();
+  if (OldText.empty() && D.GetItemPara(ItemNo) != D.FCurParaStyleNo && D.FCurParaStyleNo >= 0 &&
+      D.FCurParaStyleNo < St->ParaStyles()->Count()) {
+    // An empty paragraph takes the style the user chose for it; all of its items share it.
+    int First = ItemNo, Last = ItemNo;
+    D.ExpandToPara(ItemNo, ItemNo, First, Last);
+    for (int i = First; i <= Last; ++i) D.GetItem(i)->ParaNo = D.FCurParaStyleNo;
+    OnlyText = false;
+  }
+  TRVUnicodeString NewText = OldText;
+  NewText.insert(static_cast<std::size_t>(P - 1), Text);
+  // The hook sees the item as it will be, with the text it had.
+  bool Changed = false;
+  {
+    struct TPutBack {
+      TRVEditRVData& D;
+      int No;
+      const TRVUnicodeString& Text;
+      ~TPutBack() { D.SetItemTextW(No, Text); }
+    } putBack{D, ItemNo, OldText};
+    D.SetItemTextW(ItemNo, NewText);
+    Changed = D.DoItemTextEditEx(OldText, ItemNo, rvutTyping);
+  }
+  if (Changed) {
+    D.Do_InsertSubstring(ItemNo, P, Text);
+    SetBackLiveSpelling(D, ItemNo, 0, true);
+    return false;
+  }
+  D.UndoDest = udUndo;
+  D.UndoList->AddTyping(ItemNo, P, true, D.GetEditor());
+  if (TCustomViroZere* V = Viewer(D)) V->AdjustLiveSpellingOnKeyPress(D.GetSourceRVData(), ItemNo, P, Text[0]);
+  D.ItemAction(rviaTextModifying, D.GetItem(ItemNo), NewText, &D);
+  D.SetItemTextW(ItemNo, NewText);
+  return OnlyText;
+}
+
+}  // namespace typing_unit
+
+void TRVEditRVData::InsertTextTyping(const TRVUnicodeString& Text) {
+  using namespace typing_unit;
+  if (Text.empty()) return;
+  if (TypingRefused(*this)) {
+    Beep();
     return;
   }
-
-  const TRVUnicodeString OldText = GetItemTextW(ItemNo);
-  const int Len = static_cast<int>(OldText.size());
-  P = std::clamp(P, 1, Len + 1);
-  bool OnlyText = true;  // the paragraph keeps its style and the item its style and tag
-  if (Text.size() > 1) {
-    BeginUndoSequence(rvutMiscTyping, true);
-    Do_InsertSubstring(ItemNo, P, Text);
-    SetBackLiveSpelling(*this, ItemNo, 0, true);
-  } else {
-    if (OldText.empty() && GetItemPara(ItemNo) != FCurParaStyleNo && FCurParaStyleNo >= 0 &&
-        FCurParaStyleNo < St->ParaStyles()->Count()) {
-      // An empty paragraph takes the style the user chose for it; all of its items share it.
-      int First = ItemNo, Last = ItemNo;
-      ExpandToPara(ItemNo, ItemNo, First, Last);
-      for (int i = First; i <= Last; ++i) GetItem(i)->ParaNo = FCurParaStyleNo;
-      OnlyText = false;
-    }
-    TRVUnicodeString NewText = OldText;
-    NewText.insert(static_cast<std::size_t>(P - 1), Text);
-    // The hook sees the item as it will be, with the text it had.
-    bool Changed = false;
-    {
-      struct TPutBack {
-        TRVEditRVData* D;
-        int No;
-        const TRVUnicodeString& Text;
-        ~TPutBack() { D->SetItemTextW(No, Text); }
-      } putBack{this, ItemNo, OldText};
-      SetItemTextW(ItemNo, NewText);
-      Changed = DoItemTextEditEx(OldText, ItemNo, rvutTyping);
-    }
-    if (Changed) {
-      OnlyText = false;
-      Do_InsertSubstring(ItemNo, P, Text);
-      SetBackLiveSpelling(*this, ItemNo, 0, true);
-    } else {
-      UndoDest = udUndo;
-      UndoList->AddTyping(ItemNo, P, true, GetEditor());
-      if (TCustomViroZere* V = Viewer(*this)) V->AdjustLiveSpellingOnKeyPress(GetSourceRVData(), ItemNo, P, Text[0]);
-      ItemAction(rviaTextModifying, GetItem(ItemNo), NewText, this);
-      SetItemTextW(ItemNo, NewText);
-    }
+  TTypingPlace place;
+  if (!TypingPlace(*this, place)) return;
+  if (place.NewItem) {
+    TypeIntoNewItem(Text, place.CurStyle);
+    return;
   }
+  const int ItemNo = place.ItemNo;
+  const TRVUnicodeString OldText = GetItemTextW(ItemNo);
+  const int P = std::clamp(place.P, 1, static_cast<int>(OldText.size()) + 1);
+  const bool OnlyText = TypeIntoItem(*this, Text, ItemNo, P, OldText);
 
   // Formatting: the caret's line, unless the paragraph no longer fits the document's width and
   // that width lays out lines (where the lines break at a fixed text width, a word wider than the
@@ -349,6 +356,7 @@ void TRVEditRVData::InsertTextTyping(const TRVUnicodeString& Text) {
     Format_(true, true, false, 0, GetFormatCanvas(), false, false, false, false, false);
     InvalidateDocument();
   } else {
+    const int CaretDItem = place.CaretDItem;
     int FirstDItem = CharEnds.Count() ? CharEnds.GetItem(0)->DrawItemNo : CaretDItem;
     int LastDItem = CharEnds.Count() ? CharEnds.GetItem(CharEnds.Count() - 1)->DrawItemNo : CaretDItem;
     FormatTextOfParagraph(ItemNo, OldText, OnlyText, std::min(FirstDItem, LastDItem), std::max(FirstDItem, LastDItem));
@@ -359,6 +367,29 @@ void TRVEditRVData::InsertTextTyping(const TRVUnicodeString& Text) {
   DoAfterFormatAndCaretPositioning(true);
   LinesKeptPlaces = false;
   Change();
+}
+
+void TRVEditRVData::TypeIntoNewItem(const TRVUnicodeString& Text, int CurStyle) {
+  if (TCustomViroZereEdit* Editor = GetEditor(); Editor && !Editor->BeforeChange(false)) return;
+  BeginUndoSequence(rvutMiscTyping, true);
+  AssignCurTag();
+  TRVUnicodeString S = Text, SplitText;
+  TCustomRVItemInfo* Item = CreateTextItem(TRVTag(), FCurParaStyleNo, false, false, CurStyle);
+  // A page-layout owner is given the strip the new item's paragraph was formatted in (the key
+  // after a picture, a control or a table starts an item of its own); an insertion that gave
+  // none (the document laid out whole) is painted whole.
+  const TRVHostStripScope strips(*this);
+  // The lines above the caret's (and above the line of the draw item before it, which the new
+  // text may join) keep their breaks: the strip starts no higher than there.
+  const TFinally noStripTop([this] { HostStripTop = INT_MIN; });
+  if (strips.Active()) HostStripTop = CaretLinesTop();
+  if (!InsertSomething(Item, S, SplitText, true, false, true)) {
+    EndUndoSequence();  // the refused insertion leaves no empty step behind
+    return;
+  }
+  Change();
+  if (!strips.Active() || !strips.Given())
+    if (TRVScroller* Scroller = GetScroller()) Scroller->Invalidate();
 }
 
 int TRVEditRVData::GetActualCurStyleNo() { return GetActualStyleEx(FCurTextStyleNo, FCurParaStyleNo); }
