@@ -333,4 +333,67 @@ TEST_F(TableLiveSpellingTest, TheWorkerStandingInACellThatIsFreedGoesOnInTheDocu
   }
 }
 
+// A replacement all over a document of paragraphs and a table (every "alpha" by "beta" in one
+// undo step, as Replace All makes it, the cells' editors opening on the way), then undone and
+// redone: every paragraph and every cell has its wrong word marked again, the first paragraph
+// too.
+TEST_F(TableLiveSpellingTest, UndoAndRedoOfAReplacementThroughATableLeaveEveryParagraphMarked) {
+  constexpr int Before = 30, After = 30, Rows = 3, Cols = 2;
+  for (int i = 0; i < Before; ++i) Add(u"teh alpha");
+  auto t = TRVTableItemInfo::CreateEx(Rows, Cols, Data);
+  TRVTableItemInfo* table = t.get();
+  for (int r = 0; r < Rows; ++r)
+    for (int c = 0; c < Cols; ++c) {
+      table->GetCells(r, c)->Clear();
+      table->GetCells(r, c)->AddNL(u"teh alpha", 0, 0);
+    }
+  Data->AddItem(u"", std::move(t));
+  for (int i = 0; i < After; ++i) Add(u"teh alpha");
+  Format();
+  Editor->StartLiveSpelling();
+  ASSERT_TRUE(WaitParked());
+  // The paragraphs whose "teh" carries no mark: "p<item>" of the document, "r,c" of a cell (the
+  // cell's items may be in its editor).
+  const auto unmarked = [&] {
+    std::vector<std::string> r;
+    for (int i = 0; i < Data->ItemCount(); ++i)
+      if (Data->GetItemStyle(i) >= 0 && !Data->GetItem(i)->IsMisspelled(1)) r.push_back("p" + std::to_string(i));
+    for (int row = 0; row < Rows; ++row)
+      for (int c = 0; c < Cols; ++c)
+        if (!table->GetCells(row, c)->GetRVData()->GetItem(0)->IsMisspelled(1))
+          r.push_back(std::to_string(row) + "," + std::to_string(c));
+    return r;
+  };
+  const std::vector<std::string> none;
+  ASSERT_EQ(unmarked(), none);
+
+  Data->SetSelectionBounds(0, 1, 0, 1);
+  Editor->BeginUndoGroup2(rvutInsert);
+  int replaced = 0;
+  while (Editor->SearchTextW(u"alpha", TRVESearchOptions{rvseoDown, rvseoMatchCase})) {
+    Editor->GetTopLevelEditor()->InsertText(u"beta");
+    ++replaced;
+  }
+  Editor->EndUndoGroup2(rvutInsert);
+  ASSERT_EQ(replaced, Before + Rows * Cols + After);
+  ASSERT_TRUE(WaitParked());
+  EXPECT_EQ(unmarked(), none) << "after the replacement";
+
+  const struct {
+    const char* Name;
+    void (TCustomViroZereEdit::*Step)();
+    const char16_t* Text;
+  } steps[] = {{"undone", &TCustomViroZereEdit::Undo, u"teh alpha"}, {"redone", &TCustomViroZereEdit::Redo, u"teh beta"}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.Name);
+    (Editor.get()->*step.Step)();
+    ProcessMessages(20);
+    ASSERT_TRUE(WaitParked());
+    EXPECT_EQ(Data->GetItemTextW(0), step.Text);
+    EXPECT_EQ(table->GetCells(Rows - 1, Cols - 1)->GetRVData()->GetItemTextW(0), step.Text);
+    EXPECT_EQ(unmarked(), none);
+  }
+  Editor->EndLiveSpellingThread();
+}
+
 }  // namespace
