@@ -17,6 +17,7 @@
 #include "engine/viewer/RVWordEnumThread.h"
 #include "platform/base/SysUtils.h"
 #include "platform/base/Threads.h"
+#include "platform/ui/Input.h"
 #include "platform/ui/Messages.h"
 #include "spelling/RVHunSpellHelper.h"
 #include "spelling/SpellCheckFixture.h"
@@ -223,6 +224,38 @@ TEST_F(TableLiveSpellingTest, TypingInACellTheWorkerHasPassedMarksTheCellsWordsT
   EXPECT_EQ(marked, (std::vector<std::string>{"brwn", "wrold", "qwk", "ovr"}));
   Editor->EndLiveSpellingThread();
   Editor.reset();
+}
+
+// A word typed into an empty cell and left with Tab for the next cell is checked as a
+// word left by a caret move is: it was never marked (the check went to the next cell instead).
+TEST_F(TableLiveSpellingTest, AWordTypedInACellAndLeftWithTabIsMarked) {
+  Add(u"before the table");
+  auto t = TRVTableItemInfo::CreateEx(1, 2, Data);
+  TRVTableItemInfo* table = t.get();
+  for (int c = 0; c < 2; ++c) {
+    table->GetCells(0, c)->Clear();
+    table->GetCells(0, c)->AddNL(u"", 0, 0);
+  }
+  Data->AddItem(u"", std::move(t));
+  Add(u"after the table");
+  Format();
+  Editor->StartLiveSpelling();
+  ASSERT_TRUE(WaitParked());
+  table->EditCell(0, 0);
+  TCustomViroZereEdit* cell = Editor->GetTopLevelEditor();
+  ASSERT_NE(cell, Editor.get());
+  cell->GetEditRVData()->SetCaretAtItem(0, 1);
+  cell->GetEditRVData()->ChangeCaret();
+  for (char16_t c : std::u16string(u"brwn")) cell->Perform(WM_CHAR, c, 0);
+  ASSERT_TRUE(WaitParked());
+  cell->Perform(WM_KEYDOWN, VK_TAB, 0);
+  ASSERT_NE(Editor->GetTopLevelEditor(), cell) << "Tab stayed in the cell";
+  ASSERT_EQ(table->GetCells(0, 0)->GetRVData()->GetItemTextW(0), u"brwn");
+  ASSERT_TRUE(WaitParked());
+  std::vector<std::string> marked;
+  CollectMarked(Data, marked);
+  EXPECT_EQ(marked, (std::vector<std::string>{"brwn"}));
+  Editor->EndLiveSpellingThread();
 }
 
 // The worker stopped inside a cell during its pass, then the table leaves the document into the
