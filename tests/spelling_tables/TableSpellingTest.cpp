@@ -416,7 +416,8 @@ TEST_F(TableLiveSpellingTest, UndoAndRedoOfAReplacementThroughATableLeaveEveryPa
     const char* Name;
     void (TCustomViroZereEdit::*Step)();
     const char16_t* Text;
-  } steps[] = {{"undone", &TCustomViroZereEdit::Undo, u"teh alpha"}, {"redone", &TCustomViroZereEdit::Redo, u"teh beta"}};
+  } steps[] = {{"undone", &TCustomViroZereEdit::Undo, u"teh alpha"},
+               {"redone", &TCustomViroZereEdit::Redo, u"teh beta"}};
   for (const auto& step : steps) {
     SCOPED_TRACE(step.Name);
     (Editor.get()->*step.Step)();

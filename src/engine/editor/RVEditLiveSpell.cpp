@@ -44,7 +44,7 @@ void TCustomViroZereEdit::LiveSpellingBeforeUndo() {
     Outer = D->UndoList->PerformingGroup() || D->RedoList->PerformingGroup();
     E = dynamic_cast<TCustomViroZereEdit*>(D->GetInplaceEditor());
   }
-  Thread->Stop(!Outer, false);
+  Thread->Stop(/*ResetNexts=*/!Outer, /*IgnoreDelayed=*/false);
 }
 
 // ---- the editor data's hooks ----
