@@ -226,35 +226,42 @@ TEST_F(TableLiveSpellingTest, TypingInACellTheWorkerHasPassedMarksTheCellsWordsT
   Editor.reset();
 }
 
-// A word typed into an empty cell and left with Tab for the next cell is checked as a
-// word left by a caret move is: it was never marked (the check went to the next cell instead).
-TEST_F(TableLiveSpellingTest, AWordTypedInACellAndLeftWithTabIsMarked) {
-  Add(u"before the table");
-  auto t = TRVTableItemInfo::CreateEx(1, 2, Data);
-  TRVTableItemInfo* table = t.get();
-  for (int c = 0; c < 2; ++c) {
-    table->GetCells(0, c)->Clear();
-    table->GetCells(0, c)->AddNL(u"", 0, 0);
+// Words typed into empty cells, each left with Tab for the next cell, are checked as words left by
+// a caret move are: they were never marked (the check went to the next cell instead). The keys
+// come with the worker parked in between, or one after another.
+TEST_F(TableLiveSpellingTest, WordsTypedInCellsAndLeftWithTabAreMarked) {
+  for (const bool waits : {true, false}) {
+    SCOPED_TRACE(waits ? "the worker parked after each word" : "one key after another");
+    Editor->EndLiveSpellingThread();
+    Editor->Clear();
+    Add(u"before the table");
+    auto t = TRVTableItemInfo::CreateEx(2, 2, Data);
+    TRVTableItemInfo* table = t.get();
+    for (int r = 0; r < 2; ++r)
+      for (int c = 0; c < 2; ++c) {
+        table->GetCells(r, c)->Clear();
+        table->GetCells(r, c)->AddNL(u"", 0, 0);
+      }
+    Data->AddItem(u"", std::move(t));
+    Add(u"after the table");
+    Format();
+    Editor->StartLiveSpelling();
+    ASSERT_TRUE(WaitParked());
+    table->EditCell(0, 0);
+    for (const char16_t* word : {u"brwn", u"wrold", u"ovr"}) {
+      TCustomViroZereEdit* cell = Editor->GetTopLevelEditor();
+      ASSERT_NE(cell, Editor.get());
+      for (const char16_t* c = word; *c; ++c) cell->Perform(WM_CHAR, *c, 0);
+      if (waits) ASSERT_TRUE(WaitParked());
+      cell->Perform(WM_KEYDOWN, VK_TAB, 0);
+      ASSERT_NE(Editor->GetTopLevelEditor(), cell) << "Tab stayed in the cell";
+    }
+    ASSERT_EQ(table->GetCells(0, 1)->GetRVData()->GetItemTextW(0), u"wrold");
+    ASSERT_TRUE(WaitParked());
+    std::vector<std::string> marked;
+    CollectMarked(Data, marked);
+    EXPECT_EQ(marked, (std::vector<std::string>{"brwn", "wrold", "ovr"}));
   }
-  Data->AddItem(u"", std::move(t));
-  Add(u"after the table");
-  Format();
-  Editor->StartLiveSpelling();
-  ASSERT_TRUE(WaitParked());
-  table->EditCell(0, 0);
-  TCustomViroZereEdit* cell = Editor->GetTopLevelEditor();
-  ASSERT_NE(cell, Editor.get());
-  cell->GetEditRVData()->SetCaretAtItem(0, 1);
-  cell->GetEditRVData()->ChangeCaret();
-  for (char16_t c : std::u16string(u"brwn")) cell->Perform(WM_CHAR, c, 0);
-  ASSERT_TRUE(WaitParked());
-  cell->Perform(WM_KEYDOWN, VK_TAB, 0);
-  ASSERT_NE(Editor->GetTopLevelEditor(), cell) << "Tab stayed in the cell";
-  ASSERT_EQ(table->GetCells(0, 0)->GetRVData()->GetItemTextW(0), u"brwn");
-  ASSERT_TRUE(WaitParked());
-  std::vector<std::string> marked;
-  CollectMarked(Data, marked);
-  EXPECT_EQ(marked, (std::vector<std::string>{"brwn"}));
   Editor->EndLiveSpellingThread();
 }
 
