@@ -187,9 +187,7 @@ TEST_P(PageTableEditing, ACellEditedByClickAndKeysShowsItsTextOnThePageAndKeepsT
 // first of the next row: the worker marks it in its cell.
 TEST_P(PageTableEditing, AWordLeftWithTabIsMarkedInItsCell) {
   if (!GetParam()) GTEST_SKIP() << "no worker runs without a spelling handler";
-  const struct {
-    int Row, Col;
-  } cells[] = {{0, 0}, {0, 1}};
+  const struct { int Row, Col; } cells[] = {{0, 0}, {0, 1}};
   for (const auto& c : cells) {
     SCOPED_TRACE(std::to_string(c.Row) + "," + std::to_string(c.Col));
     Click(InCell(c.Row, c.Col));
