@@ -228,10 +228,13 @@ TEST_F(TableLiveSpellingTest, TypingInACellTheWorkerHasPassedMarksTheCellsWordsT
 
 // Words typed into empty cells, each left with Tab for the next cell, are checked as words left by
 // a caret move are: they were never marked (the check went to the next cell instead). The keys
-// come with the worker parked in between, or one after another.
+// come with the worker parked after each key or each word, or one after another.
 TEST_F(TableLiveSpellingTest, WordsTypedInCellsAndLeftWithTabAreMarked) {
-  for (const bool waits : {true, false}) {
-    SCOPED_TRACE(waits ? "the worker parked after each word" : "one key after another");
+  enum TPace { AfterEachKey, AfterEachWord, NoWait };
+  for (const TPace pace : {AfterEachKey, AfterEachWord, NoWait}) {
+    SCOPED_TRACE(pace == AfterEachKey    ? "the worker parked after each key"
+                 : pace == AfterEachWord ? "after each word"
+                                         : "one key after another");
     Editor->EndLiveSpellingThread();
     Editor->Clear();
     Add(u"before the table");
@@ -251,8 +254,11 @@ TEST_F(TableLiveSpellingTest, WordsTypedInCellsAndLeftWithTabAreMarked) {
     for (const char16_t* word : {u"brwn", u"wrold", u"ovr"}) {
       TCustomViroZereEdit* cell = Editor->GetTopLevelEditor();
       ASSERT_NE(cell, Editor.get());
-      for (const char16_t* c = word; *c; ++c) cell->Perform(WM_CHAR, *c, 0);
-      if (waits) ASSERT_TRUE(WaitParked());
+      for (const char16_t* c = word; *c; ++c) {
+        cell->Perform(WM_CHAR, *c, 0);
+        if (pace == AfterEachKey) ASSERT_TRUE(WaitParked());
+      }
+      if (pace == AfterEachWord) ASSERT_TRUE(WaitParked());
       cell->Perform(WM_KEYDOWN, VK_TAB, 0);
       ASSERT_NE(Editor->GetTopLevelEditor(), cell) << "Tab stayed in the cell";
     }
