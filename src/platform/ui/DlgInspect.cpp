@@ -25,6 +25,9 @@
 TSize DlgControlSizeHint(const TDlgControl* Control) {
   QWidget* w = dlg_detail::WidgetOf(Control);
   if (!w) return {};
+  // A wrapping text needs the height of its lines at the width it has, and no less width than
+  // its smallest.
+  if (w->hasHeightForWidth()) return TSize(w->minimumSizeHint().width(), w->heightForWidth(w->width()));
   const QSize s = w->sizeHint();
   return TSize(s.width(), s.height());
 }
@@ -162,7 +165,10 @@ TSeenFileDialog WatchFileDialog(const std::function<void()>& Show, int WaitSecon
     waited.start();
     while (!(seen.ColumnsWhole = whole()) && waited.elapsed() < WaitSeconds * 1000LL) {
       QEventLoop pause;
+      // The timer's slot object is the timer's to free, which the analyzer cannot see.
+      // NOLINTBEGIN(clang-analyzer-cplusplus.NewDeleteLeaks)
       QTimer::singleShot(10, &pause, &QEventLoop::quit);
+      // NOLINTEND(clang-analyzer-cplusplus.NewDeleteLeaks)
       pause.exec();
     }
     if (const QAbstractItemModel* model = view ? view->model() : nullptr)
