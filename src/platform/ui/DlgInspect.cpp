@@ -165,10 +165,7 @@ TSeenFileDialog WatchFileDialog(const std::function<void()>& Show, int WaitSecon
     waited.start();
     while (!(seen.ColumnsWhole = whole()) && waited.elapsed() < WaitSeconds * 1000LL) {
       QEventLoop pause;
-      // The timer's slot object is the timer's to free, which the analyzer cannot see.
-      // NOLINTBEGIN(clang-analyzer-cplusplus.NewDeleteLeaks)
       QTimer::singleShot(10, &pause, &QEventLoop::quit);
-      // NOLINTEND(clang-analyzer-cplusplus.NewDeleteLeaks)
       pause.exec();
     }
     if (const QAbstractItemModel* model = view ? view->model() : nullptr)
