@@ -710,12 +710,16 @@ TEST_F(MainCommands, NumberedParagraphsPastedIntoANoteStayParagraphsOfTheirOwn) 
   auto run = [&](const char16_t* Command) { return RunIfEnabled(form, Command); };
   const struct {
     const char* Name;
-    bool FromIntro;       // the copy starts inside the paragraph before the list (else at the list's start)
+    int From;              // where the copy starts in the paragraph before the list (-1: at the list's start)
     const char* NoteText;  // typed in the note before the paste
   } cases[] = {
-      {"the list, after the note's words", false, "note "},
-      {"the list, into the note's empty text", false, ""},
-      {"words and the list, after the note's words", true, "note "},
+      {"the list, after the note's words", -1, "note "},
+      {"the list, into the note's empty text", -1, ""},
+      {"words and the list, after the note's words", 7, "note "},
+      {"the paragraph's end and the list, after the note's words", 11, "note "},
+      {"the paragraph's end and the list, into the note's empty text", 11, ""},
+      {"the paragraph's end and the list, into a new paragraph of the note", 11, "note\r"},
+      {"the list, into a new paragraph of the note", -1, "note\r"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -732,8 +736,8 @@ TEST_F(MainCommands, NumberedParagraphsPastedIntoANoteStayParagraphsOfTheirOwn) 
     for (int i = 0; i < edit->GetItemCount() && first < 0; ++i)
       if (edit->GetItemStyle(i) == ItemKindListMarker) first = i;
     ASSERT_GE(first, 1) << "no numbering";
-    if (c.FromIntro)
-      edit->SetSelectionBounds(0, 7, last, edit->GetRVData()->GetOffsAfterItem(last));
+    if (c.From >= 0)
+      edit->SetSelectionBounds(0, c.From, last, edit->GetRVData()->GetOffsAfterItem(last));
     else
       edit->SetSelectionBounds(first, 0, last, edit->GetRVData()->GetOffsAfterItem(last));
     ASSERT_TRUE(run(u"TrvActionCopy"));
