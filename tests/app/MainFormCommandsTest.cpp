@@ -21,8 +21,8 @@
 #include "engine/document/RVGraphicItem.h"
 #include "engine/document/RVItem.h"
 #include "engine/document/RVNoteItems.h"
-#include "engine/foundation/RVClasses.h"
 #include "engine/editor/RVEdit.h"
+#include "engine/foundation/RVClasses.h"
 #include "engine/styles/RVStyle.h"
 #include "engine/styles/StyleTemplate.h"
 #include "engine/tables/RVTable.h"
@@ -642,7 +642,8 @@ TEST_F(MainCommands, ABandsParagraphStyleBesideATableIsKeptBySaveAndOpen) {
       }
       return r;
     };
-    return paragraphs(d) + " " + std::to_string(Band == srvrveHeader ? Srv->GetHeaderOffs100Pix(1) : Srv->GetFooterOffs100Pix(1));
+    return paragraphs(d) + " " +
+           std::to_string(Band == srvrveHeader ? Srv->GetHeaderOffs100Pix(1) : Srv->GetFooterOffs100Pix(1));
   };
   const struct {
     const char* Name;

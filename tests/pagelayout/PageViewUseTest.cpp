@@ -257,7 +257,8 @@ TEST_F(PageView, PageKeysMoveThroughSplitTablesTallRowsAndNotes) {
         const float shown = SRV->GetOffsetDocY();
         e->GetTopLevelEditor()->Perform(WM_CHAR, u'x', 0);
         ProcessMessages(20);
-        EXPECT_NEAR(SRV->GetOffsetDocY(), shown, SRV->GetSRVClientRect().Height() / 2.0F) << "the letter took the view away";
+        EXPECT_NEAR(SRV->GetOffsetDocY(), shown, SRV->GetSRVClientRect().Height() / 2.0F)
+            << "the letter took the view away";
         EXPECT_TRUE(caretInView()) << "the letter went in out of the view";
       }
     }
