@@ -689,15 +689,21 @@ void TMainForm::OpenDocument(TObject*) {
   DropTabsSince(tabs, shown);
 }
 
-bool TMainForm::OpenIntoActiveTab(const UnicodeString& Path, TrvFileOpenFilter Format, int CustomFilterIndex) {
+bool TMainForm::OpenIntoActiveTab(const UnicodeString& Path, TrvFileOpenFilter Format, int CustomFilterIndex,
+                                  const TRVADetectedFile* Detected) {
   TCustomViroZereEdit* edit = ActiveInnerEditor();
   FLargeTextAdded = false;
   // A file handed over, or chosen in an entry of another program's formats (the converters', all
   // documents), is read as what it holds: through its format's own entry, an office document
-  // through the custom operation's converter.
+  // through the custom operation's converter. What it holds is told once, here or by the caller.
+  TRVADetectedFile told;
+  if (Format == ffiCustom && !Detected) {
+    told = DetectFile(Path);
+    Detected = &told;
+  }
   if (Format == ffiCustom)
-    if (const TRVADocumentFormat* format = FindDocumentFormat(DetectFileType(Path))) Format = format->OpenFormat;
-  bool ok = rvActionOpen1->LoadFile(edit, Path, CustomFilterIndex, Format);
+    if (const TRVADocumentFormat* format = FindDocumentFormat(Detected->Type)) Format = format->OpenFormat;
+  bool ok = rvActionOpen1->LoadFile(edit, Path, CustomFilterIndex, Format, Detected);
   FFileContext.clear();
   // A large text file is laid out and paginated after it is read; stopped meanwhile, nothing of
   // it stays: its tab starts a new document again (and goes, when it was made for it).
@@ -720,12 +726,12 @@ bool TMainForm::OpenIntoActiveTab(const UnicodeString& Path, TrvFileOpenFilter F
 bool TMainForm::LoadPathIntoActiveTab(const UnicodeString& Path) {
   // A file that is not there, cannot be read or is no regular file (a pipe, a device) is told
   // before anything changes: the tab keeps its document.
-  const int type = DetectFileType(Path);
-  if (type == dftNone || type == dftNotRegular) {
+  const TRVADetectedFile file = DetectFile(Path);
+  if (file.Type == dftNone || file.Type == dftNotRegular) {
     ReportFileError(Path, WhyUnreadable(Path), /*Saving=*/false);
     return false;
   }
-  return OpenIntoActiveTab(Path, ffiCustom, 0);
+  return OpenIntoActiveTab(Path, ffiCustom, 0, &file);
 }
 
 bool TMainForm::ActiveTabIsUntouched() const {

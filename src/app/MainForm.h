@@ -521,8 +521,10 @@ class TMainForm : public TMainWindowForm {
   // the Open dialog and the recent files alike: Path read into the active tab's editor by the Open
   // command in Format (ffiCustom: as what it holds, an office document through the custom
   // operation's converter), a large text's layout followed, the tab's record and picture brought
-  // up to date, and the live check started. True when the document is there whole.
-  bool OpenIntoActiveTab(const UnicodeString& Path, TrvFileOpenFilter Format, int CustomFilterIndex);
+  // up to date, and the live check started. True when the document is there whole. Detected:
+  // what the file holds when the caller told it already (null: told here when needed).
+  bool OpenIntoActiveTab(const UnicodeString& Path, TrvFileOpenFilter Format, int CustomFilterIndex,
+                         const TRVADetectedFile* Detected = nullptr);
   std::vector<UnicodeString> FProgramArguments;
   // The desktop's colours changed: the skinned controls take the skin of the new colours (the
   // commands' icons draw themselves in them).

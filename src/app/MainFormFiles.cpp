@@ -331,7 +331,7 @@ bool TMainForm::AddTextFileInPieces(TCustomViroZereEdit* Edit, const UnicodeStri
   // A large file is added in pieces with the progress shown.
   const bool large = File.Bytes.size() >= LargeTextBytes;
   const bool ok = AddTextFile(
-      Edit, FileName, File,
+      Edit, File,
       [&](TRVATextDecoder& Text, int StyleNo, int ParaNo) {
         return AddTextInPieces(Edit, Text, StyleNo, ParaNo, FileName);
       },
@@ -344,7 +344,7 @@ bool TMainForm::AddTextFileInPieces(TCustomViroZereEdit* Edit, const UnicodeStri
 
 bool TMainForm::InsertTextFileInPieces(TCustomViroZereEdit* Edit, const UnicodeString& FileName, TRVATextFile& File) {
   const bool ok = InsertTextFile(
-      Edit, FileName, File, [&](TRVATextDecoder& Text) { return InsertTextInPieces(Edit, Text, FileName); },
+      Edit, File, [&](TRVATextDecoder& Text) { return InsertTextInPieces(Edit, Text, FileName); },
       LargeTextBytes);
   // Stopped by the person: the command tells no error.
   if (!ok && FReadingStopped) File.Outcome = TRVATextFile::Stopped;

@@ -291,6 +291,12 @@ int DetectFileType(const UnicodeString& FileName, std::string* Head) {
   return type;
 }
 
+TRVADetectedFile DetectFile(const UnicodeString& FileName) {
+  TRVADetectedFile r;
+  r.Type = DetectFileType(FileName, &r.Head);
+  return r;
+}
+
 UnicodeString ConverterMaskOfContent(int Type, std::string_view Head, const UnicodeString& FileName) {
   // An OLE file's container holds spreadsheets and drawings as well as documents: its name tells.
   if (Type == dftZip) {

@@ -166,39 +166,7 @@ int GetFilterIndexOfSaveFormat(const std::vector<int>& Mapping, TrvFileSaveFilte
   return 0;
 }
 
-// ---- text files in UTF-8 ------------------------------------------------------------------------
-
-bool ReadUTF8File(const UnicodeString& FileName, UnicodeString& Text) {
-  Text.clear();
-  try {
-    TFileStream Stream(FileName, fmOpenRead | fmShareDenyWrite);
-    std::string bytes(static_cast<std::size_t>(Stream.GetSize()), '\0');
-    if (!bytes.empty()) Stream.ReadBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
-    std::string_view view(bytes);
-    if (view.substr(0, 3) == "\xEF\xBB\xBF") view.remove_prefix(3);
-    Text = Utf8ToUnicode(std::string(view));
-    return true;
-  } catch (...) {
-    RVRethrowUnlessDataError();
-    return false;
-  }
-}
-
-bool LoadUTF8Text(const UnicodeString& FileName, TCustomViroZereEdit* Editor) {
-  UnicodeString Text;
-  if (!ReadUTF8File(FileName, Text)) return false;
-  const int ParaNo = Editor->GetCurParaStyleNo();
-  Editor->AddTextNLW(Text, Editor->GetCurTextStyleNo(), ParaNo, ParaNo);
-  return true;
-}
-
-bool InsertUTF8Text(const UnicodeString& FileName, TCustomViroZereEdit* Editor) {
-  // Decoded here so that the byte-order signature is no character of the text.
-  UnicodeString Text;
-  if (!ReadUTF8File(FileName, Text)) return false;
-  return Text.empty() ||
-         RVPlaceWhatWasRead([&] { return Editor->InsertTextBlockW(Text.data(), Text.size() * sizeof(char16_t)); });
-}
+// ---- text files ---------------------------------------------------------------------------------
 
 bool SaveTextFile(const UnicodeString& FileName, TCustomViroZereEdit* Editor, int LineWidth, TRVCodePage CodePage,
                   const TRVATextForm& Form) {
@@ -317,8 +285,10 @@ UnicodeString ReadRefusalText(TRVReadRefusal Refusal, TRVAControlPanel* Panel) {
   return {};
 }
 
-// A device, a pipe or a socket is no document: reading one would wait, or never end.
-bool IsNoRegularFile(const UnicodeString& FileName) {
+// A device, a pipe, a socket or a folder is no document: reading one would wait, or never end.
+// Type: what DetectFile told of the file (a folder is one it could not read).
+bool IsNoDocumentFile(const UnicodeString& FileName, int Type) {
+  if (Type != dftNone) return Type == dftNotRegular;
   std::error_code ec;
   const std::filesystem::path path(UnicodeToUtf8(FileName));
   return std::filesystem::exists(path, ec) && !std::filesystem::is_regular_file(path, ec);
@@ -726,7 +696,7 @@ bool TrvActionOpen::ChooseFile(TCustomViroZereEdit* Editor, UnicodeString& FileN
 }
 
 bool TrvActionOpen::LoadFile(TCustomViroZereEdit* Editor, const UnicodeString& FileName, int CustomFilterIndex,
-                             TrvFileOpenFilter FileFormat) {
+                             TrvFileOpenFilter FileFormat, const TRVADetectedFile* Detected) {
   FLastLoadCancelled = false;
   FLastLoadError.clear();
   TWaitCursor wait;
@@ -735,17 +705,21 @@ bool TrvActionOpen::LoadFile(TCustomViroZereEdit* Editor, const UnicodeString& F
   if (OnLoading) OnLoading(this, Editor, FileName);
   // A device, a pipe or a socket is no document: reading one would wait, or never end. It is
   // refused before anything changes (the custom operation checks the files it is given itself).
-  if (FileFormat != ffiCustom && IsNoRegularFile(FileName)) {
-    TNormalCursor normal;
-    ShowError(rvam_err_ErrorLoadingFile, Panel);
-    return false;
-  }
   // A file holding another format than the entry chosen is read as what it holds, as every other
-  // road reads it.
-  if (FileFormat != ffiCustom)
-    if (const TRVADocumentFormat* held = FormatOfChosenFile(FileFormat, DetectFileType(FileName));
+  // road reads it. What it holds is told once.
+  if (FileFormat != ffiCustom) {
+    TRVADetectedFile told;
+    if (!Detected) told = DetectFile(FileName);
+    const int type = Detected ? Detected->Type : told.Type;
+    if (IsNoDocumentFile(FileName, type)) {
+      TNormalCursor normal;
+      ShowError(rvam_err_ErrorLoadingFile, Panel);
+      return false;
+    }
+    if (const TRVADocumentFormat* held = FormatOfChosenFile(FileFormat, type);
         held && held != FormatOfOpenEntry(FileFormat))
       FileFormat = held->OpenFormat;
+  }
   // What the format does before anything changes (text: its code page asked, the file read and
   // told apart) may call the load off or refuse the file.
   const TRVADocumentFormat* Format = FormatOfOpenEntry(FileFormat);
@@ -906,12 +880,12 @@ void TrvActionInsertFile::ChooseAndInsert(TCustomViroZereEdit* Editor) {
 
 bool TrvActionInsertFile::InsertFile(TCustomViroZereEdit* Editor, const UnicodeString& AFileName, bool Silent,
                                      TRVAOfficeConverter* Converter, int ConverterOrCustomIndex,
-                                     TrvFileImportFilter FileFormat) {
+                                     TrvFileImportFilter FileFormat, const TRVADetectedFile* Detected) {
   FLastLoadError.clear();
   // Memory running out before the read starts leaves the document as it was, and is told as a
   // read's is (the read catches its own).
   try {
-    return InsertFileAs(Editor, AFileName, Silent, Converter, ConverterOrCustomIndex, FileFormat);
+    return InsertFileAs(Editor, AFileName, Silent, Converter, ConverterOrCustomIndex, FileFormat, Detected);
   } catch (const std::bad_alloc&) {
     TellMemoryRanOut(AFileName, Silent);
     return false;
@@ -928,24 +902,28 @@ void TrvActionInsertFile::TellMemoryRanOut(const UnicodeString& FileName, bool S
 
 bool TrvActionInsertFile::InsertFileAs(TCustomViroZereEdit* Editor, const UnicodeString& AFileName, bool Silent,
                                        TRVAOfficeConverter* Converter, int ConverterOrCustomIndex,
-                                       TrvFileImportFilter FileFormat) {
+                                       TrvFileImportFilter FileFormat, const TRVADetectedFile* Detected) {
   TRVAControlPanel* Panel = GetControlPanel();
   if (OnLoading) OnLoading(this, Editor, AFileName);
-  if (FileFormat != ffiCustom && IsNoRegularFile(AFileName)) {
-    if (!Silent) ShowError(rvam_err_ErrorLoadingFile, Panel);
-    return false;
-  }
-  // A file holding another format than the entry chosen is inserted as what it holds, as Open
-  // reads it: the RVF entry (the first, where the dialog starts) inserts a plain text file as text,
-  // not refused as a damaged document. A file that holds the entry's format and cannot be read is
-  // still told so.
+  // A device, a pipe or a socket is never read. A file holding another format than the entry
+  // chosen is inserted as what it holds, as Open reads it: the RVF entry (the first, where the
+  // dialog starts) inserts a plain text file as text, not refused as a damaged document. A file
+  // that holds the entry's format and cannot be read is still told so. What it holds is told once.
   if (FileFormat != ffiCustom) {
-    std::string head;
-    const int type = DetectFileType(AFileName, &head);
+    TRVADetectedFile told;
+    if (!Detected) {
+      told = DetectFile(AFileName);
+      Detected = &told;
+    }
+    if (IsNoDocumentFile(AFileName, Detected->Type)) {
+      if (!Silent) ShowError(rvam_err_ErrorLoadingFile, Panel);
+      return false;
+    }
+    const int type = Detected->Type;
     const TRVADocumentFormat* held =
         FileFormat == ffiRVF && type == dftText ? FindDocumentFormat(dftText) : FormatOfChosenFile(FileFormat, type);
     if (held && held != FormatOfOpenEntry(FileFormat))
-      return InsertFileOfType(Editor, AFileName, type, head, Silent, Converter);
+      return InsertFileOfType(Editor, AFileName, *Detected, Silent, Converter);
   }
   // One conversion runs at a time, with the window's events: an office document asked for
   // meanwhile goes in once it has ended, into the same editor, unless that editor is gone by then.
@@ -1006,15 +984,16 @@ int ConverterPairOfMask(const UnicodeString& Filter, const UnicodeString& Mask) 
 
 }  // namespace
 
-bool TrvActionInsertFile::InsertFileOfType(TCustomViroZereEdit* Editor, const UnicodeString& AFileName, int Type,
-                                           std::string_view Head, bool Silent, TRVAOfficeConverter* Converter) {
-  const TRVADocumentFormat* format = FindDocumentFormat(Type);
+bool TrvActionInsertFile::InsertFileOfType(TCustomViroZereEdit* Editor, const UnicodeString& AFileName,
+                                           const TRVADetectedFile& File, bool Silent, TRVAOfficeConverter* Converter) {
+  const TRVADocumentFormat* format = FindDocumentFormat(File.Type);
   if (!format) {
     // Missing, unreadable, a folder, a device or a pipe: never read.
     if (!Silent) ShowError(rvam_err_ErrorLoadingFile, GetControlPanel());
     return false;
   }
-  if (format->OpenFormat != ffiCustom) return InsertFile(Editor, AFileName, Silent, nullptr, 0, format->OpenFormat);
+  if (format->OpenFormat != ffiCustom)
+    return InsertFile(Editor, AFileName, Silent, nullptr, 0, format->OpenFormat, &File);
   // An office document: through the import converter of what it holds.
   std::unique_ptr<TRVAOfficeConverter> installed;
   if (!Converter) {
@@ -1022,7 +1001,8 @@ bool TrvActionInsertFile::InsertFileOfType(TCustomViroZereEdit* Editor, const Un
                                                             /*ExcludeDocX=*/false);
     Converter = installed.get();
   }
-  const int index = ConverterPairOfMask(Converter->GetImportFilter(), ConverterMaskOfContent(Type, Head, AFileName));
+  const int index =
+      ConverterPairOfMask(Converter->GetImportFilter(), ConverterMaskOfContent(File.Type, File.Head, AFileName));
   if (index < 0) {
     if (!Silent) ShowError(rvam_err_ErrorLoadingFile, GetControlPanel());
     return false;
@@ -1038,16 +1018,15 @@ bool TrvActionInsertFile::InsertDroppedFiles(TCustomViroZereEdit* Editor, TStrin
     // its own); the next file is tried all the same.
     try {
       const UnicodeString name = (*Files)[i];
-      std::string head;
-      const int type = DetectFileType(name, &head);
+      const TRVADetectedFile file = DetectFile(name);
       // A picture holds no signature of a document: the table takes it for text, and the editor
       // inserts it as a picture itself.
-      if (type == dftText &&
-          TRVGraphicHandler::GetDataGraphicType(head.data(), static_cast<std::int64_t>(head.size())) != rvgtOther) {
+      if (file.Type == dftText && TRVGraphicHandler::GetDataGraphicType(
+                                      file.Head.data(), static_cast<std::int64_t>(file.Head.size())) != rvgtOther) {
         ++i;
         continue;
       }
-      if (InsertFileOfType(Editor, name, type, head, /*Silent=*/false, Converter)) any = true;
+      if (InsertFileOfType(Editor, name, file, /*Silent=*/false, Converter)) any = true;
     } catch (const std::bad_alloc&) {
       TellMemoryRanOut((*Files)[i], /*Silent=*/false);
     }
@@ -1382,14 +1361,14 @@ bool ReadText(TRVAFileJob& Job) {
   Job.CodePage = Job.Text.SaveCodePage();
   Job.TextForm = Job.Text.Form;
   return Job.AddText ? Job.AddText(Job.Editor, Job.FileName, Job.Text)
-                     : AddTextFile(Job.Editor, Job.FileName, Job.Text);
+                     : AddTextFile(Job.Editor, Job.Text);
 }
 
 // Called off at the code page or stopped while it went in: nothing of it stayed, nothing is told.
 bool InsertText(TRVAFileJob& Job) {
   if (!PrepareText(Job)) return Job.Cancelled;
   const bool done = Job.InsertText ? Job.InsertText(Job.Editor, Job.FileName, Job.Text)
-                                   : InsertTextFile(Job.Editor, Job.FileName, Job.Text);
+                                   : InsertTextFile(Job.Editor, Job.Text);
   Job.Cancelled = Job.Text.Outcome == TRVATextFile::Stopped;
   return done || Job.Cancelled;
 }

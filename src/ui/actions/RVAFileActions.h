@@ -30,6 +30,7 @@ class TrvActionSave;
 class TrvActionSaveAs;
 class TrvActionNew;
 struct TRVATextFile;
+struct TRVADetectedFile;
 
 // ---- formats and filters ---------------------------------------------------------------------------
 
@@ -95,14 +96,8 @@ UnicodeString RVAFileErrorText(TRVAMessageID Heading, const UnicodeString& FileN
 // Called by RegisterActions().
 void RegisterFileCommandFormats();
 
-// ---- text files in UTF-8 ------------------------------------------------------------------------
+// ---- text files ---------------------------------------------------------------------------------
 
-// The whole file decoded as UTF-8 (a leading byte-order signature dropped); false on any error.
-bool ReadUTF8File(const UnicodeString& FileName, UnicodeString& Text);
-// Appends the file's text as paragraphs with the editor's current text and paragraph styles.
-bool LoadUTF8Text(const UnicodeString& FileName, TCustomViroZereEdit* Editor);
-// Inserts the file's text at the caret.
-bool InsertUTF8Text(const UnicodeString& FileName, TCustomViroZereEdit* Editor);
 // Writes the document as text in CodePage (1200: UTF-16, CP_UTF8: UTF-8, 0: the document's
 // default), lines wrapped at LineWidth, in Form: CR LF or LF line ends, and for UTF-8 a byte-order
 // mark or none (UTF-16 always has its mark, a one-byte code page none).
@@ -202,9 +197,10 @@ class TrvActionOpen : public TrvActionCustomNew {
                   int& CustomFilterIndex);
   // Loads FileName into the editor in FileFormat (ffiCustom: through the panel's custom file
   // operation with CustomFilterIndex) and records it in the save action. False when the load
-  // failed (told in a message box) or the code page question was cancelled.
+  // failed (told in a message box) or the code page question was cancelled. Detected: what the
+  // file holds when the caller told it already (null: told here).
   bool LoadFile(TCustomViroZereEdit* Editor, const UnicodeString& FileName, int CustomFilterIndex,
-                TrvFileOpenFilter FileFormat);
+                TrvFileOpenFilter FileFormat, const TRVADetectedFile* Detected = nullptr);
 
   UnicodeString DialogTitle, InitialDir, CustomFilter;
   TrvFileOpenFilterSet Filter = AllFileOpenFilters();
@@ -265,9 +261,10 @@ class TrvActionInsertFile : public TrvActionCustomFileIO {
   void UpdateTarget(TObject* Target) override;
   // Inserts FileName at the caret of the editor; true on success (a cancelled code page or an
   // insertion stopped by the person counts as one). Failures are told in a message box unless
-  // Silent.
+  // Silent. Detected: what the file holds when the caller told it already (null: told here).
   bool InsertFile(TCustomViroZereEdit* Editor, const UnicodeString& FileName, bool Silent,
-                  TRVAOfficeConverter* Converter, int ConverterOrCustomIndex, TrvFileImportFilter FileFormat);
+                  TRVAOfficeConverter* Converter, int ConverterOrCustomIndex, TrvFileImportFilter FileFormat,
+                  const TRVADetectedFile* Detected = nullptr);
   // Files dropped on an editor (its OnDropFiles): every one but a picture is inserted at the drop
   // point as what it holds (told once by the table of document formats: a document format through
   // its reader, text with Open's code page question, an office document through the import
@@ -298,12 +295,12 @@ class TrvActionInsertFile : public TrvActionCustomFileIO {
   void ChooseAndInsert(TCustomViroZereEdit* Editor);
   // InsertFile's work, which may run out of memory before the read starts.
   bool InsertFileAs(TCustomViroZereEdit* Editor, const UnicodeString& FileName, bool Silent,
-                    TRVAOfficeConverter* Converter, int ConverterOrCustomIndex, TrvFileImportFilter FileFormat);
+                    TRVAOfficeConverter* Converter, int ConverterOrCustomIndex, TrvFileImportFilter FileFormat,
+                    const TRVADetectedFile* Detected);
   // Memory ran out before a read started: said in a box with the file when known (unless Silent).
   void TellMemoryRanOut(const UnicodeString& FileName, bool Silent);
-  // Inserts a file as what it holds, its type (a table's dft value) told already by its first
-  // bytes, Head.
-  bool InsertFileOfType(TCustomViroZereEdit* Editor, const UnicodeString& FileName, int Type, std::string_view Head,
+  // Inserts a file as what it holds, told already.
+  bool InsertFileOfType(TCustomViroZereEdit* Editor, const UnicodeString& FileName, const TRVADetectedFile& File,
                         bool Silent, TRVAOfficeConverter* Converter);
   UnicodeString FLastLoadError;
 };
