@@ -14,6 +14,7 @@
 #include <new>
 #include <utility>
 
+#include "app/ProgramFormats.h"
 #include "app/uSettings.h"
 #include "engine/editor/RVEdit.h"
 #include "engine/styles/RVStyle.h"
@@ -231,6 +232,8 @@ TMainForm::TMainForm(TComponent* AOwner) : TMainWindowForm(AOwner) {
   CreateCommands();
   FormCreate(this);
   InstallFileErrorDetails();
+  // Export to PDF writes through this window's export form.
+  SetPdfWriter(RVAControlPanel1, [this](TRVAFileJob& Job) { return WritePdf(Job); });
   // Memory that ran out where no command caught it (the toolkit's own handling of an event) is
   // said as well: what was under way stopped, the documents stay.
   EventMemoryRanOutProc = [this] {
@@ -252,6 +255,7 @@ TMainForm::~TMainForm() {
   // status tip then, which would set this window's hint in its remains.
   if (stat1) stat1->OnHint = nullptr;
   TRVOfficeConverter::SetConversionEndedHandler(nullptr);
+  SetPdfWriter(RVAControlPanel1, nullptr);
   // The live-spelling workers call this window's check: they end before any of it goes.
   for (TSViroZereEdit* e : Editors) {
     e->SetOnSpellingCheck(nullptr);

@@ -38,8 +38,8 @@ enum TRVAFileOperation { rvafoOpen, rvafoSave, rvafoExport, rvafoInsert };
 enum TRVASearchScope { rvssFromCursor, rvssAskUser, rvssGlobal };
 enum TRVAUserInterface { rvauiFull, rvauiHTML, rvauiRTF, rvauiText };
 
-// The formats of inserting a file and of exporting; opening and saving use their first parts
-// (ffiRVF..ffiHTML and ffeRVF..ffeHTMLCSS), the formats a document is opened in and saved in.
+// The formats of inserting a file and of exporting; opening and saving use those the table of
+// document formats does not keep for Insert File or Export alone.
 enum TrvFileImportFilter {
   ffiRVF,
   ffiRTF,

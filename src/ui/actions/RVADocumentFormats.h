@@ -64,6 +64,8 @@ struct TRVADialogEntry {
   bool Registered = false;
   // Listed after the custom entries (before the converters' own), in the order of the places.
   bool AfterCustom = false;
+  // Offered by Insert File or Export alone: no document is opened from it or saved back in it.
+  bool InsertOrExportOnly = false;
   // A name the catalogue gives in another form than one text of its own (null: Name's).
   UnicodeString (*NameOf)(TRVAControlPanel* Panel) = nullptr;
   // The format of the table it belongs to (filled with the table).

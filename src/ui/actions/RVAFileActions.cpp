@@ -39,11 +39,37 @@
 
 // ---- formats and filters ---------------------------------------------------------------------------
 
-TrvFileImportFilterSet AllFileImportFilters() { return TrvFileImportFilterSet::Range(ffiRVF, ffiOfficeConverters); }
-// Opening reads every format but through the converters, which insert only.
-TrvFileOpenFilterSet AllFileOpenFilters() { return AllFileImportFilters() - ffiOfficeConverters; }
-TrvFileExportFilterSet AllFileExportFilters() { return TrvFileExportFilterSet::Range(ffeRVF, ffePDF); }
-TrvFileSaveFilterSet AllFileSaveFilters() { return TrvFileSaveFilterSet::Range(ffeRVF, ffeHTMLCSS); }
+namespace {
+
+// The command formats of one side of the table's dialog entries: every one, or those a document
+// is opened from or saved in (not Insert File's or Export's alone). An entry the set cannot hold
+// is a fault of the table, raised rather than left out of the dialogs without a word.
+template <class TFormat>
+TSet<TFormat, 16> FormatsOfEntries(std::vector<TRVADialogEntry> TRVADocumentFormat::*Side, bool DocumentsOnly) {
+  TSet<TFormat, 16> r;
+  for (const TRVADocumentFormat& f : DocumentFormats())
+    for (const TRVADialogEntry& e : f.*Side) {
+      if (e.Format < 0 || static_cast<std::size_t>(e.Format) >= r.Capacity)
+        throw EViroZereError(u"A dialog entry of the table of document formats is out of the filter sets' range");
+      if (!DocumentsOnly || !e.InsertOrExportOnly) r.Include(static_cast<TFormat>(e.Format));
+    }
+  return r;
+}
+
+}  // namespace
+
+TrvFileImportFilterSet AllFileImportFilters() {
+  return FormatsOfEntries<TrvFileImportFilter>(&TRVADocumentFormat::OpenEntries, /*DocumentsOnly=*/false);
+}
+TrvFileOpenFilterSet AllFileOpenFilters() {
+  return FormatsOfEntries<TrvFileImportFilter>(&TRVADocumentFormat::OpenEntries, /*DocumentsOnly=*/true);
+}
+TrvFileExportFilterSet AllFileExportFilters() {
+  return FormatsOfEntries<TrvFileExportFilter>(&TRVADocumentFormat::SaveEntries, /*DocumentsOnly=*/false);
+}
+TrvFileSaveFilterSet AllFileSaveFilters() {
+  return FormatsOfEntries<TrvFileExportFilter>(&TRVADocumentFormat::SaveEntries, /*DocumentsOnly=*/true);
+}
 
 int CountChar(char16_t Ch, const UnicodeString& S) {
   int n = 0;

@@ -39,7 +39,8 @@ using TrvFileOpenFilterSet = TrvFileImportFilterSet;
 using TrvFileExportFilterSet = TSet<TrvFileExportFilter, 16>;
 using TrvFileSaveFilterSet = TrvFileExportFilterSet;
 
-// Every format of each kind.
+// The formats of the table of document formats' dialog entries: every one of Insert File and
+// Export, and those a document is opened from and saved in.
 TrvFileImportFilterSet AllFileImportFilters();
 TrvFileOpenFilterSet AllFileOpenFilters();
 TrvFileExportFilterSet AllFileExportFilters();
