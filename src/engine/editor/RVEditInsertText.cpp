@@ -370,7 +370,8 @@ bool TRVEditRVData::InsertFileText(TStream& Stream, bool Unicode, bool OEM, bool
     const TRVUnicodeString Text =
         Unicode ? ReadUnicodeStreamRest(Stream)
                 : AnsiToUnicodeCP(static_cast<TRVCodePage>(CodePage), insert_text::ReadAnsiRest(&Stream, OEM));
-    return RVPlaceWhatWasRead([&] { return insert_text::InsertPlainText(*this, Text, AutoTag, false); });
+    return RVPlaceWhatWasRead(
+        [&] { return insert_text::InsertPlainText(*this, Text, AutoTag, /*CaretBefore=*/false); });
   } catch (...) {
     RVRethrowUnlessDataError();
     InsertionFailed = true;  // what went in before the failure is taken back

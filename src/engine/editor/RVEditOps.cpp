@@ -216,16 +216,19 @@ bool TCustomViroZereEdit::InsertReadText(const std::function<bool(TRVEditRVData*
 }
 
 bool TCustomViroZereEdit::InsertTextFromFile(const TRVUnicodeString& FileName, int CodePage) {
-  return InsertReadText([&](TRVEditRVData* Data) { return Data->InsertTextFromFile(FileName, false, false, CodePage); });
+  return InsertReadText([&](TRVEditRVData* Data) {
+    return Data->InsertTextFromFile(FileName, /*OEM=*/false, /*AutoTag=*/false, CodePage);
+  });
 }
 
 bool TCustomViroZereEdit::InsertTextFromFileW(const TRVUnicodeString& FileName) {
-  return InsertReadText([&](TRVEditRVData* Data) { return Data->InsertTextFromFileW(FileName, true); });
+  return InsertReadText([&](TRVEditRVData* Data) { return Data->InsertTextFromFileW(FileName, /*AutoTag=*/true); });
 }
 
 bool TCustomViroZereEdit::InsertFileText(TStream* Stream, bool Unicode, int CodePage) {
-  return InsertReadText(
-      [&](TRVEditRVData* Data) { return Data->InsertFileText(*Stream, Unicode, false, Unicode, CodePage); });
+  return InsertReadText([&](TRVEditRVData* Data) {
+    return Data->InsertFileText(*Stream, Unicode, /*OEM=*/false, /*AutoTag=*/Unicode, CodePage);
+  });
 }
 
 bool TCustomViroZereEdit::InsertTextFromFileUTF8(const TRVUnicodeString& FileName) {

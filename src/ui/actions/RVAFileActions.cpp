@@ -249,9 +249,10 @@ namespace {
 // The installed converters, made for one insert or export.
 class TInstalledOfficeConverter : public TRVAOfficeConverter {
  public:
-  TInstalledOfficeConverter(bool Import, bool ExcludeHTML, bool ExcludeDocX)
+  TInstalledOfficeConverter(bool Import, bool ExcludeHTML, bool ExcludeDocX, std::function<void()> Ended)
       : FImport(Import), FExcludeHTML(ExcludeHTML), FExcludeDocX(ExcludeDocX) {
     FConverter.ExtensionsInFilter = true;
+    FConverter.OnConversionEnded = std::move(Ended);
     if (Import) {
       FConverter.SetExcludeHTMLImportConverter(ExcludeHTML);
     } else {
@@ -269,7 +270,8 @@ class TInstalledOfficeConverter : public TRVAOfficeConverter {
   bool HasOnConverting() const override { return static_cast<bool>(FConverter.OnConverting) && !FOwnHandler; }
   // A converter of the same lists, for a conversion done later.
   std::shared_ptr<TInstalledOfficeConverter> Another() const {
-    return std::make_shared<TInstalledOfficeConverter>(FImport, FExcludeHTML, FExcludeDocX);
+    return std::make_shared<TInstalledOfficeConverter>(FImport, FExcludeHTML, FExcludeDocX,
+                                                       FConverter.OnConversionEnded);
   }
   void SetOnConverting(std::function<void(int Percent)> Handler) override {
     FOwnHandler = static_cast<bool>(Handler);
@@ -298,6 +300,13 @@ UnicodeString CleanCaption(const UnicodeString& Title, TRVAMessageID Caption, TR
 
 void ShowError(TRVAMessageID Text, TRVAControlPanel* Panel, UINT Icon = MB_ICONERROR) {
   RVAMessageBoxProc(GetRVAMessage(Text, Panel), GetRVAMessage(rvam_err_Title, Panel), static_cast<int>(MB_OK | Icon));
+}
+
+// A file a command could not read or write: told through the panel's OnFileError when it has one,
+// else in the commands' own box.
+void TellFileError(const UnicodeString& FileName, const UnicodeString& Reason, bool Saving, TRVAControlPanel* Panel) {
+  if (Panel->OnFileError) return Panel->OnFileError({FileName, Reason, Saving});
+  ShowError(Saving ? rvam_err_ErrorSavingFile : rvam_err_ErrorLoadingFile, Panel);
 }
 
 // What a read refused for a reason said in words tells the person; empty for none.
@@ -739,7 +748,7 @@ bool TrvActionOpen::LoadFile(TCustomViroZereEdit* Editor, const UnicodeString& F
     const int type = Detected ? Detected->Type : told.Type;
     if (IsNoDocumentFile(FileName, type)) {
       TNormalCursor normal;
-      ShowError(rvam_err_ErrorLoadingFile, Panel);
+      TellFileError(FileName, {}, /*Saving=*/false, Panel);
       return false;
     }
     if (const TRVADocumentFormat* held = FormatOfChosenFile(FileFormat, type);
@@ -757,7 +766,7 @@ bool TrvActionOpen::LoadFile(TCustomViroZereEdit* Editor, const UnicodeString& F
     if (Job.Cancelled) return false;
     FLastLoadError = Job.Error;
     TNormalCursor normal;
-    ShowError(rvam_err_ErrorLoadingFile, Panel);
+    TellFileError(FileName, FLastLoadError, /*Saving=*/false, Panel);
     return false;
   }
   TrvActionNew* New = FindActionNew();
@@ -806,10 +815,11 @@ bool TrvActionOpen::LoadFile(TCustomViroZereEdit* Editor, const UnicodeString& F
       if (TrvaDocumentInfo* Info = Save->GetDoc(Editor)) Info->TextForm = Job.TextForm;
   } else {
     // A document that could not be read is no file of its own: Save must not write the partial
-    // document over the unreadable file.
+    // document over the unreadable file. Stopped by the person, nothing went wrong.
     Save->SetNewDocInfo(Editor);
+    FLastLoadCancelled = Job.Cancelled;
     TNormalCursor normal;
-    ShowError(rvam_err_ErrorLoadingFile, Panel);
+    if (!Job.Cancelled) TellFileError(FileName, FLastLoadError, /*Saving=*/false, Panel);
   }
   Editor->SetModified(/*Value=*/false);
   for (TCustomViroZereEdit* e : ExtraDocumentEditors(Editor)) {
@@ -884,7 +894,8 @@ void TrvActionInsertFile::ChooseAndInsert(TCustomViroZereEdit* Editor) {
   std::unique_ptr<TRVAOfficeConverter> Converter;
   if (Formats.Contains(ffiOfficeConverters))
     Converter = std::make_unique<TInstalledOfficeConverter>(
-        true, Formats.Contains(ffiHTML) && FormatCan(*FindDocumentFormat(dftHtml), Panel, rvffoInsert), false);
+        true, Formats.Contains(ffiHTML) && FormatCan(*FindDocumentFormat(dftHtml), Panel, rvffoInsert), false,
+        OnConversionEnded);
   std::vector<int> Mapping;
   TFileDialogRequest r;
   r.Kind = fdkOpen;
@@ -921,7 +932,9 @@ bool TrvActionInsertFile::InsertFile(TCustomViroZereEdit* Editor, const UnicodeS
 void TrvActionInsertFile::TellMemoryRanOut(const UnicodeString& FileName, bool Silent) {
   TRVAControlPanel* Panel = GetControlPanel();
   FLastLoadError = ReadRefusalText(TRVReadRefusal::OutOfMemory, Panel);
-  if (!Silent)
+  if (!Silent && Panel->OnFileError)
+    Panel->OnFileError({FileName, FLastLoadError, /*Saving=*/false});
+  else if (!Silent)
     RVAMessageBoxProc(RVAFileErrorText(rvam_err_ErrorLoadingFile, FileName, FLastLoadError, Panel),
                       GetRVAMessage(rvam_err_Title, Panel), static_cast<int>(MB_OK | MB_ICONERROR));
 }
@@ -942,7 +955,7 @@ bool TrvActionInsertFile::InsertFileAs(TCustomViroZereEdit* Editor, const Unicod
       Detected = &told;
     }
     if (IsNoDocumentFile(AFileName, Detected->Type)) {
-      if (!Silent) ShowError(rvam_err_ErrorLoadingFile, Panel);
+      if (!Silent) TellFileError(AFileName, {}, /*Saving=*/false, Panel);
       return false;
     }
     const int type = Detected->Type;
@@ -987,7 +1000,7 @@ bool TrvActionInsertFile::InsertFileAs(TCustomViroZereEdit* Editor, const Unicod
   if (!ok && !Cancelled && !Silent) {
     Editor->Reformat();
     TNormalCursor normal;
-    ShowError(rvam_err_ErrorLoadingFile, Panel);
+    TellFileError(AFileName, FLastLoadError, /*Saving=*/false, Panel);
   }
   if (ok && !Cancelled && OnInserted) OnInserted(Editor, AFileName);
   return ok;
@@ -1015,7 +1028,7 @@ bool TrvActionInsertFile::InsertFileOfType(TCustomViroZereEdit* Editor, const Un
   const TRVADocumentFormat* format = FindDocumentFormat(File.Type);
   if (!format) {
     // Missing, unreadable, a folder, a device or a pipe: never read.
-    if (!Silent) ShowError(rvam_err_ErrorLoadingFile, GetControlPanel());
+    if (!Silent) TellFileError(AFileName, {}, /*Saving=*/false, GetControlPanel());
     return false;
   }
   if (format->OpenFormat != ffiCustom)
@@ -1024,13 +1037,13 @@ bool TrvActionInsertFile::InsertFileOfType(TCustomViroZereEdit* Editor, const Un
   std::unique_ptr<TRVAOfficeConverter> installed;
   if (!Converter) {
     installed = std::make_unique<TInstalledOfficeConverter>(/*Import=*/true, /*ExcludeHTML=*/false,
-                                                            /*ExcludeDocX=*/false);
+                                                            /*ExcludeDocX=*/false, OnConversionEnded);
     Converter = installed.get();
   }
   const int index =
       ConverterPairOfMask(Converter->GetImportFilter(), ConverterMaskOfContent(File.Type, File.Head, AFileName));
   if (index < 0) {
-    if (!Silent) ShowError(rvam_err_ErrorLoadingFile, GetControlPanel());
+    if (!Silent) TellFileError(AFileName, {}, /*Saving=*/false, GetControlPanel());
     return false;
   }
   return InsertFile(Editor, AFileName, Silent, Converter, index, ffiOfficeConverters);
@@ -1386,8 +1399,10 @@ bool ReadText(TRVAFileJob& Job) {
   Job.SaveFormat = Job.Text.SaveFormat();
   Job.CodePage = Job.Text.SaveCodePage();
   Job.TextForm = Job.Text.Form;
-  return Job.AddText ? Job.AddText(Job.Editor, Job.FileName, Job.Text)
-                     : AddTextFile(Job.Editor, Job.Text);
+  const bool done =
+      Job.AddText ? Job.AddText(Job.Editor, Job.FileName, Job.Text) : AddTextFile(Job.Editor, Job.Text);
+  Job.Cancelled = Job.Text.Outcome == TRVATextFile::Stopped;
+  return done;
 }
 
 // Called off at the code page or stopped while it went in: nothing of it stayed, nothing is told.
@@ -1527,6 +1542,7 @@ bool TrvActionSave::SaveDoc(int Index, bool NoLostFormatQuestion) {
     return false;
   TRVAControlPanel* Panel = GetControlPanel();
   TSaveOutcome Outcome = TSaveOutcome::Failed;
+  UnicodeString Reason;
   {
     TWaitCursor wait;
     if (OnSaving) OnSaving(this, Editor, Info->FileName, Info->FileFormat, Info->CustomFilterIndex);
@@ -1542,6 +1558,7 @@ bool TrvActionSave::SaveDoc(int Index, bool NoLostFormatQuestion) {
     Job.SaveOptions = SaveOptions;
     if (Info->FileFormat == ffeCustom) SuppressNextErrorMessage = false;
     Outcome = WriteOutcome(Job);
+    Reason = Job.Error;
     if (Outcome == TSaveOutcome::Written) {
       // Text written in UTF-16 where a code page was asked is Unicode text from now on.
       Info->FileFormat = Job.SaveFormat;
@@ -1556,7 +1573,7 @@ bool TrvActionSave::SaveDoc(int Index, bool NoLostFormatQuestion) {
     Editor->SetModified(/*Value=*/false);
   else
     Info->Defined = false;
-  if (!ok && !SuppressNextErrorMessage) ShowError(rvam_err_ErrorSavingFile, Panel);
+  if (!ok && !SuppressNextErrorMessage) TellFileError(Info->FileName, Reason, /*Saving=*/true, Panel);
   DoDocumentFileChange(Info);
   SuppressNextErrorMessage = false;
   return ok;
@@ -1676,7 +1693,7 @@ void TrvActionExport::ExecuteTarget(TObject* Target) {
   std::unique_ptr<TRVAOfficeConverter> Converter;
   if (Filter.Contains(ffeOfficeConverters))
     Converter = std::make_unique<TInstalledOfficeConverter>(
-        false, Filter.Contains(ffeHTML) || Filter.Contains(ffeHTMLCSS), Filter.Contains(ffeDocX));
+        false, Filter.Contains(ffeHTML) || Filter.Contains(ffeHTMLCSS), Filter.Contains(ffeDocX), OnConversionEnded);
   std::vector<int> Mapping;
   TFileDialogRequest r;
   r.Kind = fdkSave;
@@ -1713,6 +1730,6 @@ bool TrvActionExport::ExportToFile(TCustomViroZereEdit* Editor, const UnicodeStr
     Outcome = WriteOutcome(Job);
   }
   if (Outcome == TSaveOutcome::Cancelled) return false;
-  if (Outcome == TSaveOutcome::Failed) ShowError(rvam_err_ErrorSavingFile, Panel);
+  if (Outcome == TSaveOutcome::Failed) TellFileError(AFileName, Job.Error, /*Saving=*/true, Panel);
   return Outcome == TSaveOutcome::Written;
 }

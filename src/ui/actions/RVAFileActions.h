@@ -212,14 +212,16 @@ class TrvActionOpen : public TrvActionCustomNew {
   // Raised when LoadFile starts on a file, before anything is checked or changed.
   std::function<void(TObject* Sender, TCustomViroZereEdit* Editor, const UnicodeString& FileName)> OnLoading;
   // Adds a text file read by a text entry in place of AddTextFile (the program's window: a large
-  // one in pieces, with its progress shown); the answer is whether it was added whole.
+  // one in pieces, with its progress shown); the answer is whether it was added whole. Stopped by
+  // the person, it sets the file's Outcome to Stopped: the load is called off, no error told.
   std::function<bool(TCustomViroZereEdit* Editor, const UnicodeString& FileName, TRVATextFile& File)> OnAddTextFile;
   // The memory a text file opened may take, in bytes (empty: the machine's available memory).
   std::function<std::int64_t()> AvailableMemory;
   // The New action whose Reset clears the editor (null: the first one the owner owns).
   TrvActionNew* GetActionNew() const { return FActionNew; }
   void SetActionNew(TrvActionNew* Value);
-  // Whether the last LoadFile was cancelled at the code page question (tests).
+  // Whether the last LoadFile was cancelled at the code page question or stopped while it read
+  // (tests).
   bool LastLoadCancelled() const { return FLastLoadCancelled; }
   // Why the last LoadFile refused a text file (too large for the memory, no text); empty when it
   // did not.
@@ -252,6 +254,9 @@ class TrvActionCustomFileIO : public TrvActionCustomIO {
  public:
   explicit TrvActionCustomFileIO(TComponent* AOwner) : TrvActionCustomIO(AOwner) {}
   UnicodeString CustomFilter;
+  // Given to the office converters the command makes: called each time one of their conversions
+  // has ended (the window then does what waited for it).
+  std::function<void()> OnConversionEnded;
 };
 
 class TrvActionInsertFile : public TrvActionCustomFileIO {
