@@ -44,9 +44,12 @@ struct TUpdServer {
   pid_t Pid = -1;
   int Port = 0;
   fs::path Log;
-  // Command: what runs in Root with its output to Log; PortOf reads the port from the log.
+  // Command: what runs in Root with its output to Log; PortOf reads the port from the log. Each
+  // server has a log of its own: a server still running writes its late lines at its own offset,
+  // and those of a first server landing in a second one's log would read as the second's.
   bool Start(const fs::path& Root, const std::string& Command, const std::function<int(const std::string&)>& PortOf) {
-    Log = Root / "server.log";
+    static int started = 0;
+    Log = Root / ("server-" + std::to_string(++started) + ".log");
     Pid = fork();
     if (Pid == 0) {
       if (chdir(Root.c_str()) != 0) _exit(127);
