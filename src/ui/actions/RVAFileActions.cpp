@@ -1399,8 +1399,7 @@ bool ReadText(TRVAFileJob& Job) {
   Job.SaveFormat = Job.Text.SaveFormat();
   Job.CodePage = Job.Text.SaveCodePage();
   Job.TextForm = Job.Text.Form;
-  const bool done =
-      Job.AddText ? Job.AddText(Job.Editor, Job.FileName, Job.Text) : AddTextFile(Job.Editor, Job.Text);
+  const bool done = Job.AddText ? Job.AddText(Job.Editor, Job.FileName, Job.Text) : AddTextFile(Job.Editor, Job.Text);
   Job.Cancelled = Job.Text.Outcome == TRVATextFile::Stopped;
   return done;
 }
@@ -1408,8 +1407,8 @@ bool ReadText(TRVAFileJob& Job) {
 // Called off at the code page or stopped while it went in: nothing of it stayed, nothing is told.
 bool InsertText(TRVAFileJob& Job) {
   if (!PrepareText(Job)) return Job.Cancelled;
-  const bool done = Job.InsertText ? Job.InsertText(Job.Editor, Job.FileName, Job.Text)
-                                   : InsertTextFile(Job.Editor, Job.Text);
+  const bool done =
+      Job.InsertText ? Job.InsertText(Job.Editor, Job.FileName, Job.Text) : InsertTextFile(Job.Editor, Job.Text);
   Job.Cancelled = Job.Text.Outcome == TRVATextFile::Stopped;
   return done || Job.Cancelled;
 }

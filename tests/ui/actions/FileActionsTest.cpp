@@ -331,7 +331,7 @@ struct FileActions : ::testing::Test {
 // commands' own box; a file dropped that cannot be read is named too.
 TEST_F(FileActions, AFileThatCannotBeReadOrWrittenIsToldWithItsNameAndReason) {
   const fs::path binary = Dir / "program.txt";
-  WriteBytes(binary, std::string("\x7F" "ELF", 4) + std::string(68, '\0'));
+  WriteBytes(binary, "\177ELF" + std::string(68, '\0'));
   const fs::path missing = Dir / "missing.rtf";
   const fs::path unwritable = Dir / "no_folder" / "doc.rtf";
   const UnicodeString notText = GetRVAProgramMessage(rvpm_file_NotText, &Panel);
