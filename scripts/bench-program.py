@@ -32,7 +32,8 @@ pinned to the same core, each start a process of its own with fresh settings and
   dictionaries (en_US and ru_RU copied into a folder mounted over /usr/share/hunspell in a mount
   namespace of the program's own; the row is left out where unshare cannot make one), and the idle
   CPU after opening (over --idle seconds once the pass has ended; the plain widget program over the
-  same seconds after its first page, --settle seconds on).
+  same seconds after its first page, --settle seconds on), and the peak resident memory (VmHWM)
+  then, beside the plain widget program's holding the same document.
 
 The programs tell their moments on standard error when TAVRELOPAD_STARTUP_TIMING is set (the
 program: docs/libraries/app_shell.md; the widget program: src/platform/ui/TextEditPeer.h), each
@@ -40,14 +41,14 @@ with the monotonic clock's reading, which this script reads too, and the process
 
   scripts/bench-program.py [--build DIR] [--pages 300,3000] [--rounds 3] [--keys 15]
                            [--idle 30] [--settle 12] [--core 5] [--starts 0] [--skip-build]
-                           [--no-spelling]
+                           [--no-spelling | --spelling-only]
 
 --starts N adds N empty starts of each program, alternating, before the rounds: the start rows
 then hold the medians of N + rounds starts, steadier than a few rounds on a loaded machine.
 
 Needs Xvfb and xdotool (scripts/setup.sh installs them); runs itself under tests/checks/xvfb.sh
 when no display is set. Prints a Markdown table of the medians and their ratios (--no-spelling
-leaves the spelling rows out).
+leaves the spelling rows out, --spelling-only keeps only them).
 """
 import argparse
 import hashlib
@@ -167,6 +168,7 @@ def spelling_pass(name, argv_doc, args, cache, results, row):
             before = run.cpu_ms()
             time.sleep(args.idle)
             results.setdefault("idle CPU % after opening", []).append((run.cpu_ms() - before) / (args.idle * 10.0))
+            results.setdefault("peak MB", []).append(run.peak_mb())
     finally:
         run.end()
 
@@ -182,6 +184,7 @@ def idle_after_open(name, argv_doc, args, cache, results):
         before = run.cpu_ms()
         time.sleep(args.idle)
         results.setdefault("idle CPU % after opening", []).append((run.cpu_ms() - before) / (args.idle * 10.0))
+        results.setdefault("peak MB", []).append(run.peak_mb())
     finally:
         run.end()
 
@@ -233,6 +236,8 @@ def spelling_rows(program, peer, files, pages, args, caches):
         print(f"| {all_row} | {a:.0f} ms | | |")
     a, b = (statistics.median(x["idle CPU % after opening"]) for x in (ours, theirs))
     print(f"| idle CPU % after opening | {a:.2f} | {b:.2f} (plain widget program) | {a / b if b else float('inf'):.2f} |")
+    a, b = (statistics.median(x["peak MB"]) for x in (ours, theirs))
+    print(f"| peak MB, the machine's dictionaries | {a:.2f} | {b:.2f} (plain widget program) | {a / b if b else float('inf'):.2f} |")
     print(flush=True)
 
 
@@ -382,6 +387,7 @@ def main():
     ap.add_argument("--starts", type=int, default=0)
     ap.add_argument("--skip-build", action="store_true")
     ap.add_argument("--no-spelling", action="store_true")
+    ap.add_argument("--spelling-only", action="store_true")
     args = ap.parse_args()
     if not os.environ.get("DISPLAY"):
         os.execvp("bash", ["bash", os.path.join(ROOT, "tests", "checks", "xvfb.sh")] + [sys.executable] + sys.argv)
@@ -401,6 +407,9 @@ def main():
             for name in ("ours", "peer") if i % 2 == 0 else ("peer", "ours"):
                 empty_start(name, [program if name == "ours" else peer], args, caches[name], starts[name], "start")
         for pages in [int(p) for p in args.pages.split(",")]:
+            if args.spelling_only:
+                spelling_rows(program, peer, files, pages, args, caches)
+                continue
             subprocess.run([os.path.join(args.build, "ProgramBenchFiles"), files, str(pages)], check=True,
                            env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
             rtf, html = (os.path.join(files, f"p{pages}.{e}") for e in ("rtf", "html"))

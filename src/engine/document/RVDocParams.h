@@ -23,6 +23,8 @@ class TRVDocParameters : public TPersistent {
   void ConvertToUnits(TRVUnits AUnits);
   static TRVLength UnitsPerInch(TRVUnits Units) { return UnitsPerInchOf(Units); }
   int ToTwips(TRVLength Value) const;
+  // The width between the page's left and right margins.
+  int TextWidthTwips() const { return ToTwips(PageWidth) - ToTwips(LeftMargin) - ToTwips(RightMargin); }
   TRVLength FromTwips(int Value) const;
 
   int GetRVFLineCount() const;

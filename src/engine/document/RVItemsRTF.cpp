@@ -1,10 +1,12 @@
 // The RTF of pictures, image-list bullets, notes, note references and boxes: each item writes its
 // own group through the writer's primitives and, for notes and boxes, its text through the
 // document writer.
+#include <algorithm>
 #include <string>
 
 #include "engine/document/CustomRVData.h"
 #include "engine/document/RVBulletItem.h"
+#include "engine/document/RVDocParams.h"
 #include "engine/document/RVGraphicItem.h"
 #include "engine/document/RVNoteItems.h"
 #include "engine/document/RVSavingData.h"
@@ -60,7 +62,14 @@ void TRVGraphicItemInfo::SaveRTF(TStream* Stream, TCustomRVData* ARVData, int, i
         ImageHeight > 0 ? RVTwipsOf(st, ImageHeight) : TRVStyle::PixelsToTwips(g ? g->GetHeight() : 0);
     const bool left = VAlign == rvvaLeft;
     const std::string wrapSide = left ? "2" : "1", align = left ? "1" : "3";
-    Put(Stream, "{\\shp{\\*\\shpinst\\shpleft0\\shptop0\\shpright" + I(w) + "\\shpbottom" + I(h) +
+    // Readers that take the bounds alone find the picture at its side where the column's width is
+    // known: the main text's, of the page written with the document.
+    std::int64_t x = 0;
+    if (!left && ARVData && ARVData->GetAbsoluteRootData() == ARVData &&
+        rvitemsrtf_detail::OptionsOf(ARVData).Contains(rvrtfSaveDocParameters))
+      if (TRVDocParameters* dp = ARVData->GetDocParameters(false))
+        x = std::max<std::int64_t>(0, dp->TextWidthTwips() - w);
+    Put(Stream, "{\\shp{\\*\\shpinst\\shpleft" + I(x) + "\\shptop0\\shpright" + I(x + w) + "\\shpbottom" + I(h) +
                     "\\shpfhdr0\\shpbxcolumn\\shpbxignore\\shpbypara\\shpbyignore\\shpwr2\\shpwrk" + wrapSide +
                     "\\shpfblwtxt0{\\sp{\\sn shapeType}{\\sv 75}}{\\sp{\\sn posh}{\\sv " + align +
                     "}}{\\sp{\\sn posrelh}{\\sv 2}}{\\sp{\\sn posv}{\\sv 0}}{\\sp{\\sn posrelv}{\\sv 2}}"

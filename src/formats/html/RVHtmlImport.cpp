@@ -259,6 +259,15 @@ void TRvHtmlImporter::TImportState::Run(std::string_view Text) {
   base->Color = Owner.DefaultColor;
   base->Unicode = TextUnicode;
   if (Sheet.TextStyles()->Count() > 1) base->Standard = false;
+  // A document of style templates cleared for the page: its paragraphs and their text are of the
+  // "Normal" template, with the page's formatting over it (the styles made from style 0 inherit it).
+  NormalTemplateId = -1;
+  if (Owner.ClearDocument && Viewer.GetUseStyleTemplates())
+    if (TRVStyleTemplate* normal = Sheet.StyleTemplates()->FindItemByName(u"Normal")) {
+      NormalTemplateId = normal->GetId();
+      Sheet.ParaStyles()->Items(0)->StyleTemplateId = NormalTemplateId;
+      base->ParaStyleTemplateId = NormalTemplateId;
+    }
   BaseTextStyle = 0;
   CurTextStyle = 0;
   TakeStyle(Sheet.TextStyles()->Count() == 1 ? 0 : Sheet.TextStyles()->Count() - 1);
@@ -326,6 +335,7 @@ void TRvHtmlImporter::TImportState::Run(std::string_view Text) {
   FlushLine();
   Parser.reset();
   FinishTables();
+  if (NormalTemplateId >= 0) Sheet.UpdateModifiedProperties();
 }
 
 // Reads blocks up to the end tag EndTag (or the end of the text). Collect gathers their texts (and
@@ -345,7 +355,7 @@ void TRvHtmlImporter::TImportState::SkipTo(const TRVUnicodeString& EndTag, TRVUn
     if (Parser->CurrBlock() == cbTag && LowerCaseUnicode(Parser->TagName()) == EndTag) break;
     if (LowerCaseForSheet) {
       if (Parser->CurrBlock() != cbTag) {
-        const TRVUnicodeString piece = LowerCaseUnicode(Parser->TagName());
+        const TRVUnicodeString& piece = Parser->TagName();
         ParseImportedStyleSheet(sheetImporter, piece, &Viewer);
         sheet += piece;
         sheet += u'\n';
@@ -865,6 +875,7 @@ void TRvHtmlImporter::TImportState::ApplyFont(bool Save, bool Jump) {
   f->Style = CurFont.Style;
   f->Jump = Jump;
   if (templates) f->StyleTemplateId = templateId;
+  if (NormalTemplateId >= 0) f->ParaStyleTemplateId = NormalTemplateId;
   f->SubSuperScriptType = CurSubSuper;
   f->Unicode = styles->Items(0)->Unicode;
   f->Standard = false;

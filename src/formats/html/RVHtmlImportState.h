@@ -37,6 +37,8 @@ struct TRvHtmlImporter::TImportState {
   TRVTableItemInfoH* CurTable = nullptr;
   int CurTextStyle = 0;
   int BaseTextStyle = 0;
+  // The "Normal" template the cleared document's styles are of; -1 when there is none.
+  int NormalTemplateId = -1;
   TCurFont CurFont;
   TRVSubSuperScriptType CurSubSuper = rvsssNormal;
   TRVUnicodeString LinkTarget;

@@ -1,6 +1,7 @@
 // The reader of the style sheet that our HTML export writes: one rule per line, "body" and the
 // text classes span.rvtsN and a.rvtsN, then "p,ul,ol" and the paragraph classes .rvpsN.
 #include "engine/foundation/RVGrHandler.h"
+#include "engine/foundation/RVStrFuncs.h"
 #include "engine/styles/FontInfo.h"
 #include "engine/styles/ParaInfo.h"
 #include "engine/viewer/RVViroZere.h"
@@ -22,10 +23,15 @@ TRVUnicodeString NextShorthandValue(TRVUnicodeString& rest) {
   return v;
 }
 
-void ReadTextRule(const TRVUnicodeString& decl, TFontInfo* font, const TRVStyle* sheet, bool isBody,
-                  TCustomViroZere* viewer) {
+// decl in lower case; asWritten the same declarations as the page has them, from which a font's
+// name is taken as it is spelt.
+void ReadTextRule(const TRVUnicodeString& decl, const TRVUnicodeString& asWritten, TFontInfo* font,
+                  const TRVStyle* sheet, bool isBody, TCustomViroZere* viewer) {
   TRVUnicodeString v;
-  if (!(v = GetCSSValue(decl, u"font-family")).empty()) font->FontName = v;
+  if (!(v = GetCSSValue(decl, u"font-family")).empty()) {
+    const TRVUnicodeString spelt = GetCSSValue(asWritten, u"font-family");
+    font->FontName = spelt.size() == v.size() ? spelt : v;
+  }
   if (!(v = GetCSSValue(decl, u"font-size")).empty()) {
     std::size_t pt = v.find(u"pt");
     font->SetSize(StrToIntDef(pt != TRVUnicodeString::npos ? v.substr(0, pt) : v, 10));
@@ -187,7 +193,10 @@ void ParseImportedStyleSheet(TRVHtmlStyleSheetImporter& Importer, const TRVUnico
   auto& paras = TRVParas();
   if (fonts.empty()) fonts.push_back({0});
   if (paras.empty()) paras.push_back({u"left", 0});
-  const TRVUnicodeString& s = CSSText;
+  // Names and keywords are matched in lower case; where that keeps the text's length (so that a
+  // rule stands at the same place in both), a font's name is taken as the sheet spells it.
+  const TRVUnicodeString s = LowerCaseUnicode(CSSText);
+  const TRVUnicodeString& asWritten = s.size() == CSSText.size() ? CSSText : s;
   std::size_t pos = 0;
   while (pos < s.size()) {
     // Text rule; rules with a pseudo-class (a ":" before the "{") are not ours to read.
@@ -198,6 +207,8 @@ void ParseImportedStyleSheet(TRVHtmlStyleSheetImporter& Importer, const TRVUnico
       std::size_t open = s.find(u'{', pos);
       std::size_t colon = s.find(u':', pos);
       if (open != TRVUnicodeString::npos && (colon == TRVUnicodeString::npos || colon > open)) {
+        std::size_t at = pos;
+        const TRVUnicodeString declAsWritten = TakeDeclarations(asWritten, at);
         TRVUnicodeString decl = TakeDeclarations(s, pos);
         TFontInfo* font;
         if (isBody) {
@@ -209,7 +220,7 @@ void ParseImportedStyleSheet(TRVHtmlStyleSheetImporter& Importer, const TRVUnico
           font->Jump = isLink;
           fonts.push_back({sheet->TextStyles()->Count() - 1});
         }
-        ReadTextRule(decl, font, sheet, isBody, Viewer);
+        ReadTextRule(decl, declAsWritten, font, sheet, isBody, Viewer);
         if (isBody) ReadBodyRule(Importer, decl, Viewer);
       }
     }

@@ -109,7 +109,7 @@ struct TRVHtmlStyleSheetImporter {
   bool BackgroundRead = false;
 };
 
-// Reads the rules of one piece of an exported style sheet (one source line or one comment,
-// lower-cased) into the viewer's style sheet and the two tables.
+// Reads the rules of one piece of an exported style sheet (one source line or one comment, as the
+// page has it) into the viewer's style sheet and the two tables; fonts keep their names' spelling.
 void ParseImportedStyleSheet(TRVHtmlStyleSheetImporter& Importer, const TRVUnicodeString& CSSText,
                              TCustomViroZere* Viewer);

@@ -155,11 +155,20 @@ TRVRTFErrorCode TRVRTFReader::EnterPictureDestination(int Dest) {
       if (OnNewPicture) {
         FPicture = new TRVRTFPicture;
         FPicture->FShpPict = state.rds == rdsShpPict;
-        // A shape's picture ("pib") aligned to a side, with the text around it ("\shpwr" 2, 4, 5).
+        // A shape's picture ("pib") at a side, with the text around it ("\shpwr" 2, 4, 5): the side
+        // it is aligned to, else the half of its column (or of the paper, for bounds counted from
+        // the paper's edge) its bounds' middle stands in.
         int posh = 0;
-        if (state.rds == rdsShpInst && FShapeRead && (FShapeWrap == 2 || FShapeWrap == 4 || FShapeWrap == 5) &&
-            ShapeValue(rtf_shv_PosH, posh))
-          FPicture->FFloat = posh == 1 ? 1 : posh == 3 ? 2 : 0;
+        if (state.rds == rdsShpInst && FShapeRead && (FShapeWrap == 2 || FShapeWrap == 4 || FShapeWrap == 5)) {
+          if (ShapeValue(rtf_shv_PosH, posh)) {
+            FPicture->FFloat = posh == 1 ? 1 : posh == 3 ? 2 : 0;
+          } else if (FShapeBoundsTw[2] > FShapeBoundsTw[0]) {
+            const std::int64_t across = FShapeBoundsRef[0] == 1
+                                            ? FirstPageTw(4)
+                                            : std::int64_t{FirstPageTw(4)} - FirstPageTw(0) - FirstPageTw(1);
+            FPicture->FFloat = std::int64_t{FShapeBoundsTw[0]} + FShapeBoundsTw[2] > across ? 2 : 1;
+          }
+        }
         FPictureAsked = FPictureDeclined = false;
       }
       state.rds = rdsPict;

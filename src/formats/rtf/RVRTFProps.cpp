@@ -360,19 +360,12 @@ void TRVRTFReaderProperties::DoEndParsing(TObject*) {
   if (FReadDocParameters) {
     if (TRVDocParameters* p = RVData->GetAbsoluteRootData()->GetDocParameters(true)) {
       auto conv = [&](int Tw) { return TwipsToUnitsValue(Tw, p->Units); };
-      // The first section's own page lengths, where it gives them, over the document's: page 1 is
-      // laid out with them (lengths beyond 22 inches, or paper of no size, are not taken).
-      auto first = [&](int Which, int DocTw) {
-        const int tw = RTFReader->FirstSectionPageTw(Which);
-        const bool paper = Which >= 4;
-        return tw >= (paper ? 1 : 0) && tw <= 31680 ? tw : DocTw;
-      };
-      p->PageWidth = conv(first(4, dp->FPaperWidthTw));
-      p->PageHeight = conv(first(5, dp->FPaperHeightTw));
-      p->LeftMargin = conv(first(0, dp->FLeftMarginTw));
-      p->RightMargin = conv(first(1, dp->FRightMarginTw));
-      p->TopMargin = conv(first(2, dp->FTopMarginTw));
-      p->BottomMargin = conv(first(3, dp->FBottomMarginTw));
+      p->PageWidth = conv(RTFReader->FirstPageTw(4));
+      p->PageHeight = conv(RTFReader->FirstPageTw(5));
+      p->LeftMargin = conv(RTFReader->FirstPageTw(0));
+      p->RightMargin = conv(RTFReader->FirstPageTw(1));
+      p->TopMargin = conv(RTFReader->FirstPageTw(2));
+      p->BottomMargin = conv(RTFReader->FirstPageTw(3));
       p->ZoomPercent = dp->FViewScale;
       p->FacingPages = dp->FFacingPages;
       switch (dp->FZoomKind) {

@@ -188,6 +188,16 @@ void TRVRTFReader::Clear() {
   }
 }
 
+int TRVRTFReader::FirstPageTw(int Which) const {
+  const TRVRTFDocProperties& dp = *FDocProps;
+  const int doc[] = {dp.FLeftMarginTw,   dp.FRightMarginTw, dp.FTopMarginTw,
+                     dp.FBottomMarginTw, dp.FPaperWidthTw,  dp.FPaperHeightTw};
+  if (Which < 0 || Which >= 6) return -1;
+  const int tw = FirstSectionPageTw(Which);
+  const bool paper = Which >= 4;
+  return tw >= (paper ? 1 : 0) && tw <= 31680 ? tw : doc[Which];
+}
+
 bool TRVRTFReader::GetWidowOrphanControl(const TRVRTFParaProperties& ParaProps) const {
   switch (ParaProps.FWidowOrphanControl) {
     case rtf_woc_On: return true;

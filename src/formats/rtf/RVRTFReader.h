@@ -464,6 +464,10 @@ class TRVRTFReader : public TComponent {
   // The first section's page lengths in twips (0..3 the left, right, top and bottom margins, 4 and 5
   // the paper's width and height); -1 when the section did not give it.
   int FirstSectionPageTw(int Which) const { return Which >= 0 && Which < 6 ? FFirstSectionPageTw[Which] : -1; }
+  // The length Which (as FirstSectionPageTw) page 1 is laid out with: the first section's own, where
+  // it gives one that can be taken, else the document's (lengths beyond 22 inches, or paper of no
+  // size, are not taken).
+  int FirstPageTw(int Which) const;
   // What the bounds count from across (0) and down (1), as ShapeBoundsRef says; -1 when unsaid.
   int ShapeBoundsRef(int Direction) const { return FShapeBoundsRef[Direction != 0 ? 1 : 0]; }
   // How text goes around the shape being read ("\shpwr"); -1 when unsaid.

@@ -4,7 +4,7 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QTimer>
+#include <QTimerEvent>
 
 #include <sys/resource.h>
 
@@ -29,9 +29,12 @@ std::string PaintTimeStamp() {
 
 namespace {
 
-// Notes a key's arrival and reports once the repaint after it is done: the paint events of one
-// repaint and the hand-over of the window's picture run in one go, and a call queued from the
-// first of them runs after that.
+// Notes a key's arrival and reports once the first repaint of a window after it is done: a
+// window's repaint (its paint events and the hand-over of its picture to the window system) runs
+// in the handling of its update request, which is passed on from here so that the report follows
+// it at once. A call queued from a paint would run only after the idle work the event loop does
+// first (the commands' update), which comes after the picture was handed over; a paint outside an
+// update request is reported on a timer all the same.
 class TKeyPaintReporter : public QObject {
  public:
   TKeyPaintReporter(const char* Prefix, QObject* Parent) : QObject(Parent), FPrefix(Prefix) {
@@ -40,25 +43,46 @@ class TKeyPaintReporter : public QObject {
   }
 
  protected:
-  bool eventFilter(QObject*, QEvent* E) override {
+  bool eventFilter(QObject* O, QEvent* E) override {
     if (E->type() == QEvent::KeyPress && E->spontaneous() && !FKeyAt) {
       FKeyAt = std::chrono::steady_clock::now();
-      FReporting = false;
+      FReporting = FPainted = false;
+    } else if (E->type() == QEvent::Paint && FKeyAt && FPassing) {
+      FPainted = true;
     } else if (E->type() == QEvent::Paint && FKeyAt && !FReporting) {
       FReporting = true;
-      QTimer::singleShot(0, this, [this] {
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - *FKeyAt).count();
-        std::fprintf(stderr, "%s: key painted after %.2f ms (%s)\n", FPrefix, ms, PaintTimeStamp().c_str());
-        FKeyAt.reset();
-      });
+      FTimer = startTimer(0);
+    } else if (E->type() == QEvent::UpdateRequest && FKeyAt && !FReporting && !FPassing && O->isWidgetType()) {
+      FPassing = true;
+      QCoreApplication::sendEvent(O, E);
+      FPassing = false;
+      if (FPainted && !FReporting) Report();
+      return true;
     }
     return false;
   }
 
+  void timerEvent(QTimerEvent* E) override {
+    if (E->timerId() != FTimer) return;
+    killTimer(FTimer);
+    FTimer = 0;
+    Report();
+  }
+
  private:
+  void Report() {
+    if (!FKeyAt) return;
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - *FKeyAt).count();
+    std::fprintf(stderr, "%s: key painted after %.2f ms (%s)\n", FPrefix, ms, PaintTimeStamp().c_str());
+    FKeyAt.reset();
+  }
+
   const char* FPrefix;
   std::optional<std::chrono::steady_clock::time_point> FKeyAt;
   bool FReporting = false;
+  bool FPassing = false;  // an update request passed on from here is being handled
+  bool FPainted = false;  // a paint event came in it
+  int FTimer = 0;
 };
 
 }  // namespace

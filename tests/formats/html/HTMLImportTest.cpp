@@ -17,6 +17,7 @@
 #include "engine/styles/FontInfo.h"
 #include "engine/styles/ListInfo.h"
 #include "engine/styles/ParaInfo.h"
+#include "engine/styles/StyleTemplate.h"
 #include "engine/tables/RVTable.h"
 #include "engine/viewer/RVViroZere.h"
 #include "platform/base/SysUtils.h"
@@ -117,16 +118,47 @@ TEST_F(HTMLImport, TextStylesFromTags) {
 TEST_F(HTMLImport, ExportedStyleSheetClasses) {
   Load(
       "<html><head><style type=\"text/css\">\n<!--\nbody { font-family: 'Arial'; font-size: 10pt; }\n"
-      "span.rvts1 { font-weight: bold; color: #ff0000; }\n.rvps1 { text-align: center; }\n-->\n</style></head>"
+      "span.rvts1 { font-weight: bold; color: #ff0000; font-family: 'Courier New'; }\n.rvps1 { text-align: center; "
+      "}\n-->\n</style></head>"
       "<body><p class=rvps1><span class=rvts1>x</span> y</p><p class=rvps9>z</p></body></html>");
   ASSERT_EQ(Dump(Doc()), "|\"x\" \" y\" |\"z\"");
   EXPECT_TRUE(FontOf(0)->Style.Contains(fsBold));
   EXPECT_EQ(FontOf(0)->Color, clRed);
   EXPECT_EQ(FontOf(1)->GetSize(), 10);
   EXPECT_FALSE(FontOf(1)->Style.Contains(fsBold));
+  // Fonts keep their names as the page spells them.
+  EXPECT_EQ(FontOf(0)->FontName, u"Courier New");
+  EXPECT_EQ(FontOf(1)->FontName, u"Arial");
   EXPECT_EQ(Sheet.ParaStyles()->Items(Doc().GetItem(0)->ParaNo)->Alignment, rvaCenter);
   // A class beyond the sheet's: the paragraph is an ordinary one.
   EXPECT_EQ(Sheet.ParaStyles()->Items(Doc().GetItem(2)->ParaNo)->Alignment, rvaLeft);
+}
+
+// A document of style templates reads a page as paragraphs of its "Normal" template (which the
+// style list then names), with the page's own formatting over it; links take "Hyperlink".
+TEST_F(HTMLImport, AStyleTemplateDocumentReadsThePageAsItsNormalTemplate) {
+  Viewer->SetUseStyleTemplates(true);
+  TRVStyleTemplate* normal = Sheet.StyleTemplates()->Add();
+  normal->SetName(u"Normal");
+  normal->SetKind(rvstkPara);
+  TRVStyleTemplate* link = Sheet.StyleTemplates()->Add();
+  link->SetName(u"Hyperlink");
+  link->SetKind(rvstkText);
+  Load(
+      "<html><head><style type=\"text/css\">\n<!--\nbody { font-family: 'Arial'; font-size: 10pt; }\n"
+      "span.rvts1 { font-weight: bold; }\n.rvps1 { text-align: center; }\n-->\n</style></head>"
+      "<body><p class=rvps1><span class=rvts1>x</span> y</p><p>z <b>w</b> <a href=\"https://example.org/\">v</a>"
+      "</p></body></html>");
+  ASSERT_EQ(Dump(Doc()), "|\"x\" \" y\" |\"z \" \"w\" \" \" \"v\"");
+  for (int i = 0; i < Doc().ItemCount(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(Sheet.ParaStyles()->Items(Doc().GetItem(i)->ParaNo)->StyleTemplateId, normal->GetId());
+    EXPECT_EQ(FontOf(i)->ParaStyleTemplateId, normal->GetId());
+    EXPECT_EQ(FontOf(i)->StyleTemplateId, FontOf(i)->Jump ? link->GetId() : -1);
+  }
+  EXPECT_TRUE(FontOf(0)->Style.Contains(fsBold));
+  EXPECT_TRUE(FontOf(3)->Style.Contains(fsBold));
+  EXPECT_EQ(Sheet.ParaStyles()->Items(Doc().GetItem(0)->ParaNo)->Alignment, rvaCenter);
 }
 
 TEST_F(HTMLImport, HyperlinksAndCheckpoints) {

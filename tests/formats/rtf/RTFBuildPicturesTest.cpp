@@ -258,3 +258,44 @@ TEST(RTFBuildPicturesTest, PictureOfAShapeIsReadOnce) {
     EXPECT_EQ(pictures, c.Pictures);
   }
 }
+
+// A shape's picture with the text around it stands at the side it is aligned to, else at the side
+// of the column (or, for bounds from the paper's edge, of the paper) its bounds' middle is in, as
+// the suites write a picture they place by its offset; one the text does not go around stays in
+// its line.
+TEST(RTFBuildPicturesTest, APictureShapeTheTextGoesAroundStandsAtItsSide) {
+  const std::string pict = "{\\pict\\pngblip\\picwgoal3600\\pichgoal1800 " + HexOf(PictureFixture("rgba3x2.png")) + "}";
+  struct Case {
+    const char* Name;
+    std::string Page, Inst;
+    TRVVAlign Side;
+  };
+  const Case cases[] = {
+      {"aligned right", "", "\\shpleft0\\shpright3600\\shpwr2{\\sp{\\sn posh}{\\sv 3}}", rvvaRight},
+      {"aligned left at the column's right", "", "\\shpleft5000\\shpright8600\\shpwr2{\\sp{\\sn posh}{\\sv 1}}",
+       rvvaLeft},
+      {"at the right of the column", "\\paperw11906\\margl1984\\margr850", "\\shpleft5472\\shpright9072\\shpwr2",
+       rvvaRight},
+      {"at the left of the column", "\\paperw11906\\margl1984\\margr850", "\\shpleft0\\shpright3600\\shpwr2", rvvaLeft},
+      {"in the left half of the section's wider page", "\\paperw11906\\pgwsxn20000\\marglsxn1000\\margrsxn1000",
+       "\\shpleft6000\\shpright9600\\shpwr2", rvvaLeft},
+      {"short of the column's middle", "\\paperw11906\\margl1984\\margr850", "\\shpleft1000\\shpright4600\\shpwr4",
+       rvvaLeft},
+      {"right of the paper's middle", "\\paperw11906\\margl1984\\margr850",
+       "\\shpbxpage\\shpleft4200\\shpright7800\\shpwr2", rvvaRight},
+      {"in front of the text", "\\paperw11906\\margl1984\\margr850", "\\shpleft5472\\shpright9072\\shpwr3",
+       rvvaBaseline},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TRTFBuildDoc d;
+    ASSERT_EQ(d.Read("{\\rtf1" + c.Page + " Before {\\shp{\\*\\shpinst" + c.Inst + "\\shptop0\\shpbottom1800" +
+                     "{\\sp{\\sn shapeType}{\\sv 75}}{\\sp{\\sn pib}{\\sv " + pict + "}}}}after.\\par}"),
+              rtf_ec_OK);
+    TRVGraphicItemInfo* picture = nullptr;
+    for (int i = 0; i < d.Doc.ItemCount(); ++i)
+      if (auto* g = dynamic_cast<TRVGraphicItemInfo*>(d.Doc.GetItem(i))) picture = g;
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->VAlign, c.Side);
+  }
+}

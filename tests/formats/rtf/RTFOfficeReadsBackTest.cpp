@@ -16,6 +16,7 @@
 #include <vector>
 #include <string>
 
+#include "engine/document/RVDocParams.h"
 #include "engine/document/RVGraphicItem.h"
 #include "engine/document/RVMarkerItem.h"
 #include "engine/document/RVNoteItems.h"
@@ -30,6 +31,7 @@
 #include "support/DocTestUtil.h"
 #include "support/NoteSamples.h"
 #include "support/OfficeSuite.h"
+#include "support/PdfPageReading.h"
 
 namespace {
 
@@ -425,4 +427,168 @@ TEST_F(RTFOfficeReadsBack, AFloatingPictureStaysAtItsSide) {
   std::string all;
   for (const std::string& l : Content(file)) all += l + "\n";
   EXPECT_EQ(times(all, "frame=2.5in"), 2u) << all;
+}
+
+// A letter with a text box, a sidenote, a picture at the right of the column with a sentence
+// beside it, and an endnote in a bullet item reads in LibreOffice from its RTF as from its DOCX:
+// the same pages with the same words, the sentence beside the picture, not below it. Before, the
+// picture stood at the left of the column, the sentence below it.
+TEST_F(RTFOfficeReadsBack, ALetterReadsFromItsRtfAsFromItsDocX) {
+  if (std::system("command -v pdftotext > /dev/null 2>&1") != 0) GTEST_SKIP() << "poppler-utils are needed";
+  TRVStyle sheet(nullptr);
+  TViroZere v(nullptr);
+  v.SetBounds(0, 0, 600, 400);
+  v.SetStyle(&sheet);
+  TRVDocParameters* page = v.GetDocParameters();
+  page->Units = rvuMillimeters;
+  page->PageWidth = 210;
+  page->PageHeight = 297;
+  page->LeftMargin = page->RightMargin = page->TopMargin = page->BottomMargin = 20;
+  v.SetRTFOptions(v.GetRTFOptions() + rvrtfSaveDocParameters);
+  TRVListInfo* bullets = sheet.ListStyles()->Add();
+  TRVListLevel* bullet = bullets->Levels()->Add();
+  bullet->ListType = rvlstBullet;
+  bullet->MarkerIndent = 24;
+  bullet->LeftIndent = 48;
+  TCustomRVData* doc = v.GetRVData();
+  v.AddNL(u"Dear reader, the opening line.", 0, 0);
+  v.AddNL(u"Boxanchor line", 0, 0);
+  auto* box = new TRVTextBoxItemInfo(doc, 0, 1, /*AReset=*/false);
+  box->GetDocument()->AddNL(u"Box words", 0, 0);
+  box->BoxProperties.WidthType = rvbwtRelPage;
+  box->BoxProperties.Width = 30000;
+  box->BoxPosition.HorizontalAnchor = rvhanMainTextArea;
+  box->BoxPosition.HorizontalPositionKind = rvfpkAlignment;
+  box->BoxPosition.HorizontalAlignment = rvfphalCenter;
+  box->BoxPosition.VerticalAnchor = rvvanParagraph;
+  box->ParaNo = -1;
+  v.AddItem(u"", box);
+  v.AddNL(u"Sideanchor paragraph", 0, 0);
+  auto* side = new TRVSidenoteItemInfo(doc, 0, 1, /*AReset=*/false);
+  side->GetDocument()->AddItem(u"", new TRVNoteReferenceItemInfo(side->GetDocument()));
+  side->GetDocument()->AddNL(u" Side words", 0, -1);
+  side->BoxProperties.WidthType = rvbwtRelPage;
+  side->BoxProperties.Width = 20000;
+  side->BoxPosition.HorizontalAnchor = rvhanMainTextArea;
+  side->BoxPosition.HorizontalPositionKind = rvfpkAlignment;
+  side->BoxPosition.HorizontalAlignment = rvfphalRight;
+  side->BoxPosition.VerticalAnchor = rvvanParagraph;
+  side->ParaNo = -1;
+  v.AddItem(u"", side);
+  v.AddNL(u"Before the picture.", 0, 0);
+  auto bmp = std::make_unique<TBitmap>();
+  bmp->SetSize(240, 120);
+  v.AddItem(u"", new TRVGraphicItemInfo(doc, std::move(bmp), rvvaRight));
+  v.AddNL(u"Sentence after the picture.", 0, -1);
+  v.AddNL(u"First point", 0, 0);
+  v.SetListMarkerInfo(v.GetItemCount() - 1, bullets->GetIndex(), 0, 1, 0, /*UseStartFrom=*/false);
+  auto* endnote = new TRVEndnoteItemInfo(doc, 0, 1, /*AReset=*/false);
+  endnote->ParaNo = -1;
+  v.AddItem(u"", endnote);
+  endnote->GetDocument()->AddItem(u"", new TRVNoteReferenceItemInfo(endnote->GetDocument()));
+  endnote->GetDocument()->AddNL(u" Endnote words.", 0, -1);
+  v.AddNL(u"Second point", 0, 0);
+  v.SetListMarkerInfo(v.GetItemCount() - 1, bullets->GetIndex(), 0, 1, 0, /*UseStartFrom=*/false);
+  v.AddNL(u"Closing paragraph.", 0, 0);
+  ASSERT_TRUE(v.SaveRTF(AsciiToUnicode((Dir + "/fromrtf.rtf").c_str()), false));
+  ASSERT_TRUE(v.SaveDocX(AsciiToUnicode((Dir + "/fromdocx.docx").c_str()), false));
+  const std::string convert = "cd '" + Dir + "' && timeout 180 " + OfficeSuiteCommand(Dir + "/profile") +
+                              " --headless --convert-to pdf --outdir '" + Dir + "/out' fromrtf.rtf fromdocx.docx > '" +
+                              Dir + "/soffice.log' 2>&1";
+  ASSERT_EQ(std::system(convert.c_str()), 0);
+  const auto pages = [](const std::string& Pdf) {
+    std::vector<std::vector<TPdfWord>> r;
+    for (int n = 1;; ++n) {
+      std::vector<TPdfWord> words = PdfPageWords(Pdf, n);
+      if (words.empty()) return r;
+      r.push_back(std::move(words));
+    }
+  };
+  const auto fromRtf = pages(Dir + "/out/fromrtf.pdf"), fromDocx = pages(Dir + "/out/fromdocx.pdf");
+  ASSERT_FALSE(fromDocx.empty());
+  ASSERT_EQ(fromRtf.size(), fromDocx.size());
+  for (std::size_t p = 0; p < fromDocx.size(); ++p) {
+    SCOPED_TRACE(p + 1);
+    const auto text = [](const std::vector<TPdfWord>& Words) {
+      std::string r;
+      for (const TPdfWord& w : Words) r += w.Text + " ";
+      return r;
+    };
+    EXPECT_EQ(text(fromRtf[p]), text(fromDocx[p]));
+    // Where the sentence beside the picture, the side note and the bullets' words stand.
+    for (const char* word : {"Sentence", "Side", "First", "Closing"}) {
+      SCOPED_TRACE(word);
+      const auto at = [&](const std::vector<TPdfWord>& Words) {
+        for (const TPdfWord& w : Words)
+          if (w.Text == word) return std::pair{w.XMin, w.YMin};
+        return std::pair{-1.0, -1.0};
+      };
+      const auto [rx, ry] = at(fromRtf[p]);
+      const auto [dx, dy] = at(fromDocx[p]);
+      // Within half a character: the two readings pad the boxes a little differently.
+      EXPECT_NEAR(rx, dx, 6.0);
+      EXPECT_NEAR(ry, dy, 6.0);
+    }
+  }
+}
+
+// A DOCX our writer makes, opened as the program opens one (the office suite converts it to RTF,
+// which the program reads): pictures at the sides of the column stay at their sides, and a
+// sidenote at the right of the text stays in the right half of the column. Before, the suite's
+// pictures, placed by their offsets alone, came back in their lines.
+TEST_F(RTFOfficeReadsBack, ADocXReopenedKeepsItsPicturesAndItsSidenoteAtTheirSides) {
+  TRVStyle sheet(nullptr);
+  TViroZere v(nullptr);
+  v.SetBounds(0, 0, 600, 400);
+  v.SetStyle(&sheet);
+  TCustomRVData* doc = v.GetRVData();
+  v.AddNL(u"Sideanchor paragraph", 0, 0);
+  auto* side = new TRVSidenoteItemInfo(doc, 0, 1, /*AReset=*/false);
+  side->GetDocument()->AddItem(u"", new TRVNoteReferenceItemInfo(side->GetDocument()));
+  side->GetDocument()->AddNL(u" Side words", 0, -1);
+  side->BoxProperties.WidthType = rvbwtRelPage;
+  side->BoxProperties.Width = 20000;
+  side->BoxPosition.HorizontalAnchor = rvhanMainTextArea;
+  side->BoxPosition.HorizontalPositionKind = rvfpkAlignment;
+  side->BoxPosition.HorizontalAlignment = rvfphalRight;
+  side->BoxPosition.VerticalAnchor = rvvanParagraph;
+  side->ParaNo = -1;
+  v.AddItem(u"", side);
+  for (const TRVVAlign at : {rvvaRight, rvvaLeft}) {
+    auto bmp = std::make_unique<TBitmap>();
+    bmp->SetSize(240, 120);
+    v.AddNL(u"Before a picture.", 0, 0);
+    v.AddItem(u"", new TRVGraphicItemInfo(doc, std::move(bmp), at));
+    v.AddNL(u"Beside the picture.", 0, -1);
+  }
+  const std::string docx = Dir + "/sides.docx";
+  ASSERT_TRUE(v.SaveDocX(AsciiToUnicode(docx.c_str()), false));
+  const std::string convert = "cd '" + Dir + "' && timeout 180 " + OfficeSuiteCommand(Dir + "/profile") +
+                              " --headless --convert-to rtf --outdir '" + Dir + "/out' '" + docx + "' > '" + Dir +
+                              "/soffice.log' 2>&1";
+  ASSERT_EQ(std::system(convert.c_str()), 0);
+  std::ifstream in(Dir + "/out/sides.rtf", std::ios::binary);
+  const std::string rtf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  TRTFDoc back;
+  ASSERT_EQ(back.Read(rtf), rtf_ec_OK);
+  std::vector<TRVVAlign> pictures;
+  int sidenotes = 0;
+  for (int i = 0; i < back.Doc.ItemCount(); ++i) {
+    TCustomRVItemInfo* it = back.Doc.GetItem(i);
+    if (auto* g = dynamic_cast<TRVGraphicItemInfo*>(it)) pictures.push_back(g->VAlign);
+    if (auto* s = dynamic_cast<TRVSidenoteItemInfo*>(it); s && !dynamic_cast<TRVTextBoxItemInfo*>(it)) {
+      ++sidenotes;
+      const TRVBoxPosition& p = s->BoxPosition;
+      EXPECT_EQ(p.HorizontalAnchor, rvhanMainTextArea);
+      if (p.HorizontalPositionKind == rvfpkAlignment) {
+        EXPECT_EQ(p.HorizontalAlignment, rvfphalRight);
+      } else {
+        // Its left edge beyond the middle of the column, which is at most 7 inches wide.
+        EXPECT_EQ(p.HorizontalPositionKind, rvfpkAbsPosition);
+        EXPECT_GT(back.Sheet.GetAsTwips(p.HorizontalOffset), 1440 * 7 / 2) << rtf.substr(0, 3000);
+      }
+    }
+  }
+  EXPECT_EQ(pictures, (std::vector<TRVVAlign>{rvvaRight, rvvaLeft}));
+  EXPECT_EQ(sidenotes, 1);
 }
