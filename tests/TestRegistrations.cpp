@@ -9,6 +9,9 @@
 #ifdef TAVRELO_LINKS_engine_foundation
 #include "engine/foundation/RVStartUp.h"
 #endif
+#ifdef TAVRELO_LINKS_pdf
+#include "pdf/PDFStartUp.h"
+#endif
 #ifdef TAVRELO_LINKS_engine_styles
 #include "engine/styles/RVStyleStartUp.h"
 #endif
@@ -58,6 +61,9 @@ void RegisterTestedLibraries() {
 #endif
 #ifdef TAVRELO_LINKS_engine_foundation
   RegisterFoundation();
+#endif
+#ifdef TAVRELO_LINKS_pdf
+  RegisterPDF();
 #endif
 #ifdef TAVRELO_LINKS_engine_styles
   RegisterStyles();

@@ -14,6 +14,7 @@
 #include <new>
 #include <utility>
 
+#include "app/ProgramFormats.h"
 #include "app/uSettings.h"
 #include "engine/editor/RVEdit.h"
 #include "engine/styles/RVStyle.h"
@@ -162,7 +163,7 @@ TMainForm::TMainForm(TComponent* AOwner) : TMainWindowForm(AOwner) {
   rvc->ExtensionsInFilter = true;
   rvc->OnConverting = [this](TObject* Sender, int Percent) { rvcConverting(Sender, Percent); };
   // Whatever converts (an open, a save, an insertion), what waited for it is done at its end.
-  TRVOfficeConverter::SetConversionEndedHandler([this] { ConversionEnded(); });
+  rvc->OnConversionEnded = [this] { ConversionEnded(); };
 
   rvActionNew1 = new TrvActionNew(this);
   rvActionOpen1 = new TrvActionOpen(this);
@@ -231,6 +232,8 @@ TMainForm::TMainForm(TComponent* AOwner) : TMainWindowForm(AOwner) {
   CreateCommands();
   FormCreate(this);
   InstallFileErrorDetails();
+  // Export to PDF writes through this window's export form.
+  SetPdfWriter(RVAControlPanel1, [this](TRVAFileJob& Job) { return WritePdf(Job); });
   // Memory that ran out where no command caught it (the toolkit's own handling of an event) is
   // said as well: what was under way stopped, the documents stay.
   EventMemoryRanOutProc = [this] {
@@ -251,13 +254,13 @@ TMainForm::~TMainForm() {
   // The menu bar holding the keyboard as the window goes (a menu closed with Escape) clears its
   // status tip then, which would set this window's hint in its remains.
   if (stat1) stat1->OnHint = nullptr;
-  TRVOfficeConverter::SetConversionEndedHandler(nullptr);
+  SetPdfWriter(RVAControlPanel1, nullptr);
+  if (rvc) rvc->OnConversionEnded = nullptr;
   // The live-spelling workers call this window's check: they end before any of it goes.
   for (TSViroZereEdit* e : Editors) {
     e->SetOnSpellingCheck(nullptr);
     if (TCustomViroZereEdit* inner = e->MainEditor()) inner->EndLiveSpellingThread(/*RaiseError=*/false);
   }
-  if (FOwnMessageBox) RVAMessageBoxProc = FOwnMessageBox;
   ProgramSettings().OnKeptAside = nullptr;
   // The editors go before the companions bound to them.
   SclRVRuler1->SetSViroZereEdit(nullptr);
@@ -689,16 +692,21 @@ void TMainForm::OpenDocument(TObject*) {
   DropTabsSince(tabs, shown);
 }
 
-bool TMainForm::OpenIntoActiveTab(const UnicodeString& Path, TrvFileOpenFilter Format, int CustomFilterIndex) {
+bool TMainForm::OpenIntoActiveTab(const UnicodeString& Path, TrvFileOpenFilter Format, int CustomFilterIndex,
+                                  const TRVADetectedFile* Detected) {
   TCustomViroZereEdit* edit = ActiveInnerEditor();
   FLargeTextAdded = false;
   // A file handed over, or chosen in an entry of another program's formats (the converters', all
   // documents), is read as what it holds: through its format's own entry, an office document
-  // through the custom operation's converter.
+  // through the custom operation's converter. What it holds is told once, here or by the caller.
+  TRVADetectedFile told;
+  if (Format == ffiCustom && !Detected) {
+    told = DetectFile(Path);
+    Detected = &told;
+  }
   if (Format == ffiCustom)
-    if (const TRVADocumentFormat* format = FindDocumentFormat(DetectFileType(Path))) Format = format->OpenFormat;
-  bool ok = rvActionOpen1->LoadFile(edit, Path, CustomFilterIndex, Format);
-  FFileContext.clear();
+    if (const TRVADocumentFormat* format = FindDocumentFormat(Detected->Type)) Format = format->OpenFormat;
+  bool ok = rvActionOpen1->LoadFile(edit, Path, CustomFilterIndex, Format, Detected);
   // A large text file is laid out and paginated after it is read; stopped meanwhile, nothing of
   // it stays: its tab starts a new document again (and goes, when it was made for it).
   if (ok && FLargeTextAdded && !FollowTextLayout(Path)) {
@@ -720,12 +728,12 @@ bool TMainForm::OpenIntoActiveTab(const UnicodeString& Path, TrvFileOpenFilter F
 bool TMainForm::LoadPathIntoActiveTab(const UnicodeString& Path) {
   // A file that is not there, cannot be read or is no regular file (a pipe, a device) is told
   // before anything changes: the tab keeps its document.
-  const int type = DetectFileType(Path);
-  if (type == dftNone || type == dftNotRegular) {
+  const TRVADetectedFile file = DetectFile(Path);
+  if (file.Type == dftNone || file.Type == dftNotRegular) {
     ReportFileError(Path, WhyUnreadable(Path), /*Saving=*/false);
     return false;
   }
-  return OpenIntoActiveTab(Path, ffiCustom, 0);
+  return OpenIntoActiveTab(Path, ffiCustom, 0, &file);
 }
 
 bool TMainForm::ActiveTabIsUntouched() const {
@@ -879,8 +887,6 @@ void TMainForm::ReportFileError(const UnicodeString& FileName, const UnicodeStri
 }
 
 void TMainForm::ReportMemoryRanOut(const UnicodeString& FileName) {
-  // What the failed open was reading is over: a later box names no file of it.
-  FFileContext.clear();
   ReportFileError(FileName, GetRVAProgramMessage(rvpm_file_OutOfMemory, RVAControlPanel1), /*Saving=*/false);
 }
 
@@ -906,30 +912,16 @@ void TMainForm::ReportKeptAsideSettings() {
 }
 
 void TMainForm::InstallFileErrorDetails() {
-  // The file commands say only that loading or saving failed: the window adds which file and
-  // why, from what it knows of the operation under way.
-  FOwnMessageBox = RVAMessageBoxProc;
-  RVAMessageBoxProc = [this](const UnicodeString& Text, const UnicodeString& Caption, int Flags) {
-    const TRVAMessageBoxFunc show = FOwnMessageBox ? FOwnMessageBox : RVAMessageBox;
-    const bool loading = Text == GetRVAMessage(rvam_err_ErrorLoadingFile, RVAControlPanel1);
-    const bool saving = Text == GetRVAMessage(rvam_err_ErrorSavingFile, RVAControlPanel1);
-    // The person stopped the reading: nothing went wrong.
-    if (loading && FReadingStopped) return IDOK;
-    if ((!loading && !saving) || FFileContext.empty()) return show(Text, Caption, Flags);
-    UnicodeString reason = FLastFileError;
-    // A text entry of the Open dialog tells why it refused a file itself.
-    if (reason.empty() && loading) {
-      const auto* insert = Command<TrvActionInsertFile>();
-      reason = FInsertingFile && insert ? insert->LastLoadError() : rvActionOpen1->LastLoadError();
-    }
-    if (reason.empty()) reason = saving ? WhyUnwritable(FFileContext) : WhyUnreadable(FFileContext);
-    return show(RVAFileErrorText(loading ? rvam_err_ErrorLoadingFile : rvam_err_ErrorSavingFile, FFileContext, reason,
-                                 RVAControlPanel1),
-                Caption, Flags);
+  // The file commands tell which file they could not read or write and why when they know: the
+  // window adds the reason of its own operations (the converters') or the system's.
+  RVAControlPanel1->OnFileError = [this](const TRVAFileError& Error) {
+    // The person stopped the conversion: nothing went wrong.
+    if (!Error.Saving && FReadingStopped) return;
+    UnicodeString reason = FLastFileError.empty() ? Error.Reason : FLastFileError;
+    if (reason.empty()) reason = Error.Saving ? WhyUnwritable(Error.FileName) : WhyUnreadable(Error.FileName);
+    ReportFileError(Error.FileName, reason, Error.Saving);
   };
-  rvActionSave1->OnSaving = [this](TObject*, TCustomViroZereEdit*, const UnicodeString& FileName, TrvFileSaveFilter,
-                                   int) {
-    FFileContext = FileName;
+  rvActionSave1->OnSaving = [this](TObject*, TCustomViroZereEdit*, const UnicodeString&, TrvFileSaveFilter, int) {
     FLastFileError.clear();
   };
   // The Open dialog's text entries add a large file in pieces, as the window's own reading does.
@@ -937,12 +929,11 @@ void TMainForm::InstallFileErrorDetails() {
     return AddTextFileInPieces(Edit, FileName, File);
   };
   rvActionOpen1->AvailableMemory = [this] { return AvailableMemory ? AvailableMemory() : SystemAvailableMemory(); };
-  rvActionOpen1->OnLoading = [this](TObject*, TCustomViroZereEdit*, const UnicodeString& FileName) {
-    FFileContext = FileName;
+  const auto loading = [this](TObject*, TCustomViroZereEdit*, const UnicodeString&) {
     FLastFileError.clear();
     FReadingStopped = false;
-    FInsertingFile = false;
   };
+  rvActionOpen1->OnLoading = loading;
   // Insert File inserts a large text file in pieces too; its errors name the file inserted.
   if (auto* insert = Command<TrvActionInsertFile>()) {
     insert->OnInsertTextFile = [this](TCustomViroZereEdit* Edit, const UnicodeString& FileName, TRVATextFile& File) {
@@ -952,13 +943,10 @@ void TMainForm::InstallFileErrorDetails() {
     insert->OnInserted = [this](TCustomViroZereEdit* Edit, const UnicodeString&) { StartLiveCheck(Edit); };
     // An office document asked for during another conversion goes in after it.
     insert->OnConverterBusy = [this](std::function<void()> Later) { FAfterConversion.push_back(std::move(Later)); };
-    insert->OnLoading = [this](TObject*, TCustomViroZereEdit*, const UnicodeString& FileName) {
-      FFileContext = FileName;
-      FLastFileError.clear();
-      FReadingStopped = false;
-      FInsertingFile = true;
-    };
+    insert->OnConversionEnded = [this] { ConversionEnded(); };
+    insert->OnLoading = loading;
   }
+  rvActionExport1->OnConversionEnded = [this] { ConversionEnded(); };
 }
 
 void TMainForm::Dispatch(TMessage& Message) {

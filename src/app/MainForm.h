@@ -144,7 +144,7 @@ class TMainForm : public TMainWindowForm {
   void BuildFileFilters();
   // The PDF format's writing step: the job's document handed to the program's ExportToPdf. The
   // export form tells its own failures and a cancel is none: either is a job called off; a
-  // document that could not be handed over is a failure, its reason left in LastFileError().
+  // document that could not be handed over is a failure, its reason the job's Error.
   bool WritePdf(TRVAFileJob& Job);
   // What the program gives the window: the forms of the Tools and Help menus (ShowConfigForm
   // answers the options form's modal result), and export to PDF (given the document as RVF and
@@ -255,8 +255,10 @@ class TMainForm : public TMainWindowForm {
   // Decodes a text file's text in slices and inserts it at the caret of Edit in pieces, as one
   // undo step, with the progress bar and the file named in the status bar. The window paints
   // between the slices and the pieces and Escape stops the insertion: what was inserted is taken
-  // back (the undo list and the modified state as they were) and the answer is false.
-  bool InsertTextInPieces(TCustomViroZereEdit* Edit, TRVATextDecoder& Decoder, const UnicodeString& FileName);
+  // back (the undo list and the modified state as they were). The answer: Ready when it went in
+  // whole, Stopped, or Refused by a place that takes no text.
+  TRVATextFile::TOutcome InsertTextInPieces(TCustomViroZereEdit* Edit, TRVATextDecoder& Decoder,
+                                            const UnicodeString& FileName);
   // Waits, as AddTextInPieces does, until the current tab's document is laid out and paginated
   // from the layout's timer, the progress bar showing the share laid out; false when Escape (or a
   // request to close the window) stopped it.
@@ -521,8 +523,10 @@ class TMainForm : public TMainWindowForm {
   // the Open dialog and the recent files alike: Path read into the active tab's editor by the Open
   // command in Format (ffiCustom: as what it holds, an office document through the custom
   // operation's converter), a large text's layout followed, the tab's record and picture brought
-  // up to date, and the live check started. True when the document is there whole.
-  bool OpenIntoActiveTab(const UnicodeString& Path, TrvFileOpenFilter Format, int CustomFilterIndex);
+  // up to date, and the live check started. True when the document is there whole. Detected:
+  // what the file holds when the caller told it already (null: told here when needed).
+  bool OpenIntoActiveTab(const UnicodeString& Path, TrvFileOpenFilter Format, int CustomFilterIndex,
+                         const TRVADetectedFile* Detected = nullptr);
   std::vector<UnicodeString> FProgramArguments;
   // The desktop's colours changed: the skinned controls take the skin of the new colours (the
   // commands' icons draw themselves in them).
@@ -539,7 +543,7 @@ class TMainForm : public TMainWindowForm {
   std::vector<int> FSaveFilterConverters;
   UnicodeString FLastFileError;
   // A text file is being read in pieces (the start's timers wait); the person stopped the last
-  // reading (the open says no error).
+  // conversion (the open says no error).
   bool FReadingText = false;
   bool FReadingStopped = false;
   // Asked for while a conversion ran, done once it has ended (WM_MAIN_CONVERSIONENDED): the
@@ -554,10 +558,4 @@ class TMainForm : public TMainWindowForm {
   bool WaitsForConversion(TBasicAction* Action, TObject* Target) const;
   // The last custom file operation added a large text file in pieces.
   bool FLargeTextAdded = false;
-  // The file of FFileContext is being inserted (Insert File), not opened.
-  bool FInsertingFile = false;
-  // The file of the load or save under way (for the error messages), and the message box the
-  // window's own wraps.
-  UnicodeString FFileContext;
-  TRVAMessageBoxFunc FOwnMessageBox;
 };

@@ -135,7 +135,8 @@ bool TMainForm::AddTextInPieces(TCustomViroZereEdit* Edit, TRVATextDecoder& Deco
   return whole;
 }
 
-bool TMainForm::InsertTextInPieces(TCustomViroZereEdit* Edit, TRVATextDecoder& Decoder, const UnicodeString& FileName) {
+TRVATextFile::TOutcome TMainForm::InsertTextInPieces(TCustomViroZereEdit* Edit, TRVATextDecoder& Decoder,
+                                                     const UnicodeString& FileName) {
   TCustomViroZereEdit* top = Edit->GetTopLevelEditor();
   TRVUndoList* undo = top->GetEditRVData()->UndoList.get();
   const bool modified = Edit->GetModified();
@@ -145,15 +146,12 @@ bool TMainForm::InsertTextInPieces(TCustomViroZereEdit* Edit, TRVATextDecoder& D
   BeginReading(FileName);
   const TFinally reading([this] { EndReading(); });
   // Stopped while the file is decoded, nothing went in.
-  if (!DecodeTextInSlices(Decoder, hold)) {
-    FReadingStopped = true;
-    return false;
-  }
+  if (!DecodeTextInSlices(Decoder, hold)) return TRVATextFile::Stopped;
   const UnicodeString& Text = Decoder.Text;
   // Without undo a stopped insertion could not be taken back: it goes in at once.
   if (top->GetUndoLimit() == 0) {
     top->InsertTextW(Text);
-    return true;
+    return TRVATextFile::Ready;
   }
   const std::size_t piece = std::max<std::size_t>(InsertPieceChars, 1);
   std::size_t start = 0;
@@ -178,8 +176,8 @@ bool TMainForm::InsertTextInPieces(TCustomViroZereEdit* Edit, TRVATextDecoder& D
       if (start < Text.size() && hold.Step()) break;
     }
   }
-  if (refused) return false;
-  if (start >= Text.size()) return true;
+  if (refused) return TRVATextFile::Refused;
+  if (start >= Text.size()) return TRVATextFile::Ready;
   // Stopped: the document, its selection, its undo list and its modified state are as before the
   // insertion (what it could redo went with the first piece, as with any edit).
   top->Undo();
@@ -190,8 +188,7 @@ bool TMainForm::InsertTextInPieces(TCustomViroZereEdit* Edit, TRVATextDecoder& D
   }
   Edit->SetModified(modified);
   if (TSViroZereEdit* pages = SRVOfControl(Edit)) UpdateTabImage(pages);
-  FReadingStopped = true;
-  return false;
+  return TRVATextFile::Stopped;
 }
 
 bool TMainForm::FollowTextLayout(const UnicodeString& FileName) {
@@ -331,33 +328,36 @@ bool TMainForm::AddTextFileInPieces(TCustomViroZereEdit* Edit, const UnicodeStri
   // A large file is added in pieces with the progress shown.
   const bool large = File.Bytes.size() >= LargeTextBytes;
   const bool ok = AddTextFile(
-      Edit, FileName, File,
+      Edit, File,
       [&](TRVATextDecoder& Text, int StyleNo, int ParaNo) {
         return AddTextInPieces(Edit, Text, StyleNo, ParaNo, FileName);
       },
       LargeTextBytes);
   // Stopped by the person: no error to tell.
-  if (large) FReadingStopped = !ok;
+  if (large && !ok) File.Outcome = TRVATextFile::Stopped;
   FLargeTextAdded = large && ok;
   return ok;
 }
 
 bool TMainForm::InsertTextFileInPieces(TCustomViroZereEdit* Edit, const UnicodeString& FileName, TRVATextFile& File) {
+  TRVATextFile::TOutcome outcome = TRVATextFile::Ready;
   const bool ok = InsertTextFile(
-      Edit, FileName, File, [&](TRVATextDecoder& Text) { return InsertTextInPieces(Edit, Text, FileName); },
+      Edit, File,
+      [&](TRVATextDecoder& Text) {
+        outcome = InsertTextInPieces(Edit, Text, FileName);
+        return outcome == TRVATextFile::Ready;
+      },
       LargeTextBytes);
   // Stopped by the person: the command tells no error.
-  if (!ok && FReadingStopped) File.Outcome = TRVATextFile::Stopped;
+  if (outcome == TRVATextFile::Stopped) File.Outcome = TRVATextFile::Stopped;
   return ok;
 }
 
 bool TMainForm::WritePdf(TRVAFileJob& Job) {
-  FLastFileError.clear();
-  FFileContext = Job.FileName;
   if (!FServices.ExportToPdf) return false;
   TMemoryStream stream;
   if (!Job.Editor->SaveRVFToStream(&stream, /*SelectionOnly=*/false)) {
-    FLastFileError = GetRVAProgramMessage(rvpm_file_NotPrepared, RVAControlPanel1);
+    Job.Error = GetRVAProgramMessage(rvpm_file_NotPrepared, RVAControlPanel1);
     return false;
   }
   stream.SetPosition(0);
@@ -388,7 +388,6 @@ void TMainForm::RVAControlPanel1CustomFileOperation(TBasicAction*, TCustomViroZe
                                                     TrvFileSaveFilter& SaveFormat, int& CustomFilterIndex,
                                                     bool& Success) {
   FLastFileError.clear();
-  FFileContext = FileName;
   if (Operation == rvafoInsert) return;
   if (Operation != rvafoOpen) {
     Success = WriteThroughConverter(Edit, FileName, CustomFilterIndex);

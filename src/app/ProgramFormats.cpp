@@ -1,7 +1,9 @@
 // The XML, HTML and PDF steps of the table of document formats.
 #include "app/ProgramFormatsStartUp.h"
 
-#include "app/MainForm.h"
+#include <map>
+
+#include "app/ProgramFormats.h"
 #include "engine/editor/RVEdit.h"
 #include "formats/html/RVHtmlFile.h"
 #include "formats/xml/RVXMLComponent.h"
@@ -22,13 +24,26 @@ bool WriteXML(TRVAFileJob& Job) {
 // Pages are read through the importer; pasting and inserting HTML stay as they are.
 bool ReadHTML(TRVAFileJob& Job) { return RVLoadHTMLFile(Job.FileName, Job.Viewer); }
 
-// PDF is written by the export form of the window whose commands export.
+// The PDF writers of the panels whose windows export it.
+std::map<const TRVAControlPanel*, std::function<bool(TRVAFileJob&)>>& PdfWriters() {
+  static std::map<const TRVAControlPanel*, std::function<bool(TRVAFileJob&)>> writers;
+  return writers;
+}
+
+// PDF is written by the writer of the panel whose commands export.
 bool WritePDF(TRVAFileJob& Job) {
-  auto* form = Job.Panel ? dynamic_cast<TMainForm*>(Job.Panel->GetOwner()) : nullptr;
-  return form && form->WritePdf(Job);
+  const auto writer = PdfWriters().find(Job.Panel);
+  return writer != PdfWriters().end() && writer->second(Job);
 }
 
 }  // namespace program_formats_detail
+
+void SetPdfWriter(const TRVAControlPanel* Panel, std::function<bool(TRVAFileJob& Job)> Writer) {
+  if (Writer)
+    program_formats_detail::PdfWriters()[Panel] = std::move(Writer);
+  else
+    program_formats_detail::PdfWriters().erase(Panel);
+}
 
 void RegisterProgramFormats() {
   using namespace program_formats_detail;

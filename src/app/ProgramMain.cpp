@@ -27,6 +27,7 @@
 #include "formats/xml/RVXMLStartUp.h"
 #include "pagelayout/SRVStartUp.h"
 #include "pagelayout/SclRView.h"
+#include "pdf/PDFStartUp.h"
 #include "platform/base/Classes.h"
 #include "platform/base/RunProgram.h"
 #include "platform/base/SafeSave.h"
@@ -86,6 +87,7 @@ using namespace program_main_detail;
 void RegisterProgramLibraries() {
   RegisterPictureClasses();
   RegisterFoundation();
+  RegisterPDF();
   RegisterStyles();
   RegisterBuiltInItemTypes();
   RegisterAnimators();

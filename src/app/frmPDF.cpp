@@ -91,8 +91,11 @@ TfPDF::TfPDF(TComponent* AOwner)
   group->SetColumnStretch(1, 1);
   Place(group, 0, 0);
 
+  lblNote = new TDlgLabel(this, UnicodeString());
+  lblNote->SetWordWrap(true);
+  Place(lblNote, 1, 0);
   chk_open = new TDlgCheckBox(this, UnicodeString());
-  Place(chk_open, 1, 0);
+  Place(chk_open, 2, 0);
   btnSave = new TDlgButton(this, UnicodeString());
   btnSave->SetDefault(true);
   btnSave->OnClick = [this](TObject*) { btnSaveClick(); };
@@ -143,6 +146,7 @@ void TfPDF::Localize() {
   lblTop->SetCaption(text(rvpm_pdf_Top));
   lblRight->SetCaption(text(rvpm_pdf_Right));
   lblBottom->SetCaption(text(rvpm_pdf_Bottom));
+  lblNote->SetCaption(text(rvpm_pdf_Note));
   chk_open->SetCaption(text(rvpm_pdf_OpenAfter));
   btnSave->SetCaption(text(rvpm_pdf_Export));
 }

@@ -66,6 +66,8 @@ class TfPDF : public TDlgForm {
   TDlgLabel* lblTop = nullptr;
   TDlgLabel* lblRight = nullptr;
   TDlgLabel* lblBottom = nullptr;
+  // What the export makes of the document, and how its pages as laid out are kept.
+  TDlgLabel* lblNote = nullptr;
 
  private:
   void Export();

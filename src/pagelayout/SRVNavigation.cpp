@@ -357,9 +357,11 @@ void TSViroZereEdit::WMSRVCaretPage(WPARAM Key, LPARAM Shift) {
   if (!main || main->ItemCount() == 0) return;
   const bool down = Key == 34;
   const TRect client = GetSRVClientRect();
-  // The caret's place in the view (its line's middle), or the view's top left without one.
+  // The caret's place in the view (its line's middle), or the view's top left without one; in a
+  // table cell open for editing the caret is the cell editor's (the main text's is not kept then).
   TPoint at(client.Left + 1, client.Top + 1);
-  if (FCaretRect.Left != -1) at = TPoint(FCaretRect.Left, (FCaretRect.Top + FCaretRect.Bottom) / 2);
+  if (const TRect caret = GetDrawnCaretRect(); caret.Left != -1)
+    at = TPoint(caret.Left, (caret.Top + caret.Bottom) / 2);
   const int caretItemNo = FViroZereEdit->GetCurItemNo(), caretOffs = FViroZereEdit->GetOffsetInCurItem();
   const int step = GetVSmallStep();
   const int screen = std::max(1, client.Height() / step);

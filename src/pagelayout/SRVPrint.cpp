@@ -612,13 +612,14 @@ bool TSRVPrint::PrintFrame(int PageNo, int FrameIndex) {
     ~TUnlock() { P->EndUpdate(); }
   } unlock{this};
   RecalculateAndNotify();
+  if (PageNo >= 1 && PageNo <= (FSViroZereEdit ? FSViroZereEdit->GetPageCount() : 0) && FrameIndex != 1)
+    Printer()->NewPage();
+  // The sheet's context, which a new sheet may have changed.
   TCanvas canvas(Printer()->GetHandle());
   struct TDetach {
     TCanvas& C;
     ~TDetach() { C.SetHandle(nullptr); }
   } detach{canvas};
-  if (PageNo >= 1 && PageNo <= (FSViroZereEdit ? FSViroZereEdit->GetPageCount() : 0) && FrameIndex != 1)
-    Printer()->NewPage();
   bool result = false;
   try {
     result = DrawFrame(PageNo, FrameIndex, &canvas);

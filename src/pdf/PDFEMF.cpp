@@ -400,6 +400,14 @@ class TEMWParserImpl {
     S.Clip.push_back(std::make_shared<const TClipStep>(std::move(st)));
   }
   static bool IsRect(const TClipStep& st) { return !st.Exclude && st.Path.empty() && st.Rects.size() == 1; }
+  // Whether a step of the clip lets nothing through: a rectangle or a region without area.
+  bool ClipEmpty() const {
+    return std::any_of(S.Clip.begin(), S.Clip.end(), [](const auto& st) {
+      return !st->Exclude && st->Path.empty() && std::all_of(st->Rects.begin(), st->Rects.end(), [](const auto& q) {
+               return q[2] <= q[0] || q[3] <= q[1];
+             });
+    });
+  }
   std::array<double, 4> MapRect(LONG l, LONG t, LONG r, LONG b) const {
     TDoublePoint p[4] = {Map(l, t), Map(r, t), Map(l, b), Map(r, b)};
     double x0 = double(p[0].x), y0 = double(p[0].y), x1 = x0, y1 = y0;
@@ -714,7 +722,8 @@ void TEMWParserImpl::Restore(int n) {
   const int depth = static_cast<int>(Saved.size());
   const int target = n < 0 ? depth + n : n - 1;
   if (target < 0 || target >= depth) return;
-  const bool clipChanged = ClipOpen && S.Clip.size() != Saved[std::size_t(target)].Clip.size();
+  // Steps are compared by identity: a rectangle narrowing the last one replaces it in place.
+  const bool clipChanged = ClipOpen && S.Clip != Saved[std::size_t(target)].Clip;
   S = std::move(Saved[std::size_t(target)]);
   Saved.resize(std::size_t(target));
   if (clipChanged || (!ClipOpen && !S.Clip.empty())) ApplyClip();
@@ -1275,6 +1284,9 @@ std::u16string TEMWParserImpl::GlyphsToText(const std::u16string& Glyphs) const 
 
 void TEMWParserImpl::DrawText(double x, double y, UINT options, const std::u16string& text, const std::vector<double>& dx,
                               bool haveDx, bool glyphs, const std::array<LONG, 4>* rect, double advance) {
+  // Nothing shows through an empty clip, and its text would be found on the page all the same (a
+  // table row drawn again for the page that shows none of it).
+  if (ClipEmpty() && !(S.Align & TA_UPDATECP)) return;
   // The opaque or clipping rectangle.
   bool painted = false, clipped = false;
   const bool hasRect = rect && (*rect)[2] > (*rect)[0] && (*rect)[3] > (*rect)[1];

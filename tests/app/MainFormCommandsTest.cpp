@@ -22,7 +22,9 @@
 #include "engine/document/RVItem.h"
 #include "engine/document/RVNoteItems.h"
 #include "engine/editor/RVEdit.h"
+#include "engine/foundation/RVClasses.h"
 #include "engine/styles/RVStyle.h"
+#include "engine/styles/StyleTemplate.h"
 #include "engine/tables/RVTable.h"
 #include "engine/tables/RVTableCellEditor.h"
 #include "pagelayout/SRVPageProperty.h"
@@ -32,12 +34,18 @@
 #include "platform/graphics/Graphics.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/DlgForms.h"
 #include "platform/ui/Menus.h"
+#include "platform/ui/StdDialogs.h"
 #include "platform/ui/Widgets.h"
 #include "support/DialogFit.h"
+#include "support/ListMarkers.h"
 #include "support/Patience.h"
 #include "ui/actions/RVAControlPanel.h"
+#include "ui/actions/RVAFileActions.h"
 #include "ui/actions/RVAPopupMenu.h"
+#include "ui/actions/dialogs/RVInsTableDlg.h"
+#include "ui/actions/dialogs/RVStyleTemplateCombo.h"
 #include "ui/companions/SRVBrowse.h"
 #include "ui/companions/SRVToolWindow.h"
 #include "ui/texts/RVALocalize.h"
@@ -73,6 +81,66 @@ struct MainCommands : ::testing::Test {
     if (!a) return false;
     a->Update();
     return a->GetEnabled() && a->Execute();
+  }
+  // Types Text into the editor worked in, as the keyboard does ("\r" is Enter).
+  static void Type(TMainForm& Form, const std::u16string& Text) {
+    for (const char16_t c : Text) {
+      TCustomViroZereEdit* e = Form.ActiveTabEditor()->GetActiveEditor()->GetTopLevelEditor();
+      if (c == u'\r') {
+        e->Perform(WM_KEYDOWN, VK_RETURN, 0);
+        e->Perform(WM_KEYUP, VK_RETURN, 0);
+      } else {
+        e->Perform(WM_CHAR, c, 0);
+      }
+    }
+    ProcessMessages(0);
+  }
+  // Presses the key Vk with Shift held in the editor worked in, as the keyboard does.
+  static void Key(TMainForm& Form, WORD Vk, TShiftState Shift = {}) {
+    TCustomViroZereEdit* e = Form.ActiveTabEditor()->GetActiveEditor()->GetTopLevelEditor();
+    BYTE state[256] = {};
+    if (Shift.Contains(ssShift)) state[VK_SHIFT] = 0x80;
+    if (Shift.Contains(ssCtrl)) state[VK_CONTROL] = 0x80;
+    state[Vk] = 0x80;
+    SetKeyboardState(state);
+    e->Perform(WM_KEYDOWN, Vk, 0);
+    const BYTE none[256] = {};
+    SetKeyboardState(none);
+    e->Perform(WM_KEYUP, Vk, 0);
+    ProcessMessages(0);
+  }
+  // Chooses the style named Name in the style box.
+  static bool ChooseStyle(TMainForm& Form, const char16_t* Name) {
+    TRVStyleTemplateComboBox* box = Probe(Form).cmbStyles();
+    box->Fill();
+    for (int i = 0; i < box->ItemCount(); ++i)
+      if (auto* t = dynamic_cast<TRVStyleTemplate*>(box->ItemObject(i)); t && t->GetName() == Name) {
+        box->ChooseItem(i);
+        return true;
+      }
+    return false;
+  }
+  // Insert > Table, a table of Rows rows chosen in its dialog.
+  static bool InsertTable(TMainForm& Form, int Rows) {
+    TDlgForm::ShowModalHook = [Rows](TDlgForm& F) {
+      if (auto* dialog = dynamic_cast<TfrmRVInsTable*>(&F)) {
+        dialog->SetRows(Rows);
+        dialog->btnOk->Click();
+      }
+    };
+    const bool inserted = RunIfEnabled(Form, u"TrvActionInsertTable");
+    TDlgForm::ShowModalHook = nullptr;
+    return inserted;
+  }
+  // The editor's document in the native format (without its style sheet: the styles a step added
+  // stay when it is undone).
+  static std::string RVF(TCustomViroZereEdit* E, bool WithStyles = true) {
+    TRVMemoryStream stream;
+    const TRVFOptions options = E->GetRVFOptions();
+    if (!WithStyles) E->SetRVFOptions(TRVFOptions(options).Exclude(rvfoSaveTextStyles).Exclude(rvfoSaveParaStyles));
+    E->SaveRVFToStream(&stream, /*SelectionOnly=*/false);
+    E->SetRVFOptions(options);
+    return std::string(static_cast<const char*>(stream.Memory()), static_cast<std::size_t>(stream.GetSize()));
   }
 };
 
@@ -538,6 +606,245 @@ TEST_F(MainCommands, RedoFromTheEditMenuBringsBackWhatWasTypedInANoteOrABand) {
     } else {
       EXPECT_NE(noteText().find("note"), std::string::npos) << noteText();
     }
+  }
+  edit->SetModified(/*Value=*/false);
+}
+
+// A paragraph style chosen in the style box for a header or a footer that holds a table inserted
+// through Insert > Table stays through Save As in the native format and Open: the band's
+// paragraphs keep their styles and the band its height (the style was lost in the first save).
+TEST_F(MainCommands, ABandsParagraphStyleBesideATableIsKeptBySaveAndOpen) {
+  TMainForm form(nullptr);
+  form.Show();
+  ASSERT_TRUE(
+      patience::Until([&] { return form.ActiveTabEditor()->GetPageCount() >= 1; }, [] { RunEventLoopFor(50); }));
+  const std::filesystem::path dir = Store.parent_path();
+  auto run = [&](const char16_t* Command) { return RunIfEnabled(form, Command); };
+  // The band's paragraphs, each as its style's name (the cells' paragraphs within their table's
+  // brackets), and the band's height on the first page.
+  auto bandOf = [](TSViroZereEdit* Srv, int Band) {
+    TCustomRVData* d = Band == srvrveHeader ? Srv->GetHeaderSubDoc(1) : Srv->GetFooterSubDoc(1);
+    std::function<std::string(TCustomRVData*)> paragraphs = [&](TCustomRVData* D) {
+      std::string r;
+      for (int i = 0; D && i < D->ItemCount(); ++i) {
+        if (!D->IsParaStart(i)) continue;
+        TRVStyle* st = D->GetRVStyle();
+        const TRVStyleTemplate* style =
+            st->StyleTemplates()->FindItemById(st->ParaStyles()->Items(D->GetItem(i)->ParaNo)->StyleTemplateId);
+        r += "(" + (style ? UnicodeToUtf8(style->GetName()) : std::string("none")) + ")";
+        if (auto* t = dynamic_cast<TRVTableItemInfo*>(D->GetItem(i))) {
+          r += "[";
+          for (int row = 0; row < t->RowCount(); ++row)
+            if (TRVTableCellData* cell = t->GetCells(row, 0)) r += paragraphs(cell->GetRVData());
+          r += "]";
+        }
+      }
+      return r;
+    };
+    return paragraphs(d) + " " +
+           std::to_string(Band == srvrveHeader ? Srv->GetHeaderOffs100Pix(1) : Srv->GetFooterOffs100Pix(1));
+  };
+  const struct {
+    const char* Name;
+    int Band;
+    std::function<void()> Edit;
+  } roads[] = {
+      {"the header: a style, then a table of three rows", srvrveHeader,
+       [&] {
+         ASSERT_TRUE(run(u"TsrvActionEditHeader"));
+         ASSERT_TRUE(ChooseStyle(form, u"heading 1"));
+         ASSERT_TRUE(InsertTable(form, 3));
+       }},
+      {"the footer: a table, a letter after it, then a style", srvrveFooter,
+       [&] {
+         ASSERT_TRUE(run(u"TsrvActionEditFooter"));
+         ASSERT_TRUE(InsertTable(form, 2));
+         // The caret after the table, as a click there puts it.
+         TCustomViroZereEdit* band = form.ActiveTabEditor()->GetActiveEditor();
+         band->SetSelectionBounds(0, 1, 0, 1);
+         Type(form, u"F");
+         ASSERT_TRUE(ChooseStyle(form, u"heading 2"));
+       }},
+  };
+  int n = 0;
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.Name);
+    ASSERT_TRUE(run(u"TrvActionNew"));
+    TSViroZereEdit* srv = form.ActiveTabEditor();
+    ASSERT_TRUE(patience::Until([&] { return srv->GetPageCount() >= 1; }, [] { RunEventLoopFor(20); }));
+    srv->GetViroZereEdit()->InsertText(u"Main text");
+    road.Edit();
+    const std::filesystem::path file = dir / ("band" + std::to_string(++n) + ".rvf");
+    std::vector<int> mapping;
+    GetSaveFilter(Probe(form).rvActionSaveAs1()->Filter, mapping, Probe(form).rvActionSaveAs1()->CustomFilter,
+                  form.ControlPanel(), nullptr);
+    FileDialogHook = [&](TFileDialogRequest& r) {
+      r.FileName = UnicodeString(file.u16string());
+      r.FilterIndex = GetFilterIndexOfSaveFormat(mapping, ffeRVF, 0);
+      return true;
+    };
+    const bool saved = Probe(form).rvActionSaveAs1()->SaveAs(srv->GetViroZereEdit());
+    FileDialogHook = nullptr;
+    ASSERT_TRUE(saved);
+    ASSERT_TRUE(run(u"TsrvActionEditMain"));
+    const std::string edited = bandOf(srv, road.Band);
+    ASSERT_TRUE(form.OpenPaths({UnicodeString(file.u16string())}, /*FirstIntoCurrentTab=*/false));
+    TSViroZereEdit* opened = form.ActiveTabEditor();
+    ASSERT_NE(opened, srv);
+    ASSERT_TRUE(patience::Until([&] { return opened->GetPageCount() >= 1; }, [] { RunEventLoopFor(20); }));
+    EXPECT_EQ(bandOf(opened, road.Band), edited);
+  }
+}
+
+// Numbered paragraphs copied with Edit > Copy (the native format on the clipboard) and pasted with
+// Edit > Paste into a footnote's text just made: each item stays a paragraph of its own, its marker
+// first, in the note's editor and in the note once left, and the document saved in the native
+// format reads back as it was (an empty paragraph came before two markers).
+TEST_F(MainCommands, NumberedParagraphsPastedIntoANoteStayParagraphsOfTheirOwn) {
+  TMainForm form(nullptr);
+  form.Show();
+  ASSERT_TRUE(
+      patience::Until([&] { return form.ActiveTabEditor()->GetPageCount() >= 1; }, [] { RunEventLoopFor(50); }));
+  TSViroZereEdit* srv = form.ActiveTabEditor();
+  TCustomViroZereEdit* edit = srv->GetViroZereEdit();
+  auto run = [&](const char16_t* Command) { return RunIfEnabled(form, Command); };
+  const struct {
+    const char* Name;
+    int From;              // where the copy starts in the paragraph before the list (-1: at the list's start)
+    const char* NoteText;  // typed in the note before the paste
+  } cases[] = {
+      {"the list, after the note's words", -1, "note "},
+      {"the list, into the note's empty text", -1, ""},
+      {"words and the list, after the note's words", 7, "note "},
+      {"the paragraph's end and the list, after the note's words", 11, "note "},
+      {"the paragraph's end and the list, into the note's empty text", 11, ""},
+      {"the paragraph's end and the list, into a new paragraph of the note", 11, "note\r"},
+      {"the list, into a new paragraph of the note", -1, "note\r"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ASSERT_TRUE(run(u"TsrvActionEditMain") || srv->GetActiveEditor() == edit);
+    edit->Clear();
+    edit->Format();
+    edit->ClearUndo();
+    Type(form, u"Intro words\rfirst item\rsecond item");
+    ASSERT_EQ(edit->GetItemCount(), 3);
+    edit->SetSelectionBounds(1, 0, 2, 3);
+    ASSERT_TRUE(run(u"TrvActionParaNumbering"));
+    const int last = edit->GetItemCount() - 1;
+    int first = -1;
+    for (int i = 0; i < edit->GetItemCount() && first < 0; ++i)
+      if (edit->GetItemStyle(i) == ItemKindListMarker) first = i;
+    ASSERT_GE(first, 1) << "no numbering";
+    if (c.From >= 0)
+      edit->SetSelectionBounds(0, c.From, last, edit->GetRVData()->GetOffsAfterItem(last));
+    else
+      edit->SetSelectionBounds(first, 0, last, edit->GetRVData()->GetOffsAfterItem(last));
+    ASSERT_TRUE(run(u"TrvActionCopy"));
+    edit->SetSelectionBounds(0, 6, 0, 6);
+    ASSERT_TRUE(run(u"TsrvActionInsertFootnote"));
+    TCustomViroZereEdit* note = srv->GetRVNote();
+    ASSERT_TRUE(note && srv->GetActiveEditor() == note);
+    Type(form, UnicodeString(Utf8ToUnicode(c.NoteText)));
+    ASSERT_TRUE(run(u"TrvActionPaste"));
+    EXPECT_EQ(MarkersOutOfPlace(note->GetRVData()), "") << "in the note's editor";
+    ASSERT_TRUE(run(u"TsrvActionReturnToNote"));
+    TCustomRVNoteItemInfo* pasted = nullptr;
+    for (int i = 0; i < edit->GetItemCount() && !pasted; ++i)
+      pasted = dynamic_cast<TCustomRVNoteItemInfo*>(edit->GetRVData()->GetItem(i));
+    ASSERT_NE(pasted, nullptr);
+    EXPECT_EQ(MarkersOutOfPlace(pasted->GetDocument()), "") << "in the note";
+    // Saved and read back, it is saved the same.
+    const std::string saved = RVF(edit);
+    TRVMemoryStream stream;
+    stream.WriteBuffer(saved.data(), static_cast<int>(saved.size()));
+    stream.SetPosition(0);
+    ASSERT_TRUE(edit->LoadRVFFromStream(&stream));
+    edit->Format();
+    EXPECT_EQ(RVF(edit), saved);
+  }
+  edit->SetModified(/*Value=*/false);
+}
+
+// Every step undone from the Edit menu gives the document the steps started from (its style sheet
+// aside), every step redone the document as it was before the last Ctrl+Z (the paste Ctrl+Z took
+// back is redone with the others), and one more Undo the document Ctrl+Z left: over a cut to the
+// end, a paste as plain text, a table inserted and a style chosen in its cell, and a paste in the
+// native format. Shift+Enter over a selection that spans list items and a table is undone and
+// redone in steps.
+TEST_F(MainCommands, UndoingAndRedoingEveryStepGivesTheDocumentBack) {
+  TMainForm form(nullptr);
+  form.Show();
+  ASSERT_TRUE(
+      patience::Until([&] { return form.ActiveTabEditor()->GetPageCount() >= 1; }, [] { RunEventLoopFor(50); }));
+  TSViroZereEdit* srv = form.ActiveTabEditor();
+  TCustomViroZereEdit* edit = srv->GetViroZereEdit();
+  // A command, then the messages it posted (an undo in a cell posts the step of the main text).
+  auto run = [&](const char16_t* Command) {
+    const bool done = RunIfEnabled(form, Command);
+    ProcessMessages(0);
+    return done;
+  };
+  auto build = [&] {
+    edit->Clear();
+    edit->Format();
+    Type(form, u"Title line\rfirst item\rsecond item\rthird item\rClosing words here\rLast paragraph");
+    edit->SetSelectionBounds(1, 0, 3, 3);
+    ASSERT_TRUE(run(u"TrvActionParaNumbering"));
+    edit->SetSelectionBounds(edit->GetItemCount() - 1, 0, edit->GetItemCount() - 1, 0);
+    ASSERT_TRUE(InsertTable(form, 2));
+    Type(form, u"in a cell");
+    edit->ClearUndo();
+  };
+  auto tableOf = [&]() -> TRVTableItemInfo* {
+    for (int i = 0; i < edit->GetItemCount(); ++i)
+      if (auto* t = dynamic_cast<TRVTableItemInfo*>(edit->GetRVData()->GetItem(i))) return t;
+    return nullptr;
+  };
+  {
+    SCOPED_TRACE("a cut, pastes, a table and a style, the last paste undone");
+    build();
+    const std::string initial = RVF(edit, /*WithStyles=*/false);
+    // From the second list item: Ctrl+Shift+End, Cut, then Paste as Plain Text.
+    edit->SetSelectionBounds(2, 0, 2, 0);
+    Key(form, VK_END, TShiftState{ssCtrl, ssShift});
+    ASSERT_TRUE(edit->SelectionExists());
+    ASSERT_TRUE(run(u"TrvActionCut"));
+    ASSERT_TRUE(run(u"TrvActionPasteAsText"));
+    ASSERT_TRUE(InsertTable(form, 3));
+    TRVTableItemInfo* t = tableOf();
+    ASSERT_NE(t, nullptr);
+    t->EditCell(1, 0);
+    ASSERT_TRUE(ChooseStyle(form, u"heading 2"));
+    Key(form, VK_END, TShiftState{ssCtrl});
+    ASSERT_TRUE(run(u"TrvActionPaste"));
+    const std::string pasted = RVF(edit, /*WithStyles=*/false);
+    Key(form, 'Z', TShiftState{ssCtrl});
+    const std::string undone = RVF(edit, /*WithStyles=*/false);
+    ASSERT_NE(undone, pasted);
+    int steps = 0;
+    while (steps < 200 && run(u"TrvActionUndo")) ++steps;
+    EXPECT_EQ(RVF(edit, /*WithStyles=*/false), initial) << steps << " steps undone";
+    for (int i = 0; i <= steps && run(u"TrvActionRedo"); ++i) {
+    }
+    EXPECT_EQ(RVF(edit, /*WithStyles=*/false), pasted);
+    ASSERT_TRUE(run(u"TrvActionUndo"));
+    EXPECT_EQ(RVF(edit, /*WithStyles=*/false), undone);
+  }
+  {
+    SCOPED_TRACE("Shift+Enter over list items and a table");
+    build();
+    const std::string initial = RVF(edit, /*WithStyles=*/false);
+    const int items = edit->GetItemCount();
+    edit->SetSelectionBounds(0, 3, items - 1, edit->GetRVData()->GetOffsAfterItem(items - 1));
+    Key(form, VK_RETURN, TShiftState{ssShift});
+    ASSERT_NE(RVF(edit, /*WithStyles=*/false), initial);
+    const std::string broken = RVF(edit, /*WithStyles=*/false);
+    // The line break, then the selection's deletion, each a step.
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(run(u"TrvActionUndo")) << "no step " << i + 1 << " to undo";
+    EXPECT_EQ(RVF(edit, /*WithStyles=*/false), initial);
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(run(u"TrvActionRedo")) << "no step " << i + 1 << " to redo";
+    EXPECT_EQ(RVF(edit, /*WithStyles=*/false), broken);
   }
   edit->SetModified(/*Value=*/false);
 }

@@ -742,6 +742,61 @@ TEST_F(MainFormFixture, APipeOrADeviceIsRefusedAtOnceOnEveryRoad) {
   FileDialogHook = nullptr;
 }
 
+// Every road that opens or inserts a file tells what it holds once and reads it once, whatever it
+// holds: a text file's bytes, read and checked, are what goes in, and a file held in another format
+// than the dialog's entry says is not told again on its way down.
+TEST_F(MainFormFixture, EveryRoadTellsAFileOnceAndReadsItOnce) {
+  const fs::path dir = Fresh("told_once");
+  Tab(0)->InsertText(u"native words", /*CaretBefore=*/false);
+  ASSERT_TRUE(Tab(0)->SaveRVF(U(dir / "doc.rvf"), /*SelectionOnly=*/false));
+  Write(dir / "doc.rtf", RtfDoc);
+  Write(dir / "doc.txt", "plain words\n");
+  const struct {
+    const char* Name;
+    const char* Text;
+  } files[] = {{"doc.txt", "plain words"}, {"doc.rvf", "native words"}, {"doc.rtf", "Hello from RTF"}};
+  UnicodeString chosen;
+  TStringList dropped;
+  const struct {
+    const char* Name;
+    std::function<void()> Go;
+  } roads[] = {
+      {"command line",
+       [&] {
+         const std::vector<UnicodeString> args{u"prog", chosen};
+         Form->ParseCMD(&args);
+       }},
+      {"Open dialog", [&] { Form->OpenDocument(Form.get()); }},
+      {"Insert File", [&] { Form->Command<TrvActionInsertFile>()->ExecuteTarget(Form->ActiveInnerEditor()); }},
+      {"drop",
+       [&] {
+         dropped.Clear();
+         dropped.Add(chosen);
+         TRVDropFileAction action = rvdfNone;
+         bool doDefault = true;
+         TCustomViroZereEdit* edit = Form->ActiveInnerEditor();
+         edit->OnDropFiles(edit, &dropped, action, doDefault);
+       }},
+  };
+  FileDialogHook = [&](TFileDialogRequest& r) {
+    r.FileName = chosen;
+    return true;
+  };
+  for (const auto& file : files)
+    for (const auto& road : roads) {
+      SCOPED_TRACE(std::string(road.Name) + ", " + file.Name);
+      Boxes->Texts.clear();
+      chosen = U(dir / file.Name);
+      unread_files::TOpenCount opened((dir / file.Name).string());
+      ASSERT_TRUE(opened.Watching());
+      road.Go();
+      EXPECT_EQ(opened.Take(), 2) << "one opening to tell what it holds, one to read it";
+      EXPECT_TRUE(Boxes->Texts.empty()) << Boxes->Texts[0];
+      EXPECT_NE(DocText(Form->ActiveInnerEditor()).find(file.Text), std::string::npos);
+    }
+  FileDialogHook = nullptr;
+}
+
 // A file that is no text (NUL bytes, or control characters no text holds) is refused, named,
 // rather than shown as pages of stray characters, also when the Open dialog's text entry read it;
 // text with a form feed or two still opens.

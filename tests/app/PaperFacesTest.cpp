@@ -359,18 +359,17 @@ std::set<std::string> FacesDrawing(const char16_t* Family, const std::u16string&
 }
 
 // Every script on paper is drawn from the face the screen draws it with: in a family that has it,
-// in a family the machine lacks, and in a family whose fallback faces give the letters; exported,
-// it is the text it was typed as (no fallback face's glyph numbers drawn with the family's own
-// face, giving wrong letters or empty boxes; a Devanagari conjunct reads as itself). The
-// toolkit's PDF engine, which printing goes through, gives a glyph only the character its face's
-// map gives it: printed, a conjunct reads as nothing and an Arabic letter as its presentation form.
+// in a family the machine lacks, and in a family whose fallback faces give the letters; exported
+// and printed to a file, it is the text it was typed as, in a file every reader accepts: no
+// fallback face's glyph numbers drawn with the family's own face (wrong letters, empty boxes), a
+// Devanagari conjunct reads as itself and an Arabic letter as itself, not its presentation form.
 TEST_F(PaperFaces, EveryScriptIsTextInTheFaceTheScreenDrawsItWith) {
   struct TScript {
     const char* Tag;
     const char16_t* Text;
     const char16_t* Own;       // a family that has the script
     const char16_t* Fallback;  // an installed family that lacks it
-    bool Shaped = false;       // its glyphs stand for other characters than their faces' maps give
+    bool RightToLeft = false;
   } const scripts[] = {
       {"Latin", u"d\u00E9j\u00E0 vu \u0153uvre \u00E7a", u"Liberation Sans", u"Lohit Devanagari"},
       {"Cyrillic", u"\u041F\u0440\u0438\u0432\u0435\u0442 \u043C\u0438\u0440", u"Liberation Serif",
@@ -378,17 +377,17 @@ TEST_F(PaperFaces, EveryScriptIsTextInTheFaceTheScreenDrawsItWith) {
       {"Greek", u"\u039A\u03B1\u03BB\u03B7\u03BC\u03AD\u03C1\u03B1 \u03BA\u03CC\u03C3\u03BC\u03B5", u"DejaVu Serif",
        u"Lohit Devanagari"},
       {"Devanagari", u"\u0928\u092E\u0938\u094D\u0924\u0947 \u0915\u094D\u0937\u0924\u094D\u0930\u093F\u092F",
-       u"Lohit Devanagari", u"Arial", true},
+       u"Lohit Devanagari", u"Arial"},
       {"Cjk", u"\u4E2D\u6587\u5B57", u"WenQuanYi Micro Hei", u"Arial"},
       {"Arabic", u"\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645", u"DejaVu Sans", u"Arial",
        true},
       // As typed into a new document.
-      {"Typed", u"\u4E2D\u6587\u5B57 \u0928\u092E\u0938\u094D\u0924\u0947 end", u"Arial", u"Liberation Serif", true},
+      {"Typed", u"\u4E2D\u6587\u5B57 \u0928\u092E\u0938\u094D\u0924\u0947 end", u"Arial", u"Liberation Serif"},
   };
   struct TLine {
     std::string Text;  // as typed, tag first
     std::set<std::string> Faces;
-    bool Shaped;
+    bool RightToLeft;
   };
   std::vector<TLine> lines;
   TCustomViroZereEdit* E = SRV->GetViroZereEdit();
@@ -406,7 +405,7 @@ TEST_F(PaperFaces, EveryScriptIsTextInTheFaceTheScreenDrawsItWith) {
       f->Assign(sheet->TextStyles()->Items(0));
       f->FontName = family;
       E->AddNL(text, sheet->TextStyles()->Count() - 1, 0);
-      lines.push_back({UnicodeToUtf8(text), std::move(faces), script.Shaped});
+      lines.push_back({UnicodeToUtf8(text), std::move(faces), script.RightToLeft});
     }
   }
   if (lines.empty()) GTEST_SKIP() << "no installed face has these scripts";
@@ -422,11 +421,14 @@ TEST_F(PaperFaces, EveryScriptIsTextInTheFaceTheScreenDrawsItWith) {
     const std::string fonts = RunForOutput("pdffonts '" + file + "'");
     std::set<std::string> expected;
     for (const TLine& line : lines) {
-      if (kindOfRoad == 2 || !line.Shaped) {
+      // Careful metafile printing draws a run from its characters, which a right-to-left run
+      // reaches a PDF file without its shaping (see the README).
+      if (!(line.RightToLeft && kindOfRoad == 0)) {
         EXPECT_NE(text.find(line.Text + "\n"), std::string::npos) << line.Text << "\n" << text;
       }
       expected.insert(line.Faces.begin(), line.Faces.end());
     }
+    EXPECT_EQ(RunForOutput("qpdf --check '" + file + "' >/dev/null 2>&1 && echo ok"), "ok\n");
     // The faces the screen draws with, each embedded, and no other.
     std::set<std::string> embedded;
     std::istringstream rows(fonts);

@@ -22,6 +22,7 @@
 #include "engine/tables/RVTableCellEditor.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/ui/Input.h"
+#include "support/ListMarkers.h"
 
 namespace {
 
@@ -127,17 +128,6 @@ TEST(ListsInNoteText, EmptyingADocumentHoldingCellsLeavesNoMarkerOfThemListed) {
     }
     if (road != MainCleared) PaintFootnotes(t);
   }
-}
-
-// What is wrong with the list markers of D: a marker after text of its paragraph, or one whose
-// text starts a paragraph of its own.
-std::string MarkersOutOfPlace(TCustomRVData* D) {
-  for (int i = 0; i < D->ItemCount(); ++i) {
-    if (D->GetItem(i)->StyleNo != ItemKindListMarker) continue;
-    if (!D->IsParaStart(i)) return "marker " + std::to_string(i) + " stands inside a paragraph";
-    if (i + 1 < D->ItemCount() && D->IsParaStart(i + 1)) return "marker " + std::to_string(i) + " stands alone";
-  }
-  return "";
 }
 
 // A numbered list pasted as RTF or in the native format into the middle of a paragraph, in the main

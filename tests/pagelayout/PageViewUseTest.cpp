@@ -241,10 +241,26 @@ TEST_F(PageView, PageKeysMoveThroughSplitTablesTallRowsAndNotes) {
     SRV->SetVScrollPos(0);
     SRV->CalculateCaretPos();
     const int last = d->ItemCount() - 1;
+    // Through tables that page breaks split the caret goes with the view: it stands in the view
+    // after every press (it stayed in the cell first reached, pages above), and a letter typed
+    // there goes in where the person sees it, the view staying.
+    auto caretInView = [&] {
+      const TRect caret = SRV->GetDrawnCaretRect(), client = SRV->GetSRVClientRect();
+      return c.Kind != SplitTables || (caret.Left != -1 && caret.Bottom > client.Top && caret.Top < client.Bottom);
+    };
     int presses = 0;
     for (float before = -1; presses < 200 && SRV->GetOffsetDocY() != before; ++presses) {
       before = SRV->GetOffsetDocY();
       Press(PageDown);
+      EXPECT_TRUE(caretInView()) << "Page Down " << presses + 1 << " left the caret out of the view";
+      if (c.Kind == SplitTables && presses == 3) {
+        const float shown = SRV->GetOffsetDocY();
+        e->GetTopLevelEditor()->Perform(WM_CHAR, u'x', 0);
+        ProcessMessages(20);
+        EXPECT_NEAR(SRV->GetOffsetDocY(), shown, SRV->GetSRVClientRect().Height() / 2.0F)
+            << "the letter took the view away";
+        EXPECT_TRUE(caretInView()) << "the letter went in out of the view";
+      }
     }
     EXPECT_LT(presses, 200);
     EXPECT_EQ(SRV->GetVScrollPos(), SRV->ScrollBarV->GetMax() - SRV->ScrollBarV->GetPageSize() + 1)
@@ -255,6 +271,7 @@ TEST_F(PageView, PageKeysMoveThroughSplitTablesTallRowsAndNotes) {
     for (float before = -1; presses < 200 && SRV->GetOffsetDocY() != before; ++presses) {
       before = SRV->GetOffsetDocY();
       Press(PageUp);
+      EXPECT_TRUE(caretInView()) << "Page Up " << presses + 1 << " left the caret out of the view";
     }
     EXPECT_EQ(SRV->GetOffsetDocY(), 0) << "Page Up stopped before the start of the document";
     Press(PageUp);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -388,3 +389,67 @@ TEST_F(PrintFixture, APrintedPageCarriesItsHeaderAndFooter) {
 }
 
 }  // namespace print_bands
+
+namespace print_sheets {
+
+// The size in points of a PDF file's first sheet, and where the first word pdftotext finds on it
+// begins.
+struct TSheet {
+  double Width = 0, Height = 0, WordX = -1, WordY = -1;
+};
+TSheet FirstSheet(const std::string& File) {
+  TSheet s;
+  const std::string info = RunForOutput("pdfinfo '" + File + "' 2>/dev/null");
+  if (const std::size_t at = info.find("Page size:"); at != std::string::npos) {
+    std::string by;  // "595 x 842 pts"
+    std::istringstream(info.substr(at + 10)) >> s.Width >> by >> s.Height;
+  }
+  const std::string html = RunForOutput("pdftotext -bbox -f 1 -l 1 '" + File + "' -");
+  if (const std::size_t at = html.find("<word "); at != std::string::npos) {
+    s.WordX = std::stod(html.substr(html.find("xMin=\"", at) + 6));
+    s.WordY = std::stod(html.substr(html.find("yMin=\"", at) + 6));
+  }
+  return s;
+}
+
+// Sheets have the document's paper in its orientation, and the page stands on the sheet where it
+// stands on the paper, whatever part of the sheet the device cannot print on.
+TEST_F(PrintFixture, SheetsHaveTheDocumentsPaperAndThePageItsPlaceOnThem) {
+  ASSERT_GE(Fill(2), 2);
+  struct TCase {
+    const char* Name;
+    TPrinterOrientation Orientation;
+    int Unprintable;  // pixels at 600 per inch on every side
+    double Width, Height;
+  } const cases[] = {
+      {"portrait", poPortrait, 0, 595.3, 841.9},
+      {"portrait, a device's unprintable edges", poPortrait, 100, 595.3, 841.9},
+      {"landscape", poLandscape, 0, 841.9, 595.3},
+      {"landscape, a device's unprintable edges", poLandscape, 100, 841.9, 595.3},
+  };
+  std::map<TPrinterOrientation, TSheet> withoutEdges;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    SRV->GetPageProperty()->SetOrientation(c.Orientation);
+    LayOutControlPages(*SRV);
+    Printer()->SetFileMargins(c.Unprintable, c.Unprintable, c.Unprintable, c.Unprintable);
+    TSRVPrint print(nullptr);
+    print.SetSViroZereEdit(SRV.get());
+    print.SetPrintMode(srvpAuto);
+    print.PrintPages(1, 2, u"sheets", 1, /*Collate=*/false, rvpsAll, /*Ascending=*/true);
+    Printer()->SetFileMargins(0, 0, 0, 0);
+    EXPECT_EQ(PdfPageCount(File), 2);
+    const TSheet s = FirstSheet(File);
+    EXPECT_NEAR(s.Width, c.Width, 1.0);
+    EXPECT_NEAR(s.Height, c.Height, 1.0);
+    ASSERT_GE(s.WordX, 0);
+    if (c.Unprintable == 0) {
+      withoutEdges[c.Orientation] = s;
+    } else {
+      EXPECT_NEAR(s.WordX, withoutEdges[c.Orientation].WordX, 0.5);
+      EXPECT_NEAR(s.WordY, withoutEdges[c.Orientation].WordY, 0.5);
+    }
+  }
+}
+
+}  // namespace print_sheets

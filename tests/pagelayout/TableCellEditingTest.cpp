@@ -183,6 +183,28 @@ TEST_P(PageTableEditing, ACellEditedByClickAndKeysShowsItsTextOnThePageAndKeepsT
   Owned.reset();
 }
 
+// A wrong word typed into an emptied cell and left with Tab, for the next cell in the row or the
+// first of the next row: the worker marks it in its cell.
+TEST_P(PageTableEditing, AWordLeftWithTabIsMarkedInItsCell) {
+  if (!GetParam()) GTEST_SKIP() << "no worker runs without a spelling handler";
+  const struct { int Row, Col; } cells[] = {{0, 0}, {0, 1}};
+  for (const auto& c : cells) {
+    SCOPED_TRACE(std::to_string(c.Row) + "," + std::to_string(c.Col));
+    Click(InCell(c.Row, c.Col));
+    ASSERT_NE(Table->GetInplaceEdit(), nullptr) << "the click did not open the cell";
+    // The cell emptied, the worker done with that, then the word typed into the empty cell.
+    Key(VK_END);
+    for (std::size_t n = CellText(c.Row, c.Col).size(); n > 0; --n) Key(VK_BACK);
+    ASSERT_EQ(CellText(c.Row, c.Col), u"");
+    ASSERT_TRUE(WaitParked());
+    Type(u"wrng");
+    Key(VK_TAB);
+    ASSERT_TRUE(WaitParked());
+    ASSERT_EQ(CellText(c.Row, c.Col), u"wrng");
+    EXPECT_TRUE(Table->GetCells(c.Row, c.Col)->GetRVData()->GetItem(0)->IsMisspelled(2));
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Spelling, PageTableEditing, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& I) {
   return I.param ? std::string("WithSpellingHandler") : std::string("WithoutSpeller");
 });

@@ -182,6 +182,35 @@ TEST(MetafileTranslator, ClipRectanglesIntersectAndExclude) {
   });
   ASSERT_TRUE(Render(path2, 96, img));
   EXPECT_TRUE(Near(img.At(300, 300), 0x0000FF, 40));
+  // A rectangle that narrows a clip of one rectangle inside a saved state, and the restore: the
+  // wider clip holds again, not the narrowed one (which would clip a page's notes below its text
+  // away with the text's rectangle).
+  const std::string path3 = TranslatedPdf("emf-clip-narrowed-restore");
+  WriteRecords(path3, [](TEmfWriter& w) {
+    SolidBrush(w, 1, RGB(0, 0, 255));
+    w.Add(EMR_INTERSECTCLIPRECT, RectBytes(0, 0, 400, 400));
+    w.Add(EMR_SAVEDC, "");
+    w.Add(EMR_INTERSECTCLIPRECT, RectBytes(0, 0, 100, 100));
+    w.Add(EMR_RESTOREDC, U32(static_cast<std::uint32_t>(-1)));
+    w.Add(EMR_RECTANGLE, RectBytes(0, 0, 794, 1000));
+  });
+  ASSERT_TRUE(Render(path3, 96, img));
+  EXPECT_TRUE(Near(img.At(300, 300), 0x0000FF, 40));
+  EXPECT_FALSE(Near(img.At(500, 500), 0x0000FF, 40));
+  // Text under a clip that lets nothing through is not on the page, not even as text a reader
+  // finds; under the clip restored, it is.
+  const std::string path4 = TranslatedPdf("emf-clip-empty-text");
+  WriteRecorded(path4, [](HDC dc) {
+    SaveDC(dc);
+    IntersectClipRect(dc, 0, 0, 100, 100);
+    IntersectClipRect(dc, 200, 200, 300, 300);
+    TextOutW(dc, 10, 10, u"Hidden", 6);
+    RestoreDC(dc, -1);
+    TextOutW(dc, 10, 10, u"Shown", 5);
+  });
+  const std::string text = RunTool("pdftotext '" + path4 + "' -");
+  EXPECT_NE(text.find("Shown"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Hidden"), std::string::npos) << text;
 }
 
 // Transparent pictures stay transparent: a colour key, per-pixel alpha, a constant alpha.

@@ -17,6 +17,7 @@
 #include "engine/viewer/RVWordEnumThread.h"
 #include "platform/base/SysUtils.h"
 #include "platform/base/Threads.h"
+#include "platform/ui/Input.h"
 #include "platform/ui/Messages.h"
 #include "spelling/RVHunSpellHelper.h"
 #include "spelling/SpellCheckFixture.h"
@@ -225,6 +226,51 @@ TEST_F(TableLiveSpellingTest, TypingInACellTheWorkerHasPassedMarksTheCellsWordsT
   Editor.reset();
 }
 
+// Words typed into empty cells, each left with Tab for the next cell, are checked as words left by
+// a caret move are: they were never marked (the check went to the next cell instead). The keys
+// come with the worker parked after each key or each word, or one after another.
+TEST_F(TableLiveSpellingTest, WordsTypedInCellsAndLeftWithTabAreMarked) {
+  enum TPace { AfterEachKey, AfterEachWord, NoWait };
+  for (const TPace pace : {AfterEachKey, AfterEachWord, NoWait}) {
+    SCOPED_TRACE(pace == AfterEachKey    ? "the worker parked after each key"
+                 : pace == AfterEachWord ? "after each word"
+                                         : "one key after another");
+    Editor->EndLiveSpellingThread();
+    Editor->Clear();
+    Add(u"before the table");
+    auto t = TRVTableItemInfo::CreateEx(2, 2, Data);
+    TRVTableItemInfo* table = t.get();
+    for (int r = 0; r < 2; ++r)
+      for (int c = 0; c < 2; ++c) {
+        table->GetCells(r, c)->Clear();
+        table->GetCells(r, c)->AddNL(u"", 0, 0);
+      }
+    Data->AddItem(u"", std::move(t));
+    Add(u"after the table");
+    Format();
+    Editor->StartLiveSpelling();
+    ASSERT_TRUE(WaitParked());
+    table->EditCell(0, 0);
+    for (const char16_t* word : {u"brwn", u"wrold", u"ovr"}) {
+      TCustomViroZereEdit* cell = Editor->GetTopLevelEditor();
+      ASSERT_NE(cell, Editor.get());
+      for (const char16_t* c = word; *c; ++c) {
+        cell->Perform(WM_CHAR, *c, 0);
+        if (pace == AfterEachKey) ASSERT_TRUE(WaitParked());
+      }
+      if (pace == AfterEachWord) ASSERT_TRUE(WaitParked());
+      cell->Perform(WM_KEYDOWN, VK_TAB, 0);
+      ASSERT_NE(Editor->GetTopLevelEditor(), cell) << "Tab stayed in the cell";
+    }
+    ASSERT_EQ(table->GetCells(0, 1)->GetRVData()->GetItemTextW(0), u"wrold");
+    ASSERT_TRUE(WaitParked());
+    std::vector<std::string> marked;
+    CollectMarked(Data, marked);
+    EXPECT_EQ(marked, (std::vector<std::string>{"brwn", "wrold", "ovr"}));
+  }
+  Editor->EndLiveSpellingThread();
+}
+
 // The worker stopped inside a cell during its pass, then the table leaves the document into the
 // history (deleted, or its insertion undone): the worker goes back to the document's text from
 // the place of the edit, with no error, and checks the rest.
@@ -331,6 +377,70 @@ TEST_F(TableLiveSpellingTest, TheWorkerStandingInACellThatIsFreedGoesOnInTheDocu
     Editor->EndLiveSpellingThread();
     Editor->OnSpellingCheck = speller;
   }
+}
+
+// A replacement all over a document of paragraphs and a table (every "alpha" by "beta" in one
+// undo step, as Replace All makes it, the cells' editors opening on the way), then undone and
+// redone: every paragraph and every cell has its wrong word marked again, the first paragraph
+// too.
+TEST_F(TableLiveSpellingTest, UndoAndRedoOfAReplacementThroughATableLeaveEveryParagraphMarked) {
+  constexpr int Before = 30, After = 30, Rows = 3, Cols = 2;
+  for (int i = 0; i < Before; ++i) Add(u"teh alpha");
+  auto t = TRVTableItemInfo::CreateEx(Rows, Cols, Data);
+  TRVTableItemInfo* table = t.get();
+  for (int r = 0; r < Rows; ++r)
+    for (int c = 0; c < Cols; ++c) {
+      table->GetCells(r, c)->Clear();
+      table->GetCells(r, c)->AddNL(u"teh alpha", 0, 0);
+    }
+  Data->AddItem(u"", std::move(t));
+  for (int i = 0; i < After; ++i) Add(u"teh alpha");
+  Format();
+  Editor->StartLiveSpelling();
+  ASSERT_TRUE(WaitParked());
+  // The paragraphs whose "teh" carries no mark: "p<item>" of the document, "r,c" of a cell (the
+  // cell's items may be in its editor).
+  const auto unmarked = [&] {
+    std::vector<std::string> r;
+    for (int i = 0; i < Data->ItemCount(); ++i)
+      if (Data->GetItemStyle(i) >= 0 && !Data->GetItem(i)->IsMisspelled(1)) r.push_back("p" + std::to_string(i));
+    for (int row = 0; row < Rows; ++row)
+      for (int c = 0; c < Cols; ++c)
+        if (!table->GetCells(row, c)->GetRVData()->GetItem(0)->IsMisspelled(1))
+          r.push_back(std::to_string(row) + "," + std::to_string(c));
+    return r;
+  };
+  const std::vector<std::string> none;
+  ASSERT_EQ(unmarked(), none);
+
+  Data->SetSelectionBounds(0, 1, 0, 1);
+  Editor->BeginUndoGroup2(rvutInsert);
+  int replaced = 0;
+  while (Editor->SearchTextW(u"alpha", TRVESearchOptions{rvseoDown, rvseoMatchCase})) {
+    Editor->GetTopLevelEditor()->InsertText(u"beta");
+    ++replaced;
+  }
+  Editor->EndUndoGroup2(rvutInsert);
+  ASSERT_EQ(replaced, Before + Rows * Cols + After);
+  ASSERT_TRUE(WaitParked());
+  EXPECT_EQ(unmarked(), none) << "after the replacement";
+
+  const struct {
+    const char* Name;
+    void (TCustomViroZereEdit::*Step)();
+    const char16_t* Text;
+  } steps[] = {{"undone", &TCustomViroZereEdit::Undo, u"teh alpha"},
+               {"redone", &TCustomViroZereEdit::Redo, u"teh beta"}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.Name);
+    (Editor.get()->*step.Step)();
+    ProcessMessages(20);
+    ASSERT_TRUE(WaitParked());
+    EXPECT_EQ(Data->GetItemTextW(0), step.Text);
+    EXPECT_EQ(table->GetCells(Rows - 1, Cols - 1)->GetRVData()->GetItemTextW(0), step.Text);
+    EXPECT_EQ(unmarked(), none);
+  }
+  Editor->EndLiveSpellingThread();
 }
 
 }  // namespace

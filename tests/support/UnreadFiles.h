@@ -3,10 +3,11 @@
 // reader waiting: a reader of a pipe nobody writes would wait for ever, and the release lets it go
 // (it opens the writing end and closes it, which the reader sees as the end of an empty file), so
 // that code that waits on the pipe reads nothing instead of hanging, and fails the test's checks
-// of a refusal.
+// of a refusal. And the openings of a file, counted.
 #pragma once
 
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -79,6 +80,39 @@ class TPipeReader {
   std::atomic<bool> FStop{false};
   std::atomic<long long> FReceived{0};
   std::thread FThread;
+};
+
+// Counts the openings of the file at Path from its making on, by the kernel's notices (inotify),
+// so that a road that should read a file once is seen opening it again. The kernel joins two like
+// notices in a row: a file opened twice before it is closed counts once, so each opening is
+// counted by its notice between closings.
+class TOpenCount {
+ public:
+  explicit TOpenCount(const std::string& Path) : FFd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    if (FFd >= 0) FWatch = ::inotify_add_watch(FFd, Path.c_str(), IN_OPEN | IN_CLOSE);
+  }
+  TOpenCount(const TOpenCount&) = delete;
+  TOpenCount& operator=(const TOpenCount&) = delete;
+  ~TOpenCount() {
+    if (FFd >= 0) ::close(FFd);
+  }
+  bool Watching() const { return FWatch >= 0; }
+  // The openings noticed since the last call.
+  int Take() {
+    int opened = 0;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t got; (got = ::read(FFd, buffer, sizeof buffer)) > 0;)
+      for (ssize_t at = 0; at < got;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        if (event->mask & IN_OPEN) ++opened;
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    return opened;
+  }
+
+ private:
+  int FFd = -1;
+  int FWatch = -1;
 };
 
 }  // namespace unread_files

@@ -198,6 +198,9 @@ class TCustomViroZereEdit : public TCustomViroZere, public IRVGetViroZereEditInt
   bool InsertTextFromFile(const TRVUnicodeString& FileName, int CodePage = 0);
   bool InsertTextFromFileW(const TRVUnicodeString& FileName);
   bool InsertTextFromFileUTF8(const TRVUnicodeString& FileName);
+  // The text of a text file already read into Stream (from its position on), as the file forms
+  // insert it: UTF-16 when Unicode, else one-byte text in CodePage.
+  bool InsertFileText(TStream* Stream, bool Unicode, int CodePage = 0);
   bool InsertRVFFromStreamEd(TStream* Stream);
   bool InsertRTFFromStreamEd(TStream* Stream);
   bool InsertStreamEd(TStream* Stream, bool (TRVEditRVData::*Read)(TStream*));
@@ -304,6 +307,9 @@ class TCustomViroZereEdit : public TCustomViroZere, public IRVGetViroZereEditInt
   // mapped to the document's directions, does in the document (Before: the selection as the key
   // found it, whose changed lines a movement repaints).
   bool KeyToSelection(WORD& Key, TShiftState Shift, bool& Repaint);
+  // Runs Insert (a text file's insertion by the data) as one insertion step of the top editor:
+  // the current tag kept, nothing done where nothing may be inserted.
+  bool InsertReadText(const std::function<bool(TRVEditRVData* Data)>& Insert);
   void KeyToDocument(WORD Mapped, TShiftState Shift, bool Repaint, const TRVSelectionPlace& Before);
 
  protected:

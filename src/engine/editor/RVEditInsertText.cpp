@@ -404,11 +404,13 @@ bool TRVEditRVData::InsertTextFromStream(TStream* Stream, bool OEM, bool AutoTag
 
 // The file forms answer whether anything was inserted: a caller must be able to tell an
 // unreadable file or a refused place from a done insertion.
-bool TRVEditRVData::InsertTextFromFileW(const TRVUnicodeString& FileName, bool AutoTag) {
+bool TRVEditRVData::InsertFileText(TStream& Stream, bool Unicode, bool OEM, bool AutoTag, int CodePage) {
   try {
-    TFileStream Stream(FileName, fmOpenRead | fmShareDenyWrite);
-    const TRVUnicodeString Text = ReadUnicodeStreamRest(Stream);
-    return RVPlaceWhatWasRead([&] { return insert_text::InsertPlainText(*this, Text, AutoTag, false); });
+    const TRVUnicodeString Text =
+        Unicode ? ReadUnicodeStreamRest(Stream)
+                : AnsiToUnicodeCP(static_cast<TRVCodePage>(CodePage), insert_text::ReadAnsiRest(&Stream, OEM));
+    return RVPlaceWhatWasRead(
+        [&] { return insert_text::InsertPlainText(*this, Text, AutoTag, /*CaretBefore=*/false); });
   } catch (...) {
     RVRethrowUnlessDataError();
     InsertionFailed = true;  // what went in before the failure is taken back
@@ -416,17 +418,24 @@ bool TRVEditRVData::InsertTextFromFileW(const TRVUnicodeString& FileName, bool A
   }
 }
 
-bool TRVEditRVData::InsertTextFromFile(const TRVUnicodeString& FileName, bool OEM, bool AutoTag, int CodePage) {
+bool TRVEditRVData::InsertNamedFileText(const TRVUnicodeString& FileName, bool Unicode, bool OEM, bool AutoTag,
+                                        int CodePage) {
   try {
     TFileStream Stream(FileName, fmOpenRead | fmShareDenyWrite);
-    const TRVUnicodeString Text =
-        AnsiToUnicodeCP(static_cast<TRVCodePage>(CodePage), insert_text::ReadAnsiRest(&Stream, OEM));
-    return RVPlaceWhatWasRead([&] { return insert_text::InsertPlainText(*this, Text, AutoTag, false); });
+    return InsertFileText(Stream, Unicode, OEM, AutoTag, CodePage);
   } catch (...) {
     RVRethrowUnlessDataError();
-    InsertionFailed = true;  // what went in before the failure is taken back
+    InsertionFailed = true;
     return false;
   }
+}
+
+bool TRVEditRVData::InsertTextFromFileW(const TRVUnicodeString& FileName, bool AutoTag) {
+  return InsertNamedFileText(FileName, /*Unicode=*/true, /*OEM=*/false, AutoTag, 0);
+}
+
+bool TRVEditRVData::InsertTextFromFile(const TRVUnicodeString& FileName, bool OEM, bool AutoTag, int CodePage) {
+  return InsertNamedFileText(FileName, /*Unicode=*/false, OEM, AutoTag, CodePage);
 }
 
 bool TRVEditRVData::InsertRVFFromStreamEd_(TStream* Stream) {

@@ -34,7 +34,17 @@ void TCustomViroZereEdit::LiveSpellingAfterChange() {
 }
 
 void TCustomViroZereEdit::LiveSpellingBeforeUndo() {
-  if (TRVWordEnumThread* Thread = GetRootWordEnumThread()) Thread->Stop(true, false);
+  TRVWordEnumThread* Thread = GetRootWordEnumThread();
+  if (!Thread) return;
+  // A cell editor performing its part of a step that an editor around it undoes or redoes keeps
+  // the places of the parts performed before it: the worker checks them all after the step.
+  bool Outer = false;
+  for (TCustomViroZereEdit* E = GetRootEditor(); E && E != this && !Outer;) {
+    TRVEditRVData* D = E->GetEditRVData();
+    Outer = D->UndoList->PerformingGroup() || D->RedoList->PerformingGroup();
+    E = dynamic_cast<TCustomViroZereEdit*>(D->GetInplaceEditor());
+  }
+  Thread->Stop(/*ResetNexts=*/!Outer, /*IgnoreDelayed=*/false);
 }
 
 // ---- the editor data's hooks ----

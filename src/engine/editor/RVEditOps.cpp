@@ -198,15 +198,15 @@ void TCustomViroZereEdit::InsertTextA(const TRVAnsiString& AText, bool CaretBefo
                          });
 }
 
-bool TCustomViroZereEdit::InsertTextFromFile(const TRVUnicodeString& FileName, int CodePage) {
-  if (TCustomViroZereEdit* Top = GetTopLevelEditor(); Top != this) return Top->InsertTextFromFile(FileName, CodePage);
+bool TCustomViroZereEdit::InsertReadText(const std::function<bool(TRVEditRVData* Data)>& Insert) {
+  if (TCustomViroZereEdit* Top = GetTopLevelEditor(); Top != this) return Top->InsertReadText(Insert);
   TRVEditRVData* Data = GetEditRVData();
   Data->State.Include(rvstDoNotClearCurTag);
   const TRVUndoInfos* LastBefore = Data->UndoList->LastStep();
   if (!BeforeInserting()) return false;
   bool Result = false;
   edit_ops::RunInsertion(
-      *this, LastBefore, [&] { Result = Data->InsertTextFromFile(FileName, false, false, CodePage); },
+      *this, LastBefore, [&] { Result = Insert(Data); },
       [&](bool Grouping) {
         Data->State.Exclude(rvstDoNotClearCurTag);
         if (Grouping) Data->SetUndoGroupMode(false);
@@ -215,21 +215,20 @@ bool TCustomViroZereEdit::InsertTextFromFile(const TRVUnicodeString& FileName, i
   return Result;
 }
 
+bool TCustomViroZereEdit::InsertTextFromFile(const TRVUnicodeString& FileName, int CodePage) {
+  return InsertReadText([&](TRVEditRVData* Data) {
+    return Data->InsertTextFromFile(FileName, /*OEM=*/false, /*AutoTag=*/false, CodePage);
+  });
+}
+
 bool TCustomViroZereEdit::InsertTextFromFileW(const TRVUnicodeString& FileName) {
-  if (TCustomViroZereEdit* Top = GetTopLevelEditor(); Top != this) return Top->InsertTextFromFileW(FileName);
-  TRVEditRVData* Data = GetEditRVData();
-  Data->State.Include(rvstDoNotClearCurTag);
-  const TRVUndoInfos* LastBefore = Data->UndoList->LastStep();
-  if (!BeforeInserting()) return false;
-  bool Result = false;
-  edit_ops::RunInsertion(
-      *this, LastBefore, [&] { Result = Data->InsertTextFromFileW(FileName, true); },
-      [&](bool Grouping) {
-        Data->State.Exclude(rvstDoNotClearCurTag);
-        if (Grouping) Data->SetUndoGroupMode(false);
-        Change();
-      });
-  return Result;
+  return InsertReadText([&](TRVEditRVData* Data) { return Data->InsertTextFromFileW(FileName, /*AutoTag=*/true); });
+}
+
+bool TCustomViroZereEdit::InsertFileText(TStream* Stream, bool Unicode, int CodePage) {
+  return InsertReadText([&](TRVEditRVData* Data) {
+    return Data->InsertFileText(*Stream, Unicode, /*OEM=*/false, /*AutoTag=*/Unicode, CodePage);
+  });
 }
 
 bool TCustomViroZereEdit::InsertTextFromFileUTF8(const TRVUnicodeString& FileName) {

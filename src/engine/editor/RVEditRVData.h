@@ -393,6 +393,10 @@ class TRVEditRVData : public TViroZereRVData {
   bool InsertTextFromStream(TStream* Stream, bool OEM, bool AutoTag, int CodePage);
   bool InsertTextFromFileW(const TRVUnicodeString& FileName, bool AutoTag);
   bool InsertTextFromFile(const TRVUnicodeString& FileName, bool OEM, bool AutoTag, int CodePage);
+  // The text of a text file's bytes, read from Stream's position on (UTF-16 when Unicode, else
+  // one-byte text in CodePage), as the file forms insert it; false when nothing went in.
+  bool InsertFileText(TStream& Stream, bool Unicode, bool OEM, bool AutoTag, int CodePage);
+  bool InsertNamedFileText(const TRVUnicodeString& FileName, bool Unicode, bool OEM, bool AutoTag, int CodePage);
   // A read that fails part-way (a damaged stream, memory running out) joins what it inserted to
   // the open undo step, laid out, and sets InsertionFailed: the editor takes the step back whole
   // (as it does when a text file's insertion fails).

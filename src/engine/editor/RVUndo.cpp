@@ -484,6 +484,11 @@ void TRVUndoList::SetUndoGroupMode(bool GroupUndo, TObject* Editor) {
 
 void TRVUndoList::PerformGroup(TRVEditRVData* RVData, bool Redo) {
   if (!Count()) throw EViroZereError("Undo buffer is empty");
+  ++FGroupsPerforming;
+  struct TGroupDone {
+    int& N;
+    ~TGroupDone() { --N; }
+  } groupDone{FGroupsPerforming};
   int depth = 0;
   while (Count()) {
     TRVUndoInfos* Step = LastStep();

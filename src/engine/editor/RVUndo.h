@@ -251,8 +251,12 @@ class TRVUndoList : public TRVList {
   // The steps being performed (innermost last), and those of them that Clear took off the list.
   std::vector<TRVUndoInfos*> FPerforming;
   std::vector<std::unique_ptr<TRVUndoInfos>> FClearedWhilePerformed;
+  int FGroupsPerforming = 0;
 
  public:
+  // Whether a step (or group) of this list is being undone or redone, its cell editors' parts
+  // included.
+  bool PerformingGroup() const { return FGroupsPerforming > 0; }
   int FReformatLock = 0;
   TCustomRVFormattedData* FRVData;
   int Limit = -1;

@@ -239,6 +239,8 @@ void TRVTableInplaceEdit::KeyDown(WORD& Key, TShiftState Shift) {
       // move. This editor is freed here; nothing of it is touched after (the window layer is ready
       // for a control that goes inside its own key handler).
       Key = 0;
+      // A word typed here is left as by a caret move: live spelling checks it in this cell.
+      GetEditRVData()->LiveSpellingCheckCurrent();
       MoveEditorMessage(Shift.Contains(ssShift) ? TRVTableItemInfo::rvcdPrev : TRVTableItemInfo::rvcdNext);
       return;
     }

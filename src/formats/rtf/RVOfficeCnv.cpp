@@ -530,18 +530,14 @@ bool Run(TRVOfficeCnvList* List, int Index, TMemoryStream* Stream, const TConver
   return true;
 }
 
-std::function<void()>& ConversionEndedHandler() {
-  static std::function<void()> handler;
-  return handler;
-}
-
 // The converter whose conversion runs (another is refused meanwhile).
 TRVOfficeConverter* RunningConverter = nullptr;
 
 // Marks the owner as converting for the time of one conversion, with no stop asked yet; its end
-// is told to the handler.
+// is told to the owner's handler.
 struct TConvertingMark {
-  TConvertingMark(TRVOfficeConverter* Owner, bool& Converting, std::atomic<bool>& Cancelled) : FConverting(Converting) {
+  TConvertingMark(TRVOfficeConverter* Owner, bool& Converting, std::atomic<bool>& Cancelled)
+      : FOwner(Owner), FConverting(Converting) {
     FConverting = true;
     Cancelled = false;
     RunningConverter = Owner;
@@ -549,10 +545,11 @@ struct TConvertingMark {
   ~TConvertingMark() {
     FConverting = false;
     RunningConverter = nullptr;
-    if (const auto& ended = ConversionEndedHandler()) ended();
+    if (FOwner->OnConversionEnded) FOwner->OnConversionEnded();
   }
   TConvertingMark(const TConvertingMark&) = delete;
   TConvertingMark& operator=(const TConvertingMark&) = delete;
+  TRVOfficeConverter* FOwner;
   bool& FConverting;
 };
 }  // namespace rvofficecnv_detail
@@ -589,10 +586,6 @@ bool TRVOfficeConverter::AnyConverting() { return rvofficecnv_detail::RunningCon
 
 void TRVOfficeConverter::CancelRunning() {
   if (TRVOfficeConverter* running = rvofficecnv_detail::RunningConverter) running->Cancel();
-}
-
-void TRVOfficeConverter::SetConversionEndedHandler(std::function<void()> Handler) {
-  rvofficecnv_detail::ConversionEndedHandler() = std::move(Handler);
 }
 
 bool TRVOfficeConverter::ImportRV(const TRVUnicodeString& FileName, TCustomViroZere* rv, int ConverterIndex) {

@@ -150,13 +150,13 @@ class TRVOfficeConverter : public TComponent {
   static constexpr int BusyErrorCode = 5;
   // Stops the conversion running in the program, whichever converter runs it (see Cancel).
   static void CancelRunning();
-  // Called on the calling thread each time a conversion of any converter has ended, so that what
-  // waited for it can be done (empty: nothing is called). For the program's window.
-  static void SetConversionEndedHandler(std::function<void()> Handler);
 
   bool PreviewMode = false;
   bool ExtensionsInFilter = false;
   TConvertingEvent OnConverting;
+  // Called on the calling thread each time a conversion of this converter has ended (refused as
+  // busy or not), so that what waited for it can be done.
+  std::function<void()> OnConversionEnded;
 
  private:
   std::unique_ptr<TRVOfficeCnvList> FImportConverters, FExportConverters;

@@ -479,6 +479,10 @@ TDlgLabel::TDlgLabel(TDlgForm* Form, const UnicodeString& Caption) : TDlgControl
   SetCaption(Caption);
 }
 
+void TDlgLabel::SetWordWrap(bool v) {
+  if (auto* l = qobject_cast<QLabel*>(FData->Widget.data())) l->setWordWrap(v);
+}
+
 void TDlgLabel::SetFocusControl(TDlgControl* Control) {
   FFocusControl = Control;
   // Screen readers name a box by its label (the toolkit reads the buddy's text).

@@ -93,6 +93,8 @@ class TDlgLabel : public TDlgControl {
   // The control the label's accelerator ("&") moves to, which screen readers name by the label.
   void SetFocusControl(TDlgControl* Control);
   TDlgControl* GetFocusControl() const { return FFocusControl; }
+  // A wrapping label breaks its text into lines at the width the form gives it.
+  void SetWordWrap(bool v);
 
  private:
   TDlgControl* FFocusControl = nullptr;

@@ -25,6 +25,9 @@
 TSize DlgControlSizeHint(const TDlgControl* Control) {
   QWidget* w = dlg_detail::WidgetOf(Control);
   if (!w) return {};
+  // A wrapping text needs the height of its lines at the width it has, and no less width than
+  // its smallest.
+  if (w->hasHeightForWidth()) return TSize(w->minimumSizeHint().width(), w->heightForWidth(w->width()));
   const QSize s = w->sizeHint();
   return TSize(s.width(), s.height());
 }

@@ -9,7 +9,8 @@
 #include "platform/graphics/Pictures.h"
 #include "platform/ui/DlgForms.h"
 
-// The size the control's widget asks for to show its whole text (its size hint).
+// The size the control's widget asks for to show its whole text (its size hint; for a wrapping
+// label, the height of its lines at the width it has).
 TSize DlgControlSizeHint(const TDlgControl* Control);
 // The smallest size the control's widget can work in (its minimum size hint): for edit and combo
 // boxes, whose size hint asks for room for more text than they must show.

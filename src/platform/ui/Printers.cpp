@@ -74,6 +74,11 @@ class TPagedBackend : public TPainterBackend {
 
 TPrinter* GPrinter = nullptr;
 
+std::function<std::unique_ptr<TPrinterFileWriter>()>& FileWriterMaker() {
+  static std::function<std::unique_ptr<TPrinterFileWriter>()> make;
+  return make;
+}
+
 bool PathExists(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0;
@@ -96,7 +101,13 @@ bool PrintingSystemPresent() {
   return home && *home && PathExists(std::string(home) + "/.cups");
 }
 
+void SetPrinterFileWriter(std::function<std::unique_ptr<TPrinterFileWriter>()> Make) {
+  FileWriterMaker() = std::move(Make);
+}
+
 struct TPrinter::TJob {
+  // A job for a file with a file writer draws every sheet on the writer's context.
+  std::unique_ptr<TPrinterFileWriter> Writer;
   std::unique_ptr<QPagedPaintDevice> Device;
   TPagedBackend* Backend = nullptr;  // owned by the context
   HDC DC = nullptr;
@@ -334,6 +345,16 @@ void TPrinter::BeginDoc() {
   job->Metrics = m;
   const QPageLayout::Orientation orient =
       FOrientation == poPrinterLandscape ? QPageLayout::Landscape : QPageLayout::Portrait;
+  if (!FOutputFileName.empty() && FileWriterMaker()) {
+    job->Writer = FileWriterMaker()();
+    HDC dc = job->Writer->BeginDoc(FOutputFileName, FTitle, m);
+    job->Canvas = std::make_unique<TCanvas>(dc);
+    job->Canvas->Font().SetPixelsPerInch(m.PixelsPerInchY);
+    FJob = std::move(job);
+    FAborted = false;
+    FPageNumber = 1;
+    return;
+  }
   if (!FOutputFileName.empty()) {
     job->FileName = QStr(FOutputFileName);
     int fd = -1;
@@ -388,6 +409,12 @@ void TPrinter::BeginDoc() {
 
 void TPrinter::NewPage() {
   if (!FJob) throw EPrinter(std::string_view("Printing not in progress"));
+  if (FJob->Writer) {
+    FJob->Canvas->SetHandle(nullptr);
+    FJob->Canvas->SetHandle(FJob->Writer->NewPage());
+    ++FPageNumber;
+    return;
+  }
   FJob->Backend->NewPage();
   ++FPageNumber;  // the canvas stays the same object: callers keep it across pages
 }
@@ -397,9 +424,13 @@ void TPrinter::EndDoc() {
   std::unique_ptr<TJob> job = std::move(FJob);
   job->Canvas->SetHandle(nullptr);
   job->Canvas.reset();
+  FPageNumber = 0;
+  if (job->Writer) {
+    job->Writer->EndDoc();
+    return;
+  }
   DeleteDC(job->DC);  // ends the painter: the job is sent, the file written
   job->Device.reset();
-  FPageNumber = 0;
   if (!job->Out) return;
   // The whole job reached the temporary: it takes the file's place now, or the file stays.
   job->Out->flush();
@@ -423,7 +454,8 @@ void TPrinter::Abort() {
   if (auto* printer = dynamic_cast<QPrinter*>(job->Device.get())) printer->abort();
   job->Canvas->SetHandle(nullptr);
   job->Canvas.reset();
-  DeleteDC(job->DC);
+  if (job->Writer) job->Writer->Abort();
+  if (job->DC) DeleteDC(job->DC);
   job->Device.reset();
   if (job->Out) DropTemporary(*job);
   FAborted = true;

@@ -4,13 +4,15 @@
 // BeginDoc draws through a canvas in device pixels of the printable area (the context also knows
 // the physical page and offsets); NewPage starts the next sheet and EndDoc sends the job.
 //
-// Output can go to a PDF file instead of a printer (SetOutputFileName): the toolkit's own PDF
-// output then serves as the printer, with the paper, resolution and unprintable margins set here.
+// Output can go to a PDF file instead of a printer (SetOutputFileName), with the paper, resolution
+// and unprintable margins set here: the file writer installed with SetPrinterFileWriter writes it,
+// or, without one, the toolkit's own PDF output serves as the printer.
 // Without any printer the metrics are those of an A4 sheet at 600 pixels per inch; where no
 // printing system is in place (PrintingSystemPresent) it is not asked at all, and its client
 // libraries stay unloaded.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -47,6 +49,26 @@ struct TPrinterPaperSource {
   UnicodeString Name;
   int Code = 0;
 };
+
+// A writer of the PDF file a job for a file makes. It gets every sheet as a context of the job's
+// metrics: device pixels, the origin at the printable area's corner.
+class TPrinterFileWriter {
+ public:
+  virtual ~TPrinterFileWriter() = default;
+  // Starts the file with its first sheet and answers the sheet's context; EPrinter when the file
+  // cannot be started.
+  virtual HDC BeginDoc(const UnicodeString& FileName, const UnicodeString& Title, const TPrinterMetrics& Metrics) = 0;
+  // Ends the current sheet and answers the next one's context (the previous one is gone).
+  virtual HDC NewPage() = 0;
+  // Writes the file, which replaces the one at the name as a save does; EPrinter when it cannot
+  // (the file at the name then stays as it was).
+  virtual void EndDoc() = 0;
+  // Drops what was written; a file at the name stays as it was.
+  virtual void Abort() = 0;
+};
+// Installs the maker of the writer each job for a file uses (an empty one: the toolkit's PDF
+// output).
+void SetPrinterFileWriter(std::function<std::unique_ptr<TPrinterFileWriter>()> Make);
 
 class TPrinter : public TObject {
  public:
@@ -108,7 +130,8 @@ class TPrinter : public TObject {
   bool GetAborted() const { return FAborted; }
   int GetPageNumber() const { return FPageNumber; }
   // The canvas of the job's current page; outside a job, a canvas on the printer's information
-  // context (it measures, draws nothing).
+  // context (it measures, draws nothing). The canvas stays the same object through a job, but a
+  // file writer gives each sheet a context of its own: take the handle after NewPage.
   TCanvas* GetCanvas();
   HDC GetHandle() { return GetCanvas()->GetHandle(); }
 

@@ -35,11 +35,18 @@ class TRVXMLComponent;
 class TRVHTMLComponent;
 
 enum TRVAFileOperation { rvafoOpen, rvafoSave, rvafoExport, rvafoInsert };
+// A file a command could not read or write: its name, why when the command knows (empty: it does
+// not), and whether it was being written.
+struct TRVAFileError {
+  UnicodeString FileName;
+  UnicodeString Reason;
+  bool Saving = false;
+};
 enum TRVASearchScope { rvssFromCursor, rvssAskUser, rvssGlobal };
 enum TRVAUserInterface { rvauiFull, rvauiHTML, rvauiRTF, rvauiText };
 
-// The formats of inserting a file and of exporting; opening and saving use their first parts
-// (ffiRVF..ffiHTML and ffeRVF..ffeHTMLCSS), the formats a document is opened in and saved in.
+// The formats of inserting a file and of exporting; opening and saving use those the table of
+// document formats does not keep for Insert File or Export alone.
 enum TrvFileImportFilter {
   ffiRVF,
   ffiRTF,
@@ -181,6 +188,9 @@ class TRVAControlPanel : public TComponent, public TRVALanguageHolder {
   std::function<void(TBasicAction* Sender, TCustomViroZereEdit* Edit, const UnicodeString& FileName,
                      TRVAFileOperation Operation, TrvFileSaveFilter& SaveFormat, int& CustomFilterIndex, bool& Success)>
       OnCustomFileOperation;
+  // Tells a file a command could not read or write in place of the commands' own box (the
+  // program's window names the file and the reason).
+  std::function<void(const TRVAFileError& Error)> OnFileError;
   std::function<void(TBasicAction* Sender, const UnicodeString& Source)> OnDownload;
   std::function<void(TBasicAction* Sender, TRect& R)> OnGetActionControlCoords;
   std::function<void(TObject* Sender, TCustomViroZere* Edit, const UnicodeString& Code, UnicodeString& Value)>

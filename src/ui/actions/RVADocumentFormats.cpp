@@ -111,6 +111,12 @@ TRVADialogEntry Registered(TRVADialogEntry e) {
 // The entry of a format the dialogs add after the table's own (the custom pairs, the converters').
 TRVADialogEntry Unlisted(int Format) { return Entry(Format, 0, rvam_flt_RVF); }
 
+// An entry of Insert File or Export alone.
+TRVADialogEntry InsertOrExportOnly(TRVADialogEntry e) {
+  e.InsertOrExportOnly = true;
+  return e;
+}
+
 // An entry listed after the custom pairs.
 TRVADialogEntry AfterCustom(TRVADialogEntry e) {
   e.AfterCustom = true;
@@ -123,7 +129,7 @@ UnicodeString PdfName(TRVAControlPanel* Panel) {
 }
 
 TRVADialogEntry PdfEntry() {
-  TRVADialogEntry e = AfterCustom(Registered(Entry(ffePDF, 9, rvam_flt_RVF)));
+  TRVADialogEntry e = InsertOrExportOnly(AfterCustom(Registered(Entry(ffePDF, 9, rvam_flt_RVF))));
   e.NameOf = PdfName;
   return e;
 }
@@ -138,7 +144,7 @@ std::vector<TRVADocumentFormat>& Formats() {
         {dftOle, u"*.doc", DetectOle, ffiCustom, ffeCustom, {}, {}, nullptr, {}, rvtiPage, u"application/msword"},
         {dftZip, u"*.docx;*.odt", DetectZip, ffiCustom, ffeCustom,
          {},
-         {Entry(ffeDocX, 2, rvam_flt_DocX, u"*.docx")}, nullptr, {}, rvtiPage,
+         {InsertOrExportOnly(Entry(ffeDocX, 2, rvam_flt_DocX, u"*.docx"))}, nullptr, {}, rvtiPage,
          u"application/vnd.openxmlformats-officedocument.wordprocessingml.document"},
         {dftRtf, u"*.rtf", DetectRtf, ffiRTF, ffeRTF,
          {Entry(ffiRTF, 2, rvam_flt_RTF)},
@@ -148,7 +154,7 @@ std::vector<TRVADocumentFormat>& Formats() {
          {Entry(ffeRVF, 1, rvam_flt_RVF)}, nullptr, {}, rvtiNative, u"application/rvf"},
         {dftHtml, u"*.htm;*.html", DetectHtml, ffiHTML, ffeHTMLCSS,
          {Registered(Entry(ffiHTML, 7, rvam_flt_HTMLOpen))},
-         {Entry(ffeHTMLCSS, 7, rvam_flt_HTMLCSS), Entry(ffeHTML, 8, rvam_flt_HTMLPlain)}, HTMLComponentOf, {}, rvtiPage},
+         {Entry(ffeHTMLCSS, 7, rvam_flt_HTMLCSS), InsertOrExportOnly(Entry(ffeHTML, 8, rvam_flt_HTMLPlain))}, HTMLComponentOf, {}, rvtiPage},
         {dftXml, u"*.xml", DetectXml, ffiXML, ffeXML,
          {Registered(Entry(ffiXML, 3, rvam_flt_XML))},
          {Registered(Entry(ffeXML, 4, rvam_flt_XML))}, XMLComponentOf, {}, rvtiPage},
@@ -161,8 +167,8 @@ std::vector<TRVADocumentFormat>& Formats() {
          {Unlisted(ffiCustom)},
          {Unlisted(ffeCustom)}, nullptr, {}, rvtiPage},
         {dftConverter, u"", nullptr, ffiOfficeConverters, ffeOfficeConverters,
-         {Unlisted(ffiOfficeConverters)},
-         {Unlisted(ffeOfficeConverters)}, nullptr, {}, rvtiPage},
+         {InsertOrExportOnly(Unlisted(ffiOfficeConverters))},
+         {InsertOrExportOnly(Unlisted(ffeOfficeConverters))}, nullptr, {}, rvtiPage},
         {dftPdf, u"*.pdf", nullptr, ffiCustom, ffePDF, {}, {PdfEntry()}, nullptr, {}, rvtiPage},
     };
     // clang-format on
@@ -289,6 +295,12 @@ int DetectFileType(const UnicodeString& FileName, std::string* Head) {
   const int type = DetectFileTypeOfHead(head, FileName);
   if (Head) *Head = std::move(head);
   return type;
+}
+
+TRVADetectedFile DetectFile(const UnicodeString& FileName) {
+  TRVADetectedFile r;
+  r.Type = DetectFileType(FileName, &r.Head);
+  return r;
 }
 
 UnicodeString ConverterMaskOfContent(int Type, std::string_view Head, const UnicodeString& FileName) {

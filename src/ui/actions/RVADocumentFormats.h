@@ -64,6 +64,8 @@ struct TRVADialogEntry {
   bool Registered = false;
   // Listed after the custom entries (before the converters' own), in the order of the places.
   bool AfterCustom = false;
+  // Offered by Insert File or Export alone: no document is opened from it or saved back in it.
+  bool InsertOrExportOnly = false;
   // A name the catalogue gives in another form than one text of its own (null: Name's).
   UnicodeString (*NameOf)(TRVAControlPanel* Panel) = nullptr;
   // The format of the table it belongs to (filled with the table).
@@ -183,6 +185,14 @@ void RegisterDocumentFormatSteps(int Type, const TRVAFormatSteps& Steps);
 // for a device, a pipe or a socket (never read), else by its first bytes (given in Head when
 // asked, for a caller that tells more by them).
 int DetectFileType(const UnicodeString& FileName, std::string* Head = nullptr);
+// What a file holds, told once from its first bytes: a road detects it where the file comes in
+// and hands it down to the command and the format's steps, which do not open the file to tell it
+// again.
+struct TRVADetectedFile {
+  int Type = dftNone;
+  std::string Head;
+};
+TRVADetectedFile DetectFile(const UnicodeString& FileName);
 // The same for the first bytes of a file of that name.
 int DetectFileTypeOfHead(std::string_view Head, const UnicodeString& FileName);
 // The mask of the office converter that reads what an office document holds: "*.odt" for an

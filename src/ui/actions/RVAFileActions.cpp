@@ -39,11 +39,37 @@
 
 // ---- formats and filters ---------------------------------------------------------------------------
 
-TrvFileImportFilterSet AllFileImportFilters() { return TrvFileImportFilterSet::Range(ffiRVF, ffiOfficeConverters); }
-// Opening reads every format but through the converters, which insert only.
-TrvFileOpenFilterSet AllFileOpenFilters() { return AllFileImportFilters() - ffiOfficeConverters; }
-TrvFileExportFilterSet AllFileExportFilters() { return TrvFileExportFilterSet::Range(ffeRVF, ffePDF); }
-TrvFileSaveFilterSet AllFileSaveFilters() { return TrvFileSaveFilterSet::Range(ffeRVF, ffeHTMLCSS); }
+namespace {
+
+// The command formats of one side of the table's dialog entries: every one, or those a document
+// is opened from or saved in (not Insert File's or Export's alone). An entry the set cannot hold
+// is a fault of the table, raised rather than left out of the dialogs without a word.
+template <class TFormat>
+TSet<TFormat, 16> FormatsOfEntries(std::vector<TRVADialogEntry> TRVADocumentFormat::*Side, bool DocumentsOnly) {
+  TSet<TFormat, 16> r;
+  for (const TRVADocumentFormat& f : DocumentFormats())
+    for (const TRVADialogEntry& e : f.*Side) {
+      if (e.Format < 0 || static_cast<std::size_t>(e.Format) >= r.Capacity)
+        throw EViroZereError(u"A dialog entry of the table of document formats is out of the filter sets' range");
+      if (!DocumentsOnly || !e.InsertOrExportOnly) r.Include(static_cast<TFormat>(e.Format));
+    }
+  return r;
+}
+
+}  // namespace
+
+TrvFileImportFilterSet AllFileImportFilters() {
+  return FormatsOfEntries<TrvFileImportFilter>(&TRVADocumentFormat::OpenEntries, /*DocumentsOnly=*/false);
+}
+TrvFileOpenFilterSet AllFileOpenFilters() {
+  return FormatsOfEntries<TrvFileImportFilter>(&TRVADocumentFormat::OpenEntries, /*DocumentsOnly=*/true);
+}
+TrvFileExportFilterSet AllFileExportFilters() {
+  return FormatsOfEntries<TrvFileExportFilter>(&TRVADocumentFormat::SaveEntries, /*DocumentsOnly=*/false);
+}
+TrvFileSaveFilterSet AllFileSaveFilters() {
+  return FormatsOfEntries<TrvFileExportFilter>(&TRVADocumentFormat::SaveEntries, /*DocumentsOnly=*/true);
+}
 
 int CountChar(char16_t Ch, const UnicodeString& S) {
   int n = 0;
@@ -166,39 +192,7 @@ int GetFilterIndexOfSaveFormat(const std::vector<int>& Mapping, TrvFileSaveFilte
   return 0;
 }
 
-// ---- text files in UTF-8 ------------------------------------------------------------------------
-
-bool ReadUTF8File(const UnicodeString& FileName, UnicodeString& Text) {
-  Text.clear();
-  try {
-    TFileStream Stream(FileName, fmOpenRead | fmShareDenyWrite);
-    std::string bytes(static_cast<std::size_t>(Stream.GetSize()), '\0');
-    if (!bytes.empty()) Stream.ReadBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
-    std::string_view view(bytes);
-    if (view.substr(0, 3) == "\xEF\xBB\xBF") view.remove_prefix(3);
-    Text = Utf8ToUnicode(std::string(view));
-    return true;
-  } catch (...) {
-    RVRethrowUnlessDataError();
-    return false;
-  }
-}
-
-bool LoadUTF8Text(const UnicodeString& FileName, TCustomViroZereEdit* Editor) {
-  UnicodeString Text;
-  if (!ReadUTF8File(FileName, Text)) return false;
-  const int ParaNo = Editor->GetCurParaStyleNo();
-  Editor->AddTextNLW(Text, Editor->GetCurTextStyleNo(), ParaNo, ParaNo);
-  return true;
-}
-
-bool InsertUTF8Text(const UnicodeString& FileName, TCustomViroZereEdit* Editor) {
-  // Decoded here so that the byte-order signature is no character of the text.
-  UnicodeString Text;
-  if (!ReadUTF8File(FileName, Text)) return false;
-  return Text.empty() ||
-         RVPlaceWhatWasRead([&] { return Editor->InsertTextBlockW(Text.data(), Text.size() * sizeof(char16_t)); });
-}
+// ---- text files ---------------------------------------------------------------------------------
 
 bool SaveTextFile(const UnicodeString& FileName, TCustomViroZereEdit* Editor, int LineWidth, TRVCodePage CodePage,
                   const TRVATextForm& Form) {
@@ -255,9 +249,10 @@ namespace {
 // The installed converters, made for one insert or export.
 class TInstalledOfficeConverter : public TRVAOfficeConverter {
  public:
-  TInstalledOfficeConverter(bool Import, bool ExcludeHTML, bool ExcludeDocX)
+  TInstalledOfficeConverter(bool Import, bool ExcludeHTML, bool ExcludeDocX, std::function<void()> Ended)
       : FImport(Import), FExcludeHTML(ExcludeHTML), FExcludeDocX(ExcludeDocX) {
     FConverter.ExtensionsInFilter = true;
+    FConverter.OnConversionEnded = std::move(Ended);
     if (Import) {
       FConverter.SetExcludeHTMLImportConverter(ExcludeHTML);
     } else {
@@ -275,7 +270,8 @@ class TInstalledOfficeConverter : public TRVAOfficeConverter {
   bool HasOnConverting() const override { return static_cast<bool>(FConverter.OnConverting) && !FOwnHandler; }
   // A converter of the same lists, for a conversion done later.
   std::shared_ptr<TInstalledOfficeConverter> Another() const {
-    return std::make_shared<TInstalledOfficeConverter>(FImport, FExcludeHTML, FExcludeDocX);
+    return std::make_shared<TInstalledOfficeConverter>(FImport, FExcludeHTML, FExcludeDocX,
+                                                       FConverter.OnConversionEnded);
   }
   void SetOnConverting(std::function<void(int Percent)> Handler) override {
     FOwnHandler = static_cast<bool>(Handler);
@@ -306,6 +302,13 @@ void ShowError(TRVAMessageID Text, TRVAControlPanel* Panel, UINT Icon = MB_ICONE
   RVAMessageBoxProc(GetRVAMessage(Text, Panel), GetRVAMessage(rvam_err_Title, Panel), static_cast<int>(MB_OK | Icon));
 }
 
+// A file a command could not read or write: told through the panel's OnFileError when it has one,
+// else in the commands' own box.
+void TellFileError(const UnicodeString& FileName, const UnicodeString& Reason, bool Saving, TRVAControlPanel* Panel) {
+  if (Panel->OnFileError) return Panel->OnFileError({FileName, Reason, Saving});
+  ShowError(Saving ? rvam_err_ErrorSavingFile : rvam_err_ErrorLoadingFile, Panel);
+}
+
 // What a read refused for a reason said in words tells the person; empty for none.
 UnicodeString ReadRefusalText(TRVReadRefusal Refusal, TRVAControlPanel* Panel) {
   switch (Refusal) {
@@ -317,8 +320,10 @@ UnicodeString ReadRefusalText(TRVReadRefusal Refusal, TRVAControlPanel* Panel) {
   return {};
 }
 
-// A device, a pipe or a socket is no document: reading one would wait, or never end.
-bool IsNoRegularFile(const UnicodeString& FileName) {
+// A device, a pipe, a socket or a folder is no document: reading one would wait, or never end.
+// Type: what DetectFile told of the file (a folder is one it could not read).
+bool IsNoDocumentFile(const UnicodeString& FileName, int Type) {
+  if (Type != dftNone) return Type == dftNotRegular;
   std::error_code ec;
   const std::filesystem::path path(UnicodeToUtf8(FileName));
   return std::filesystem::exists(path, ec) && !std::filesystem::is_regular_file(path, ec);
@@ -726,7 +731,7 @@ bool TrvActionOpen::ChooseFile(TCustomViroZereEdit* Editor, UnicodeString& FileN
 }
 
 bool TrvActionOpen::LoadFile(TCustomViroZereEdit* Editor, const UnicodeString& FileName, int CustomFilterIndex,
-                             TrvFileOpenFilter FileFormat) {
+                             TrvFileOpenFilter FileFormat, const TRVADetectedFile* Detected) {
   FLastLoadCancelled = false;
   FLastLoadError.clear();
   TWaitCursor wait;
@@ -735,17 +740,21 @@ bool TrvActionOpen::LoadFile(TCustomViroZereEdit* Editor, const UnicodeString& F
   if (OnLoading) OnLoading(this, Editor, FileName);
   // A device, a pipe or a socket is no document: reading one would wait, or never end. It is
   // refused before anything changes (the custom operation checks the files it is given itself).
-  if (FileFormat != ffiCustom && IsNoRegularFile(FileName)) {
-    TNormalCursor normal;
-    ShowError(rvam_err_ErrorLoadingFile, Panel);
-    return false;
-  }
   // A file holding another format than the entry chosen is read as what it holds, as every other
-  // road reads it.
-  if (FileFormat != ffiCustom)
-    if (const TRVADocumentFormat* held = FormatOfChosenFile(FileFormat, DetectFileType(FileName));
+  // road reads it. What it holds is told once.
+  if (FileFormat != ffiCustom) {
+    TRVADetectedFile told;
+    if (!Detected) told = DetectFile(FileName);
+    const int type = Detected ? Detected->Type : told.Type;
+    if (IsNoDocumentFile(FileName, type)) {
+      TNormalCursor normal;
+      TellFileError(FileName, {}, /*Saving=*/false, Panel);
+      return false;
+    }
+    if (const TRVADocumentFormat* held = FormatOfChosenFile(FileFormat, type);
         held && held != FormatOfOpenEntry(FileFormat))
       FileFormat = held->OpenFormat;
+  }
   // What the format does before anything changes (text: its code page asked, the file read and
   // told apart) may call the load off or refuse the file.
   const TRVADocumentFormat* Format = FormatOfOpenEntry(FileFormat);
@@ -757,7 +766,7 @@ bool TrvActionOpen::LoadFile(TCustomViroZereEdit* Editor, const UnicodeString& F
     if (Job.Cancelled) return false;
     FLastLoadError = Job.Error;
     TNormalCursor normal;
-    ShowError(rvam_err_ErrorLoadingFile, Panel);
+    TellFileError(FileName, FLastLoadError, /*Saving=*/false, Panel);
     return false;
   }
   TrvActionNew* New = FindActionNew();
@@ -806,10 +815,11 @@ bool TrvActionOpen::LoadFile(TCustomViroZereEdit* Editor, const UnicodeString& F
       if (TrvaDocumentInfo* Info = Save->GetDoc(Editor)) Info->TextForm = Job.TextForm;
   } else {
     // A document that could not be read is no file of its own: Save must not write the partial
-    // document over the unreadable file.
+    // document over the unreadable file. Stopped by the person, nothing went wrong.
     Save->SetNewDocInfo(Editor);
+    FLastLoadCancelled = Job.Cancelled;
     TNormalCursor normal;
-    ShowError(rvam_err_ErrorLoadingFile, Panel);
+    if (!Job.Cancelled) TellFileError(FileName, FLastLoadError, /*Saving=*/false, Panel);
   }
   Editor->SetModified(/*Value=*/false);
   for (TCustomViroZereEdit* e : ExtraDocumentEditors(Editor)) {
@@ -884,7 +894,8 @@ void TrvActionInsertFile::ChooseAndInsert(TCustomViroZereEdit* Editor) {
   std::unique_ptr<TRVAOfficeConverter> Converter;
   if (Formats.Contains(ffiOfficeConverters))
     Converter = std::make_unique<TInstalledOfficeConverter>(
-        true, Formats.Contains(ffiHTML) && FormatCan(*FindDocumentFormat(dftHtml), Panel, rvffoInsert), false);
+        true, Formats.Contains(ffiHTML) && FormatCan(*FindDocumentFormat(dftHtml), Panel, rvffoInsert), false,
+        OnConversionEnded);
   std::vector<int> Mapping;
   TFileDialogRequest r;
   r.Kind = fdkOpen;
@@ -906,12 +917,12 @@ void TrvActionInsertFile::ChooseAndInsert(TCustomViroZereEdit* Editor) {
 
 bool TrvActionInsertFile::InsertFile(TCustomViroZereEdit* Editor, const UnicodeString& AFileName, bool Silent,
                                      TRVAOfficeConverter* Converter, int ConverterOrCustomIndex,
-                                     TrvFileImportFilter FileFormat) {
+                                     TrvFileImportFilter FileFormat, const TRVADetectedFile* Detected) {
   FLastLoadError.clear();
   // Memory running out before the read starts leaves the document as it was, and is told as a
   // read's is (the read catches its own).
   try {
-    return InsertFileAs(Editor, AFileName, Silent, Converter, ConverterOrCustomIndex, FileFormat);
+    return InsertFileAs(Editor, AFileName, Silent, Converter, ConverterOrCustomIndex, FileFormat, Detected);
   } catch (const std::bad_alloc&) {
     TellMemoryRanOut(AFileName, Silent);
     return false;
@@ -921,31 +932,37 @@ bool TrvActionInsertFile::InsertFile(TCustomViroZereEdit* Editor, const UnicodeS
 void TrvActionInsertFile::TellMemoryRanOut(const UnicodeString& FileName, bool Silent) {
   TRVAControlPanel* Panel = GetControlPanel();
   FLastLoadError = ReadRefusalText(TRVReadRefusal::OutOfMemory, Panel);
-  if (!Silent)
+  if (!Silent && Panel->OnFileError)
+    Panel->OnFileError({FileName, FLastLoadError, /*Saving=*/false});
+  else if (!Silent)
     RVAMessageBoxProc(RVAFileErrorText(rvam_err_ErrorLoadingFile, FileName, FLastLoadError, Panel),
                       GetRVAMessage(rvam_err_Title, Panel), static_cast<int>(MB_OK | MB_ICONERROR));
 }
 
 bool TrvActionInsertFile::InsertFileAs(TCustomViroZereEdit* Editor, const UnicodeString& AFileName, bool Silent,
                                        TRVAOfficeConverter* Converter, int ConverterOrCustomIndex,
-                                       TrvFileImportFilter FileFormat) {
+                                       TrvFileImportFilter FileFormat, const TRVADetectedFile* Detected) {
   TRVAControlPanel* Panel = GetControlPanel();
   if (OnLoading) OnLoading(this, Editor, AFileName);
-  if (FileFormat != ffiCustom && IsNoRegularFile(AFileName)) {
-    if (!Silent) ShowError(rvam_err_ErrorLoadingFile, Panel);
-    return false;
-  }
-  // A file holding another format than the entry chosen is inserted as what it holds, as Open
-  // reads it: the RVF entry (the first, where the dialog starts) inserts a plain text file as text,
-  // not refused as a damaged document. A file that holds the entry's format and cannot be read is
-  // still told so.
+  // A device, a pipe or a socket is never read. A file holding another format than the entry
+  // chosen is inserted as what it holds, as Open reads it: the RVF entry (the first, where the
+  // dialog starts) inserts a plain text file as text, not refused as a damaged document. A file
+  // that holds the entry's format and cannot be read is still told so. What it holds is told once.
   if (FileFormat != ffiCustom) {
-    std::string head;
-    const int type = DetectFileType(AFileName, &head);
+    TRVADetectedFile told;
+    if (!Detected) {
+      told = DetectFile(AFileName);
+      Detected = &told;
+    }
+    if (IsNoDocumentFile(AFileName, Detected->Type)) {
+      if (!Silent) TellFileError(AFileName, {}, /*Saving=*/false, Panel);
+      return false;
+    }
+    const int type = Detected->Type;
     const TRVADocumentFormat* held =
         FileFormat == ffiRVF && type == dftText ? FindDocumentFormat(dftText) : FormatOfChosenFile(FileFormat, type);
     if (held && held != FormatOfOpenEntry(FileFormat))
-      return InsertFileOfType(Editor, AFileName, type, head, Silent, Converter);
+      return InsertFileOfType(Editor, AFileName, *Detected, Silent, Converter);
   }
   // One conversion runs at a time, with the window's events: an office document asked for
   // meanwhile goes in once it has ended, into the same editor, unless that editor is gone by then.
@@ -983,7 +1000,7 @@ bool TrvActionInsertFile::InsertFileAs(TCustomViroZereEdit* Editor, const Unicod
   if (!ok && !Cancelled && !Silent) {
     Editor->Reformat();
     TNormalCursor normal;
-    ShowError(rvam_err_ErrorLoadingFile, Panel);
+    TellFileError(AFileName, FLastLoadError, /*Saving=*/false, Panel);
   }
   if (ok && !Cancelled && OnInserted) OnInserted(Editor, AFileName);
   return ok;
@@ -1006,25 +1023,27 @@ int ConverterPairOfMask(const UnicodeString& Filter, const UnicodeString& Mask) 
 
 }  // namespace
 
-bool TrvActionInsertFile::InsertFileOfType(TCustomViroZereEdit* Editor, const UnicodeString& AFileName, int Type,
-                                           std::string_view Head, bool Silent, TRVAOfficeConverter* Converter) {
-  const TRVADocumentFormat* format = FindDocumentFormat(Type);
+bool TrvActionInsertFile::InsertFileOfType(TCustomViroZereEdit* Editor, const UnicodeString& AFileName,
+                                           const TRVADetectedFile& File, bool Silent, TRVAOfficeConverter* Converter) {
+  const TRVADocumentFormat* format = FindDocumentFormat(File.Type);
   if (!format) {
     // Missing, unreadable, a folder, a device or a pipe: never read.
-    if (!Silent) ShowError(rvam_err_ErrorLoadingFile, GetControlPanel());
+    if (!Silent) TellFileError(AFileName, {}, /*Saving=*/false, GetControlPanel());
     return false;
   }
-  if (format->OpenFormat != ffiCustom) return InsertFile(Editor, AFileName, Silent, nullptr, 0, format->OpenFormat);
+  if (format->OpenFormat != ffiCustom)
+    return InsertFile(Editor, AFileName, Silent, nullptr, 0, format->OpenFormat, &File);
   // An office document: through the import converter of what it holds.
   std::unique_ptr<TRVAOfficeConverter> installed;
   if (!Converter) {
     installed = std::make_unique<TInstalledOfficeConverter>(/*Import=*/true, /*ExcludeHTML=*/false,
-                                                            /*ExcludeDocX=*/false);
+                                                            /*ExcludeDocX=*/false, OnConversionEnded);
     Converter = installed.get();
   }
-  const int index = ConverterPairOfMask(Converter->GetImportFilter(), ConverterMaskOfContent(Type, Head, AFileName));
+  const int index =
+      ConverterPairOfMask(Converter->GetImportFilter(), ConverterMaskOfContent(File.Type, File.Head, AFileName));
   if (index < 0) {
-    if (!Silent) ShowError(rvam_err_ErrorLoadingFile, GetControlPanel());
+    if (!Silent) TellFileError(AFileName, {}, /*Saving=*/false, GetControlPanel());
     return false;
   }
   return InsertFile(Editor, AFileName, Silent, Converter, index, ffiOfficeConverters);
@@ -1038,16 +1057,15 @@ bool TrvActionInsertFile::InsertDroppedFiles(TCustomViroZereEdit* Editor, TStrin
     // its own); the next file is tried all the same.
     try {
       const UnicodeString name = (*Files)[i];
-      std::string head;
-      const int type = DetectFileType(name, &head);
+      const TRVADetectedFile file = DetectFile(name);
       // A picture holds no signature of a document: the table takes it for text, and the editor
       // inserts it as a picture itself.
-      if (type == dftText &&
-          TRVGraphicHandler::GetDataGraphicType(head.data(), static_cast<std::int64_t>(head.size())) != rvgtOther) {
+      if (file.Type == dftText && TRVGraphicHandler::GetDataGraphicType(
+                                      file.Head.data(), static_cast<std::int64_t>(file.Head.size())) != rvgtOther) {
         ++i;
         continue;
       }
-      if (InsertFileOfType(Editor, name, type, head, /*Silent=*/false, Converter)) any = true;
+      if (InsertFileOfType(Editor, name, file, /*Silent=*/false, Converter)) any = true;
     } catch (const std::bad_alloc&) {
       TellMemoryRanOut((*Files)[i], /*Silent=*/false);
     }
@@ -1381,15 +1399,16 @@ bool ReadText(TRVAFileJob& Job) {
   Job.SaveFormat = Job.Text.SaveFormat();
   Job.CodePage = Job.Text.SaveCodePage();
   Job.TextForm = Job.Text.Form;
-  return Job.AddText ? Job.AddText(Job.Editor, Job.FileName, Job.Text)
-                     : AddTextFile(Job.Editor, Job.FileName, Job.Text);
+  const bool done = Job.AddText ? Job.AddText(Job.Editor, Job.FileName, Job.Text) : AddTextFile(Job.Editor, Job.Text);
+  Job.Cancelled = Job.Text.Outcome == TRVATextFile::Stopped;
+  return done;
 }
 
 // Called off at the code page or stopped while it went in: nothing of it stayed, nothing is told.
 bool InsertText(TRVAFileJob& Job) {
   if (!PrepareText(Job)) return Job.Cancelled;
-  const bool done = Job.InsertText ? Job.InsertText(Job.Editor, Job.FileName, Job.Text)
-                                   : InsertTextFile(Job.Editor, Job.FileName, Job.Text);
+  const bool done =
+      Job.InsertText ? Job.InsertText(Job.Editor, Job.FileName, Job.Text) : InsertTextFile(Job.Editor, Job.Text);
   Job.Cancelled = Job.Text.Outcome == TRVATextFile::Stopped;
   return done || Job.Cancelled;
 }
@@ -1522,6 +1541,7 @@ bool TrvActionSave::SaveDoc(int Index, bool NoLostFormatQuestion) {
     return false;
   TRVAControlPanel* Panel = GetControlPanel();
   TSaveOutcome Outcome = TSaveOutcome::Failed;
+  UnicodeString Reason;
   {
     TWaitCursor wait;
     if (OnSaving) OnSaving(this, Editor, Info->FileName, Info->FileFormat, Info->CustomFilterIndex);
@@ -1537,6 +1557,7 @@ bool TrvActionSave::SaveDoc(int Index, bool NoLostFormatQuestion) {
     Job.SaveOptions = SaveOptions;
     if (Info->FileFormat == ffeCustom) SuppressNextErrorMessage = false;
     Outcome = WriteOutcome(Job);
+    Reason = Job.Error;
     if (Outcome == TSaveOutcome::Written) {
       // Text written in UTF-16 where a code page was asked is Unicode text from now on.
       Info->FileFormat = Job.SaveFormat;
@@ -1551,7 +1572,7 @@ bool TrvActionSave::SaveDoc(int Index, bool NoLostFormatQuestion) {
     Editor->SetModified(/*Value=*/false);
   else
     Info->Defined = false;
-  if (!ok && !SuppressNextErrorMessage) ShowError(rvam_err_ErrorSavingFile, Panel);
+  if (!ok && !SuppressNextErrorMessage) TellFileError(Info->FileName, Reason, /*Saving=*/true, Panel);
   DoDocumentFileChange(Info);
   SuppressNextErrorMessage = false;
   return ok;
@@ -1671,7 +1692,7 @@ void TrvActionExport::ExecuteTarget(TObject* Target) {
   std::unique_ptr<TRVAOfficeConverter> Converter;
   if (Filter.Contains(ffeOfficeConverters))
     Converter = std::make_unique<TInstalledOfficeConverter>(
-        false, Filter.Contains(ffeHTML) || Filter.Contains(ffeHTMLCSS), Filter.Contains(ffeDocX));
+        false, Filter.Contains(ffeHTML) || Filter.Contains(ffeHTMLCSS), Filter.Contains(ffeDocX), OnConversionEnded);
   std::vector<int> Mapping;
   TFileDialogRequest r;
   r.Kind = fdkSave;
@@ -1708,6 +1729,6 @@ bool TrvActionExport::ExportToFile(TCustomViroZereEdit* Editor, const UnicodeStr
     Outcome = WriteOutcome(Job);
   }
   if (Outcome == TSaveOutcome::Cancelled) return false;
-  if (Outcome == TSaveOutcome::Failed) ShowError(rvam_err_ErrorSavingFile, Panel);
+  if (Outcome == TSaveOutcome::Failed) TellFileError(AFileName, Job.Error, /*Saving=*/true, Panel);
   return Outcome == TSaveOutcome::Written;
 }

@@ -30,6 +30,7 @@ class TrvActionSave;
 class TrvActionSaveAs;
 class TrvActionNew;
 struct TRVATextFile;
+struct TRVADetectedFile;
 
 // ---- formats and filters ---------------------------------------------------------------------------
 
@@ -38,7 +39,8 @@ using TrvFileOpenFilterSet = TrvFileImportFilterSet;
 using TrvFileExportFilterSet = TSet<TrvFileExportFilter, 16>;
 using TrvFileSaveFilterSet = TrvFileExportFilterSet;
 
-// Every format of each kind.
+// The formats of the table of document formats' dialog entries: every one of Insert File and
+// Export, and those a document is opened from and saved in.
 TrvFileImportFilterSet AllFileImportFilters();
 TrvFileOpenFilterSet AllFileOpenFilters();
 TrvFileExportFilterSet AllFileExportFilters();
@@ -95,14 +97,8 @@ UnicodeString RVAFileErrorText(TRVAMessageID Heading, const UnicodeString& FileN
 // Called by RegisterActions().
 void RegisterFileCommandFormats();
 
-// ---- text files in UTF-8 ------------------------------------------------------------------------
+// ---- text files ---------------------------------------------------------------------------------
 
-// The whole file decoded as UTF-8 (a leading byte-order signature dropped); false on any error.
-bool ReadUTF8File(const UnicodeString& FileName, UnicodeString& Text);
-// Appends the file's text as paragraphs with the editor's current text and paragraph styles.
-bool LoadUTF8Text(const UnicodeString& FileName, TCustomViroZereEdit* Editor);
-// Inserts the file's text at the caret.
-bool InsertUTF8Text(const UnicodeString& FileName, TCustomViroZereEdit* Editor);
 // Writes the document as text in CodePage (1200: UTF-16, CP_UTF8: UTF-8, 0: the document's
 // default), lines wrapped at LineWidth, in Form: CR LF or LF line ends, and for UTF-8 a byte-order
 // mark or none (UTF-16 always has its mark, a one-byte code page none).
@@ -202,9 +198,10 @@ class TrvActionOpen : public TrvActionCustomNew {
                   int& CustomFilterIndex);
   // Loads FileName into the editor in FileFormat (ffiCustom: through the panel's custom file
   // operation with CustomFilterIndex) and records it in the save action. False when the load
-  // failed (told in a message box) or the code page question was cancelled.
+  // failed (told in a message box) or the code page question was cancelled. Detected: what the
+  // file holds when the caller told it already (null: told here).
   bool LoadFile(TCustomViroZereEdit* Editor, const UnicodeString& FileName, int CustomFilterIndex,
-                TrvFileOpenFilter FileFormat);
+                TrvFileOpenFilter FileFormat, const TRVADetectedFile* Detected = nullptr);
 
   UnicodeString DialogTitle, InitialDir, CustomFilter;
   TrvFileOpenFilterSet Filter = AllFileOpenFilters();
@@ -215,14 +212,16 @@ class TrvActionOpen : public TrvActionCustomNew {
   // Raised when LoadFile starts on a file, before anything is checked or changed.
   std::function<void(TObject* Sender, TCustomViroZereEdit* Editor, const UnicodeString& FileName)> OnLoading;
   // Adds a text file read by a text entry in place of AddTextFile (the program's window: a large
-  // one in pieces, with its progress shown); the answer is whether it was added whole.
+  // one in pieces, with its progress shown); the answer is whether it was added whole. Stopped by
+  // the person, it sets the file's Outcome to Stopped: the load is called off, no error told.
   std::function<bool(TCustomViroZereEdit* Editor, const UnicodeString& FileName, TRVATextFile& File)> OnAddTextFile;
   // The memory a text file opened may take, in bytes (empty: the machine's available memory).
   std::function<std::int64_t()> AvailableMemory;
   // The New action whose Reset clears the editor (null: the first one the owner owns).
   TrvActionNew* GetActionNew() const { return FActionNew; }
   void SetActionNew(TrvActionNew* Value);
-  // Whether the last LoadFile was cancelled at the code page question (tests).
+  // Whether the last LoadFile was cancelled at the code page question or stopped while it read
+  // (tests).
   bool LastLoadCancelled() const { return FLastLoadCancelled; }
   // Why the last LoadFile refused a text file (too large for the memory, no text); empty when it
   // did not.
@@ -255,6 +254,9 @@ class TrvActionCustomFileIO : public TrvActionCustomIO {
  public:
   explicit TrvActionCustomFileIO(TComponent* AOwner) : TrvActionCustomIO(AOwner) {}
   UnicodeString CustomFilter;
+  // Given to the office converters the command makes: called each time one of their conversions
+  // has ended (the window then does what waited for it).
+  std::function<void()> OnConversionEnded;
 };
 
 class TrvActionInsertFile : public TrvActionCustomFileIO {
@@ -265,9 +267,10 @@ class TrvActionInsertFile : public TrvActionCustomFileIO {
   void UpdateTarget(TObject* Target) override;
   // Inserts FileName at the caret of the editor; true on success (a cancelled code page or an
   // insertion stopped by the person counts as one). Failures are told in a message box unless
-  // Silent.
+  // Silent. Detected: what the file holds when the caller told it already (null: told here).
   bool InsertFile(TCustomViroZereEdit* Editor, const UnicodeString& FileName, bool Silent,
-                  TRVAOfficeConverter* Converter, int ConverterOrCustomIndex, TrvFileImportFilter FileFormat);
+                  TRVAOfficeConverter* Converter, int ConverterOrCustomIndex, TrvFileImportFilter FileFormat,
+                  const TRVADetectedFile* Detected = nullptr);
   // Files dropped on an editor (its OnDropFiles): every one but a picture is inserted at the drop
   // point as what it holds (told once by the table of document formats: a document format through
   // its reader, text with Open's code page question, an office document through the import
@@ -298,12 +301,12 @@ class TrvActionInsertFile : public TrvActionCustomFileIO {
   void ChooseAndInsert(TCustomViroZereEdit* Editor);
   // InsertFile's work, which may run out of memory before the read starts.
   bool InsertFileAs(TCustomViroZereEdit* Editor, const UnicodeString& FileName, bool Silent,
-                    TRVAOfficeConverter* Converter, int ConverterOrCustomIndex, TrvFileImportFilter FileFormat);
+                    TRVAOfficeConverter* Converter, int ConverterOrCustomIndex, TrvFileImportFilter FileFormat,
+                    const TRVADetectedFile* Detected);
   // Memory ran out before a read started: said in a box with the file when known (unless Silent).
   void TellMemoryRanOut(const UnicodeString& FileName, bool Silent);
-  // Inserts a file as what it holds, its type (a table's dft value) told already by its first
-  // bytes, Head.
-  bool InsertFileOfType(TCustomViroZereEdit* Editor, const UnicodeString& FileName, int Type, std::string_view Head,
+  // Inserts a file as what it holds, told already.
+  bool InsertFileOfType(TCustomViroZereEdit* Editor, const UnicodeString& FileName, const TRVADetectedFile& File,
                         bool Silent, TRVAOfficeConverter* Converter);
   UnicodeString FLastLoadError;
 };

@@ -246,7 +246,27 @@ void TRVATextDecoder::DecodeSlice(std::size_t SliceBytes) {
   std::string().swap(bytes);
 }
 
-bool AddTextFile(TCustomViroZereEdit* Editor, const UnicodeString& FileName, TRVATextFile& File,
+namespace {
+
+// A text file's bytes, read and checked already, as the stream the editor's text readers take
+// (without a copy; they outlive it).
+class TReadBytesStream : public TCustomMemoryStream {
+ public:
+  explicit TReadBytesStream(std::string& Bytes) { SetPointer(Bytes.data(), static_cast<std::int64_t>(Bytes.size())); }
+  std::int64_t Write(const void*, std::int64_t) override { return 0; }
+};
+
+// The text of UTF-8 bytes, its byte-order mark no character of it.
+UnicodeString Utf8TextOf(TCustomViroZereEdit* Editor, TRVATextFile& File, bool Inserting) {
+  TRVATextDecoder text(Editor, File, Inserting);
+  text.DecodeAll();
+  return std::move(text.Text);
+}
+
+}  // namespace
+
+// The file's bytes, read and checked once, are what goes in: the file is not opened again.
+bool AddTextFile(TCustomViroZereEdit* Editor, TRVATextFile& File,
                  const std::function<bool(TRVATextDecoder& Text, int StyleNo, int ParaNo)>& AddLarge,
                  std::size_t LargeBytes) {
   const int style = Editor->GetCurTextStyleNo(), para = Editor->GetCurParaStyleNo();
@@ -255,21 +275,31 @@ bool AddTextFile(TCustomViroZereEdit* Editor, const UnicodeString& FileName, TRV
     TRVATextDecoder text(Editor, File, /*Inserting=*/false);
     return text.Valid() && AddLarge(text, style, para);
   }
-  std::string().swap(File.Bytes);
-  if (File.Unicode) return Editor->LoadTextW(FileName, style, para, /*DefAsSingleParagraph=*/false);
-  if (File.Utf8) return LoadUTF8Text(FileName, Editor);
-  return Editor->LoadText(FileName, style, para, /*AsSingleParagraph=*/false, File.CodePage);
+  const TFinally release([&File] { std::string().swap(File.Bytes); });
+  if (File.Utf8) {
+    Editor->AddTextNLW(Utf8TextOf(Editor, File, /*Inserting=*/false), style, para, para);
+    return true;
+  }
+  TReadBytesStream bytes(File.Bytes);
+  TCustomRVData* data = Editor->GetRVData();
+  if (File.Unicode) return data->LoadTextFromStreamW(&bytes, style, para, /*DefAsSingleParagraph=*/false);
+  data->LoadTextFromStream(&bytes, style, para, /*AsSingleParagraph=*/false, File.CodePage);
+  return true;
 }
 
-bool InsertTextFile(TCustomViroZereEdit* Editor, const UnicodeString& FileName, TRVATextFile& File,
+bool InsertTextFile(TCustomViroZereEdit* Editor, TRVATextFile& File,
                     const std::function<bool(TRVATextDecoder& Text)>& InsertLarge, std::size_t LargeBytes) {
   if (InsertLarge && File.Bytes.size() >= LargeBytes) {
     // Decoded as the insertions below decode, and inserted, by the caller.
     TRVATextDecoder text(Editor, File, /*Inserting=*/true);
     return text.Valid() && InsertLarge(text);
   }
-  std::string().swap(File.Bytes);
-  if (File.Unicode) return Editor->InsertTextFromFileW(FileName);
-  if (File.Utf8) return InsertUTF8Text(FileName, Editor);
-  return Editor->InsertTextFromFile(FileName, static_cast<int>(File.CodePage));
+  const TFinally release([&File] { std::string().swap(File.Bytes); });
+  if (File.Utf8) {
+    const UnicodeString text = Utf8TextOf(Editor, File, /*Inserting=*/true);
+    return text.empty() ||
+           RVPlaceWhatWasRead([&] { return Editor->InsertTextBlockW(text.data(), text.size() * sizeof(char16_t)); });
+  }
+  TReadBytesStream bytes(File.Bytes);
+  return Editor->InsertFileText(&bytes, File.Unicode, static_cast<int>(File.CodePage));
 }

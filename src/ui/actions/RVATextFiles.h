@@ -99,16 +99,17 @@ class TRVATextDecoder {
   std::size_t FStart = 0, FTotal = 0;
 };
 
-// Adds the text of File (read by ReadTextFile from FileName) to Editor as paragraphs in its
-// current text and paragraph styles. A file of LargeBytes or more goes to AddLarge when it is
-// given, to be decoded and added in pieces (with progress); its answer is the result.
-bool AddTextFile(TCustomViroZereEdit* Editor, const UnicodeString& FileName, TRVATextFile& File,
+// Adds the text of File (read by ReadTextFile; the file is not opened again) to Editor as
+// paragraphs in its current text and paragraph styles. A file of LargeBytes or more goes to
+// AddLarge when it is given, to be decoded and added in pieces (with progress); its answer is the
+// result.
+bool AddTextFile(TCustomViroZereEdit* Editor, TRVATextFile& File,
                  const std::function<bool(TRVATextDecoder& Text, int StyleNo, int ParaNo)>& AddLarge = nullptr,
                  std::size_t LargeBytes = 0);
-// Inserts the text of File (read by ReadTextFile from FileName) at the caret of Editor, in the
-// encoding it was told apart in, as one undo step. A file of LargeBytes or more goes to
+// Inserts the text of File (read by ReadTextFile; the file is not opened again) at the caret of
+// Editor, in the encoding it was told apart in, as one undo step. A file of LargeBytes or more goes to
 // InsertLarge when it is given, to be decoded and inserted in pieces (with progress); its answer
 // is the result.
-bool InsertTextFile(TCustomViroZereEdit* Editor, const UnicodeString& FileName, TRVATextFile& File,
+bool InsertTextFile(TCustomViroZereEdit* Editor, TRVATextFile& File,
                     const std::function<bool(TRVATextDecoder& Text)>& InsertLarge = nullptr,
                     std::size_t LargeBytes = 0);

@@ -90,10 +90,13 @@ enum TRVAProgramMessageID : std::uint16_t {
   rvpm_file_OutOfMemoryStopped,
   // the tool bars' names, in the window's menu of bars (each with an accelerator of its own)
   rvpm_bar_Main, rvpm_bar_Formatting, rvpm_bar_Table, rvpm_bar_CellBorders, rvpm_bar_Font, rvpm_bar_PageLayout,
-  rvpm_bar_View
+  rvpm_bar_View,
+  // the PDF export form's note: the export lays the text out on the form's paper without headers
+  // and footers; printing to a PDF file keeps the document's pages
+  rvpm_pdf_Note
 };
 // clang-format on
-constexpr int RVAProgramMessageCount = rvpm_bar_View + 1;
+constexpr int RVAProgramMessageCount = rvpm_pdf_Note + 1;
 
 // The text in the holder's language (nullptr: the default holder); English for a language that
 // has no table of these texts (one registered by the program at run time).

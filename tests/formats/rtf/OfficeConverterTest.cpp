@@ -132,11 +132,19 @@ TEST_F(OfficeConverterTest, ImportAndExportThroughTheConverter) {
   // the calling thread.
   for (const auto& [index, threadStarts] : {std::pair{0, true}, std::pair{1, true}, std::pair{0, false}}) {
     SCOPED_TRACE(std::to_string(index) + (threadStarts ? "" : ", no thread starts"));
-    TRVOfficeConverter c(nullptr);
+    TRVOfficeConverter c(nullptr), other(nullptr);
     std::vector<int> percents;
     c.OnConverting = [&](TObject*, int p) { percents.push_back(p); };
+    // The end of each conversion is told to its own converter's handler, once it is over.
+    int ended = 0, otherEnded = 0;
+    c.OnConversionEnded = [&] {
+      ++ended;
+      EXPECT_FALSE(TRVOfficeConverter::AnyConverting());
+    };
+    other.OnConversionEnded = [&] { ++otherEnded; };
     FailingThreadStarts = threadStarts ? 0 : 1;
     ASSERT_TRUE(c.ImportRTF(Utf8ToUnicode((Dir / "in.txt").string()), index)) << c.ErrorCode();
+    EXPECT_EQ(ended, 1);
     const std::string rtf = StreamText(c.Stream());
     EXPECT_EQ(rtf.rfind("{\\rtf1", 0), 0u);
     EXPECT_NE(rtf.find("Line 799 with \\{braces\\} and \\\\ backslash\\par"), std::string::npos);
@@ -153,6 +161,8 @@ TEST_F(OfficeConverterTest, ImportAndExportThroughTheConverter) {
     EXPECT_EQ(ReadWholeFile(Dir / "out.txt"), text);
     EXPECT_EQ(percents.front(), 0);
     EXPECT_EQ(percents.back(), 100);
+    EXPECT_EQ(ended, 2);
+    EXPECT_EQ(otherEnded, 0);
   }
 }
 

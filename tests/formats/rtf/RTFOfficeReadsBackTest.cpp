@@ -431,8 +431,8 @@ TEST_F(RTFOfficeReadsBack, AFloatingPictureStaysAtItsSide) {
 
 // A letter with a text box, a sidenote, a picture at the right of the column with a sentence
 // beside it, and an endnote in a bullet item reads in LibreOffice from its RTF as from its DOCX:
-// the same pages with the same words, the sentence beside the picture, not below it. Before, the
-// picture stood at the left of the column, the sentence below it.
+// the same pages with the same words, the picture at the right of the column and the sentence
+// beside it, not below it.
 TEST_F(RTFOfficeReadsBack, ALetterReadsFromItsRtfAsFromItsDocX) {
   if (std::system("command -v pdftotext > /dev/null 2>&1") != 0) GTEST_SKIP() << "poppler-utils are needed";
   TRVStyle sheet(nullptr);
@@ -534,8 +534,8 @@ TEST_F(RTFOfficeReadsBack, ALetterReadsFromItsRtfAsFromItsDocX) {
 
 // A DOCX our writer makes, opened as the program opens one (the office suite converts it to RTF,
 // which the program reads): pictures at the sides of the column stay at their sides, and a
-// sidenote at the right of the text stays in the right half of the column. Before, the suite's
-// pictures, placed by their offsets alone, came back in their lines.
+// sidenote at the right of the text stays in the right half of the column; the suite's pictures,
+// placed by their offsets alone, do not come back in their lines.
 TEST_F(RTFOfficeReadsBack, ADocXReopenedKeepsItsPicturesAndItsSidenoteAtTheirSides) {
   TRVStyle sheet(nullptr);
   TViroZere v(nullptr);

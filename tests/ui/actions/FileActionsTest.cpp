@@ -322,6 +322,51 @@ struct FileActions : ::testing::Test {
   }
 };
 
+// A file a command cannot read or write is told through the panel's OnFileError, by its name, with
+// the reason where the command knows it and whether it was being written, in place of the
+// commands' own box; a file dropped that cannot be read is named too.
+TEST_F(FileActions, AFileThatCannotBeReadOrWrittenIsToldWithItsNameAndReason) {
+  const fs::path binary = Dir / "program.txt";
+  WriteBytes(binary, "\177ELF" + std::string(68, '\0'));
+  const fs::path missing = Dir / "missing.rtf";
+  const fs::path unwritable = Dir / "no_folder" / "doc.rtf";
+  const UnicodeString notText = GetRVAProgramMessage(rvpm_file_NotText, &Panel);
+  std::vector<TRVAFileError> told;
+  Panel.OnFileError = [&](const TRVAFileError& Error) { told.push_back(Error); };
+  TStringList dropped;
+  const struct {
+    const char* Name;
+    fs::path File;
+    bool Saving;
+    UnicodeString Reason;
+    std::function<bool()> Go;
+  } cases[] = {
+      {"Open, text entry", binary, false, notText, [&] { return Open->LoadFile(&Editor, U(binary), 0, ffiTextAuto); }},
+      {"Insert File, text entry", binary, false, notText,
+       [&] { return InsertFile->InsertFile(&Editor, U(binary), /*Silent=*/false, nullptr, 0, ffiTextAuto); }},
+      {"Open, RTF", missing, false, u"", [&] { return Open->LoadFile(&Editor, U(missing), 0, ffiRTF); }},
+      {"drop", missing, false, u"",
+       [&] {
+         dropped.Clear();
+         dropped.Add(U(missing));
+         return InsertFile->InsertDroppedFiles(&Editor, &dropped);
+       }},
+      {"Export, RTF", unwritable, true, u"",
+       [&] { return Export->ExportToFile(&Editor, U(unwritable), nullptr, 0, ffeRTF); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    told.clear();
+    EXPECT_FALSE(c.Go());
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].FileName, U(c.File));
+    EXPECT_EQ(told[0].Saving, c.Saving);
+    EXPECT_EQ(told[0].Reason, c.Reason);
+  }
+  EXPECT_TRUE(Boxes.empty());
+  Panel.OnFileError = nullptr;
+}
+
 TEST_F(FileActions, EveryFormatGoesOutAndComesBackThroughTheCommands) {
   struct Case {
     const char* Name;
