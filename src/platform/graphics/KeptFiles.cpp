@@ -9,6 +9,7 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/base/ByteSum.h"
 #include "platform/base/Classes.h"
 #include "platform/base/RuntimeFolder.h"
 #include "platform/base/SafeRead.h"
@@ -21,13 +22,6 @@ constexpr std::string_view CheckTag = "check ";
 constexpr std::size_t TextSumSize = CheckTag.size() + 16 + 1;
 constexpr int SaveDelayMs = 3000;
 
-// A 64-bit FNV-1a over the bytes: enough to tell a damaged file, cheap for a few hundred kB.
-std::uint64_t Sum(std::string_view Data) {
-  std::uint64_t h = 14695981039346656037ull;
-  for (const char c : Data) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-  return h;
-}
-
 std::string TextSum(std::uint64_t V) {
   static constexpr char Digits[] = "0123456789abcdef";
   std::string s(CheckTag);
@@ -39,7 +33,7 @@ std::string TextSum(std::uint64_t V) {
 }  // namespace
 
 void SealKeptBytes(std::string& Bytes, TKeptSum Style) {
-  const std::uint64_t sum = Sum(Bytes);
+  const std::uint64_t sum = ByteSum64(Bytes);
   if (Style == TKeptSum::Text) {
     Bytes += TextSum(sum);
   } else {
@@ -51,7 +45,7 @@ std::optional<std::string_view> OpenKeptBytes(std::string_view Bytes, std::strin
   const std::size_t tail = Style == TKeptSum::Text ? TextSumSize : sizeof(std::uint64_t);
   if (Bytes.size() < Magic.size() + tail || Bytes.substr(0, Magic.size()) != Magic) return std::nullopt;
   const std::string_view sealed = Bytes.substr(0, Bytes.size() - tail);
-  const std::uint64_t sum = Sum(sealed);
+  const std::uint64_t sum = ByteSum64(sealed);
   if (Style == TKeptSum::Text) {
     if (Bytes.substr(sealed.size()) != TextSum(sum)) return std::nullopt;
   } else if (std::memcmp(Bytes.data() + sealed.size(), &sum, sizeof sum) != 0) {

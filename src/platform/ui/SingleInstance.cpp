@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "platform/base/ByteSum.h"
 #include "platform/base/RuntimeFolder.h"
 #include "platform/base/SysUtils.h"
 
@@ -66,13 +67,8 @@ bool SendAll(int fd, const std::string& bytes, std::chrono::steady_clock::time_p
 using namespace single_instance_detail;
 
 std::string HashedName(const std::string& Text) {
-  std::uint64_t h = 14695981039346656037ull;
-  for (unsigned char c : Text) {
-    h ^= c;
-    h *= 1099511628211ull;
-  }
   char buf[17];
-  std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h));
+  std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(ByteSum64(Text)));
   return buf;
 }
 
