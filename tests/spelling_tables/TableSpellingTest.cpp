@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/foundation/RVUni.h"
@@ -259,8 +260,12 @@ TEST_F(TableLiveSpellingTest, WordsTypedInCellsAndLeftWithTabAreMarked) {
         if (pace == AfterEachKey) ASSERT_TRUE(WaitParked());
       }
       if (pace == AfterEachWord) ASSERT_TRUE(WaitParked());
+      // The cell's place, not its editor: the next cell's editor may be made where the last one was.
+      int row = -1, col = -1, nextRow = -1, nextCol = -1;
+      table->GetEditedCell(row, col);
       cell->Perform(WM_KEYDOWN, VK_TAB, 0);
-      ASSERT_NE(Editor->GetTopLevelEditor(), cell) << "Tab stayed in the cell";
+      table->GetEditedCell(nextRow, nextCol);
+      ASSERT_NE(std::make_pair(nextRow, nextCol), std::make_pair(row, col)) << "Tab stayed in the cell";
     }
     ASSERT_EQ(table->GetCells(0, 1)->GetRVData()->GetItemTextW(0), u"wrold");
     ASSERT_TRUE(WaitParked());
