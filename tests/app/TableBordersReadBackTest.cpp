@@ -75,8 +75,8 @@ std::string Look(TRVTableItemInfo* T) {
   };
   const TColor own = T->GetCells(0, 0)->GetBorderColor();
   const TColor cells = own != clNone ? own : T->GetColor(rvtcCellBorderColor);
-  return "table " + std::to_string(static_cast<int>(T->GetBorderStyle())) + " w" +
-         std::to_string(T->GetBorderWidth()) + " " + hex(T->GetColor(rvtcBorderColor)) + "; cells " +
+  return "table " + std::to_string(static_cast<int>(T->GetBorderStyle())) + " w" + std::to_string(T->GetBorderWidth()) +
+         " " + hex(T->GetColor(rvtcBorderColor)) + "; cells " +
          std::to_string(static_cast<int>(T->GetCellBorderStyle())) + " w" + std::to_string(T->GetCellBorderWidth()) +
          " " + hex(cells) + "; spacing " + std::to_string(T->GetCellHSpacing()) + "x" +
          std::to_string(T->GetCellVSpacing()) + " around " + std::to_string(T->GetBorderHSpacing()) + "x" +
@@ -137,7 +137,8 @@ struct TableBordersReadBack : ::testing::Test {
     table->SetCellVSpacing(K.Spacing);
     table->SetBorderHSpacing(std::max(0, K.Spacing));
     table->SetBorderVSpacing(std::max(0, K.Spacing));
-    for (TRVTableColorProperty c : {rvtcBorderColor, rvtcBorderLightColor, rvtcCellBorderColor, rvtcCellBorderLightColor})
+    for (TRVTableColorProperty c :
+         {rvtcBorderColor, rvtcBorderLightColor, rvtcCellBorderColor, rvtcCellBorderLightColor})
       table->SetColor(c, K.Color);
     const std::string look = Look(table.get());
     V.GetRVData()->AddItem(u"", std::move(table));
