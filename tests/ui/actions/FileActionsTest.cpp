@@ -1090,6 +1090,7 @@ TEST_F(FileActions, AnHTMLSaveWithPicturesPutsThemInAFolderBesideIt) {
     std::function<void()> Plant;
     fs::path Untouched;  // a folder the pictures must not reach
     bool NeedsTwoUsers;
+    std::function<void()> Kept = {};  // what else stays as it was
   } cases[] = {
       {"a pipe", "p.htm", "p.files", [&] { ASSERT_EQ(::mkfifo((Dir / "p.files").c_str(), 0600), 0); }, {}, false},
       {"a dangling link", "d.htm", "d.files", [&] { fs::create_symlink(Dir / "nowhere", Dir / "d.files"); }, Dir / "nowhere",
@@ -1102,6 +1103,13 @@ TEST_F(FileActions, AnHTMLSaveWithPicturesPutsThemInAFolderBesideIt) {
        theirs / "own.files", true},
       {"the page's name is a link into another folder", "l.htm", "l.htm",
        [&] { fs::create_symlink(elsewhere / "real.htm", Dir / "l.htm"); }, Dir / "l.files", false},
+      {"a pipe and a dangling link at the pictures' names", "n.htm", "n.files/img2.jpg",
+       [&] {
+         fs::create_directory(Dir / "n.files");
+         ASSERT_EQ(::mkfifo((Dir / "n.files/img1.jpg").c_str(), 0600), 0);
+         fs::create_symlink(Dir / "nowhere.jpg", Dir / "n.files/img2.jpg");
+       },
+       Dir / "nowhere.jpg", false, [&] { EXPECT_TRUE(fs::is_fifo(Dir / "n.files/img1.jpg")); }},
   };
   Fill({u"with a picture"});
   auto picture = std::make_unique<TBitmap>();
@@ -1131,6 +1139,7 @@ TEST_F(FileActions, AnHTMLSaveWithPicturesPutsThemInAFolderBesideIt) {
     if (!c.Untouched.empty()) {
       EXPECT_TRUE(!fs::exists(c.Untouched) || fs::is_empty(c.Untouched));
     }
+    if (c.Kept) c.Kept();
   }
   // Without pictures no folder stays behind.
   Fill({u"plain"});
