@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -740,6 +742,42 @@ TEST_F(MainFormFixture, APipeOrADeviceIsRefusedAtOnceOnEveryRoad) {
     EXPECT_EQ(DocText(Tab(0)), "kept");
   }
   FileDialogHook = nullptr;
+  // What else stands at a name handed over is refused as well, each with its own reason.
+  const fs::path folder = dir / "folder.rtf", socket = dir / "socket.rtf", dangling = dir / "dangling.rtf",
+                 loop = dir / "loop.rtf";
+  fs::create_directory(folder);
+  fs::create_symlink(dir / "nowhere.rtf", dangling);
+  fs::create_symlink(loop, loop);
+  struct TKind {
+    fs::path File;
+    UnicodeString Reason;
+  };
+  std::vector<TKind> kinds = {
+      {folder, GetRVAProgramMessage(rvpm_file_IsFolder, Form->ControlPanel())},
+      {dangling, GetRVAProgramMessage(rvpm_file_NoSuchFile, Form->ControlPanel())},
+      {loop, Utf8ToUnicode(std::strerror(ELOOP))},
+  };
+  // A socket's name must fit the system's address (the test folder's may be too deep for it).
+  sockaddr_un addr{};
+  if (socket.string().size() < sizeof addr.sun_path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    addr.sun_family = AF_UNIX;
+    const std::string path = socket.string();
+    std::copy(path.begin(), path.end(), addr.sun_path);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0);
+    ::close(fd);
+    kinds.push_back({socket, reason});
+  }
+  for (const auto& kind : kinds) {
+    SCOPED_TRACE(kind.File.string());
+    boxes.Texts.clear();
+    Form->WMCopyData({u"prog", U(kind.File)});
+    ASSERT_EQ(boxes.Texts.size(), 1u);
+    EXPECT_NE(boxes.Texts[0].find(kind.File.string()), std::string::npos) << boxes.Texts[0];
+    EXPECT_NE(boxes.Texts[0].find(UnicodeToUtf8(kind.Reason)), std::string::npos) << boxes.Texts[0];
+    EXPECT_EQ(Form->TabCount(), 1);
+    EXPECT_EQ(DocText(Tab(0)), "kept");
+  }
 }
 
 // Every road that opens or inserts a file tells what it holds once and reads it once, whatever it

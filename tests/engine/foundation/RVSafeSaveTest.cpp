@@ -2,13 +2,13 @@
 
 #include <fcntl.h>
 #include <grp.h>
-#include <signal.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -298,8 +298,8 @@ TEST(SafeSave, SavesThroughLinksAndKeepsWhatTheFileIs) {
        }},
       // Any name the system takes is saved under exactly that name: a line break, a leading dash,
       // a component of the longest length (in one-byte and in two-byte characters).
-      {"a name with a line break and a leading dash", false, [](const TLinkDir& d) { return d / "-doc\nnext"; },
-       save, true,
+      {"a name with a line break and a leading dash", false, [](const TLinkDir& d) { return d / "-doc\nnext"; }, save,
+       true,
        [](const TLinkDir& d) {
          EXPECT_EQ(ReadWholeFile(d / "-doc\nnext"), "new");
          EXPECT_EQ(Names(d.Dir), std::vector<std::string>{"-doc\nnext"});
@@ -325,8 +325,8 @@ TEST(SafeSave, SavesThroughLinksAndKeepsWhatTheFileIs) {
          EXPECT_EQ(ReadWholeFile(d / "second"), "new");
          EXPECT_EQ((std::vector<std::string>{"second", name}), Names(d.Dir));
        }},
-      {"a name longer than the system takes", false, [](const TLinkDir& d) { return d / std::string(256, 'n'); },
-       save, false,
+      {"a name longer than the system takes", false, [](const TLinkDir& d) { return d / std::string(256, 'n'); }, save,
+       false,
        [](const TLinkDir& d) {
          EXPECT_EQ(LastSaveError(), ENAMETOOLONG);
          EXPECT_TRUE(Names(d.Dir).empty());

@@ -1093,8 +1093,8 @@ TEST_F(FileActions, AnHTMLSaveWithPicturesPutsThemInAFolderBesideIt) {
     std::function<void()> Kept = {};  // what else stays as it was
   } cases[] = {
       {"a pipe", "p.htm", "p.files", [&] { ASSERT_EQ(::mkfifo((Dir / "p.files").c_str(), 0600), 0); }, {}, false},
-      {"a dangling link", "d.htm", "d.files", [&] { fs::create_symlink(Dir / "nowhere", Dir / "d.files"); }, Dir / "nowhere",
-       false},
+      {"a dangling link", "d.htm", "d.files", [&] { fs::create_symlink(Dir / "nowhere", Dir / "d.files"); },
+       Dir / "nowhere", false},
       {"another user's link to a folder", "f.htm", "f.files",
        [&] {
          fs::create_symlink(theirs / "own.files", Dir / "f.files");
