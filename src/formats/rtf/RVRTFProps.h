@@ -275,6 +275,8 @@ class TRVRTFReaderProperties : public TCustomRVRTFReaderProperties {
   int NoteCharTextStyleNo = -1;
   // Styles and style templates.
   int FEmptyPara = -1;
+  // The paragraph style the file gave the table that starts next (-1: none given).
+  int FTableParaNo = -1;
   std::unique_ptr<TRVIntegerList> FStyleTemplateMap;
   std::unique_ptr<TRVIntegerList> FStyleTemplateToTemplateMap;
   std::unique_ptr<TRVStyleTemplateCollection> FRTFStyleTemplates;
@@ -295,6 +297,8 @@ class TRVRTFReaderProperties : public TCustomRVRTFReaderProperties {
   TRVStyleLength SpacingTakenByParagraphAbove() const;
   // A plain paragraph style with only an alignment and a left indent (twips).
   int GetTableParaNo(TRVAlignment Alignment, int LeftTw);
+  // The paragraph style of the current paragraph properties as a table's own paragraph.
+  int GetOwnTableParaNo();
   int GetDefaultTextStyleNo() const { return FTextStyleMode == rvrsUseSpecified ? FTextStyleNo : 0; }
   // Fill a style from RTF properties (ParaNo -1: no paragraph). While the list marker of a
   // list-table paragraph is pending (LastMarkerIndex >= 0, IsLastMarkerWord97), the first indent
