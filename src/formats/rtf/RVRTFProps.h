@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -275,8 +276,9 @@ class TRVRTFReaderProperties : public TCustomRVRTFReaderProperties {
   int NoteCharTextStyleNo = -1;
   // Styles and style templates.
   int FEmptyPara = -1;
-  // The paragraph style the file gave the table that starts next (-1: none given).
-  int FTableParaNo = -1;
+  // The paragraph styles the file gave the tables that start next, in the order the tables start
+  // (an outer table before the one in its first cell, whose paragraph the file gives first).
+  std::deque<int> FTableParaNos;
   std::unique_ptr<TRVIntegerList> FStyleTemplateMap;
   std::unique_ptr<TRVIntegerList> FStyleTemplateToTemplateMap;
   std::unique_ptr<TRVStyleTemplateCollection> FRTFStyleTemplates;

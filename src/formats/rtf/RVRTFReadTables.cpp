@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <utility>
 #include <vector>
 
 #include "engine/document/CustomRVData.h"
@@ -727,7 +726,10 @@ void TRVRTFReaderProperties::StartTable() {
   }
   info->BookmarkName = FBookmarkName;
   FBookmarkName.clear();
-  info->OwnParaNo = std::exchange(FTableParaNo, -1);
+  if (!FTableParaNos.empty()) {
+    info->OwnParaNo = FTableParaNos.front();
+    FTableParaNos.pop_front();
+  }
   T->BeforeLoading(rvlfRTF);
   T->SetColor(rvtcColor, clNone);
   T->SetBorderStyle(rvtbRaisedColor);
@@ -969,7 +971,7 @@ void TRVRTFReaderProperties::DoTable(TObject* /*Sender*/, TRVRTFTableEventKind W
   switch (WhatHappens) {
     case rvf_tbl_TableStart: StartTable(); break;
     case rvf_tbl_CellEnd: TableCellEnd(); break;
-    case rvf_tbl_TableParagraph: FTableParaNo = GetOwnTableParaNo(); break;
+    case rvf_tbl_TableParagraph: FTableParaNos.push_back(GetOwnTableParaNo()); break;
     case rvf_tbl_RowEnd: TableRowEnd(); break;
     case rvf_tbl_TableEnd:
     case rvf_tbl_TableForcedEnd:

@@ -97,8 +97,9 @@ enum TRVRTFHeaderFooterType : std::uint8_t {
 
 // ---- tables ----
 
-// rvf_tbl_TableParagraph: the paragraph properties in force are the own paragraph's of the table
-// that starts next (the engine's "\*\virozeretbpara" destination before the table).
+// rvf_tbl_TableParagraph: the paragraph properties in force are the own paragraph's of a table
+// that follows (the engine's "\*\virozeretbpara" destination before each table); the tables start
+// in the order of their destinations.
 enum TRVRTFTableEventKind : std::uint8_t {
   rvf_tbl_TableStart, rvf_tbl_TableEnd, rvf_tbl_TableForcedEnd, rvf_tbl_TableLastRowEnd, rvf_tbl_RowEnd,
   rvf_tbl_CellEnd, rvf_tbl_TableParagraph

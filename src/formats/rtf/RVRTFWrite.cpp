@@ -764,9 +764,6 @@ struct TItemsWriter {
   // An object writes itself, after what the loop joined so far.
   void WriteObject(int I, TCustomRVItemInfo* Item) {
     if (IsContinuationMarker(Item)) return;
-    // The paragraph properties written for the table are its own paragraph's: our reader takes
-    // them from there; other readers skip the destination.
-    if (Item->StyleNo == ItemKindTable) Out += "{\\*\\virozeretbpara}"sv;
     Flush();
     Item->SaveRTF(W.Stream, W.Data, I, W.Level, W.SD, DocType, W.HiddenParent);
   }

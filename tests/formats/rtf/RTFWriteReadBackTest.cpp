@@ -460,9 +460,9 @@ TEST(RTFWriteReadBack, AHeadersOwnStylesLeaveTheHeadingItsLook) {
 }
 
 // A table's own paragraph (the one it stands in: its spacing, alignment and template) comes back
-// as it was, at the top level and nested in a cell, with style templates and without; an RTF
-// without the engine's destination before the table reads the table's paragraph as before, a
-// plain one with the table's alignment.
+// as it was, at the top level and nested at the start of a cell (whose table starts after it), with
+// style templates and without; an RTF without the engine's destination before each table reads
+// the tables' paragraphs as before, plain ones with the tables' alignment.
 TEST(RTFWriteReadBack, ATablesOwnParagraphComesBack) {
   struct TCase {
     const char* Name;
@@ -470,7 +470,7 @@ TEST(RTFWriteReadBack, ATablesOwnParagraphComesBack) {
   } const cases[] = {
       {"a heading's paragraph", true, false},
       {"a spaced paragraph without templates", false, false},
-      {"a heading's paragraph, the table nested in a cell", true, true},
+      {"a heading's paragraph, the table nested at the start of the first cell", true, true},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -491,23 +491,23 @@ TEST(RTFWriteReadBack, ATablesOwnParagraphComesBack) {
         table->GetCells(r, col)->Clear();
         table->GetCells(r, col)->AddNL(u"cell", 0, 0);
       }
-    TRVTableItemInfo* styled = table.get();
     if (c.Nested) {
-      TRVTableCellData* cell = table->GetCells(1, 1);
+      // The outer table in a plain paragraph, the inner one in the spaced one.
+      TRVTableCellData* cell = table->GetCells(0, 0);
+      cell->Clear();
       auto inner = TRVTableItemInfo::CreateEx(1, 2, cell);
       for (int col = 0; col < 2; ++col) {
         inner->GetCells(0, col)->Clear();
         inner->GetCells(0, col)->AddNL(u"inner", 0, 0);
       }
-      styled = inner.get();
       cell->AddItem(u"", std::move(inner));
-      cell->GetItem(cell->ItemCount() - 1)->ParaNo = 1;
+      cell->GetItem(0)->ParaNo = 1;
+      cell->AddNL(u"after the inner table", 0, 0);
     } else {
       table->ParaNo = 1;
     }
     t.Doc.AddItem(u"", std::move(table));
     t.Doc.AddNL(u"After", 0, 0);
-    ASSERT_EQ(styled->ParaNo, 1);
     const std::string rtf = t.Rtf();
     ASSERT_EQ(CountIn(rtf, "{\\*\\virozeretbpara}"), c.Nested ? 2 : 1) << rtf;
     const std::string bare = std::regex_replace(rtf, std::regex("\\{\\\\\\*\\\\virozeretbpara\\}"), "");
@@ -516,16 +516,18 @@ TEST(RTFWriteReadBack, ATablesOwnParagraphComesBack) {
       TRTFDoc back;
       back.Doc.GetRootProperties()->UseStyleTemplates = c.Templates;
       ASSERT_EQ(back.Read(marked ? rtf : bare), rtf_ec_OK);
-      TRVTableItemInfo* read = back.LastItem<TRVTableItemInfo>();
-      ASSERT_NE(read, nullptr);
+      TRVTableItemInfo* outer = back.LastItem<TRVTableItemInfo>();
+      ASSERT_NE(outer, nullptr);
+      TRVTableItemInfo* styled = outer;
       if (c.Nested) {
-        TRVTableCellData* cell = read->GetCells(1, 1);
+        TRVTableCellData* cell = outer->GetCells(0, 0);
         ASSERT_NE(cell, nullptr);
-        read = nullptr;
-        for (int i = 0; i < cell->ItemCount() && !read; ++i) read = dynamic_cast<TRVTableItemInfo*>(cell->GetItem(i));
-        ASSERT_NE(read, nullptr) << "no nested table";
+        ASSERT_GT(cell->ItemCount(), 0);
+        styled = dynamic_cast<TRVTableItemInfo*>(cell->GetItem(0));
+        ASSERT_NE(styled, nullptr) << "no nested table";
+        EXPECT_EQ(back.Sheet.ParaStyles()->Items(outer->ParaNo)->GetSpaceBefore(), 0) << "the outer table";
       }
-      const TParaInfo* p = back.Sheet.ParaStyles()->Items(read->ParaNo);
+      const TParaInfo* p = back.Sheet.ParaStyles()->Items(styled->ParaNo);
       EXPECT_EQ(p->Alignment, rvaCenter);
       EXPECT_EQ(back.Sheet.GetAsTwips(p->GetSpaceBefore()), marked ? 360 : 0);
       EXPECT_EQ(back.Sheet.GetAsTwips(p->GetSpaceAfter()), marked ? 120 : 0);
