@@ -19,9 +19,10 @@ pinned to the same core, each start a process of its own with fresh settings and
   so it is converted once for each generated document;
 - key: a typed key to the end of its repaint, the caret on the page in the middle of the document
   (page 150 of 300), the median of several keys;
-- key on screen: the same key sent through the X server's test extension, to the first pixels it
-  changes on the screen (the server's first damage report of the root window after the key), the
-  median of as many keys: what a person sees, the program's own report aside;
+- key on screen: the same key pressed through the X server's test extension, to the first pixels
+  it changes on the screen (the server's first damage report of the root window after the key; the
+  key is released after that, as a person's finger leaves it), the median of as many keys: what a
+  person sees, the program's own report aside;
 - page down: the Page Down key, as many times from there, to the end of its repaint, the median;
 - page down (suite RTF): the same in the office suite's RTF of the document (the widget program
   showing that file's HTML), opened with the caret on its middle page in a start of its own;
@@ -344,7 +345,6 @@ def screen_keys(name, run, args, results, row, key):
                 d.next_event()
             started = now_ms()
             xtest.fake_input(d, X.KeyPress, code)
-            xtest.fake_input(d, X.KeyRelease, code)
             d.flush()
             seen = None
             end = time.monotonic() + 10
@@ -355,6 +355,9 @@ def screen_keys(name, run, args, results, row, key):
                         continue
                 if d.next_event().type == notify:
                     seen = now_ms()
+            # Released once it is seen, as a person's finger leaves the key well after its letter shows.
+            xtest.fake_input(d, X.KeyRelease, code)
+            d.flush()
             if seen is not None:
                 times.append(seen - started)
             run.wait_line("key painted after", timeout=10)
