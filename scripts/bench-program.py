@@ -51,8 +51,7 @@ with the monotonic clock's reading, which this script reads too, and the process
 then hold the medians of N + rounds starts, steadier than a few rounds on a loaded machine.
 
 Needs Xvfb, xdotool and the X protocol's Python binding (python3-xlib; scripts/setup.sh installs
-them); runs itself under tests/checks/xvfb.sh
-when no display is set. Prints a Markdown table of the medians and their ratios (--no-spelling
+them); runs itself under tests/checks/xvfb.sh when no display is set. Prints a Markdown table of the medians and their ratios (--no-spelling
 leaves the spelling rows out, --spelling-only keeps only them).
 """
 import argparse
@@ -72,8 +71,11 @@ try:
     from Xlib.ext import damage, xtest
 except ImportError:  # the system's package, when the python3 on PATH is not the system's
     sys.path.append("/usr/lib/python3/dist-packages")
-    from Xlib import X, XK, display as xdisplay
-    from Xlib.ext import damage, xtest
+    try:
+        from Xlib import X, XK, display as xdisplay
+        from Xlib.ext import damage, xtest
+    except ImportError:
+        sys.exit("the X protocol's Python binding is missing: python3-xlib (scripts/setup.sh installs it)")
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 STAMP = re.compile(r"after ([0-9.]+) ms \(at ([0-9.]+) ms, CPU ([0-9.]+) ms(?:, ([0-9]+) page faults)?\)")
