@@ -4528,13 +4528,13 @@ TEST_F(MainFormFixture, APhotographOfSeveralMegabytesGoesOutThroughEveryWriterAn
     ASSERT_TRUE(SaveAsFormat(page, file, format));
     if (format == ffeDocX) {
       // The index among the source files of each inline picture's part, in the order they stand.
-      const std::string found = run(
-          "/usr/bin/python3 -c 'import docx, sys\n"
-          "d = docx.Document(sys.argv[1])\n"
-          "embeds = [s._inline.graphic.graphicData.pic.blipFill.blip.embed for s in d.inline_shapes]\n"
-          "sources = [open(n, \"rb\").read() for n in sys.argv[2:]]\n"
-          "print(\" \".join(str(sources.index(d.part.related_parts[e].blob)) for e in embeds))' '" +
-          file.string() + "' '" + pngFile.string() + "' '" + jpegFile.string() + "'");
+      const std::string found =
+          run("/usr/bin/python3 -c 'import docx, sys\n"
+              "d = docx.Document(sys.argv[1])\n"
+              "embeds = [s._inline.graphic.graphicData.pic.blipFill.blip.embed for s in d.inline_shapes]\n"
+              "sources = [open(n, \"rb\").read() for n in sys.argv[2:]]\n"
+              "print(\" \".join(str(sources.index(d.part.related_parts[e].blob)) for e in embeds))' '" +
+              file.string() + "' '" + pngFile.string() + "' '" + jpegFile.string() + "'");
       EXPECT_EQ(status, 0) << found;
       EXPECT_EQ(found, "0 1\n");
     } else if (format == ffeHTMLCSS) {

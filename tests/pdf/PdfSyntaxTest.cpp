@@ -22,7 +22,7 @@ TEST(PdfSyntax, NumbersAreFormattedWithoutLocale) {
     std::size_t digits;
   } large[] = {{1e18L, 19}, {-1e40L, 41}, {1e70L, 71}, {-1e300L, 301}, {1.7e308L, 309}, {1e400L, 309}, {-1e4000L, 309}};
   for (const auto& c : large) {
-    const std::string text = PDFFloatToStr(false, c.x);
+    const std::string text = PDFFloatToStr(/*precise=*/false, c.x);
     const std::string digits = text.substr(c.x < 0 ? 1 : 0);
     EXPECT_EQ(text[0] == '-', c.x < 0) << text;
     EXPECT_EQ(digits.size(), c.digits) << text;

@@ -299,8 +299,9 @@ TEST_F(ClipboardEditor, APhotographOfSeveralMegabytesIsPastedWhole) {
     TPixelImage Pixels;
   } cases[] = {
       {"image/png", EncodePng(photo), photo},
-      {"image/jpeg", jpeg, photo_samples::PictureOf(jpeg, true)->ToPixels()},
-      {"image/bmp", std::string(static_cast<const char*>(bmp.Memory()), static_cast<std::size_t>(bmp.GetSize())), photo},
+      {"image/jpeg", jpeg, photo_samples::PictureOf(jpeg, /*Jpeg=*/true)->ToPixels()},
+      {"image/bmp", std::string(static_cast<const char*>(bmp.Memory()), static_cast<std::size_t>(bmp.GetSize())),
+       photo},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Mime);

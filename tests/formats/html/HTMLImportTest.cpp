@@ -457,7 +457,7 @@ TEST_F(HTMLImport, APhotographOfSeveralMegabytesComesBackWholeOnEveryRoad) {
   const std::filesystem::path dir = std::filesystem::temp_directory_path() / "tavrelo_html_import_photo";
   std::filesystem::create_directories(dir);
   std::ofstream(dir / "photo.jpg", std::ios::binary) << jpeg;
-  const std::string inPage = "<img src=\"data:image/png;base64," + photo_samples::Base64(png, true) + "\">";
+  const std::string inPage = "<img src=\"data:image/png;base64," + photo_samples::Base64(png, /*Lines=*/true) + "\">";
   const struct {
     const char* Name;
     bool Clipboard;

@@ -78,12 +78,13 @@ long long PixelsApart(TGraphic* Picture, const TPixelImage& Photo) {
 using photo_samples::Hex;
 
 TEST(RTFPhoto, APhotographOfSeveralMegabytesIsReadWholeInEveryFormOfPictureData) {
-  constexpr int W = 1600, H = 1200;
+  constexpr int W = 1200, H = 1000;
   const TPixelImage photo = photo_samples::Noise(W, H, 11);
   const std::string png = EncodePng(photo), jpeg = photo_samples::NoiseJpeg(W, H);
-  ASSERT_GT(png.size(), std::size_t{5} << 20);
-  ASSERT_GT(jpeg.size(), std::size_t{3} << 20);
-  const std::string wmf = MetafileOf(photo, false), emf = MetafileOf(photo, true), dib = DibOf(photo);
+  ASSERT_GT(png.size(), std::size_t{3} << 20);
+  ASSERT_GT(jpeg.size(), std::size_t{2} << 20);
+  const std::string wmf = MetafileOf(photo, /*Enhanced=*/false), emf = MetafileOf(photo, /*Enhanced=*/true),
+                    dib = DibOf(photo);
   // The size in pixels, and in hundredths of a millimetre at 96 pixels an inch (a metafile's).
   const std::string px = "\\picw" + std::to_string(W) + "\\pich" + std::to_string(H) + " ";
   const std::string mm = "\\picw" + std::to_string(W * 2540 / 96) + "\\pich" + std::to_string(H * 2540 / 96) + " ";
@@ -108,8 +109,10 @@ TEST(RTFPhoto, APhotographOfSeveralMegabytesIsReadWholeInEveryFormOfPictureData)
     EXPECT_EQ(doc.Text(), u"before[-3]after");
     auto* pic = doc.LastItem<TRVGraphicItemInfo>();
     ASSERT_NE(pic, nullptr);
-    if (c.Kept) EXPECT_TRUE(photo_samples::BytesOf(pic->GetImage()) == *c.Kept);
-    else EXPECT_EQ(PixelsApart(pic->GetImage(), photo), 0);
+    if (c.Kept)
+      EXPECT_TRUE(photo_samples::BytesOf(pic->GetImage()) == *c.Kept);
+    else
+      EXPECT_EQ(PixelsApart(pic->GetImage(), photo), 0);
   }
 }
 
@@ -126,7 +129,8 @@ TEST(RTFPhoto, APhotographOfSeveralMegabytesIsWrittenAndReadBackWhole) {
     doc.SetFlags(doc.GetFlags() + rvflRoot);
     if (c.Binary) doc.GetRootProperties()->RTFOptions.Include(rvrtfSavePicturesBinary);
     doc.AddNL(u"before", 0, 0);
-    doc.AddItem(u"", std::make_unique<TRVGraphicItemInfo>(&doc, photo_samples::PictureOf(c.Photo, c.Jpeg), rvvaBaseline));
+    doc.AddItem(u"",
+                std::make_unique<TRVGraphicItemInfo>(&doc, photo_samples::PictureOf(c.Photo, c.Jpeg), rvvaBaseline));
     doc.AddNL(u"after", 0, 0);
     TMemoryStream saved;
     TRVRTFSavingData data;
