@@ -341,10 +341,10 @@ TEST_F(FileActions, AFileThatCannotBeReadOrWrittenIsToldWithItsNameAndReason) {
     UnicodeString Reason;
     std::function<bool()> Go;
   } cases[] = {
-      {"Open, text entry", binary, false, notText, [&] { return Open->LoadFile(&Editor, U(binary), 0, ffiTextAuto); }},
+      {"Open, text entry", binary, false, notText, [&] { return bool(Open->LoadFile(&Editor, U(binary), 0, ffiTextAuto)); }},
       {"Insert File, text entry", binary, false, notText,
        [&] { return InsertFile->InsertFile(&Editor, U(binary), /*Silent=*/false, nullptr, 0, ffiTextAuto); }},
-      {"Open, RTF", missing, false, u"", [&] { return Open->LoadFile(&Editor, U(missing), 0, ffiRTF); }},
+      {"Open, RTF", missing, false, u"", [&] { return bool(Open->LoadFile(&Editor, U(missing), 0, ffiRTF)); }},
       {"drop", missing, false, u"",
        [&] {
          dropped.Clear();
@@ -640,7 +640,7 @@ TEST_F(FileActions, TheDetectingTextEntryTellsTheEncodingAndAsksOnlyWhenItMust) 
     CodePagesAsked = 0;
     CodePageAnswers = {c.Answer};
     Boxes.clear();
-    EXPECT_EQ(Open->LoadFile(&Editor, U(Dir / c.Name), 0, ffiTextAuto), c.Opened);
+    EXPECT_EQ(bool(Open->LoadFile(&Editor, U(Dir / c.Name), 0, ffiTextAuto)), c.Opened);
     EXPECT_EQ(CodePagesAsked, c.Asked ? 1 : 0);
     EXPECT_EQ(Text(), c.Text);
     EXPECT_EQ(Record()->FileFormat, c.Format);
@@ -1362,12 +1362,12 @@ TEST_F(FileActions, InsertFileInTheTextInterfaceOffersTextOnly) {
 
 TEST_F(FileActions, ACustomOpenLeavesTheRememberedFormatToTheApplication) {
   Panel.OnCustomFileOperation = [](TBasicAction*, TCustomViroZereEdit* Edit, const UnicodeString&, TRVAFileOperation Op,
-                                   TrvFileSaveFilter& Format, int& Index, bool& Success) {
+                                   TrvFileSaveFilter& Format, int& Index, TRVAFileOutcome& Outcome) {
     if (Op != rvafoOpen) return;
     Edit->AddNL(u"from the handler", 0, 0);
     Format = ffeRTF;
     Index = 3;
-    Success = true;
+    Outcome.Kind = TRVAFileOutcome::Done;
   };
   TrvFileOpenFilter Opened = ffiRVF;
   int OpenedIndex = -1;
