@@ -773,7 +773,7 @@ TRVAFileOutcome TrvActionOpen::LoadFile(TCustomViroZereEdit* Editor, const Unico
   }
   TrvActionNew* New = FindActionNew();
   ForgetDocumentAnswers(Save->GetDoc(Editor));
-  RVTakeReadRefusal();
+  const TRVReadWatch read;
   Editor->ClearAll();
   if (New)
     New->Reset(Editor);
@@ -800,7 +800,7 @@ TRVAFileOutcome TrvActionOpen::LoadFile(TCustomViroZereEdit* Editor, const Unico
   // A file refused for a reason said in words (nested too deep, the memory ran out) leaves
   // nothing of itself: a new document takes its place and what it held is given back.
   FLastLoad.Reason = Job.Error;
-  if (const TRVReadRefusal refusal = RVTakeReadRefusal(); !ok && refusal != TRVReadRefusal::None) {
+  if (const TRVReadRefusal refusal = read.Refusal(); !ok && refusal != TRVReadRefusal::None) {
     if (FLastLoad.Reason.empty()) FLastLoad.Reason = ReadRefusalText(refusal, Panel);
     Editor->ClearAll();
     if (New)
@@ -996,13 +996,12 @@ bool TrvActionInsertFile::InsertFileAs(TCustomViroZereEdit* Editor, const Unicod
   Job.Converter = Converter;
   Job.InsertText = OnInsertTextFile;
   const TRVADocumentFormat* Format = FormatOfOpenEntry(FileFormat);
-  RVTakeReadRefusal();
+  const TRVReadWatch read;
   const bool ok = Guarded([&] { return Format && InsertDocumentFile(*Format, Job); });
   const bool Cancelled = Job.Cancelled;
   FLastLoadError = Job.Error;
   // Nested too deep, or the memory ran out: said in words.
-  if (const TRVReadRefusal refusal = RVTakeReadRefusal(); !ok && FLastLoadError.empty())
-    FLastLoadError = ReadRefusalText(refusal, Panel);
+  if (!ok && FLastLoadError.empty()) FLastLoadError = ReadRefusalText(read.Refusal(), Panel);
   if (!ok && !Cancelled && !Silent) {
     Editor->Reformat();
     TNormalCursor normal;
