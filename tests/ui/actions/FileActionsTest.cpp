@@ -706,6 +706,43 @@ TEST_F(FileActions, TheTextReadersRefuseAPipeOrADeviceAtOnce) {
   EXPECT_EQ(ReadTextFile(U(text), true, 5 * RVATextMemoryFactor, &Editor, &Panel).Outcome, TRVATextFile::Refused);
 }
 
+// One-byte text reads the same added whole and in pieces (a file at the large-text size goes to
+// the caller's adding, decoded as it goes; one byte less is added at once): NUL bytes read as "?"
+// on both roads, in a one-byte and in double-byte code pages, after a lead byte too.
+TEST_F(FileActions, OneByteTextReadsTheSameAddedWholeOrInPieces) {
+  const struct {
+    const char* Name;
+    TRVCodePage CodePage;
+    std::string Bytes;
+  } rows[] = {
+      {"Western", 1252, std::string("a\0b\r\nc\0", 7)},
+      {"Japanese", 932, std::string("\x82\0b\x82\xA0\0\r\nx", 10)},
+      {"Chinese", 936, std::string("\xD6\0\xD6\xD0\r\n\0", 8)},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Name);
+    std::u16string read[2];
+    for (const bool pieces : {false, true}) {
+      TRVATextFile file;
+      file.Bytes = row.Bytes;
+      file.CodePage = row.CodePage;
+      Editor.Clear();
+      EXPECT_TRUE(AddTextFile(
+          &Editor, file,
+          [&](TRVATextDecoder& Text, int StyleNo, int ParaNo) {
+            Text.DecodeAll();
+            Editor.AddTextNLW(Text.Text, StyleNo, ParaNo, ParaNo);
+            return true;
+          },
+          row.Bytes.size() + (pieces ? 0 : 1)));
+      Editor.Format();
+      read[pieces] = Text();
+      EXPECT_EQ(read[pieces].find(u'\0'), std::u16string::npos) << (pieces ? "in pieces" : "whole");
+    }
+    EXPECT_EQ(UnicodeToUtf8(read[1]), UnicodeToUtf8(read[0]));
+  }
+}
+
 // A large text file is decoded in slices, the window answering between them: whatever the
 // slices' size, the text is the one decoded whole, as the loaders and as the insertions decode, in
 // every encoding the text reader takes (UTF-16 in both byte orders, UTF-8 with and without its
