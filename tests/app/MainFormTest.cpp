@@ -3238,7 +3238,9 @@ TEST_F(MainFormFixture, TheCustomOperationAnswersItsOutcomeWithTheReason) {
     Probe(Form).RVAControlPanel1CustomFileOperation(nullptr, edit, U(dir / c.File), c.Operation, format, pair, outcome);
     EXPECT_EQ(outcome.Kind, c.Kind);
     EXPECT_EQ(UnicodeToUtf8(outcome.Reason), UnicodeToUtf8(c.Reason));
-    if (c.Kind == TRVAFileOutcome::Done) EXPECT_NE(DocText(edit).find("Converted text"), std::string::npos);
+    if (c.Kind == TRVAFileOutcome::Done) {
+      EXPECT_NE(DocText(edit).find("Converted text"), std::string::npos);
+    }
   }
 }
 

@@ -716,8 +716,8 @@ TEST_F(FileActions, OneByteTextReadsTheSameAddedWholeOrInPieces) {
     std::string Bytes;
   } rows[] = {
       {"Western", 1252, std::string("a\0b\r\nc\0", 7)},
-      {"Japanese", 932, std::string("\x82\0b\x82\xA0\0\r\nx", 10)},
-      {"Chinese", 936, std::string("\xD6\0\xD6\xD0\r\n\0", 8)},
+      {"Japanese", 932, std::string("\x82\0b\x82\xA0\0\r\nx", 9)},
+      {"Chinese", 936, std::string("\xD6\0\xD6\xD0\r\n\0", 7)},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.Name);
