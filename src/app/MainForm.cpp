@@ -198,12 +198,12 @@ TMainForm::TMainForm(TComponent* AOwner) : TMainWindowForm(AOwner) {
     Handled = true;
   };
 
-  RVAControlPanel1->OnCustomFileOperation =
-      [this](TBasicAction* Sender, TCustomViroZereEdit* Edit, const UnicodeString& FileName,
-             TRVAFileOperation Operation, TrvFileSaveFilter& SaveFormat, int& CustomFilterIndex,
-             TRVAFileOutcome& Outcome) {
-        RVAControlPanel1CustomFileOperation(Sender, Edit, FileName, Operation, SaveFormat, CustomFilterIndex, Outcome);
-      };
+  RVAControlPanel1->OnCustomFileOperation = [this](TBasicAction* Sender, TCustomViroZereEdit* Edit,
+                                                   const UnicodeString& FileName, TRVAFileOperation Operation,
+                                                   TrvFileSaveFilter& SaveFormat, int& CustomFilterIndex,
+                                                   TRVAFileOutcome& Outcome) {
+    RVAControlPanel1CustomFileOperation(Sender, Edit, FileName, Operation, SaveFormat, CustomFilterIndex, Outcome);
+  };
   rvActionSave1->OnDocumentFileChange =
       [this](TObject* Sender, TCustomViroZereEdit* Editor, const UnicodeString& FileName, TrvFileSaveFilter FileFormat,
              bool IsNew) { rvActionSave1DocumentFileChange(Sender, Editor, FileName, FileFormat, IsNew); };

@@ -507,8 +507,7 @@ class TMainForm : public TMainWindowForm {
   // large: its layout is followed next), failed, or cancelled when the person stopped it.
   TRVAFileOutcome AddTextFileInPieces(TCustomViroZereEdit* Edit, const UnicodeString& FileName, TRVATextFile& File);
   // Inserts a text file read for Edit by Insert File, a large one in pieces (InsertTextInPieces).
-  TRVAFileOutcome InsertTextFileInPieces(TCustomViroZereEdit* Edit, const UnicodeString& FileName,
-                                         TRVATextFile& File);
+  TRVAFileOutcome InsertTextFileInPieces(TCustomViroZereEdit* Edit, const UnicodeString& FileName, TRVATextFile& File);
   TRVAFileOutcome WriteThroughConverter(TCustomViroZereEdit* Edit, const UnicodeString& FileName,
                                         int CustomFilterIndex);
   // Takes away the tabs made since the strip held Tabs (the last ones) with their editors, and

@@ -398,9 +398,8 @@ void TMainForm::RVAControlPanel1CustomFileOperation(TBasicAction*, TCustomViroZe
   std::string head;
   const int type = DetectFileType(FileName, &head);
   if (type == dftNone || type == dftNotRegular) {
-    Outcome = {TRVAFileOutcome::Failed, GetRVAProgramMessage(type == dftNone ? rvpm_file_Unreadable
-                                                                               : rvpm_file_NotRegular,
-                                                               RVAControlPanel1)};
+    Outcome = {TRVAFileOutcome::Failed,
+               GetRVAProgramMessage(type == dftNone ? rvpm_file_Unreadable : rvpm_file_NotRegular, RVAControlPanel1)};
     return;
   }
   Outcome =

@@ -48,8 +48,8 @@ void AddTextStops(TCaretStops& Stops, const std::vector<int>& Pos, int Left, con
   const int target = Caret.DLOffs + 1;  // the caret's boundary in this draw item
   for (int b = 0;;) {
     const int next = b < Len ? std::min(static_cast<int>(NextCharPtr(Text + b) - Text), Len) : Len + 1;
-    bool chosen = Caret.Here && ((b == 0 && Caret.DLOffs < 0) || (b <= target && target < next) ||
-                                 (b == Len && target > Len));
+    bool chosen =
+        Caret.Here && ((b == 0 && Caret.DLOffs < 0) || (b <= target && target < next) || (b == Len && target > Len));
     if (b == Len && Caret.Next && Caret.DLOffs < 0) chosen = true;
     if (b > 0 || StartsLine) Stops.Add(Left + Pos[static_cast<std::size_t>(b)], DrawItemNo, b + 1, chosen);
     if (b >= Len) break;

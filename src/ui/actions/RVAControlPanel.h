@@ -227,8 +227,9 @@ class TRVAControlPanel : public TComponent, public TRVALanguageHolder {
   // on copies; only a successful open writes the format and filter index back. A handler that
   // raises an input or output error or an error of the data has failed (with no reason); any other
   // exception reaches the caller.
-  TRVAFileOutcome DoOnCustomFileOperation(TBasicAction* Sender, TCustomViroZereEdit* Edit, const UnicodeString& FileName,
-                               TRVAFileOperation Operation, TrvFileSaveFilter& SaveFormat, int& CustomFilterIndex);
+  TRVAFileOutcome DoOnCustomFileOperation(TBasicAction* Sender, TCustomViroZereEdit* Edit,
+                                          const UnicodeString& FileName, TRVAFileOperation Operation,
+                                          TrvFileSaveFilter& SaveFormat, int& CustomFilterIndex);
 
   // ---- picture import while a document is read ----
   using TImportPictureEvent = std::function<void(TObject* Sender, const TRVUnicodeString& Location, int Width,

@@ -1406,8 +1406,8 @@ bool ReadText(TRVAFileJob& Job) {
   Job.SaveFormat = Job.Text.SaveFormat();
   Job.CodePage = Job.Text.SaveCodePage();
   Job.TextForm = Job.Text.Form;
-  const TRVAFileOutcome added = Job.AddText ? Job.AddText(Job.Editor, Job.FileName, Job.Text)
-                                             : TextAdded(AddTextFile(Job.Editor, Job.Text));
+  const TRVAFileOutcome added =
+      Job.AddText ? Job.AddText(Job.Editor, Job.FileName, Job.Text) : TextAdded(AddTextFile(Job.Editor, Job.Text));
   Job.Cancelled = added.Kind == TRVAFileOutcome::Cancelled;
   Job.TextInPieces = added.TextInPieces;
   return added.Kind == TRVAFileOutcome::Done;

@@ -341,7 +341,8 @@ TEST_F(FileActions, AFileThatCannotBeReadOrWrittenIsToldWithItsNameAndReason) {
     UnicodeString Reason;
     std::function<bool()> Go;
   } cases[] = {
-      {"Open, text entry", binary, false, notText, [&] { return bool(Open->LoadFile(&Editor, U(binary), 0, ffiTextAuto)); }},
+      {"Open, text entry", binary, false, notText,
+       [&] { return bool(Open->LoadFile(&Editor, U(binary), 0, ffiTextAuto)); }},
       {"Insert File, text entry", binary, false, notText,
        [&] { return InsertFile->InsertFile(&Editor, U(binary), /*Silent=*/false, nullptr, 0, ffiTextAuto); }},
       {"Open, RTF", missing, false, u"", [&] { return bool(Open->LoadFile(&Editor, U(missing), 0, ffiRTF)); }},

@@ -418,9 +418,8 @@ TEST(ControlPanels, CustomFileOperationWritesBackOnlyForOpening) {
   EXPECT_EQ(Format, ffeRTF);
   // A fault of the handler is no failed open: it reaches the caller.
   Panel.OnCustomFileOperation = [](TBasicAction*, TCustomViroZereEdit*, const UnicodeString&, TRVAFileOperation,
-                                   TrvFileSaveFilter&, int&, TRVAFileOutcome&) {
-    throw EListError(u"List index out of bounds");
-  };
+                                   TrvFileSaveFilter&, int&,
+                                   TRVAFileOutcome&) { throw EListError(u"List index out of bounds"); };
   EXPECT_THROW(Panel.DoOnCustomFileOperation(nullptr, nullptr, u"a.doc", rvafoOpen, Format, Index), EListError);
   Panel.OnCustomFileOperation = nullptr;
   EXPECT_FALSE(Panel.DoOnCustomFileOperation(nullptr, nullptr, u"a.doc", rvafoOpen, Format, Index));
