@@ -70,7 +70,7 @@ void BM_OpenRTFThroughAction(benchmark::State& state) {
   int pages = 0;
   for (auto _ : state) {
     auto w = std::make_unique<TFileWindow>();
-    const bool ok = w->Open->LoadFile(w->Editor(), Utf8ToUnicode(file), 0, ffiRTF);
+    const bool ok = !!w->Open->LoadFile(w->Editor(), Utf8ToUnicode(file), 0, ffiRTF);
     w->PaintScreen();
     state.PauseTiming();
     if (!ok) state.SkipWithError("the sample does not open");

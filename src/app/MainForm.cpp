@@ -198,11 +198,12 @@ TMainForm::TMainForm(TComponent* AOwner) : TMainWindowForm(AOwner) {
     Handled = true;
   };
 
-  RVAControlPanel1->OnCustomFileOperation =
-      [this](TBasicAction* Sender, TCustomViroZereEdit* Edit, const UnicodeString& FileName,
-             TRVAFileOperation Operation, TrvFileSaveFilter& SaveFormat, int& CustomFilterIndex, bool& Success) {
-        RVAControlPanel1CustomFileOperation(Sender, Edit, FileName, Operation, SaveFormat, CustomFilterIndex, Success);
-      };
+  RVAControlPanel1->OnCustomFileOperation = [this](TBasicAction* Sender, TCustomViroZereEdit* Edit,
+                                                   const UnicodeString& FileName, TRVAFileOperation Operation,
+                                                   TrvFileSaveFilter& SaveFormat, int& CustomFilterIndex,
+                                                   TRVAFileOutcome& Outcome) {
+    RVAControlPanel1CustomFileOperation(Sender, Edit, FileName, Operation, SaveFormat, CustomFilterIndex, Outcome);
+  };
   rvActionSave1->OnDocumentFileChange =
       [this](TObject* Sender, TCustomViroZereEdit* Editor, const UnicodeString& FileName, TrvFileSaveFilter FileFormat,
              bool IsNew) { rvActionSave1DocumentFileChange(Sender, Editor, FileName, FileFormat, IsNew); };
@@ -695,7 +696,6 @@ void TMainForm::OpenDocument(TObject*) {
 bool TMainForm::OpenIntoActiveTab(const UnicodeString& Path, TrvFileOpenFilter Format, int CustomFilterIndex,
                                   const TRVADetectedFile* Detected) {
   TCustomViroZereEdit* edit = ActiveInnerEditor();
-  FLargeTextAdded = false;
   // A file handed over, or chosen in an entry of another program's formats (the converters', all
   // documents), is read as what it holds: through its format's own entry, an office document
   // through the custom operation's converter. What it holds is told once, here or by the caller.
@@ -706,17 +706,17 @@ bool TMainForm::OpenIntoActiveTab(const UnicodeString& Path, TrvFileOpenFilter F
   }
   if (Format == ffiCustom)
     if (const TRVADocumentFormat* format = FindDocumentFormat(Detected->Type)) Format = format->OpenFormat;
-  bool ok = rvActionOpen1->LoadFile(edit, Path, CustomFilterIndex, Format, Detected);
+  const TRVAFileOutcome read = rvActionOpen1->LoadFile(edit, Path, CustomFilterIndex, Format, Detected);
+  bool ok = read.Kind == TRVAFileOutcome::Done;
   // A large text file is laid out and paginated after it is read; stopped meanwhile, nothing of
   // it stays: its tab starts a new document again (and goes, when it was made for it).
-  if (ok && FLargeTextAdded && !FollowTextLayout(Path)) {
+  if (ok && read.TextInPieces && !FollowTextLayout(Path)) {
     // Emptied first: the rest of the layout is not made (as whoever asks for the editor would
     // have it) only to be thrown away.
     edit->Clear();
     rvActionNew1->ExecuteTarget(edit);
     ok = false;
   }
-  FLargeTextAdded = false;
   edit->SetModified(/*Value=*/false);
   UpdateTabImage(ActiveEditor);
   if (ok) StartLiveCheck(edit);
@@ -920,25 +920,15 @@ void TMainForm::InstallFileErrorDetails() {
   // The file commands tell which file they could not read or write and why when they know: the
   // window adds the reason of its own operations (the converters') or the system's.
   RVAControlPanel1->OnFileError = [this](const TRVAFileError& Error) {
-    // The person stopped the conversion: nothing went wrong.
-    if (!Error.Saving && FReadingStopped) return;
-    UnicodeString reason = FLastFileError.empty() ? Error.Reason : FLastFileError;
+    UnicodeString reason = Error.Reason;
     if (reason.empty()) reason = Error.Saving ? WhyUnwritable(Error.FileName) : WhyUnreadable(Error.FileName);
     ReportFileError(Error.FileName, reason, Error.Saving);
-  };
-  rvActionSave1->OnSaving = [this](TObject*, TCustomViroZereEdit*, const UnicodeString&, TrvFileSaveFilter, int) {
-    FLastFileError.clear();
   };
   // The Open dialog's text entries add a large file in pieces, as the window's own reading does.
   rvActionOpen1->OnAddTextFile = [this](TCustomViroZereEdit* Edit, const UnicodeString& FileName, TRVATextFile& File) {
     return AddTextFileInPieces(Edit, FileName, File);
   };
   rvActionOpen1->AvailableMemory = [this] { return AvailableMemory ? AvailableMemory() : SystemAvailableMemory(); };
-  const auto loading = [this](TObject*, TCustomViroZereEdit*, const UnicodeString&) {
-    FLastFileError.clear();
-    FReadingStopped = false;
-  };
-  rvActionOpen1->OnLoading = loading;
   // Insert File inserts a large text file in pieces too; its errors name the file inserted.
   if (auto* insert = Command<TrvActionInsertFile>()) {
     insert->OnInsertTextFile = [this](TCustomViroZereEdit* Edit, const UnicodeString& FileName, TRVATextFile& File) {
@@ -949,7 +939,6 @@ void TMainForm::InstallFileErrorDetails() {
     // An office document asked for during another conversion goes in after it.
     insert->OnConverterBusy = [this](std::function<void()> Later) { FAfterConversion.push_back(std::move(Later)); };
     insert->OnConversionEnded = [this] { ConversionEnded(); };
-    insert->OnLoading = loading;
   }
   rvActionExport1->OnConversionEnded = [this] { ConversionEnded(); };
 }

@@ -236,7 +236,8 @@ class TMainForm : public TMainWindowForm {
   // ==== opening, saving and export routing (MainFormFiles.cpp) ====
   void RVAControlPanel1CustomFileOperation(TBasicAction* Sender, TCustomViroZereEdit* Edit,
                                            const UnicodeString& FileName, TRVAFileOperation Operation,
-                                           TrvFileSaveFilter& SaveFormat, int& CustomFilterIndex, bool& Success);
+                                           TrvFileSaveFilter& SaveFormat, int& CustomFilterIndex,
+                                           TRVAFileOutcome& Outcome);
   int FindImportConverterIndex(const UnicodeString& Mask);
   int FindExportConverterIndex(const UnicodeString& Mask);
   void rvcConverting(TObject* Sender, int Percent);
@@ -267,9 +268,6 @@ class TMainForm : public TMainWindowForm {
   // EndReading (the editor's own progress is not shown meanwhile).
   void BeginReading(const UnicodeString& FileName);
   void EndReading();
-  // Why the last custom file operation failed (empty when it did not, or the loader said
-  // nothing more).
-  const UnicodeString& LastFileError() const { return FLastFileError; }
   // Why the office converter's last conversion failed, in words where the code says more than a
   // number (called off, out of time, the target not written).
   UnicodeString ConverterFailure(bool Writing) const;
@@ -500,15 +498,18 @@ class TMainForm : public TMainWindowForm {
   void InstallFileErrorDetails();
   // The parts of the custom file operation: an office document opened through the import
   // converter of Mask (the one of what it holds), and a document written through an export
-  // converter. Each answers success and leaves the reason of a failure in FLastFileError.
-  bool OpenThroughConverter(TCustomViroZereEdit* Edit, const UnicodeString& FileName, const UnicodeString& Mask,
-                            TrvFileSaveFilter& SaveFormat, int& CustomFilterIndex);
-  // Adds a text file read for Edit, a large one in pieces (AddTextInPieces); tells whether it was
-  // large (FLargeTextAdded: its layout is followed next) and whether the person stopped it.
-  bool AddTextFileInPieces(TCustomViroZereEdit* Edit, const UnicodeString& FileName, TRVATextFile& File);
+  // converter. Each answers its outcome: done, called off by the person (opening), or failed
+  // with its reason.
+  TRVAFileOutcome OpenThroughConverter(TCustomViroZereEdit* Edit, const UnicodeString& FileName,
+                                       const UnicodeString& Mask, TrvFileSaveFilter& SaveFormat,
+                                       int& CustomFilterIndex);
+  // Adds a text file read for Edit, a large one in pieces (AddTextInPieces): done (in pieces when
+  // large: its layout is followed next), failed, or cancelled when the person stopped it.
+  TRVAFileOutcome AddTextFileInPieces(TCustomViroZereEdit* Edit, const UnicodeString& FileName, TRVATextFile& File);
   // Inserts a text file read for Edit by Insert File, a large one in pieces (InsertTextInPieces).
-  bool InsertTextFileInPieces(TCustomViroZereEdit* Edit, const UnicodeString& FileName, TRVATextFile& File);
-  bool WriteThroughConverter(TCustomViroZereEdit* Edit, const UnicodeString& FileName, int CustomFilterIndex);
+  TRVAFileOutcome InsertTextFileInPieces(TCustomViroZereEdit* Edit, const UnicodeString& FileName, TRVATextFile& File);
+  TRVAFileOutcome WriteThroughConverter(TCustomViroZereEdit* Edit, const UnicodeString& FileName,
+                                        int CustomFilterIndex);
   // Takes away the tabs made since the strip held Tabs (the last ones) with their editors, and
   // shows the tab Shown again; nothing when none was made.
   void DropTabsSince(int Tabs, int Shown);
@@ -541,11 +542,8 @@ class TMainForm : public TMainWindowForm {
   // k at k - 1); the converters whose format a built-in entry writes follow
   // the listed ones, reached only by documents they opened.
   std::vector<int> FSaveFilterConverters;
-  UnicodeString FLastFileError;
-  // A text file is being read in pieces (the start's timers wait); the person stopped the last
-  // conversion (the open says no error).
+  // A text file is being read in pieces (the start's timers wait).
   bool FReadingText = false;
-  bool FReadingStopped = false;
   // Asked for while a conversion ran, done once it has ended (WM_MAIN_CONVERSIONENDED): the
   // window closes; or, in the order asked for, the files handed over or chosen open, a file is
   // inserted, a document saved or exported.
@@ -556,6 +554,4 @@ class TMainForm : public TMainWindowForm {
   // Whether the command, asked for during a conversion, waits for its end: Save As, Export, and
   // Save of a document written through a converter or not saved yet.
   bool WaitsForConversion(TBasicAction* Action, TObject* Target) const;
-  // The last custom file operation added a large text file in pieces.
-  bool FLargeTextAdded = false;
 };

@@ -291,21 +291,19 @@ UnicodeString TMainForm::ConverterFailure(bool Writing) const {
                    {code});
 }
 
-bool TMainForm::OpenThroughConverter(TCustomViroZereEdit* Edit, const UnicodeString& FileName,
-                                     const UnicodeString& Mask, TrvFileSaveFilter& SaveFormat, int& CustomFilterIndex) {
+TRVAFileOutcome TMainForm::OpenThroughConverter(TCustomViroZereEdit* Edit, const UnicodeString& FileName,
+                                                const UnicodeString& Mask, TrvFileSaveFilter& SaveFormat,
+                                                int& CustomFilterIndex) {
   const int import = FindImportConverterIndex(Mask);
-  if (import >= rvc->ImportConverters()->Count()) {
-    FLastFileError = RVAFormat(GetRVAProgramMessage(rvpm_file_NoReader, RVAControlPanel1), {Mask});
-    return false;
-  }
+  if (import >= rvc->ImportConverters()->Count())
+    return {TRVAFileOutcome::Failed, RVAFormat(GetRVAProgramMessage(rvpm_file_NoReader, RVAControlPanel1), {Mask})};
   ProgressStart();
   const bool ok = rvc->ImportRV(FileName, Edit, import);
   ProgressEnd();
   if (!ok) {
     // Stopped by the person: no error to tell.
-    if (rvc->ErrorCode() == ConverterCancelled) FReadingStopped = true;
-    FLastFileError = ConverterFailure(/*Writing=*/false);
-    return false;
+    if (rvc->ErrorCode() == ConverterCancelled) return {TRVAFileOutcome::Cancelled};
+    return {TRVAFileOutcome::Failed, ConverterFailure(/*Writing=*/false)};
   }
   CustomFilterIndex = 0;
   // A format Save As writes itself (DOCX) is saved back by the program's own writer.
@@ -313,7 +311,7 @@ bool TMainForm::OpenThroughConverter(TCustomViroZereEdit* Edit, const UnicodeStr
     if (rvActionSaveAs1->Filter.Contains(static_cast<TrvFileSaveFilter>(e.Format)) &&
         MasksHold(DialogEntryMasks(e), Mask)) {
       SaveFormat = static_cast<TrvFileSaveFilter>(e.Format);
-      return true;
+      return {TRVAFileOutcome::Done};
     }
   // Saved back through the export converter of the same format (its 1-based pair in the save
   // filters' list), or nowhere.
@@ -321,25 +319,28 @@ bool TMainForm::OpenThroughConverter(TCustomViroZereEdit* Edit, const UnicodeStr
   SaveFormat = ffeCustom;
   for (std::size_t k = 0; exportIndex >= 0 && k < FSaveFilterConverters.size(); ++k)
     if (FSaveFilterConverters[k] == exportIndex) CustomFilterIndex = static_cast<int>(k) + 1;
-  return true;
+  return {TRVAFileOutcome::Done};
 }
 
-bool TMainForm::AddTextFileInPieces(TCustomViroZereEdit* Edit, const UnicodeString& FileName, TRVATextFile& File) {
+TRVAFileOutcome TMainForm::AddTextFileInPieces(TCustomViroZereEdit* Edit, const UnicodeString& FileName,
+                                               TRVATextFile& File) {
   // A large file is added in pieces with the progress shown.
-  const bool large = File.Bytes.size() >= LargeTextBytes;
+  bool inPieces = false, stopped = false;
   const bool ok = AddTextFile(
       Edit, File,
       [&](TRVATextDecoder& Text, int StyleNo, int ParaNo) {
-        return AddTextInPieces(Edit, Text, StyleNo, ParaNo, FileName);
+        inPieces = true;
+        stopped = !AddTextInPieces(Edit, Text, StyleNo, ParaNo, FileName);
+        return !stopped;
       },
       LargeTextBytes);
   // Stopped by the person: no error to tell.
-  if (large && !ok) File.Outcome = TRVATextFile::Stopped;
-  FLargeTextAdded = large && ok;
-  return ok;
+  if (stopped) return {TRVAFileOutcome::Cancelled};
+  return {ok ? TRVAFileOutcome::Done : TRVAFileOutcome::Failed, {}, ok && inPieces};
 }
 
-bool TMainForm::InsertTextFileInPieces(TCustomViroZereEdit* Edit, const UnicodeString& FileName, TRVATextFile& File) {
+TRVAFileOutcome TMainForm::InsertTextFileInPieces(TCustomViroZereEdit* Edit, const UnicodeString& FileName,
+                                                  TRVATextFile& File) {
   TRVATextFile::TOutcome outcome = TRVATextFile::Ready;
   const bool ok = InsertTextFile(
       Edit, File,
@@ -349,8 +350,8 @@ bool TMainForm::InsertTextFileInPieces(TCustomViroZereEdit* Edit, const UnicodeS
       },
       LargeTextBytes);
   // Stopped by the person: the command tells no error.
-  if (outcome == TRVATextFile::Stopped) File.Outcome = TRVATextFile::Stopped;
-  return ok;
+  if (outcome == TRVATextFile::Stopped) return {TRVAFileOutcome::Cancelled};
+  return {ok ? TRVAFileOutcome::Done : TRVAFileOutcome::Failed};
 }
 
 bool TMainForm::WritePdf(TRVAFileJob& Job) {
@@ -366,42 +367,41 @@ bool TMainForm::WritePdf(TRVAFileJob& Job) {
   return written;
 }
 
-bool TMainForm::WriteThroughConverter(TCustomViroZereEdit* Edit, const UnicodeString& FileName, int CustomFilterIndex) {
+TRVAFileOutcome TMainForm::WriteThroughConverter(TCustomViroZereEdit* Edit, const UnicodeString& FileName,
+                                                 int CustomFilterIndex) {
   // The chosen (or recorded) pair of the save filters names the converter.
   const int pair = CustomFilterIndex;
   const int index = pair >= 1 && pair <= static_cast<int>(FSaveFilterConverters.size())
                         ? FSaveFilterConverters[static_cast<std::size_t>(pair - 1)]
                         : -1;
-  if (index < 0 || index >= rvc->ExportConverters()->Count()) {
-    FLastFileError = RVAFormat(GetRVAProgramMessage(rvpm_file_NoWriter, RVAControlPanel1), {ExtensionMask(FileName)});
-    return false;
-  }
+  if (index < 0 || index >= rvc->ExportConverters()->Count())
+    return {TRVAFileOutcome::Failed,
+            RVAFormat(GetRVAProgramMessage(rvpm_file_NoWriter, RVAControlPanel1), {ExtensionMask(FileName)})};
   ProgressStart();
   const bool ok = rvc->ExportRV(FileName, Edit, index);
   ProgressEnd();
-  if (!ok) FLastFileError = ConverterFailure(/*Writing=*/true);
-  return ok;
+  // A conversion called off while it writes is told too: the file was not written.
+  if (!ok) return {TRVAFileOutcome::Failed, ConverterFailure(/*Writing=*/true)};
+  return {TRVAFileOutcome::Done};
 }
 
 void TMainForm::RVAControlPanel1CustomFileOperation(TBasicAction*, TCustomViroZereEdit* Edit,
                                                     const UnicodeString& FileName, TRVAFileOperation Operation,
                                                     TrvFileSaveFilter& SaveFormat, int& CustomFilterIndex,
-                                                    bool& Success) {
-  FLastFileError.clear();
+                                                    TRVAFileOutcome& Outcome) {
   if (Operation == rvafoInsert) return;
   if (Operation != rvafoOpen) {
-    Success = WriteThroughConverter(Edit, FileName, CustomFilterIndex);
+    Outcome = WriteThroughConverter(Edit, FileName, CustomFilterIndex);
     return;
   }
   // An office document, read through the import converter of what it holds.
   std::string head;
   const int type = DetectFileType(FileName, &head);
   if (type == dftNone || type == dftNotRegular) {
-    FLastFileError =
-        GetRVAProgramMessage(type == dftNone ? rvpm_file_Unreadable : rvpm_file_NotRegular, RVAControlPanel1);
-    Success = false;
+    Outcome = {TRVAFileOutcome::Failed,
+               GetRVAProgramMessage(type == dftNone ? rvpm_file_Unreadable : rvpm_file_NotRegular, RVAControlPanel1)};
     return;
   }
-  Success =
+  Outcome =
       OpenThroughConverter(Edit, FileName, ConverterMaskOfContent(type, head, FileName), SaveFormat, CustomFilterIndex);
 }

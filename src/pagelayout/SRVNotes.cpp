@@ -11,6 +11,7 @@
 #include "engine/layout/RVFormattedData.h"
 #include "engine/tables/RVTable.h"
 #include "engine/tables/RVTableCellData.h"
+#include "pagelayout/SRVNoteItemsLoan.h"
 #include "pagelayout/SRVPaintRects.h"
 #include "pagelayout/SRVUndo.h"
 #include "pagelayout/SclRView.h"
@@ -620,14 +621,7 @@ bool TSViroZereEdit::UpdateNoteEx2(TCustomRVItemInfo* Note, bool NoRVNoteFormat)
     e = RVNPaint;
     LoadNoteIntoEditor(RVNPaint, Note, true, false);
   }
-  struct TGiveBack {
-    TSViroZereEdit* Self;
-    TCustomViroZereEdit* E;
-    TCustomRVItemInfo* N;
-    ~TGiveBack() {
-      if (E == Self->RVNPaint) Self->GiveBackNoteItems(E, N);
-    }
-  } giveBack{this, e, Note};
+  const TSRVNoteItemsLoan lent{this, e, Note};
   const int content = e->GetDocumentHeight();
   const bool fixed = IsSide(Note) && static_cast<TRVSidenoteItemInfo*>(Note)->BoxProperties.HeightType != rvbhtAuto;
   SetNoteHeight(Note, fixed ? GetNoteFixedHeight(Note) : content, content);
@@ -888,11 +882,7 @@ void TSViroZereEdit::PaintNoteAt(TCustomRVItemInfo* Note, TCanvas* ACanvas, int 
     return;
   }
   LoadNoteIntoEditor(RVNPaint, Note, /*Drain=*/true, /*CanUseStoredFormatting=*/true);
-  struct TGiveBack {
-    TSViroZereEdit* S;
-    TCustomRVItemInfo* N;
-    ~TGiveBack() { S->GiveBackNoteItems(S->RVNPaint, N); }
-  } giveBack{this, Note};
+  const TSRVNoteItemsLoan lent{this, RVNPaint, Note};
   PaintNoteBody(RVNPaint, ACanvas, X, Y, ForMetafile, UseWordPainters, Printing, FromY, ToY);
 }
 

@@ -12,6 +12,7 @@
 #include "engine/tables/RVTable.h"
 #include "engine/tables/RVTableCellData.h"
 #include "pagelayout/SRVHeadingRows.h"
+#include "pagelayout/SRVNoteItemsLoan.h"
 #include "pagelayout/SRVSubDocuments.h"
 #include "pagelayout/SclRView.h"
 
@@ -222,14 +223,7 @@ void TSViroZereEdit::DrawSideNote(TRVSidenoteItemInfo* N, const TSideNotePass& P
 
   TCustomViroZereEdit* E = open ? FRVNote : RVNPaint;
   if (!open) LoadNoteIntoEditor(RVNPaint, N, /*Drain=*/true, /*CanUseStoredFormatting=*/true);
-  struct TGiveBack {
-    TSViroZereEdit* S;
-    TCustomViroZereEdit* E;
-    TCustomRVItemInfo* N;
-    ~TGiveBack() {
-      if (E == S->RVNPaint) S->GiveBackNoteItems(E, N);
-    }
-  } giveBack{this, E, N};
+  const TSRVNoteItemsLoan lent{this, E, N};
 
   // A box of a repeated heading row goes down with the row, unless it keeps its place on the page.
   const int rowOffY = srvsidenotepaint_detail::GoesWithRow(N->BoxPosition) ? P.HeaderOffY : 0;

@@ -96,7 +96,6 @@ class TMainFormProbe {
   TAVRELO_PROBE_STEP(cmbFontSizeClick)
   TAVRELO_PROBE_STEP(cmbZoomChange)
   TAVRELO_PROBE_STEP(srvtwSearchClickButton)
-  TAVRELO_PROBE_STEP(LastFileError)
 #undef TAVRELO_PROBE_PART
 #undef TAVRELO_PROBE_STEP
 

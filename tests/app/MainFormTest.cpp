@@ -1163,7 +1163,7 @@ TEST_P(MemoryRunningOutBeforeAFileIsRead, IsSaidAndLeavesTheTabsAsTheyWere) {
     for (auto* loading : {&Probe(Form).rvActionOpen1()->OnLoading, &Form->Command<TrvActionInsertFile>()->OnLoading})
       *loading = [&counted, kept = *loading](TObject* Sender, TCustomViroZereEdit* Editor, const UnicodeString& Name) {
         if (counted) counted->Stop();
-        kept(Sender, Editor, Name);
+        if (kept) kept(Sender, Editor, Name);
       };
   };
   // The file went in whole, as with all the memory it asks for.
@@ -3272,6 +3272,55 @@ TEST_F(MainFormFixture, TheConvertersFailuresAreToldInWords) {
   Probe(Form).rvc()->SetErrorCode(-3);
   EXPECT_NE(Probe(Form).ConverterFailure(/*Writing=*/false).find(u"-3"), UnicodeString::npos);
   Probe(Form).rvc()->SetErrorCode(0);
+}
+
+// The window's custom file operation answers what came of it: done, or failed with the reason in
+// words (a file it cannot read, no converter for the format, the converter's own failure, no
+// converter to write with).
+TEST_F(MainFormFixture, TheCustomOperationAnswersItsOutcomeWithTheReason) {
+  const fs::path dir = Fresh("custom_outcome");
+  fs::create_directories(dir / "user/tavrelopad");
+  const std::string converters = std::string(TAVRELO_TEST_CONVERTERS) + "/test_converter_";
+  std::ofstream(dir / "user/tavrelopad/text-converters.ini")
+      << "[Import\\PlainDoc]\nName=Plain DOC\nPath=" << converters << "normal.so\nExtensions=doc\n"
+      << "[Import\\Broken]\nName=Broken\nPath=" << converters << "own_error.so\nExtensions=wpd\n"
+      << "[Export\\PlainDoc]\nName=Plain DOC\nPath=" << converters << "normal.so\nExtensions=doc\n";
+  {
+    const TScopedEnv home("XDG_CONFIG_HOME", (dir / "user").c_str()), dirs("XDG_CONFIG_DIRS", (dir / "none").c_str());
+    Form.reset();
+    Form = std::make_unique<TMainForm>(nullptr);
+    Form->HandleNeeded();
+  }
+  for (const char* name : {"report.doc", "report.wpd", "report.xyz"}) Write(dir / name, "Converted text\n");
+  TCustomViroZereEdit* edit = Form->ActiveInnerEditor();
+  TRVAControlPanel* panel = Form->ControlPanel();
+  const struct {
+    const char* File;
+    TRVAFileOperation Operation;
+    TRVAFileOutcome::TKind Kind;
+    UnicodeString Reason;
+  } cases[] = {
+      {"report.doc", rvafoOpen, TRVAFileOutcome::Done, u""},
+      {"gone.doc", rvafoOpen, TRVAFileOutcome::Failed, GetRVAProgramMessage(rvpm_file_Unreadable, panel)},
+      {"report.xyz", rvafoOpen, TRVAFileOutcome::Failed,
+       RVAFormat(GetRVAProgramMessage(rvpm_file_NoReader, panel), {UnicodeString(u"*.xyz")})},
+      {"report.wpd", rvafoOpen, TRVAFileOutcome::Failed,
+       RVAFormat(GetRVAProgramMessage(rvpm_file_ReaderFailed, panel), {-5})},
+      {"written.doc", rvafoSave, TRVAFileOutcome::Failed,
+       RVAFormat(GetRVAProgramMessage(rvpm_file_NoWriter, panel), {UnicodeString(u"*.doc")})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.File);
+    TrvFileSaveFilter format = ffeRVF;
+    int pair = 99;  // names no converter of the save filters
+    TRVAFileOutcome outcome;
+    Probe(Form).RVAControlPanel1CustomFileOperation(nullptr, edit, U(dir / c.File), c.Operation, format, pair, outcome);
+    EXPECT_EQ(outcome.Kind, c.Kind);
+    EXPECT_EQ(UnicodeToUtf8(outcome.Reason), UnicodeToUtf8(c.Reason));
+    if (c.Kind == TRVAFileOutcome::Done) {
+      EXPECT_NE(DocText(edit).find("Converted text"), std::string::npos);
+    }
+  }
 }
 
 // The office suite's converter, when the suite is installed: a DOCX written by our own writer

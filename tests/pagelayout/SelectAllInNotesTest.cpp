@@ -13,14 +13,9 @@
 #include "engine/tables/RVTableCellEditor.h"
 #include "pagelayout/SRVSubDocuments.h"
 #include "platform/ui/Clipbrd.h"
+#include "support/ItemsText.h"
 
 namespace {
-
-std::u16string TextOf(TCustomRVData* D) {
-  std::u16string r;
-  for (int i = 0; i < D->ItemCount(); ++i) r += D->GetItemTextW(i);
-  return r;
-}
 
 // A note of class T whose text opens with its number when Numbered (as the Insert commands make
 // it), then the note's text.

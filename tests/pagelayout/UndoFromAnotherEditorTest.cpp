@@ -13,16 +13,11 @@
 #include "engine/tables/RVTableCellData.h"
 #include "pagelayout/SRVSubDocuments.h"
 #include "pagelayout/SRVUndo.h"
+#include "support/ItemsText.h"
 
 namespace {
 
 void CtrlZ(TWinControl* E, bool Shift) { PressWithCtrl(E, 'Z', Shift); }
-
-std::u16string TextOf(TCustomRVData* D) {
-  std::u16string r;
-  for (int i = 0; i < D->ItemCount(); ++i) r += D->GetItemTextW(i);
-  return r;
-}
 
 void TypeAtEnd(TCustomViroZereEdit* E, const std::u16string& Text) {
   const int last = E->GetItemCount() - 1;

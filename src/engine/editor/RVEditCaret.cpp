@@ -20,6 +20,57 @@ namespace {
 // No stop chosen yet while a line is measured.
 constexpr int NoCaretStop = 100000;
 
+// The stops of the caret line as they are measured, and the one the caret stands at.
+struct TCaretStops {
+  TRVCharPosCollection& Ends;
+  int& Chosen;
+  void Add(int X, int DrawItemNo, int Offset, bool IsCaret) {
+    TRVCharPos* p = Ends.AddPos();
+    p->X = X;
+    p->DrawItemNo = DrawItemNo;
+    p->Offset = Offset;
+    if (IsCaret) Chosen = Ends.Count() - 1;
+  }
+};
+
+// Where the caret's draw item stands in the line, and its offset there (DLOffs: before the first
+// character below 0).
+struct TCaretPlace {
+  bool Here, Next;  // the caret is in this draw item, in the next one
+  int DLOffs;
+};
+
+// The stops of Len characters of a draw item of text, the first at Left, the others at Pos (the
+// places painting gives the characters): one before each character (the first only when the item
+// starts the line) and one after the last. A whole character (a surrogate pair, a combining
+// sequence) is stepped over at once.
+void AddTextStops(TCaretStops& Stops, const std::vector<int>& Pos, int Left, const WideChar* Text, int Len,
+                  int DrawItemNo, bool StartsLine, TCaretPlace Caret) {
+  const int target = Caret.DLOffs + 1;  // the caret's boundary in this draw item
+  for (int b = 0;;) {
+    const int next = b < Len ? std::min(static_cast<int>(NextCharPtr(Text + b) - Text), Len) : Len + 1;
+    bool chosen =
+        Caret.Here && ((b == 0 && Caret.DLOffs < 0) || (b <= target && target < next) || (b == Len && target > Len));
+    if (b == Len && Caret.Next && Caret.DLOffs < 0) chosen = true;
+    if (b > 0 || StartsLine) Stops.Add(Left + Pos[static_cast<std::size_t>(b)], DrawItemNo, b + 1, chosen);
+    if (b >= Len) break;
+    b = std::max(next, b + 1);
+  }
+}
+
+// No stop was chosen: a position inside the first character of a draw item that shares its start
+// with the one before takes the stop before that character, which the previous draw item holds.
+void ChooseStopBefore(TCaretStops& Stops, int CaretDrawItemNo) {
+  if (Stops.Chosen != NoCaretStop || Stops.Ends.Count() == 0) return;
+  for (int k = Stops.Ends.Count() - 1; k >= 0; --k)
+    if (Stops.Ends.GetItem(k)->DrawItemNo < CaretDrawItemNo ||
+        (Stops.Ends.GetItem(k)->DrawItemNo == CaretDrawItemNo && k == 0)) {
+      Stops.Chosen = k;
+      return;
+    }
+  Stops.Chosen = 0;
+}
+
 }  // namespace
 
 TRVCharPosCollection::~TRVCharPosCollection() { TRVList::Clear(); }
@@ -63,28 +114,23 @@ void TRVEditRVData::OnChangeCaretLine(int DLOffs) {
   if (std::shared_ptr<IRVScaleViroZereInterface> sv = GetScaleViroZereInterface())
     sv->DoBeforeCaretPositioning(this, first, last);
   TRVStyle* st = GetRVStyle();
-  auto addStop = [this](int X, int DrawItemNo, int Offset, bool Chosen) {
-    TRVCharPos* p = CharEnds.AddPos();
-    p->X = X;
-    p->DrawItemNo = DrawItemNo;
-    p->Offset = Offset;
-    if (Chosen) CaretOffs = CharEnds.Count() - 1;
-  };
+  TCaretStops stops{CharEnds, CaretOffs};
   std::vector<int> pos;
   for (int i = first; i <= last; ++i) {
     TRVDrawLineInfo* d = D[i];
     if (d->ItemNo < 0 || d->ItemNo >= ItemCount()) continue;
     TCustomRVItemInfo* item = GetItem(d->ItemNo);
-    const bool isFirst = i == first, caretHere = i == CaretDrawItemNo, caretNext = i + 1 == CaretDrawItemNo;
+    const bool isFirst = i == first;
+    const TCaretPlace caret{i == CaretDrawItemNo, i + 1 == CaretDrawItemNo, DLOffs};
     const bool rtl = GetItemBiDiMode(d->ItemNo) == rvbdRightToLeft;
     bool wideEmpty = false;
     if (item->StyleNo >= 0 && d->TextLength == 0 && item->ItemText.empty() && st)
       wideEmpty = st->TextStyles()->Items(GetActualStyle(item))->EmptyWidth > 0;
     if (item->StyleNo < 0 || wideEmpty) {
       if (isFirst)
-        addStop(rtl ? d->Left + d->Width : d->Left, i, item->StyleNo < 0 ? 0 : 1, caretHere && DLOffs < 0);
-      addStop(rtl ? d->Left : d->Left + d->Width, i, GetOffsAfterDrawItem(i),
-              (caretNext && DLOffs < 0) || (caretHere && DLOffs >= (wideEmpty ? 0 : -1)));
+        stops.Add(rtl ? d->Left + d->Width : d->Left, i, item->StyleNo < 0 ? 0 : 1, caret.Here && DLOffs < 0);
+      stops.Add(rtl ? d->Left : d->Left + d->Width, i, GetOffsAfterDrawItem(i),
+                (caret.Next && DLOffs < 0) || (caret.Here && DLOffs >= (wideEmpty ? 0 : -1)));
       continue;
     }
     // A draw item made for the text before an edit whose formatting is still to come is read no
@@ -92,38 +138,15 @@ void TRVEditRVData::OnChangeCaretLine(int DLOffs) {
     const int len =
         d->Offs < 1 ? 0 : std::min(d->TextLength, std::max(0, static_cast<int>(item->ItemText.size()) - (d->Offs - 1)));
     if (len <= 0) {
-      addStop(d->Left, i, GetOffsAfterDrawItem(i), (caretNext && DLOffs < 0) || (caretHere && DLOffs >= -1));
+      stops.Add(d->Left, i, GetOffsAfterDrawItem(i), (caret.Next && DLOffs < 0) || (caret.Here && DLOffs >= -1));
       continue;
     }
     // The same positions painting places the characters at: bidi order, justification spacing.
     GetDrawItemCaretPositions(i, pos);
-    const int left = d->Left + d->GetSpaceAtLeft();
-    const int target = DLOffs + 1;  // the caret's boundary in this draw item
-    const WideChar* text = item->ItemText.data() + d->Offs - 1;
-    int b = 0;
-    while (true) {
-      // The next boundary steps over a whole character (a surrogate pair, a combining sequence).
-      const int next = b < len ? std::min(static_cast<int>(NextCharPtr(text + b) - text), len) : len + 1;
-      bool chosen = false;
-      if (caretHere && ((b == 0 && DLOffs < 0) || (b <= target && target < next) || (b == len && target > len)))
-        chosen = true;
-      if (b == len && caretNext && DLOffs < 0) chosen = true;
-      if (b > 0 || isFirst) addStop(left + pos[static_cast<std::size_t>(b)], i, b + 1, chosen);
-      if (b >= len) break;
-      b = std::max(next, b + 1);
-    }
+    AddTextStops(stops, pos, d->Left + d->GetSpaceAtLeft(), item->ItemText.data() + d->Offs - 1, len, i, isFirst,
+                 caret);
   }
-  if (CaretOffs == NoCaretStop && CharEnds.Count() > 0) {
-    // A position inside the first character of a draw item that shares its start with the one
-    // before: the stop before that character, which the previous draw item holds.
-    for (int k = CharEnds.Count() - 1; k >= 0; --k)
-      if (CharEnds.GetItem(k)->DrawItemNo < CaretDrawItemNo ||
-          (CharEnds.GetItem(k)->DrawItemNo == CaretDrawItemNo && k == 0)) {
-        CaretOffs = k;
-        break;
-      }
-    if (CaretOffs == NoCaretStop) CaretOffs = 0;
-  }
+  ChooseStopBefore(stops, CaretDrawItemNo);
 }
 
 void TRVEditRVData::ChangeCaret(TRVCaretChangeOptions Options) {

@@ -20,25 +20,25 @@ void RVRethrowUnlessDataError() {
 
 namespace {
 
-thread_local TRVReadRefusal LastRefusal = TRVReadRefusal::None;
-thread_local int Placing = 0;  // TRVPlacingWhatWasRead alive
+thread_local TRVReadWatch* Watch = nullptr;  // the innermost TRVReadWatch alive
+thread_local int Placing = 0;                // TRVPlacingWhatWasRead alive
 
 }  // namespace
+
+TRVReadWatch::TRVReadWatch() : FOuter(Watch) { Watch = this; }
+TRVReadWatch::~TRVReadWatch() { Watch = FOuter; }
 
 TRVPlacingWhatWasRead::TRVPlacingWhatWasRead() { ++Placing; }
 TRVPlacingWhatWasRead::~TRVPlacingWhatWasRead() { --Placing; }
 
 void RVNoteOutOfMemory() {
-  if (Placing > 0 || LastRefusal == TRVReadRefusal::OutOfMemoryPlacing)
-    LastRefusal = TRVReadRefusal::OutOfMemoryPlacing;
+  if (!Watch) return;
+  if (Placing > 0 || Watch->FRefusal == TRVReadRefusal::OutOfMemoryPlacing)
+    Watch->FRefusal = TRVReadRefusal::OutOfMemoryPlacing;
   else
-    LastRefusal = TRVReadRefusal::OutOfMemory;
+    Watch->FRefusal = TRVReadRefusal::OutOfMemory;
 }
 
-void RVNoteReadRefusal(TRVReadRefusal Reason) { LastRefusal = Reason; }
-
-TRVReadRefusal RVTakeReadRefusal() {
-  const TRVReadRefusal r = LastRefusal;
-  LastRefusal = TRVReadRefusal::None;
-  return r;
+void RVNoteReadRefusal(TRVReadRefusal Reason) {
+  if (Watch) Watch->FRefusal = Reason;
 }

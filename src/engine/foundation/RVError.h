@@ -14,16 +14,33 @@ TAVRELO_EXCEPTION(EViroZereError, Exception)
 // index error, a broken assertion) and is raised again, so that tests and fuzzing see it.
 void RVRethrowUnlessDataError();
 
-// Why the last read on this thread was refused, when it was for a reason the person is told in
-// words (a damaged file is told as damaged without one): documents nested deeper than the
-// program lays out, the memory running out while the file was read (RVRethrowUnlessDataError
-// notes that itself), or while what was read was placed in the document (RVPlaceWhatWasRead).
+// Why a read was refused, when it was for a reason the person is told in words (a damaged file is
+// told as damaged without one): documents nested deeper than the program lays out, the memory
+// running out while the file was read (RVRethrowUnlessDataError notes that itself), or while what
+// was read was placed in the document (RVPlaceWhatWasRead).
 enum class TRVReadRefusal { None, TooDeep, OutOfMemory, OutOfMemoryPlacing };
 
-// A reader notes the reason as it refuses; the caller that tells the person takes it (and so
-// clears it) before and after a read.
+// Watches the reads made on this thread while it lives: the caller that tells the person why a
+// read was refused holds one around the read and asks it afterwards. A refusal is noted to the
+// innermost watch; with none, nobody asked and nothing is kept.
+class TRVReadWatch {
+ public:
+  TRVReadWatch();
+  ~TRVReadWatch();
+  TRVReadWatch(const TRVReadWatch&) = delete;
+  TRVReadWatch& operator=(const TRVReadWatch&) = delete;
+  // The last refusal noted since the watch began (None: none).
+  TRVReadRefusal Refusal() const { return FRefusal; }
+
+ private:
+  friend void RVNoteReadRefusal(TRVReadRefusal Reason);
+  friend void RVNoteOutOfMemory();
+  TRVReadRefusal FRefusal = TRVReadRefusal::None;
+  TRVReadWatch* FOuter;
+};
+
+// A reader notes the reason as it refuses, to the watch of the read.
 void RVNoteReadRefusal(TRVReadRefusal Reason);
-TRVReadRefusal RVTakeReadRefusal();
 
 // Notes the memory running out: the placing's inside RVPlaceWhatWasRead, else the read's; a
 // placing's noted already stays (the callers the failure passes on through note it again).

@@ -199,28 +199,28 @@ TRect TRVAControlPanel::GetActionControlCoords(TBasicAction* Sender) {
   return R;
 }
 
-bool TRVAControlPanel::DoOnCustomFileOperation(TBasicAction* Sender, TCustomViroZereEdit* Edit,
-                                               const UnicodeString& FileName, TRVAFileOperation Operation,
-                                               TrvFileSaveFilter& SaveFormat, int& CustomFilterIndex) {
-  if (!OnCustomFileOperation) return false;
+TRVAFileOutcome TRVAControlPanel::DoOnCustomFileOperation(TBasicAction* Sender, TCustomViroZereEdit* Edit,
+                                                          const UnicodeString& FileName, TRVAFileOperation Operation,
+                                                          TrvFileSaveFilter& SaveFormat, int& CustomFilterIndex) {
+  TRVAFileOutcome Outcome;
+  if (!OnCustomFileOperation) return Outcome;
   TrvFileSaveFilter Format = SaveFormat;
   int Index = CustomFilterIndex;
-  bool Success = false;
   // The handler's failure to read or write (its input or output, the data) is a failed open or
   // save, which the action reports; a fault of the program (an index error) goes on to the caller.
   try {
-    OnCustomFileOperation(Sender, Edit, FileName, Operation, Format, Index, Success);
+    OnCustomFileOperation(Sender, Edit, FileName, Operation, Format, Index, Outcome);
   } catch (const EInOutError&) {
-    return false;
+    return {};
   } catch (...) {
     RVRethrowUnlessDataError();
-    return false;
+    return {};
   }
-  if (Success && Operation == rvafoOpen) {
+  if (Outcome.Kind == TRVAFileOutcome::Done && Operation == rvafoOpen) {
     SaveFormat = Format;
     CustomFilterIndex = Index;
   }
-  return Success;
+  return Outcome;
 }
 
 // ---- picture import -------------------------------------------------------------------------------

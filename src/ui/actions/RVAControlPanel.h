@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
 
 #include "engine/document/RVDocParams.h"
 #include "engine/foundation/RVFuncs.h"
@@ -41,6 +42,19 @@ struct TRVAFileError {
   UnicodeString FileName;
   UnicodeString Reason;
   bool Saving = false;
+};
+// What a file operation came to: done, called off by the person (nothing to tell), or failed, with
+// why in words when the one that failed knows (empty: it does not). A read done tells whether a
+// text file went in in pieces (its layout is still to follow).
+struct TRVAFileOutcome {
+  enum TKind { Failed, Done, Cancelled };
+  TRVAFileOutcome() = default;
+  TRVAFileOutcome(TKind AKind, UnicodeString AReason = {}, bool ATextInPieces = false)
+      : Kind(AKind), Reason(std::move(AReason)), TextInPieces(ATextInPieces) {}
+  TKind Kind = Failed;
+  UnicodeString Reason;
+  bool TextInPieces = false;
+  explicit operator bool() const { return Kind == Done; }
 };
 enum TRVASearchScope { rvssFromCursor, rvssAskUser, rvssGlobal };
 enum TRVAUserInterface { rvauiFull, rvauiHTML, rvauiRTF, rvauiText };
@@ -186,7 +200,8 @@ class TRVAControlPanel : public TComponent, public TRVALanguageHolder {
   std::function<void(TBasicAction*Sender, TCustomViroZereEdit*Edit)> OnMarginsChanged, OnViewChanged,
       OnBackgroundChange;
   std::function<void(TBasicAction* Sender, TCustomViroZereEdit* Edit, const UnicodeString& FileName,
-                     TRVAFileOperation Operation, TrvFileSaveFilter& SaveFormat, int& CustomFilterIndex, bool& Success)>
+                     TRVAFileOperation Operation, TrvFileSaveFilter& SaveFormat, int& CustomFilterIndex,
+                     TRVAFileOutcome& Outcome)>
       OnCustomFileOperation;
   // Tells a file a command could not read or write in place of the commands' own box (the
   // program's window names the file and the reason).
@@ -208,11 +223,13 @@ class TRVAControlPanel : public TComponent, public TRVALanguageHolder {
   void DoOnDownload(TBasicAction* Sender, const UnicodeString& Source);
   // The rectangle of the control that invoked Sender; empty unless the handler fills it.
   TRect GetActionControlCoords(TBasicAction* Sender);
-  // Success of the application's file operation. The handler works on copies; only a successful
-  // open writes the format and filter index back. A handler that raises an input or output error
-  // or an error of the data counts as a failure; any other exception reaches the caller.
-  bool DoOnCustomFileOperation(TBasicAction* Sender, TCustomViroZereEdit* Edit, const UnicodeString& FileName,
-                               TRVAFileOperation Operation, TrvFileSaveFilter& SaveFormat, int& CustomFilterIndex);
+  // The outcome of the application's file operation (failed without a handler). The handler works
+  // on copies; only a successful open writes the format and filter index back. A handler that
+  // raises an input or output error or an error of the data has failed (with no reason); any other
+  // exception reaches the caller.
+  TRVAFileOutcome DoOnCustomFileOperation(TBasicAction* Sender, TCustomViroZereEdit* Edit,
+                                          const UnicodeString& FileName, TRVAFileOperation Operation,
+                                          TrvFileSaveFilter& SaveFormat, int& CustomFilterIndex);
 
   // ---- picture import while a document is read ----
   using TImportPictureEvent = std::function<void(TObject* Sender, const TRVUnicodeString& Location, int Width,

@@ -106,12 +106,15 @@ struct TRVAFileJob {
   std::function<std::int64_t()> AvailableMemory;
   // The command's own adding or inserting of a text file (the window's: a large one in pieces,
   // with its progress shown); empty: the text routines' own.
-  std::function<bool(TCustomViroZereEdit*Editor, const UnicodeString&FileName, TRVATextFile&File)> AddText, InsertText;
+  std::function<TRVAFileOutcome(TCustomViroZereEdit*Editor, const UnicodeString&FileName, TRVATextFile&File)> AddText,
+      InsertText;
   // Answers: the format (and custom pair) a document read is saved back in, or a written one is
-  // recorded in; called off by the person (nothing to tell); why a text file was refused.
+  // recorded in; called off by the person (nothing to tell); why a file was refused or a step
+  // failed; a text file added in pieces.
   TrvFileSaveFilter SaveFormat = ffeRVF;
   bool Cancelled = false;
   UnicodeString Error;
+  bool TextInPieces = false;
 };
 
 // A step of a format: true when it succeeded.

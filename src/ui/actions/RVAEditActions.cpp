@@ -160,14 +160,14 @@ bool ClipboardHasText() { return Clipboard()->HasFormat(CF_TEXT) || Clipboard()-
 // placed: the editor then leaves the document as it was and only beeps.
 template <class F>
 void PasteTellingMemory(TrvAction* Sender, F&& Paste) {
-  RVTakeReadRefusal();
+  const TRVReadWatch read;
   bool RanOut = false;
   try {
     Paste();
   } catch (const std::bad_alloc&) {
     RanOut = true;
   }
-  const TRVReadRefusal Refusal = RVTakeReadRefusal();
+  const TRVReadRefusal Refusal = read.Refusal();
   if (!RanOut && Refusal != TRVReadRefusal::OutOfMemory && Refusal != TRVReadRefusal::OutOfMemoryPlacing) return;
   // What the paste took is given back before the box needs memory of its own.
   ReleaseFreeMemory();

@@ -730,10 +730,10 @@ bool TrvActionOpen::ChooseFile(TCustomViroZereEdit* Editor, UnicodeString& FileN
   return true;
 }
 
-bool TrvActionOpen::LoadFile(TCustomViroZereEdit* Editor, const UnicodeString& FileName, int CustomFilterIndex,
-                             TrvFileOpenFilter FileFormat, const TRVADetectedFile* Detected) {
-  FLastLoadCancelled = false;
-  FLastLoadError.clear();
+TRVAFileOutcome TrvActionOpen::LoadFile(TCustomViroZereEdit* Editor, const UnicodeString& FileName,
+                                        int CustomFilterIndex, TrvFileOpenFilter FileFormat,
+                                        const TRVADetectedFile* Detected) {
+  FLastLoad = {};
   TWaitCursor wait;
   TrvActionSave* Save = GetSaveAction();
   TRVAControlPanel* Panel = GetControlPanel();
@@ -749,7 +749,7 @@ bool TrvActionOpen::LoadFile(TCustomViroZereEdit* Editor, const UnicodeString& F
     if (IsNoDocumentFile(FileName, type)) {
       TNormalCursor normal;
       TellFileError(FileName, {}, /*Saving=*/false, Panel);
-      return false;
+      return FLastLoad;
     }
     if (const TRVADocumentFormat* held = FormatOfChosenFile(FileFormat, type);
         held && held != FormatOfOpenEntry(FileFormat))
@@ -762,16 +762,18 @@ bool TrvActionOpen::LoadFile(TCustomViroZereEdit* Editor, const UnicodeString& F
   Job.AddText = OnAddTextFile;
   Job.AvailableMemory = AvailableMemory;
   if (Format && Format->Steps.Prepare && !Format->Steps.Prepare(Job)) {
-    FLastLoadCancelled = Job.Cancelled;
-    if (Job.Cancelled) return false;
-    FLastLoadError = Job.Error;
+    if (Job.Cancelled) {
+      FLastLoad.Kind = TRVAFileOutcome::Cancelled;
+      return FLastLoad;
+    }
+    FLastLoad.Reason = Job.Error;
     TNormalCursor normal;
-    TellFileError(FileName, FLastLoadError, /*Saving=*/false, Panel);
-    return false;
+    TellFileError(FileName, FLastLoad.Reason, /*Saving=*/false, Panel);
+    return FLastLoad;
   }
   TrvActionNew* New = FindActionNew();
   ForgetDocumentAnswers(Save->GetDoc(Editor));
-  RVTakeReadRefusal();
+  const TRVReadWatch read;
   Editor->ClearAll();
   if (New)
     New->Reset(Editor);
@@ -797,8 +799,9 @@ bool TrvActionOpen::LoadFile(TCustomViroZereEdit* Editor, const UnicodeString& F
   const TrvFileSaveFilter Remembered = Job.SaveFormat;
   // A file refused for a reason said in words (nested too deep, the memory ran out) leaves
   // nothing of itself: a new document takes its place and what it held is given back.
-  if (const TRVReadRefusal refusal = RVTakeReadRefusal(); !ok && refusal != TRVReadRefusal::None) {
-    FLastLoadError = ReadRefusalText(refusal, Panel);
+  FLastLoad.Reason = Job.Error;
+  if (const TRVReadRefusal refusal = read.Refusal(); !ok && refusal != TRVReadRefusal::None) {
+    if (FLastLoad.Reason.empty()) FLastLoad.Reason = ReadRefusalText(refusal, Panel);
     Editor->ClearAll();
     if (New)
       New->Reset(Editor);
@@ -808,6 +811,7 @@ bool TrvActionOpen::LoadFile(TCustomViroZereEdit* Editor, const UnicodeString& F
   if (New && Editor->GetUseStyleTemplates()) New->ResetExtraStyleSheets(Editor, /*OnlyEmpty=*/true);
   Editor->GetRVData()->NormalizeDocument(0, /*Recursive=*/true);
   if (ok) {
+    FLastLoad = {TRVAFileOutcome::Done, {}, Job.TextInPieces};
     // A document read from a format holds what that format keeps: saving it back in the same
     // format is not asked about.
     Save->SetDocInfo(Editor, FileName, Remembered, Job.Index, TrvActionSave::TState::Read, Job.CodePage);
@@ -817,9 +821,11 @@ bool TrvActionOpen::LoadFile(TCustomViroZereEdit* Editor, const UnicodeString& F
     // A document that could not be read is no file of its own: Save must not write the partial
     // document over the unreadable file. Stopped by the person, nothing went wrong.
     Save->SetNewDocInfo(Editor);
-    FLastLoadCancelled = Job.Cancelled;
     TNormalCursor normal;
-    if (!Job.Cancelled) TellFileError(FileName, FLastLoadError, /*Saving=*/false, Panel);
+    if (Job.Cancelled)
+      FLastLoad = {TRVAFileOutcome::Cancelled};
+    else
+      TellFileError(FileName, FLastLoad.Reason, /*Saving=*/false, Panel);
   }
   Editor->SetModified(/*Value=*/false);
   for (TCustomViroZereEdit* e : ExtraDocumentEditors(Editor)) {
@@ -833,7 +839,7 @@ bool TrvActionOpen::LoadFile(TCustomViroZereEdit* Editor, const UnicodeString& F
   if (OnOpenFile) OnOpenFile(this, Editor, FileName, FileFormat, Job.Index);
   Editor->CurTextStyleChange();
   Editor->CurParaStyleChange();
-  return ok;
+  return FLastLoad;
 }
 
 UnicodeString RVAFileErrorText(TRVAMessageID Heading, const UnicodeString& FileName, const UnicodeString& Reason,
@@ -990,13 +996,12 @@ bool TrvActionInsertFile::InsertFileAs(TCustomViroZereEdit* Editor, const Unicod
   Job.Converter = Converter;
   Job.InsertText = OnInsertTextFile;
   const TRVADocumentFormat* Format = FormatOfOpenEntry(FileFormat);
-  RVTakeReadRefusal();
+  const TRVReadWatch read;
   const bool ok = Guarded([&] { return Format && InsertDocumentFile(*Format, Job); });
   const bool Cancelled = Job.Cancelled;
   FLastLoadError = Job.Error;
   // Nested too deep, or the memory ran out: said in words.
-  if (const TRVReadRefusal refusal = RVTakeReadRefusal(); !ok && FLastLoadError.empty())
-    FLastLoadError = ReadRefusalText(refusal, Panel);
+  if (!ok && FLastLoadError.empty()) FLastLoadError = ReadRefusalText(read.Refusal(), Panel);
   if (!ok && !Cancelled && !Silent) {
     Editor->Reformat();
     TNormalCursor normal;
@@ -1394,23 +1399,27 @@ bool PrepareText(TRVAFileJob& Job) {
   return Job.Text.Outcome == TRVATextFile::Ready;
 }
 
+TRVAFileOutcome TextAdded(bool Done) { return {Done ? TRVAFileOutcome::Done : TRVAFileOutcome::Failed}; }
+
 // Saved back in the encoding, code page and form it was read in.
 bool ReadText(TRVAFileJob& Job) {
   Job.SaveFormat = Job.Text.SaveFormat();
   Job.CodePage = Job.Text.SaveCodePage();
   Job.TextForm = Job.Text.Form;
-  const bool done = Job.AddText ? Job.AddText(Job.Editor, Job.FileName, Job.Text) : AddTextFile(Job.Editor, Job.Text);
-  Job.Cancelled = Job.Text.Outcome == TRVATextFile::Stopped;
-  return done;
+  const TRVAFileOutcome added =
+      Job.AddText ? Job.AddText(Job.Editor, Job.FileName, Job.Text) : TextAdded(AddTextFile(Job.Editor, Job.Text));
+  Job.Cancelled = added.Kind == TRVAFileOutcome::Cancelled;
+  Job.TextInPieces = added.TextInPieces;
+  return added.Kind == TRVAFileOutcome::Done;
 }
 
 // Called off at the code page or stopped while it went in: nothing of it stayed, nothing is told.
 bool InsertText(TRVAFileJob& Job) {
   if (!PrepareText(Job)) return Job.Cancelled;
-  const bool done =
-      Job.InsertText ? Job.InsertText(Job.Editor, Job.FileName, Job.Text) : InsertTextFile(Job.Editor, Job.Text);
-  Job.Cancelled = Job.Text.Outcome == TRVATextFile::Stopped;
-  return done || Job.Cancelled;
+  const TRVAFileOutcome inserted = Job.InsertText ? Job.InsertText(Job.Editor, Job.FileName, Job.Text)
+                                                  : TextAdded(InsertTextFile(Job.Editor, Job.Text));
+  Job.Cancelled = inserted.Kind == TRVAFileOutcome::Cancelled;
+  return inserted.Kind != TRVAFileOutcome::Failed;
 }
 
 // Text in an ANSI code page asks for the code page when AskCodePage (offering first the hint, the
@@ -1441,13 +1450,15 @@ bool WriteText(TRVAFileJob& Job) {
 bool ThroughCustomOperation(TRVAFileJob& Job) {
   TrvFileSaveFilter format = Job.SaveFormat;
   int index = Job.Index;
-  const bool ok =
+  const TRVAFileOutcome outcome =
       Job.Panel->DoOnCustomFileOperation(Job.Command, Job.Editor, Job.FileName, Job.Operation, format, index);
   if (Job.Operation == rvafoOpen) {
     Job.SaveFormat = format;
     Job.Index = index;
   }
-  return ok;
+  Job.Cancelled = outcome.Kind == TRVAFileOutcome::Cancelled;
+  Job.Error = outcome.Reason;
+  return outcome.Kind == TRVAFileOutcome::Done;
 }
 
 // The installed office converters: through RTF into the caret, or written from the document.

@@ -197,11 +197,12 @@ class TrvActionOpen : public TrvActionCustomNew {
   bool ChooseFile(TCustomViroZereEdit* Editor, UnicodeString& FileName, TrvFileOpenFilter& FileFormat,
                   int& CustomFilterIndex);
   // Loads FileName into the editor in FileFormat (ffiCustom: through the panel's custom file
-  // operation with CustomFilterIndex) and records it in the save action. False when the load
-  // failed (told in a message box) or the code page question was cancelled. Detected: what the
-  // file holds when the caller told it already (null: told here).
-  bool LoadFile(TCustomViroZereEdit* Editor, const UnicodeString& FileName, int CustomFilterIndex,
-                TrvFileOpenFilter FileFormat, const TRVADetectedFile* Detected = nullptr);
+  // operation with CustomFilterIndex) and records it in the save action. Done, with whether a
+  // text file went in in pieces; cancelled at the code page question or stopped while it read
+  // (nothing told); or failed (told, with its reason when the command knows one). Detected: what
+  // the file holds when the caller told it already (null: told here).
+  TRVAFileOutcome LoadFile(TCustomViroZereEdit* Editor, const UnicodeString& FileName, int CustomFilterIndex,
+                           TrvFileOpenFilter FileFormat, const TRVADetectedFile* Detected = nullptr);
 
   UnicodeString DialogTitle, InitialDir, CustomFilter;
   TrvFileOpenFilterSet Filter = AllFileOpenFilters();
@@ -212,26 +213,26 @@ class TrvActionOpen : public TrvActionCustomNew {
   // Raised when LoadFile starts on a file, before anything is checked or changed.
   std::function<void(TObject* Sender, TCustomViroZereEdit* Editor, const UnicodeString& FileName)> OnLoading;
   // Adds a text file read by a text entry in place of AddTextFile (the program's window: a large
-  // one in pieces, with its progress shown); the answer is whether it was added whole. Stopped by
-  // the person, it sets the file's Outcome to Stopped: the load is called off, no error told.
-  std::function<bool(TCustomViroZereEdit* Editor, const UnicodeString& FileName, TRVATextFile& File)> OnAddTextFile;
+  // one in pieces, with its progress shown): done (and whether in pieces), failed, or cancelled
+  // when the person stopped it (the load is called off, no error told).
+  std::function<TRVAFileOutcome(TCustomViroZereEdit* Editor, const UnicodeString& FileName, TRVATextFile& File)>
+      OnAddTextFile;
   // The memory a text file opened may take, in bytes (empty: the machine's available memory).
   std::function<std::int64_t()> AvailableMemory;
   // The New action whose Reset clears the editor (null: the first one the owner owns).
   TrvActionNew* GetActionNew() const { return FActionNew; }
   void SetActionNew(TrvActionNew* Value);
   // Whether the last LoadFile was cancelled at the code page question or stopped while it read
-  // (tests).
-  bool LastLoadCancelled() const { return FLastLoadCancelled; }
-  // Why the last LoadFile refused a text file (too large for the memory, no text); empty when it
-  // did not.
-  const UnicodeString& LastLoadError() const { return FLastLoadError; }
+  // (tests, for a load the dialog started).
+  bool LastLoadCancelled() const { return FLastLoad.Kind == TRVAFileOutcome::Cancelled; }
+  // Why the last LoadFile failed, when the command knows (a text file too large for the memory or
+  // no text, a read refused in words, the custom operation's reason); empty when it did not.
+  const UnicodeString& LastLoadError() const { return FLastLoad.Reason; }
 
  private:
   TrvActionNew* FindActionNew() const;
   TrvActionNew* FActionNew = nullptr;
-  bool FLastLoadCancelled = false;
-  UnicodeString FLastLoadError;
+  TRVAFileOutcome FLastLoad;
 };
 
 // ---- insert file and picture ----------------------------------------------------------------------
@@ -282,9 +283,10 @@ class TrvActionInsertFile : public TrvActionCustomFileIO {
   // Raised when InsertFile starts on a file, before anything is checked or changed.
   std::function<void(TObject* Sender, TCustomViroZereEdit* Editor, const UnicodeString& FileName)> OnLoading;
   // Inserts a text file read by a text entry in place of InsertTextFile (the program's window: a
-  // large one in pieces, with its progress shown); the answer is whether it was inserted whole.
-  // Stopped by the person, it leaves nothing inserted and sets the file's Outcome to Stopped.
-  std::function<bool(TCustomViroZereEdit* Editor, const UnicodeString& FileName, TRVATextFile& File)> OnInsertTextFile;
+  // large one in pieces, with its progress shown): done, failed, or cancelled when the person
+  // stopped it (nothing inserted, no error told).
+  std::function<TRVAFileOutcome(TCustomViroZereEdit* Editor, const UnicodeString& FileName, TRVATextFile& File)>
+      OnInsertTextFile;
   // Raised when InsertFile has inserted a file (from the dialog or dropped), not when it failed or
   // was stopped.
   std::function<void(TCustomViroZereEdit* Editor, const UnicodeString& FileName)> OnInserted;

@@ -209,7 +209,7 @@ std::size_t TextSliceEnd(std::string_view Bytes, TRVATextSlicing Slicing, std::s
 }
 
 TRVATextDecoder::TRVATextDecoder(TCustomViroZereEdit* Editor, TRVATextFile& File, bool Inserting)
-    : FFile(File), FSlicing(TextSlicingOf(File)), FInserting(Inserting), FTotal(File.Bytes.size()) {
+    : FFile(File), FSlicing(TextSlicingOf(File)), FTotal(File.Bytes.size()) {
   FValid = !File.Unicode || File.Bytes.size() % 2 == 0;
   if (File.Utf8 && File.Bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) FStart = 3;
   // The loaders read one-byte text without a code page in the document's default one, the
@@ -235,9 +235,9 @@ void TRVATextDecoder::DecodeSlice(std::size_t SliceBytes) {
   } else if (FFile.Utf8) {
     Text += Utf8ToUnicode(slice);
   } else {
-    if (FInserting)
-      std::replace(bytes.begin() + static_cast<std::ptrdiff_t>(FStart),
-                   bytes.begin() + static_cast<std::ptrdiff_t>(end), '\0', '?');
+    // As the loaders and the insertions read one-byte text whole.
+    std::replace(bytes.begin() + static_cast<std::ptrdiff_t>(FStart), bytes.begin() + static_cast<std::ptrdiff_t>(end),
+                 '\0', '?');
     Text += AnsiToUnicodeCP(FCodePage, slice);
   }
   FStart = end;

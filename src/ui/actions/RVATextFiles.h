@@ -73,8 +73,8 @@ std::size_t TextSliceEnd(std::string_view Bytes, TRVATextSlicing Slicing, std::s
 
 // The bytes of a text file read by ReadTextFile decoded to text slice by slice, so that a caller
 // can let the window answer between the slices: as the loaders decode them, or as the insertions
-// do (one-byte text: NUL bytes read as "?", no code page as the system's rather than the
-// document's). A slice ends only where the file's encoding allows a cut (TextSliceEnd), so the
+// do (one-byte text without a code page in the system's rather than the document's one; NUL
+// bytes read as "?" by both). A slice ends only where the file's encoding allows a cut (TextSliceEnd), so the
 // text is the same whatever the slices' size. The file's bytes are let go once all are decoded.
 class TRVATextDecoder {
  public:
@@ -94,7 +94,7 @@ class TRVATextDecoder {
  private:
   TRVATextFile& FFile;
   TRVATextSlicing FSlicing = TRVATextSlicing::CodePage;
-  bool FValid = true, FDone = false, FInserting = false;
+  bool FValid = true, FDone = false;
   TRVCodePage FCodePage = 0;
   std::size_t FStart = 0, FTotal = 0;
 };

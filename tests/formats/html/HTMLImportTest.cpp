@@ -353,14 +353,14 @@ TEST_F(HTMLImport, TablesNestedBeyondTheDepthLaidOutRefuseThePage) {
     std::string deep;
     for (int i = 0; i < levels; ++i) deep += "<table><tr><td>";
     deep += "x";
-    RVTakeReadRefusal();
+    const TRVReadWatch read;
     if (levels > RVMaxNestingDepth) {
       EXPECT_THROW(Load(deep), EConvertError);
-      EXPECT_EQ(RVTakeReadRefusal(), TRVReadRefusal::TooDeep);
+      EXPECT_EQ(read.Refusal(), TRVReadRefusal::TooDeep);
       continue;
     }
     Load(deep);
-    EXPECT_EQ(RVTakeReadRefusal(), TRVReadRefusal::None);
+    EXPECT_EQ(read.Refusal(), TRVReadRefusal::None);
     int depth = 0;
     TCustomRVData* d = &Doc();
     while (d->ItemCount() == 1 && d->GetItem(0)->StyleNo == ItemKindTable) {

@@ -230,9 +230,9 @@ TEST(RTFTables, NestingBeyondTheDepthLaidOutEndsTheRead) {
       starts += k == rvf_tbl_TableStart;
       ends += k == rvf_tbl_TableForcedEnd;
     };
-    RVTakeReadRefusal();
+    const TRVReadWatch read;
     EXPECT_EQ(TRTFEventRecorder::Read(reader, c.Rtf), c.Code);
-    EXPECT_EQ(RVTakeReadRefusal(), c.Refusal);
+    EXPECT_EQ(read.Refusal(), c.Refusal);
     EXPECT_EQ(starts, c.Starts);
     EXPECT_EQ(ends, c.Starts);
   }

@@ -1121,9 +1121,9 @@ TEST(XMLDocHostile, EntityBombAndDeepNestingAreRefusedQuickly) {
   for (int i = 0; i < 10000; ++i) deep += "<textbox><document>";
   for (int i = 0; i < 10000; ++i) deep += "</document></textbox>";
   deep += "</document></rvxml>";
-  RVTakeReadRefusal();
+  const TRVReadWatch read;
   ExpectRefused(deep);
-  EXPECT_EQ(RVTakeReadRefusal(), TRVReadRefusal::TooDeep);
+  EXPECT_EQ(read.Refusal(), TRVReadRefusal::TooDeep);
 }
 
 TEST(XMLDocHostile, NestingDeeperThanTheLimitIsRefusedAndSaidSo) {
@@ -1137,14 +1137,14 @@ TEST(XMLDocHostile, NestingDeeperThanTheLimitIsRefusedAndSaidSo) {
     for (int i = 0; i < levels; ++i) deep += "</document></textbox>";
     deep += "</document></rvxml>";
     TEditorDoc e;
-    RVTakeReadRefusal();
+    const TRVReadWatch read;
     if (levels > RVXMLMaxDocumentDepth) {
       EXPECT_THROW(LoadXML(e.E.get(), deep), EViroZereXMLError);
-      EXPECT_EQ(RVTakeReadRefusal(), TRVReadRefusal::TooDeep);
+      EXPECT_EQ(read.Refusal(), TRVReadRefusal::TooDeep);
       continue;
     }
     LoadXML(e.E.get(), deep);
-    EXPECT_EQ(RVTakeReadRefusal(), TRVReadRefusal::None);
+    EXPECT_EQ(read.Refusal(), TRVReadRefusal::None);
     int depth = 0;
     TCustomRVData* d = e.Data();
     while (d->ItemCount() == 1) {

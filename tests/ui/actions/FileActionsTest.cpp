@@ -341,10 +341,11 @@ TEST_F(FileActions, AFileThatCannotBeReadOrWrittenIsToldWithItsNameAndReason) {
     UnicodeString Reason;
     std::function<bool()> Go;
   } cases[] = {
-      {"Open, text entry", binary, false, notText, [&] { return Open->LoadFile(&Editor, U(binary), 0, ffiTextAuto); }},
+      {"Open, text entry", binary, false, notText,
+       [&] { return bool(Open->LoadFile(&Editor, U(binary), 0, ffiTextAuto)); }},
       {"Insert File, text entry", binary, false, notText,
        [&] { return InsertFile->InsertFile(&Editor, U(binary), /*Silent=*/false, nullptr, 0, ffiTextAuto); }},
-      {"Open, RTF", missing, false, u"", [&] { return Open->LoadFile(&Editor, U(missing), 0, ffiRTF); }},
+      {"Open, RTF", missing, false, u"", [&] { return bool(Open->LoadFile(&Editor, U(missing), 0, ffiRTF)); }},
       {"drop", missing, false, u"",
        [&] {
          dropped.Clear();
@@ -640,7 +641,7 @@ TEST_F(FileActions, TheDetectingTextEntryTellsTheEncodingAndAsksOnlyWhenItMust) 
     CodePagesAsked = 0;
     CodePageAnswers = {c.Answer};
     Boxes.clear();
-    EXPECT_EQ(Open->LoadFile(&Editor, U(Dir / c.Name), 0, ffiTextAuto), c.Opened);
+    EXPECT_EQ(bool(Open->LoadFile(&Editor, U(Dir / c.Name), 0, ffiTextAuto)), c.Opened);
     EXPECT_EQ(CodePagesAsked, c.Asked ? 1 : 0);
     EXPECT_EQ(Text(), c.Text);
     EXPECT_EQ(Record()->FileFormat, c.Format);
@@ -704,6 +705,43 @@ TEST_F(FileActions, TheTextReadersRefuseAPipeOrADeviceAtOnce) {
   EXPECT_EQ(TestUnicodeFile(U(text)), rvutrUnicode);
   // A file larger than the memory allows is read no further than the bound.
   EXPECT_EQ(ReadTextFile(U(text), true, 5 * RVATextMemoryFactor, &Editor, &Panel).Outcome, TRVATextFile::Refused);
+}
+
+// One-byte text reads the same added whole and in pieces (a file at the large-text size goes to
+// the caller's adding, decoded as it goes; one byte less is added at once): NUL bytes read as "?"
+// on both roads, in a one-byte and in double-byte code pages, after a lead byte too.
+TEST_F(FileActions, OneByteTextReadsTheSameAddedWholeOrInPieces) {
+  const struct {
+    const char* Name;
+    TRVCodePage CodePage;
+    std::string Bytes;
+  } rows[] = {
+      {"Western", 1252, std::string("a\0b\r\nc\0", 7)},
+      {"Japanese", 932, std::string("\x82\0b\x82\xA0\0\r\nx", 9)},
+      {"Chinese", 936, std::string("\xD6\0\xD6\xD0\r\n\0", 7)},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Name);
+    std::u16string read[2];
+    for (const bool pieces : {false, true}) {
+      TRVATextFile file;
+      file.Bytes = row.Bytes;
+      file.CodePage = row.CodePage;
+      Editor.Clear();
+      EXPECT_TRUE(AddTextFile(
+          &Editor, file,
+          [&](TRVATextDecoder& Text, int StyleNo, int ParaNo) {
+            Text.DecodeAll();
+            Editor.AddTextNLW(Text.Text, StyleNo, ParaNo, ParaNo);
+            return true;
+          },
+          row.Bytes.size() + (pieces ? 0 : 1)));
+      Editor.Format();
+      read[pieces] = Text();
+      EXPECT_EQ(read[pieces].find(u'\0'), std::u16string::npos) << (pieces ? "in pieces" : "whole");
+    }
+    EXPECT_EQ(UnicodeToUtf8(read[1]), UnicodeToUtf8(read[0]));
+  }
 }
 
 // A large text file is decoded in slices, the window answering between them: whatever the
@@ -1426,12 +1464,12 @@ TEST_F(FileActions, InsertFileInTheTextInterfaceOffersTextOnly) {
 
 TEST_F(FileActions, ACustomOpenLeavesTheRememberedFormatToTheApplication) {
   Panel.OnCustomFileOperation = [](TBasicAction*, TCustomViroZereEdit* Edit, const UnicodeString&, TRVAFileOperation Op,
-                                   TrvFileSaveFilter& Format, int& Index, bool& Success) {
+                                   TrvFileSaveFilter& Format, int& Index, TRVAFileOutcome& Outcome) {
     if (Op != rvafoOpen) return;
     Edit->AddNL(u"from the handler", 0, 0);
     Format = ffeRTF;
     Index = 3;
-    Success = true;
+    Outcome.Kind = TRVAFileOutcome::Done;
   };
   TrvFileOpenFilter Opened = ffiRVF;
   int OpenedIndex = -1;

@@ -390,10 +390,10 @@ TEST(ControlPanels, CustomFileOperationWritesBackOnlyForOpening) {
   RegisterActions();
   TRVAControlPanel Panel{nullptr};
   Panel.OnCustomFileOperation = [](TBasicAction*, TCustomViroZereEdit*, const UnicodeString&, TRVAFileOperation,
-                                   TrvFileSaveFilter& Format, int& Index, bool& Success) {
+                                   TrvFileSaveFilter& Format, int& Index, TRVAFileOutcome& Outcome) {
     Format = ffeHTML;
     Index = 7;
-    Success = true;
+    Outcome.Kind = TRVAFileOutcome::Done;
   };
   struct Case {
     TRVAFileOperation Op;
@@ -408,8 +408,8 @@ TEST(ControlPanels, CustomFileOperationWritesBackOnlyForOpening) {
     EXPECT_EQ(Index, c.Index) << c.Op;
   }
   Panel.OnCustomFileOperation = [](TBasicAction*, TCustomViroZereEdit*, const UnicodeString&, TRVAFileOperation,
-                                   TrvFileSaveFilter&, int&, bool& Success) {
-    Success = true;
+                                   TrvFileSaveFilter&, int&, TRVAFileOutcome& Outcome) {
+    Outcome.Kind = TRVAFileOutcome::Done;
     throw EInOutError(u"disk gone");
   };
   TrvFileSaveFilter Format = ffeRTF;
@@ -418,7 +418,8 @@ TEST(ControlPanels, CustomFileOperationWritesBackOnlyForOpening) {
   EXPECT_EQ(Format, ffeRTF);
   // A fault of the handler is no failed open: it reaches the caller.
   Panel.OnCustomFileOperation = [](TBasicAction*, TCustomViroZereEdit*, const UnicodeString&, TRVAFileOperation,
-                                   TrvFileSaveFilter&, int&, bool&) { throw EListError(u"List index out of bounds"); };
+                                   TrvFileSaveFilter&, int&,
+                                   TRVAFileOutcome&) { throw EListError(u"List index out of bounds"); };
   EXPECT_THROW(Panel.DoOnCustomFileOperation(nullptr, nullptr, u"a.doc", rvafoOpen, Format, Index), EListError);
   Panel.OnCustomFileOperation = nullptr;
   EXPECT_FALSE(Panel.DoOnCustomFileOperation(nullptr, nullptr, u"a.doc", rvafoOpen, Format, Index));
