@@ -26,6 +26,8 @@
 #include "engine/foundation/RVWordPainter.h"
 #include "pagelayout/SclRView.h"
 #include "platform/base/Classes.h"
+#include "platform/ui/MenuLetters.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/StdDialogs.h"
 #include "support/ScopedEnv.h"
 #include "support/X11TestUtil.h"
@@ -248,6 +250,46 @@ TEST_F(LiveSpellingRoadsX11, X11_EveryRoadADocumentArrivesByEndsInTheLiveCheck) 
   }
   EXPECT_TRUE(Boxes.empty()) << Boxes.front();
   // The workers end before the window's check goes.
+  form.reset();
+}
+
+// A misspelt word typed and the right button clicked on it at once, the keys and the click reaching
+// the window together: the menu, built before live spelling's pause after the keys has passed,
+// offers the word's suggestions.
+TEST_F(LiveSpellingRoadsX11, X11_TheMenuOfAWordClickedRightAfterItWasTypedOffersItsSuggestions) {
+  ProgramSettings().Spell.fOnline = true;
+  std::unique_ptr<TMainForm> form = ShowMain();
+  ASSERT_TRUE(IdleUntil([&] { return form->DictionariesLoaded(); })) << "the dictionaries did not load";
+  if (!Probe(form).RVHunSpell1()->Spell(u"world")) GTEST_SKIP() << "the English dictionary (hunspell-en-us)";
+  TSViroZereEdit* srv = form->ActiveTabEditor();
+  TCustomViroZereEdit* edit = form->ActiveInnerEditor();
+  ASSERT_TRUE(Type("Hello dear "));
+  ASSERT_TRUE(IdleUntil([&] { return ItemWith(edit, u"dear ") >= 0; }));
+  // The new word's first letters stand right of the caret.
+  TPoint at(srv->GetCaretRect().Right + 4, (srv->GetCaretRect().Top + srv->GetCaretRect().Bottom) / 2);
+  ::ClientToScreen(srv->GetHandle(), &at);
+  std::vector<UnicodeString> offered;
+  TPopupMenu::ShowHook = [&](TPopupMenu& Menu, TPoint) {
+    for (int i = 0; i < Menu.Count(); ++i) offered.push_back(RemoveAccelChar(Menu.Items(i).Caption));
+    offered.push_back(u"");  // a menu without entries is seen too
+    return -1;
+  };
+  // One command: the window takes the keys and the click only once both have been sent.
+  ASSERT_TRUE(x11_test_util::RunCommand("LC_ALL=C.UTF-8 xdotool type --delay 30 wrold && xdotool mousemove " +
+                                        std::to_string(at.X) + " " + std::to_string(at.Y) + " click 3"));
+  const bool shown = IdleUntil([&] { return !offered.empty(); });
+  TPopupMenu::ShowHook = nullptr;
+  ASSERT_TRUE(shown) << "the right button showed no menu";
+  Screenshot("fast-right-click");
+  std::string list;
+  for (const UnicodeString& s : offered) list += UnicodeToUtf8(s) + "|";
+  EXPECT_TRUE(std::find(offered.begin(), offered.end(), u"world") != offered.end()) << list;
+  EXPECT_TRUE(IdleUntil([&] {
+    UnicodeString word;
+    int styleNo = -1;
+    return edit->GetCurrentMisspelling(false, word, styleNo) && word == u"wrold";
+  })) << "the word is not marked";
+  edit->SetModified(/*Value=*/false);
   form.reset();
 }
 
