@@ -24,6 +24,7 @@
 #include "engine/editor/RVEdit.h"
 #include "engine/editor/RVEditDragDrop.h"
 #include "engine/foundation/RVWordPainter.h"
+#include "engine/tables/RVTable.h"
 #include "pagelayout/SclRView.h"
 #include "platform/base/Classes.h"
 #include "platform/ui/MenuLetters.h"
@@ -64,6 +65,24 @@ std::vector<std::string> Marked(TCustomViroZereEdit* Edit) {
     }
   }
   return words;
+}
+
+// The marked words of D and of the documents its items hold, in order.
+void MarkedIn(TCustomRVData* D, std::vector<std::string>& Out) {
+  D = D->GetRVData();
+  for (int i = 0; i < D->ItemCount(); ++i) {
+    TCustomRVItemInfo* item = D->GetItem(i);
+    std::unique_ptr<TRVStoreSubRVData> state;
+    for (TCustomRVData* sub = item->GetSubRVData(state, rvdFirst); sub; sub = item->GetSubRVData(state, rvdNext, sub))
+      MarkedIn(sub, Out);
+    if (!item->WordPaintList) continue;
+    const TRVUnicodeString text = D->GetItemTextW(i);
+    for (int k = 0; k < item->WordPaintList->Count(); ++k) {
+      const TRVWordPainter* p = item->WordPaintList->Get(k);
+      Out.push_back(
+          UnicodeToUtf8(text.substr(static_cast<std::size_t>(p->StartOffs - 1), static_cast<std::size_t>(p->Length))));
+    }
+  }
 }
 
 bool Holds(TCustomViroZereEdit* Edit, const char* Text) {
@@ -289,6 +308,65 @@ TEST_F(LiveSpellingRoadsX11, X11_TheMenuOfAWordClickedRightAfterItWasTypedOffers
     int styleNo = -1;
     return edit->GetCurrentMisspelling(false, word, styleNo) && word == u"wrold";
   })) << "the word is not marked";
+  edit->SetModified(/*Value=*/false);
+  form.reset();
+}
+
+// Words typed into the cells of a 2x2 table, each left with Tab (the second from the first row's
+// last cell to the next row): every one is underlined without a further move of the caret.
+TEST_F(LiveSpellingRoadsX11, X11_WordsLeftWithTabInATableAreUnderlined) {
+  ProgramSettings().Spell.fOnline = true;
+  std::unique_ptr<TMainForm> form = ShowMain();
+  ASSERT_TRUE(IdleUntil([&] { return form->DictionariesLoaded(); })) << "the dictionaries did not load";
+  if (!Probe(form).RVHunSpell1()->Spell(u"world")) GTEST_SKIP() << "the English dictionary (hunspell-en-us)";
+  TCustomViroZereEdit* edit = form->ActiveInnerEditor();
+  ASSERT_TRUE(Type("A table:"));
+  ASSERT_TRUE(Keys("Return"));
+  ASSERT_TRUE(IdleUntil([&] { return edit->GetItemCount() == 2; }));
+  const struct {
+    int Col;  // the first row's cell typed into first
+    const char* Keys;
+    std::vector<std::string> Marked;
+  } cases[] = {
+      {0, "brwn Tab wrold Tab ovr Tab", {"brwn", "wrold", "ovr"}},
+      {1, "wrold Tab", {"wrold"}},
+      {1, "wrold Tab ovr", {"wrold"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Keys);
+    ASSERT_TRUE(Keys("ctrl+End"));
+    ASSERT_TRUE(IdleUntil([&] { return edit->GetTopLevelEditor() == edit; }));
+    edit->InsertItem(u"", TRVTableItemInfo::CreateEx(2, 2, edit->GetRVData()).release());
+    TRVTableItemInfo* table = nullptr;
+    for (int i = edit->GetItemCount() - 1; i >= 0 && !table; --i)
+      table = dynamic_cast<TRVTableItemInfo*>(edit->GetRVData()->GetItem(i));
+    ASSERT_NE(table, nullptr);
+    table->EditCell(0, c.Col);
+    ASSERT_TRUE(IdleUntil([&] { return table->GetInplaceEdit() != nullptr; }));
+    // The keys reach the window at once, as from a fast typist.
+    std::string command = "export LC_ALL=C.UTF-8";
+    for (std::size_t from = 0; from < std::string(c.Keys).size();) {
+      const std::string keys(c.Keys);
+      const std::size_t end = std::min(keys.find(' ', from), keys.size());
+      const std::string k = keys.substr(from, end - from);
+      command += k == "Tab" ? " && xdotool key Tab" : " && xdotool type --delay 30 " + k;
+      from = end + 1;
+    }
+    ASSERT_TRUE(x11_test_util::RunCommand(command));
+    std::vector<std::string> marked;
+    const bool underlined = IdleUntil([&] {
+      marked.clear();
+      MarkedIn(table->GetCells(0, 0)->GetRVData(), marked);
+      MarkedIn(table->GetCells(0, 1)->GetRVData(), marked);
+      MarkedIn(table->GetCells(1, 0)->GetRVData(), marked);
+      MarkedIn(table->GetCells(1, 1)->GetRVData(), marked);
+      return marked == c.Marked;
+    }, 10);
+    if (!underlined) Screenshot("tab-in-table");
+    std::string list;
+    for (const std::string& w : marked) list += " " + w;
+    EXPECT_TRUE(underlined) << "underlined:" << list;
+  }
   edit->SetModified(/*Value=*/false);
   form.reset();
 }
