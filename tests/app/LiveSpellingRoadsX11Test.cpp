@@ -354,20 +354,59 @@ TEST_F(LiveSpellingRoadsX11, X11_WordsLeftWithTabInATableAreUnderlined) {
     }
     ASSERT_TRUE(x11_test_util::RunCommand(command));
     std::vector<std::string> marked;
-    const bool underlined = IdleUntil([&] {
-      marked.clear();
-      MarkedIn(table->GetCells(0, 0)->GetRVData(), marked);
-      MarkedIn(table->GetCells(0, 1)->GetRVData(), marked);
-      MarkedIn(table->GetCells(1, 0)->GetRVData(), marked);
-      MarkedIn(table->GetCells(1, 1)->GetRVData(), marked);
-      return marked == c.Marked;
-    }, 10);
+    const bool underlined = IdleUntil(
+        [&] {
+          marked.clear();
+          MarkedIn(table->GetCells(0, 0)->GetRVData(), marked);
+          MarkedIn(table->GetCells(0, 1)->GetRVData(), marked);
+          MarkedIn(table->GetCells(1, 0)->GetRVData(), marked);
+          MarkedIn(table->GetCells(1, 1)->GetRVData(), marked);
+          return marked == c.Marked;
+        },
+        10);
     if (!underlined) Screenshot("tab-in-table");
     std::string list;
     for (const std::string& w : marked) list += " " + w;
     EXPECT_TRUE(underlined) << "underlined:" << list;
   }
   edit->SetModified(/*Value=*/false);
+  form.reset();
+}
+
+// A German letter whose runs are marked German (\\lang1031), named on the command line in the
+// German interface: its misspelt words are underlined, and only they.
+TEST_F(LiveSpellingRoadsX11, X11_AGermanRtfNamedOnTheCommandLineInTheGermanInterfaceIsUnderlined) {
+  if (!fs::exists("/usr/share/hunspell/de_DE.dic")) GTEST_SKIP() << "the de_DE dictionary (hunspell-de-de)";
+  const TScopedEnv german("LANGUAGE", "de");
+  const TScopedEnv lang("LANG", "de_DE.UTF-8");
+  // The language on the runs alone, and as an office suite writes it (with the language of East
+  // Asian text and the paragraph's own, after a \\plain).
+  const fs::path rtf = Dir / "brief-de.rtf", office = Dir / "brief-de-office.rtf";
+  std::ofstream(rtf, std::ios::binary) << "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\lang1031 " << Letter
+                                       << "\\par\\lang1031 " << Filler << "\\par}";
+  std::ofstream(office, std::ios::binary)
+      << "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1031\\deflangfe1031{\\fonttbl{\\f0\\fswiss Arial;}}"
+      << "\\pard\\plain\\ltrpar\\ql\\rtlch\\fcs1\\af0\\ltrch\\fcs0\\f0\\lang1031\\langfe1031\\langnp1031\\langfenp1031 "
+      << Letter << "\\par\\pard\\plain\\f0\\lang1031\\langfe1031\\langnp1031 " << Filler << "\\par}";
+  ProgramSettings().Spell.fOnline = true;
+  auto form = std::make_unique<TMainForm>(nullptr);
+  form->SetProgramArguments({u"prog", U(rtf), U(office)});
+  form->Show();
+  ASSERT_TRUE(IdleUntil([&] { return form->HasBeenPainted() && form->DictionariesLoaded(); }));
+  std::vector<TCustomViroZereEdit*> letters;
+  ASSERT_TRUE(IdleUntil([&] {
+    letters.clear();
+    for (TSViroZereEdit* srv : Probe(form).Editors())
+      if (Holds(srv->GetViroZereEdit(), "Fehlerr.")) letters.push_back(srv->GetViroZereEdit());
+    return letters.size() == 2;
+  })) << "the letters did not open";
+  for (TCustomViroZereEdit* edit : letters) {
+    const bool underlined = IdleUntil([&] { return Marked(edit) == std::vector<std::string>{"Tippfehlr", "Fehlerr"}; });
+    std::string marked;
+    for (const std::string& w : Marked(edit)) marked += " " + w;
+    EXPECT_TRUE(underlined) << "underlined:" << marked;
+  }
+  Screenshot("german-rtf");
   form.reset();
 }
 
