@@ -1,6 +1,7 @@
 // Printing the generated document of about 300 pages to a PDF file: the page-layout editor's
-// print component drawing every page of its laid-out document through the platform printer,
-// beside the toolkit's own printing of the same text (its rich-text document printed to a PDF
+// print component drawing every page of its laid-out document through the platform printer, whose
+// file the program's own PDF writer writes (registered by the benchmarks' main, as Print to a PDF
+// file has it), beside the toolkit's own printing of the same text (its rich-text document printed to a PDF
 // file, which lays the text out for the pages as part of printing).
 #include <benchmark/benchmark.h>
 

@@ -33,12 +33,14 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv);
 #include "formats/html/RVHtmlStartUp.h"
 #include "formats/rtf/RVRTFStartUp.h"
 #include "formats/xml/RVXMLStartUp.h"
+#include "pdf/PDFStartUp.h"
 #include "platform/graphics/FontCaches.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // Each library's start-up, from the bottom up, as the program's main does.
   RegisterPictureClasses();
   RegisterFoundation();
+  RegisterPDF();
   RegisterStyles();
   RegisterBuiltInItemTypes();
   RegisterAnimators();

@@ -19,6 +19,10 @@ pinned to the same core, each start a process of its own with fresh settings and
   so it is converted once for each generated document;
 - key: a typed key to the end of its repaint, the caret on the page in the middle of the document
   (page 150 of 300), the median of several keys;
+- key on screen: the same key pressed through the X server's test extension, to the first pixels
+  it changes on the screen (the server's first damage report of the root window after the key; the
+  key is released after that, as a person's finger leaves it), the median of as many keys: what a
+  person sees, the program's own report aside;
 - page down: the Page Down key, as many times from there, to the end of its repaint, the median;
 - page down (suite RTF): the same in the office suite's RTF of the document (the widget program
   showing that file's HTML), opened with the caret on its middle page in a start of its own;
@@ -46,20 +50,32 @@ with the monotonic clock's reading, which this script reads too, and the process
 --starts N adds N empty starts of each program, alternating, before the rounds: the start rows
 then hold the medians of N + rounds starts, steadier than a few rounds on a loaded machine.
 
-Needs Xvfb and xdotool (scripts/setup.sh installs them); runs itself under tests/checks/xvfb.sh
-when no display is set. Prints a Markdown table of the medians and their ratios (--no-spelling
+Needs Xvfb, xdotool and the X protocol's Python binding (python3-xlib; scripts/setup.sh installs
+them); runs itself under tests/checks/xvfb.sh when no display is set. Prints a Markdown table of the medians and their ratios (--no-spelling
 leaves the spelling rows out, --spelling-only keeps only them).
 """
 import argparse
 import hashlib
 import os
 import re
+import select
 import shutil
 import statistics
 import subprocess
 import sys
 import tempfile
 import time
+
+try:
+    from Xlib import X, XK, display as xdisplay
+    from Xlib.ext import damage, xtest
+except ImportError:  # the system's package, when the python3 on PATH is not the system's
+    sys.path.append("/usr/lib/python3/dist-packages")
+    try:
+        from Xlib import X, XK, display as xdisplay
+        from Xlib.ext import damage, xtest
+    except ImportError:
+        sys.exit("the X protocol's Python binding is missing: python3-xlib (scripts/setup.sh installs it)")
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 STAMP = re.compile(r"after ([0-9.]+) ms \(at ([0-9.]+) ms, CPU ([0-9.]+) ms(?:, ([0-9]+) page faults)?\)")
@@ -312,6 +328,50 @@ def timed_keys(name, run, args, results, row, key):
     results.setdefault(row, []).append(statistics.median(times))
 
 
+def screen_keys(name, run, args, results, row, key):
+    """The key args.keys times through the X server's test extension, each to the first damage of
+    the screen after it (the root window's, which any drawing on the screen reports): the median in
+    row. Each key's own report is waited for before the next, so that no paint of one key is taken
+    for the next one's."""
+    d = xdisplay.Display()
+    try:
+        d.damage_query_version()
+        watch = d.screen().root.damage_create(damage.DamageReportNonEmpty)
+        code = d.keysym_to_keycode(XK.string_to_keysym(key))
+        notify = d.query_extension("DAMAGE").first_event + damage.DamageNotifyCode
+        times = []
+        for _ in range(args.keys):
+            d.damage_subtract(watch, X.NONE, X.NONE)
+            d.sync()
+            while d.pending_events():
+                d.next_event()
+            started = now_ms()
+            xtest.fake_input(d, X.KeyPress, code)
+            d.flush()
+            seen = None
+            end = time.monotonic() + 10
+            while seen is None and time.monotonic() < end:
+                if not d.pending_events():
+                    select.select([d.fileno()], [], [], 0.05)
+                    if not d.pending_events():
+                        continue
+                if d.next_event().type == notify:
+                    seen = now_ms()
+            # Released once it is seen, as a person's finger leaves the key well after its letter shows.
+            xtest.fake_input(d, X.KeyRelease, code)
+            d.flush()
+            if seen is not None:
+                times.append(seen - started)
+            run.wait_line("key painted after", timeout=10)
+            time.sleep(0.25)
+        d.damage_destroy(watch)
+    finally:
+        d.close()
+    if not times:
+        sys.exit(f"{name}: no key reached the screen ({row})")
+    results.setdefault(row, []).append(statistics.median(times))
+
+
 def click_when_placed(name, run, row):
     """Waits for the caret to be placed, then clicks into the text, which gives it the keys."""
     if not run.wait_line("caret placed"):
@@ -348,6 +408,7 @@ def one_program(name, argv_empty, argv_doc, env_doc, args, cache, results):
         results.setdefault("open CPU", []).append(float(m.group(3)))
         click_when_placed(name, run, "key")
         timed_keys(name, run, args, results, "key", "x")
+        screen_keys(name, run, args, results, "key on screen", "x")
         # Page Down from there: the view a screen further on, to the end of its repaint.
         timed_keys(name, run, args, results, "page down", "Next")
         # Idle: long enough after the last key for a caret to stop blinking, then the CPU over

@@ -52,6 +52,8 @@ PACKAGES=(
   openssl
   # the viewer's window test: a virtual X server and the window system's own input events
   xvfb xauth xdotool
+  # the benchmark script's key to the screen: the X protocol's test and damage extensions
+  python3-xlib
   # the window tests read the window manager's readiness and a window's map state
   x11-utils
   # a light window manager: the main window's test raises and activates the running window as a

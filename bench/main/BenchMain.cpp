@@ -13,6 +13,7 @@
 #include "formats/rtf/RVRTFStartUp.h"
 #include "formats/xml/RVXMLStartUp.h"
 #include "pagelayout/SRVStartUp.h"
+#include "pdf/PDFStartUp.h"
 #include "platform/graphics/PictureStartUp.h"
 #include "platform/ui/GuiSession.h"
 #include "ui/actions/RVAStartUp.h"
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
   // Each library's start-up, from the bottom up, as the program's main does.
   RegisterPictureClasses();
   RegisterFoundation();
+  RegisterPDF();
   RegisterStyles();
   RegisterBuiltInItemTypes();
   RegisterAnimators();

@@ -116,6 +116,10 @@ void TRVTableItemInfo::SaveOOXML(TStream* Stream, TCustomRVData* ARVData, int It
   }
   if (insideBorders) {
     const std::int64_t cb = tw(FCellBorderWidth);
+    // Without a border of the table's own, the edge cells' borders are the table's edges: with cells
+    // touching or overlapping, the inside sides alone would leave the grid open on the outside.
+    if (FBorderWidth <= 0 && spacing <= 0)
+      for (const char* side : {"top", "left", "bottom", "right"}) borders += Side(side, rvtbColor, cb, cellBorderColor);
     borders += Side("insideH", rvtbColor, cb, cellBorderColor) + Side("insideV", rvtbColor, cb, cellBorderColor);
   }
   if (!borders.empty()) s += "<w:tblBorders>" + borders + "</w:tblBorders>";

@@ -290,6 +290,14 @@ void TRvHtmlImporter::TImportState::StartTable() {
   t.SetBorderHSpacing(Sheet.PixelsToUnits(spacing));
   t.SetCellVSpacing(Sheet.PixelsToUnits(spacing));
   t.SetCellHSpacing(Sheet.PixelsToUnits(spacing));
+  // Collapsed borders: neighbouring cells share their border line, as a table whose cells overlap
+  // by their border's width draws it (the writer's own table of one-line borders comes back so).
+  if (LowerCaseUnicode(GetCSSValue(p.GetTagParam(u"style"), u"border-collapse")) == u"collapse") {
+    t.SetBorderVSpacing(0);
+    t.SetBorderHSpacing(0);
+    t.SetCellVSpacing(-t.GetCellBorderWidth());
+    t.SetCellHSpacing(-t.GetCellBorderWidth());
+  }
   t.SetCellPadding(Sheet.PixelsToUnits(std::clamp(p.GetTagParamInt(u"cellpadding", 1), 0, 1000)));
   t.SetBorderStyle(rvtbRaisedColor);
   t.SetCellBorderStyle(rvtbLoweredColor);

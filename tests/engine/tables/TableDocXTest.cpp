@@ -86,6 +86,31 @@ TEST(TableDocX, PropertiesInSchemaOrder) {
   EXPECT_EQ(Count(r, "<w:tc>"), 2) << r;
 }
 
+// A grid of cell borders with no border of the table's own is closed on the outside too: the edge
+// cells draw their borders there, whether the cells overlap or only touch.
+TEST(TableDocX, CellBordersCloseTheGridWithoutATableBorder) {
+  struct TCase {
+    TRVStyleLength Spacing;
+    int TableBorder;
+  };
+  for (const TCase& c : {TCase{-1, 0}, TCase{0, 0}, TCase{-1, 1}}) {
+    TTableDoc t;
+    TRVTableItemInfo* table = t.AddTable(2, 2, [](int r, int col) { return std::u16string(1, u'a' + r * 2 + col); });
+    table->SetBorderWidth(c.TableBorder);
+    table->SetBorderStyle(rvtbColor);
+    table->SetCellBorderStyle(rvtbColor);
+    table->SetCellBorderWidth(1);
+    table->SetCellHSpacing(c.Spacing);
+    table->SetCellVSpacing(c.Spacing);
+    const std::string r = DocX(table, t.Doc);
+    const std::size_t from = r.find("<w:tblBorders>"), to = r.find("</w:tblBorders>");
+    ASSERT_NE(from, std::string::npos) << r;
+    const std::string borders = r.substr(from, to - from);
+    for (const char* side : {"<w:top ", "<w:left ", "<w:bottom ", "<w:right ", "<w:insideH ", "<w:insideV "})
+      EXPECT_NE(borders.find(side), std::string::npos) << side << " spacing " << c.Spacing << ": " << borders;
+  }
+}
+
 TEST(TableDocX, CellEndingWithNestedTableGetsFinalParagraph) {
   TTableDoc t;
   TRVTableItemInfo* table = t.AddTable(1, 1, [](int, int) { return std::u16string(u"outer"); });
