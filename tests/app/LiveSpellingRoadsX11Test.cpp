@@ -21,6 +21,7 @@
 #include "app/MainWindowSession.h"
 #include "app/uSettings.h"
 #include "engine/document/RVItem.h"
+#include "engine/document/RVNoteItems.h"
 #include "engine/editor/RVEdit.h"
 #include "engine/editor/RVEditDragDrop.h"
 #include "engine/foundation/RVWordPainter.h"
@@ -33,7 +34,9 @@
 #include "support/ScopedEnv.h"
 #include "support/X11TestUtil.h"
 #include "ui/actions/RVAFileActions.h"
+#include "ui/actions/RVAFindActions.h"
 #include "ui/actions/RVAFuncs.h"
+#include "ui/actions/dialogs/RVFindReplaceDlg.h"
 #include "ui/companions/SRVTabSet.h"
 
 namespace live_spelling_roads_x11_test {
@@ -128,6 +131,15 @@ struct LiveSpellingRoadsX11 : MainWindowSession {
     ConfigDirs.reset();
     Language.reset();
     MainWindowSession::TearDown();
+  }
+  // The window with live spelling on, once its dictionaries have loaded; none without the English
+  // dictionary.
+  static std::unique_ptr<TMainForm> ShowSpelling() {
+    ProgramSettings().Spell.fOnline = true;
+    std::unique_ptr<TMainForm> form = ShowMain();
+    EXPECT_TRUE(IdleUntil([&] { return form->DictionariesLoaded(); })) << "the dictionaries did not load";
+    if (!Probe(form).RVHunSpell1()->Spell(u"world")) form.reset();
+    return form;
   }
   // Chooses Action from the menu Menu once no menu is open any more.
   void Choose(TMainForm& Form, const UnicodeString& Menu, TBasicAction* Action) {
@@ -276,10 +288,8 @@ TEST_F(LiveSpellingRoadsX11, X11_EveryRoadADocumentArrivesByEndsInTheLiveCheck) 
 // the window together: the menu, built before live spelling's pause after the keys has passed,
 // offers the word's suggestions.
 TEST_F(LiveSpellingRoadsX11, X11_TheMenuOfAWordClickedRightAfterItWasTypedOffersItsSuggestions) {
-  ProgramSettings().Spell.fOnline = true;
-  std::unique_ptr<TMainForm> form = ShowMain();
-  ASSERT_TRUE(IdleUntil([&] { return form->DictionariesLoaded(); })) << "the dictionaries did not load";
-  if (!Probe(form).RVHunSpell1()->Spell(u"world")) GTEST_SKIP() << "the English dictionary (hunspell-en-us)";
+  std::unique_ptr<TMainForm> form = ShowSpelling();
+  if (!form) GTEST_SKIP() << "the English dictionary (hunspell-en-us)";
   TSViroZereEdit* srv = form->ActiveTabEditor();
   TCustomViroZereEdit* edit = form->ActiveInnerEditor();
   ASSERT_TRUE(Type("Hello dear "));
@@ -315,10 +325,8 @@ TEST_F(LiveSpellingRoadsX11, X11_TheMenuOfAWordClickedRightAfterItWasTypedOffers
 // Words typed into the cells of a 2x2 table, each left with Tab (the second from the first row's
 // last cell to the next row): every one is underlined without a further move of the caret.
 TEST_F(LiveSpellingRoadsX11, X11_WordsLeftWithTabInATableAreUnderlined) {
-  ProgramSettings().Spell.fOnline = true;
-  std::unique_ptr<TMainForm> form = ShowMain();
-  ASSERT_TRUE(IdleUntil([&] { return form->DictionariesLoaded(); })) << "the dictionaries did not load";
-  if (!Probe(form).RVHunSpell1()->Spell(u"world")) GTEST_SKIP() << "the English dictionary (hunspell-en-us)";
+  std::unique_ptr<TMainForm> form = ShowSpelling();
+  if (!form) GTEST_SKIP() << "the English dictionary (hunspell-en-us)";
   TCustomViroZereEdit* edit = form->ActiveInnerEditor();
   ASSERT_TRUE(Type("A table:"));
   ASSERT_TRUE(Keys("Return"));
@@ -407,6 +415,87 @@ TEST_F(LiveSpellingRoadsX11, X11_AGermanRtfNamedOnTheCommandLineInTheGermanInter
     EXPECT_TRUE(underlined) << "underlined:" << marked;
   }
   Screenshot("german-rtf");
+  form.reset();
+}
+
+// Replace All through a text with a footnote and an endnote whose texts hold the word replaced and
+// a misspelt one, then Edit > Undo and Edit > Redo: the main text's misspelt words are underlined
+// once each after every step (the replacement had them marked over again), and the notes keep
+// their marks.
+TEST_F(LiveSpellingRoadsX11, X11_NotesKeepTheirUnderlinesThroughReplaceAllUndoAndRedo) {
+  std::unique_ptr<TMainForm> form = ShowSpelling();
+  if (!form) GTEST_SKIP() << "the English dictionary (hunspell-en-us)";
+  TSViroZereEdit* srv = form->ActiveTabEditor();
+  TCustomViroZereEdit* edit = form->ActiveInnerEditor();
+  edit->Clear();
+  edit->AddNL(u"The alpha wrold here", 0, 0);
+  std::vector<TCustomRVNoteItemInfo*> notes;
+  for (const bool endnote : {false, true}) {
+    std::unique_ptr<TCustomRVNoteItemInfo> note;
+    if (endnote)
+      note = std::make_unique<TRVEndnoteItemInfo>(edit->GetRVData(), 0, 1, false);
+    else
+      note = std::make_unique<TRVFootnoteItemInfo>(edit->GetRVData(), 0, 1, false);
+    note->GetDocument()->AddNL(u"A note on alpha and brwn", 0, 0);
+    note->SetSameAsPrev(true);
+    notes.push_back(note.get());
+    edit->GetRVData()->AddItem(u"", note.release());
+  }
+  for (int i = 0; i < 3; ++i) edit->AddNL(u"More alpha and ovr text", 0, 0);
+  edit->Format();
+  edit->ClearUndo();
+  srv->Format();
+  edit->StartLiveSpelling();
+  // The main text's marks, then those of the notes as they stood before the replacement.
+  const auto marked = [&] {
+    std::vector<std::string> words;
+    MarkedIn(edit->GetRVData(), words);
+    return words;
+  };
+  const auto notesMarked = [&] {
+    std::vector<std::string> words;
+    for (TCustomRVNoteItemInfo* n : notes) MarkedIn(n->GetDocument(), words);
+    return words;
+  };
+  const std::vector<std::string> expected{"wrold", "ovr", "ovr", "ovr"};
+  std::vector<std::string> got, notesBefore;
+  const auto underlined = [&](const char* When) {
+    const bool all = IdleUntil([&] { return (got = marked()) == expected; }, 10);
+    std::string list;
+    for (const std::string& w : got) list += " " + w;
+    EXPECT_TRUE(all) << When << ", underlined:" << list;
+    EXPECT_EQ(notesMarked(), notesBefore) << When;
+    if (!all) Screenshot(std::string("notes-") + When);
+  };
+  ASSERT_TRUE(IdleUntil([&] { return marked() == expected; })) << "the text was not checked";
+  notesBefore = notesMarked();
+  underlined("before");
+
+  auto* replace = dynamic_cast<TrvActionReplace*>(form->FindCommand(u"TrvActionReplace"));
+  ASSERT_NE(replace, nullptr);
+  const auto keptBox = RVAMessageBoxProc;
+  RVAMessageBoxProc = [](const UnicodeString&, const UnicodeString&, int Flags) {
+    return (Flags & MB_YESNO) == MB_YESNO ? IDYES : IDOK;
+  };
+  edit->SetSelectionBounds(0, 1, 0, 1);
+  replace->Execute();
+  ASSERT_TRUE(IdleUntil([&] { return replace->GetReplaceDialog() && replace->GetReplaceDialog()->IsShown(); }));
+  TrvaFindReplaceForm* dialog = replace->GetReplaceDialog()->GetForm();
+  dialog->txtFind->SetText(u"alpha");
+  dialog->txtReplace->SetText(u"beta");
+  replace->GetReplaceDialog()->PressReplaceAll();
+  replace->GetReplaceDialog()->CloseDialog();
+  RVAMessageBoxProc = keptBox;
+  ASSERT_TRUE(IdleUntil([&] { return ItemWith(edit, u"The beta wrold") >= 0; })) << "nothing was replaced";
+  underlined("replaced");
+  ASSERT_TRUE(FocusEditor(*form));
+  ChooseFromMenu(*form, u"mitEdit", form->FindCommand(u"TrvActionUndo"));
+  ASSERT_TRUE(IdleUntil([&] { return ItemWith(edit, u"The alpha wrold") >= 0; })) << "Undo did not undo";
+  underlined("undone");
+  ChooseFromMenu(*form, u"mitEdit", form->FindCommand(u"TrvActionRedo"));
+  ASSERT_TRUE(IdleUntil([&] { return ItemWith(edit, u"The beta wrold") >= 0; })) << "Redo did not redo";
+  underlined("redone");
+  edit->SetModified(/*Value=*/false);
   form.reset();
 }
 

@@ -326,7 +326,11 @@ bool TRVWordEnumThread::CheckWordAt(TCustomRVData* RVData, int ItemNo, int Offs)
       const std::pair<int, int> mark(static_cast<int>(start) + 1, static_cast<int>(pos - start));
       item->AddMisspelling(mark.first, mark.second);
       // The worker checking this item now finds the word again.
-      if (CurItemCheckStarted && CurRVData == RVData && CurItemNo == ItemNo) CurFound().Judged.push_back(mark);
+      if (CurItemCheckStarted && CurRVData == RVData && CurItemNo == ItemNo) {
+        TFoundMarks& found = CurFound();
+        found.Applied = true;
+        found.Judged.push_back(mark);
+      }
       InvalidateMark(RVData, ItemNo, mark.first, mark.second);
       marked = true;
     }
@@ -813,6 +817,7 @@ TRVWordEnumThread::TFoundMarks& TRVWordEnumThread::CurFound() {
     FFound.emplace_back();
     FFound.back().Data = CurRVData;
     FFound.back().ItemNo = CurItemNo;
+    FFound.back().Keeps = CheckUnchecked.load();
     FCurFound = true;
   }
   return FFound.back();
@@ -860,15 +865,19 @@ void TRVWordEnumThread::ApplyFound() {
     TCustomRVData* items = Items(found.Data);
     if (found.ItemNo < 0 || found.ItemNo >= items->ItemCount()) continue;
     TCustomRVItemInfo* item = items->GetItem(found.ItemNo);
-    if (found.Replace) {
+    // An item checked afresh has the marks its check finds: those an earlier check of the same
+    // batch made go (the walk may come to an item twice before its marks are handed over).
+    if (found.Replace || (!found.Keeps && !found.Applied)) {
       item->ClearLiveSpellingResult();
       found.Replace = false;
     }
+    found.Applied = true;
     for (const std::pair<int, int>& mark : found.New) {
       if (const auto judged = std::find(found.Judged.begin(), found.Judged.end(), mark); judged != found.Judged.end()) {
         found.Judged.erase(judged);
         continue;
       }
+      if (found.Keeps && item->IsMisspelled(mark.first)) continue;
       item->AddMisspelling(mark.first, mark.second);
       // The same word marked at the same place before its check started: its line shows it
       // already.

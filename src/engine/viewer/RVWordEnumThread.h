@@ -158,6 +158,11 @@ class TRVWordEnumThread : public TThread {
     int ItemNo = 0;
     // The item's check started over: its marks are taken off before the new ones go on.
     bool Replace = false;
+    // The item keeps its marks and only its unmarked words were checked: a word found again, as
+    // by two checks of the item before the first one's marks were made, is marked once.
+    bool Keeps = false;
+    // Marks of the entry have been made (the item's own marks are then the entry's).
+    bool Applied = false;
     // The item's check is over: the marks it had and that were not found again are painted away.
     bool Ended = false;
     // The marks the item had when its check started and not found again yet (offset, length). A
