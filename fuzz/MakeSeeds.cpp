@@ -410,7 +410,8 @@ void XMLDocuments() {
 // A photograph as the readers meet it: noise that does not compress, past their 64 KB buffers
 // (a PNG of 72 KB, a JPEG and a GIF of about 80 KB, a bitmap of 170 KB), alone for the picture
 // targets and in a document of each format: RTF with the picture as digits and as binary data, a page with it as
-// Base64 in the location, the native format in both forms, and XML.
+// Base64 in the location, the native format in both forms, and XML; a metafile holding a photograph,
+// and RTF picture data one byte past the reader's buffer.
 void Photos() {
   const std::string png = photo_samples::NoisePng(160, 150);
   Seed("Png", "photo.png", png);
@@ -450,6 +451,29 @@ void Photos() {
        Mode(1 | 64, "<html><body><p>A photo: <img src=\"data:image/png;base64," +
                         photo_samples::Base64(png, /*Lines=*/true) + "\"> after it</p></body></html>"),
        1);
+  // The photograph as the one bitmap of a metafile, as other programs keep one (a bitmap of 68 KB):
+  // both forms alone, and in RTF as a Windows metafile.
+  {
+    TBitmap bmp;
+    bmp.FromPixels(photo_samples::Noise(130, 130, 4));
+    TMetafile mf;
+    {
+      TMetafileCanvas c(mf, nullptr);
+      c.StretchDraw(TRect(0, 0, 130, 130), &bmp);
+    }
+    Seed("Metafile", "photo.emf", Saved(mf));
+    mf.SetEnhanced(false);
+    const std::string wmf = Saved(mf);
+    Seed("Metafile", "photo.wmf", wmf);
+    constexpr std::size_t PlaceableHeader = 22;
+    Seed("RTFDoc", "photo-wmf.rtf",
+         Mode(2 | 8, "{\\rtf1 A photo:{\\pict\\wmetafile8\\picw3440\\pich3440 " +
+                         photo_samples::Hex(wmf.substr(PlaceableHeader)) + "}after it}"),
+         1);
+  }
+  // Picture data one byte past the reader's decoding buffer.
+  Seed("RTF", "picture-65537.rtf",
+       "{\\rtf1 {\\pict\\pngblip " + photo_samples::Hex(photo_samples::PngOfSize(65537)) + "}after it}");
   TXMLTree tree(u"UTF-8");
   TRVXMLWriteContext ctx;
   ctx.Style = &sheet;

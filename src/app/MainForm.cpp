@@ -842,7 +842,12 @@ void TMainForm::ConversionEnded() {
 UnicodeString TMainForm::WhyUnreadable(const UnicodeString& FileName) {
   std::error_code ec;
   const std::filesystem::path path(UnicodeToUtf8(FileName));
-  if (!std::filesystem::exists(path, ec)) return GetRVAProgramMessage(rvpm_file_NoSuchFile);
+  if (!std::filesystem::exists(path, ec)) {
+    // Links that lead round in a loop (or a folder on the way that cannot be entered) say so.
+    if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory)
+      return SystemErrorText(ec.value());
+    return GetRVAProgramMessage(rvpm_file_NoSuchFile);
+  }
   if (std::filesystem::is_directory(path, ec)) return GetRVAProgramMessage(rvpm_file_IsFolder);
   if (!std::filesystem::is_regular_file(path, ec)) return GetRVAProgramMessage(rvpm_file_NotRegular);
   if (std::FILE* f = std::fopen(path.c_str(), "rb")) {

@@ -346,10 +346,27 @@ EXPORTED short ForeignToRtf32(RVCNV_HANDLE ghszFile, void* pstgForeign, RVCNV_HA
   (void)ghszClass;
   (void)ghszSubset;
   char file[PATH_MAX], suite[PATH_MAX], dir[PATH_MAX], source[PATH_MAX], rtf[PATH_MAX];
-  if (!HandleText(ghszFile, file, sizeof file) || access(file, R_OK) != 0) return cnvNoFile;
-  if (!FindSuite(suite, sizeof suite)) return cnvNoSuite;
-  if (!MakeWorkFolder(dir, sizeof dir)) return cnvWriteFailed;
+  if (!HandleText(ghszFile, file, sizeof file)) return cnvNoFile;
+  /* Opened once, without waiting on a pipe put at the name, and read only when it is a regular
+     file: a pipe, a device or a folder is no document (a device could be read for ever). */
+  const int fd = open(file, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  struct stat st;
+  if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fd >= 0) close(fd);
+    return cnvNoFile;
+  }
+  FILE* in = fdopen(fd, "rb");
+  if (!in) {
+    close(fd);
+    return cnvNoMemory;
+  }
   short result = cnvOk;
+  if (!FindSuite(suite, sizeof suite)) result = cnvNoSuite;
+  else if (!MakeWorkFolder(dir, sizeof dir)) result = cnvWriteFailed;
+  if (result != cnvOk) {
+    fclose(in);
+    return result;
+  }
   /* The suite names its output after its input: a copy with a plain name keeps that predictable. */
   char outDir[PATH_MAX];
   if (!Format(source, sizeof source, "%s/document.%s", dir, Extension(file)) ||
@@ -358,18 +375,18 @@ EXPORTED short ForeignToRtf32(RVCNV_HANDLE ghszFile, void* pstgForeign, RVCNV_HA
   else
     mkdir(outDir, 0700);
   if (result == cnvOk) {
-    FILE* in = fopen(file, "rb");
-    FILE* out = in ? fopen(source, "wb") : NULL;
+    FILE* out = fopen(source, "wbx");
     char buf[65536];
     size_t n;
-    int ok = in && out;
+    int ok = out != NULL;
     while (ok && (n = fread(buf, 1, sizeof buf, in)) > 0) ok = fwrite(buf, 1, n, out) == n;
-    if (in) fclose(in);
+    if (ferror(in)) result = cnvNoFile;
     if (out && fclose(out) != 0) ok = 0;
-    if (!ok) result = cnvNoFile;
+    if (!ok && result == cnvOk) result = cnvWriteFailed;
   }
+  fclose(in);
   if (result == cnvOk) result = (short)RunSuite(suite, "rtf", outDir, source, ImportGoesOn, (void*)lpfnOut);
-  FILE* in = result == cnvOk ? fopen(rtf, "rb") : NULL;
+  in = result == cnvOk ? fopen(rtf, "rb") : NULL;
   if (result == cnvOk && !in) result = cnvSuiteFailed;
   if (in) {
     fseek(in, 0, SEEK_END);

@@ -419,17 +419,26 @@ void TSViroZereEdit::WMSRVCaretPage(WPARAM Key, LPARAM Shift) {
   }
   if (!found) {
     // The view is at its end, or nothing lies beyond: the caret goes to the end (or the start)
-    // of the document.
-    cell = nullptr;
-    itemNo = down ? main->ItemCount() - 1 : 0;
-    offs = down ? ItemEndOffs(main, itemNo) : ItemStartOffs(main, itemNo);
+    // of the document. A table that ends it holds its end in the cell at the view's foot: the
+    // caret after the table is drawn at the table's top, above a last row the page's end cuts.
+    if (down && main->GetItem(main->ItemCount() - 1)->StyleNo == ItemKindTable)
+      for (int dy = 4; !found && dy < client.Height(); dy += 8) found = placeAt(client.Bottom - dy) && cell;
+    if (!found) {
+      cell = nullptr;
+      itemNo = down ? main->ItemCount() - 1 : 0;
+      offs = down ? ItemEndOffs(main, itemNo) : ItemStartOffs(main, itemNo);
+    }
   }
   // The caret at the table's start (which a page break may have left pages above) would take the
   // view back there. A selection cannot end inside a cell: it takes in the table.
   if (cell && !(Shift & 1)) {
+    const int shown = GetVScrollPos();
     if (auto* holder = dynamic_cast<TCustomRVFormattedData*>(GoToFound(cell, cellItemNo, /*Select=*/false))) {
       if (cellOffs >= 0 && cellItemNo < holder->ItemCount())
         holder->SetSelectionBounds(cellItemNo, cellOffs, cellItemNo, cellOffs);
+      // The cell's editor, opened again, may have shown the table's start on the way.
+      if (GetVScrollPos() != shown) SetVScrollPos(shown);
+      ShowDrawnCaret();
       InvalidateDeferred();
       CalculateCaretPos();
       UpdateBuffer();
@@ -439,6 +448,9 @@ void TSViroZereEdit::WMSRVCaretPage(WPARAM Key, LPARAM Shift) {
   if (offs < 0) offs = cell && down ? ItemEndOffs(main, itemNo) : ItemStartOffs(main, itemNo);
   FViroZereEdit->SetSelectionBounds(itemNo, offs, itemNo, offs);
   if (Shift & 1) ExtendSelectionFromAnchor();
+  // The caret found beyond a view of notes alone, or at the document's end above a view of the
+  // last page's foot: the view goes on to it.
+  ShowDrawnCaret();
   // The view moved and the caret with it: the view is painted again, the pages are as they were.
   InvalidateDeferred();
   CalculateCaretPos();

@@ -442,6 +442,21 @@ bool TSViroZereEdit::UpdateCaretAndScroll(bool Scroll) {
   return result;
 }
 
+void TSViroZereEdit::ShowDrawnCaret() {
+  CalculateCaretPos();
+  const TRect caret = GetDrawnCaretRect(), r = GetSRVClientRect();
+  if (caret.Left == -1) return;
+  const int step = GetVSmallStep();
+  int steps = 0;
+  if (caret.Top < r.Top)
+    steps = -CeilDiv(r.Top - caret.Top, step);
+  else if (caret.Bottom > r.Bottom)
+    steps = caret.Height() < r.Height() ? CeilDiv(caret.Bottom - r.Bottom, step) : (caret.Top - r.Top) / step;
+  if (steps == 0) return;
+  SetVScrollPos(GetVScrollPos() + steps);
+  CalculateCaretPos();
+}
+
 // ---- selection from the page keys' anchor -------------------------------------------------------
 
 void TSViroZereEdit::ExtendSelectionFromAnchor() {

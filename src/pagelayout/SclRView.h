@@ -881,6 +881,9 @@ class TSViroZereEdit : public TCustomRVControl, public IRVGetViroZereEditInterfa
   void SyncVScrollBar();
   // Places the caret again and, with Scroll, scrolls it into view; true when it is visible.
   bool UpdateCaretAndScroll(bool Scroll);
+  // Scrolls the view by whole steps, the least that shows the drawn caret (the main text's or a
+  // cell editor's) whole, or its top when it is taller than the view.
+  void ShowDrawnCaret();
   // After a page key with Shift moved the caret: selects from where the selection started (kept
   // by the key) to the caret, in the innermost document holding both (across table cells).
   void ExtendSelectionFromAnchor();

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <limits>
 
 #include "engine/foundation/RVUni.h"
 #include "platform/base/NLS.h"
@@ -36,8 +37,11 @@ void AppendPDFFloat(std::string& out, Extended x, bool precise) {
   const Extended scale = precise ? 100000.0L : 100.0L;
   Extended scaled = std::fabs(x) * scale;
   if (scaled >= 9.0e17L) {  // beyond what a 64-bit integer holds: no decimals are meaningful
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, static_cast<double>(std::round(x)),
+    // Room for every digit of the largest double and its sign; a value past the largest double
+    // is written as that.
+    char buf[std::numeric_limits<double>::max_exponent10 + 3];
+    const long double largest = std::numeric_limits<double>::max();
+    auto r = std::to_chars(buf, buf + sizeof buf, static_cast<double>(std::clamp(std::round(x), -largest, largest)),
                            std::chars_format::fixed, 0);
     out.append(buf, r.ptr);
     return;

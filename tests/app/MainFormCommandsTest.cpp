@@ -43,6 +43,7 @@
 #include "support/Patience.h"
 #include "ui/actions/RVAControlPanel.h"
 #include "ui/actions/RVAFileActions.h"
+#include "ui/actions/RVAFuncs.h"
 #include "ui/actions/RVAPopupMenu.h"
 #include "ui/actions/dialogs/RVInsTableDlg.h"
 #include "ui/actions/dialogs/RVStyleTemplateCombo.h"
@@ -610,9 +611,11 @@ TEST_F(MainCommands, RedoFromTheEditMenuBringsBackWhatWasTypedInANoteOrABand) {
   edit->SetModified(/*Value=*/false);
 }
 
-// A paragraph style chosen in the style box for a header or a footer that holds a table inserted
-// through Insert > Table stays through Save As in the native format and Open: the band's
-// paragraphs keep their styles and the band its height (the style was lost in the first save).
+// A paragraph style chosen in the style box for a header, a footer or the main text that holds a
+// table inserted through Insert > Table stays through Save As in the native format and in RTF and
+// Open: the paragraphs keep their styles (the table its own paragraph's, which the table took from
+// the empty paragraph it went into), the band its height and the pages their breaks (the style was
+// lost in the first save).
 TEST_F(MainCommands, ABandsParagraphStyleBesideATableIsKeptBySaveAndOpen) {
   TMainForm form(nullptr);
   form.Show();
@@ -620,10 +623,18 @@ TEST_F(MainCommands, ABandsParagraphStyleBesideATableIsKeptBySaveAndOpen) {
       patience::Until([&] { return form.ActiveTabEditor()->GetPageCount() >= 1; }, [] { RunEventLoopFor(50); }));
   const std::filesystem::path dir = Store.parent_path();
   auto run = [&](const char16_t* Command) { return RunIfEnabled(form, Command); };
-  // The band's paragraphs, each as its style's name (the cells' paragraphs within their table's
-  // brackets), and the band's height on the first page.
-  auto bandOf = [](TSViroZereEdit* Srv, int Band) {
-    TCustomRVData* d = Band == srvrveHeader ? Srv->GetHeaderSubDoc(1) : Srv->GetFooterSubDoc(1);
+  // A question the save may ask is answered Yes.
+  struct TKeptBox {
+    decltype(RVAMessageBoxProc) Kept = RVAMessageBoxProc;
+    ~TKeptBox() { RVAMessageBoxProc = Kept; }
+  } keptBox;
+  RVAMessageBoxProc = [](const UnicodeString&, const UnicodeString&, int) { return IDYES; };
+  // The edited part's paragraphs, each as its style's name (the cells' paragraphs within their
+  // table's brackets), the band's height on the first page and the item and offset each page
+  // starts with.
+  auto shapeOf = [](TSViroZereEdit* Srv, int Band) {
+    TCustomRVData* d = Srv->GetViroZereEdit()->GetRVData();
+    if (Band) d = Band == srvrveHeader ? Srv->GetHeaderSubDoc(1) : Srv->GetFooterSubDoc(1);
     std::function<std::string(TCustomRVData*)> paragraphs = [&](TCustomRVData* D) {
       std::string r;
       for (int i = 0; D && i < D->ItemCount(); ++i) {
@@ -641,12 +652,20 @@ TEST_F(MainCommands, ABandsParagraphStyleBesideATableIsKeptBySaveAndOpen) {
       }
       return r;
     };
-    return paragraphs(d) + " " +
-           std::to_string(Band == srvrveHeader ? Srv->GetHeaderOffs100Pix(1) : Srv->GetFooterOffs100Pix(1));
+    std::string r = paragraphs(d);
+    if (Band)
+      r += " " + std::to_string(Band == srvrveHeader ? Srv->GetHeaderOffs100Pix(1) : Srv->GetFooterOffs100Pix(1));
+    r += "; pages";
+    for (int page = 1; page <= Srv->GetPageCount(); ++page) {
+      int item = -1, offs = -1;
+      Srv->GetPageStartItemNo(page, item, offs);
+      r += " " + std::to_string(item) + ":" + std::to_string(offs);
+    }
+    return r;
   };
   const struct {
     const char* Name;
-    int Band;
+    int Band;  // 0 for the main text
     std::function<void()> Edit;
   } roads[] = {
       {"the header: a style, then a table of three rows", srvrveHeader,
@@ -665,35 +684,53 @@ TEST_F(MainCommands, ABandsParagraphStyleBesideATableIsKeptBySaveAndOpen) {
          Type(form, u"F");
          ASSERT_TRUE(ChooseStyle(form, u"heading 2"));
        }},
+      {"the main text: a new first paragraph, a style, then a table of three rows", 0,
+       [&] {
+         TCustomViroZereEdit* edit = form.ActiveTabEditor()->GetViroZereEdit();
+         edit->SetSelectionBounds(0, 0, 0, 0);
+         Type(form, u"\r");
+         edit->SetSelectionBounds(0, 0, 0, 0);
+         ASSERT_TRUE(ChooseStyle(form, u"heading 1"));
+         ASSERT_TRUE(InsertTable(form, 3));
+       }},
   };
+  const struct {
+    const char* Name;
+    TrvFileSaveFilter Format;
+  } formats[] = {{"rvf", ffeRVF}, {"rtf", ffeRTF}};
   int n = 0;
-  for (const auto& road : roads) {
-    SCOPED_TRACE(road.Name);
-    ASSERT_TRUE(run(u"TrvActionNew"));
-    TSViroZereEdit* srv = form.ActiveTabEditor();
-    ASSERT_TRUE(patience::Until([&] { return srv->GetPageCount() >= 1; }, [] { RunEventLoopFor(20); }));
-    srv->GetViroZereEdit()->InsertText(u"Main text");
-    road.Edit();
-    const std::filesystem::path file = dir / ("band" + std::to_string(++n) + ".rvf");
-    std::vector<int> mapping;
-    GetSaveFilter(Probe(form).rvActionSaveAs1()->Filter, mapping, Probe(form).rvActionSaveAs1()->CustomFilter,
-                  form.ControlPanel(), nullptr);
-    FileDialogHook = [&](TFileDialogRequest& r) {
-      r.FileName = UnicodeString(file.u16string());
-      r.FilterIndex = GetFilterIndexOfSaveFormat(mapping, ffeRVF, 0);
-      return true;
-    };
-    const bool saved = Probe(form).rvActionSaveAs1()->SaveAs(srv->GetViroZereEdit());
-    FileDialogHook = nullptr;
-    ASSERT_TRUE(saved);
-    ASSERT_TRUE(run(u"TsrvActionEditMain"));
-    const std::string edited = bandOf(srv, road.Band);
-    ASSERT_TRUE(form.OpenPaths({UnicodeString(file.u16string())}, /*FirstIntoCurrentTab=*/false));
-    TSViroZereEdit* opened = form.ActiveTabEditor();
-    ASSERT_NE(opened, srv);
-    ASSERT_TRUE(patience::Until([&] { return opened->GetPageCount() >= 1; }, [] { RunEventLoopFor(20); }));
-    EXPECT_EQ(bandOf(opened, road.Band), edited);
-  }
+  for (const auto& format : formats)
+    for (const auto& road : roads) {
+      SCOPED_TRACE(std::string(road.Name) + ", saved as " + format.Name);
+      ASSERT_TRUE(run(u"TrvActionNew"));
+      TSViroZereEdit* srv = form.ActiveTabEditor();
+      ASSERT_TRUE(patience::Until([&] { return srv->GetPageCount() >= 1; }, [] { RunEventLoopFor(20); }));
+      // Two pages and more of text, whose page breaks follow what stands above them.
+      std::u16string text;
+      for (int i = 0; i < 70; ++i) text += u"Main text " + IntToStr(i) + (i < 69 ? u"\r" : u"");
+      srv->GetViroZereEdit()->InsertText(text);
+      road.Edit();
+      const std::filesystem::path file = dir / ("band" + std::to_string(++n) + "." + format.Name);
+      std::vector<int> mapping;
+      GetSaveFilter(Probe(form).rvActionSaveAs1()->Filter, mapping, Probe(form).rvActionSaveAs1()->CustomFilter,
+                    form.ControlPanel(), nullptr);
+      FileDialogHook = [&](TFileDialogRequest& r) {
+        r.FileName = UnicodeString(file.u16string());
+        r.FilterIndex = GetFilterIndexOfSaveFormat(mapping, format.Format, 0);
+        return true;
+      };
+      const bool saved = Probe(form).rvActionSaveAs1()->SaveAs(srv->GetViroZereEdit());
+      FileDialogHook = nullptr;
+      ASSERT_TRUE(saved);
+      ASSERT_TRUE(run(u"TsrvActionEditMain") || srv->GetActiveEditor() == srv->GetViroZereEdit());
+      ASSERT_GE(srv->GetPageCount(), 2);
+      const std::string edited = shapeOf(srv, road.Band);
+      ASSERT_TRUE(form.OpenPaths({UnicodeString(file.u16string())}, /*FirstIntoCurrentTab=*/false));
+      TSViroZereEdit* opened = form.ActiveTabEditor();
+      ASSERT_NE(opened, srv);
+      ASSERT_TRUE(patience::Until([&] { return opened->GetPageCount() >= 1; }, [] { RunEventLoopFor(20); }));
+      EXPECT_EQ(shapeOf(opened, road.Band), edited);
+    }
 }
 
 // Numbered paragraphs copied with Edit > Copy (the native format on the clipboard) and pasted with

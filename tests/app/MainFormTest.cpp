@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -231,6 +233,47 @@ class MainFormFixture : public testing::Test {
   TrvaDocumentInfo* Info(int i) { return Form->FindDocumentInfo(Tab(i)); }
   int Current() { return Probe(Form).SRVTabSet1()->GetTabIndex(); }
   std::unique_ptr<TMainForm> Form;
+  // The next file dialog of Action answered with File, in Format.
+  template <class TAction>
+  void AnswerFileDialog(TAction* Action, const fs::path& File, TrvFileSaveFilter Format) {
+    std::vector<int> mapping;
+    GetSaveFilter(Action->Filter, mapping, Action->CustomFilter, Form->ControlPanel(), nullptr);
+    const int index = GetFilterIndexOfSaveFormat(mapping, Format, 0);
+    FileDialogHook = [File, index](TFileDialogRequest& r) {
+      r.FileName = U(File);
+      r.FilterIndex = index;
+      return true;
+    };
+  }
+  // E saved by Save As into File in Format, every question answered yes; false (and a failure) when
+  // the command refused.
+  bool SaveAsFormat(TCustomViroZereEdit* E, const fs::path& File, TrvFileSaveFilter Format) {
+    AnswerFileDialog(Probe(Form).rvActionSaveAs1(), File, Format);
+    Boxes->Texts.clear();
+    Boxes->Answers = {IDYES, IDYES, IDYES};
+    const bool saved = Probe(Form).rvActionSaveAs1()->SaveAs(E);
+    FileDialogHook = nullptr;
+    EXPECT_TRUE(saved) << (Boxes->Texts.empty() ? "" : Boxes->Texts.back());
+    return saved && fs::exists(File);
+  }
+  // File opened by name into a tab of its own: its editor, or null (and a failure) when it was not.
+  TCustomViroZereEdit* OpenIntoTab(const fs::path& File) {
+    Boxes->Texts.clear();
+    if (!Form->OpenPaths({U(File)}, /*FirstIntoCurrentTab=*/false)) {
+      ADD_FAILURE() << File << (Boxes->Texts.empty() ? "" : ": " + Boxes->Texts.back());
+      return nullptr;
+    }
+    return Form->ActiveInnerEditor();
+  }
+  // E exported by the Export command to the PDF file Pdf; false (and a failure) when nothing was
+  // written.
+  bool ExportPdf(TCustomViroZereEdit* E, const fs::path& Pdf) {
+    AnswerFileDialog(Probe(Form).rvActionExport1(), Pdf, ffePDF);
+    Probe(Form).rvActionExport1()->ExecuteTarget(E);
+    FileDialogHook = nullptr;
+    EXPECT_TRUE(fs::exists(Pdf)) << (Boxes->Texts.empty() ? "" : Boxes->Texts.back());
+    return fs::exists(Pdf);
+  }
   // The window made again (after the converters it lists are registered) with the export form
   // behind Export to PDF, as the program's start gives it.
   void RemakeWithPdfExport() {
@@ -740,6 +783,42 @@ TEST_F(MainFormFixture, APipeOrADeviceIsRefusedAtOnceOnEveryRoad) {
     EXPECT_EQ(DocText(Tab(0)), "kept");
   }
   FileDialogHook = nullptr;
+  // What else stands at a name handed over is refused as well, each with its own reason.
+  const fs::path folder = dir / "folder.rtf", socket = dir / "socket.rtf", dangling = dir / "dangling.rtf",
+                 loop = dir / "loop.rtf";
+  fs::create_directory(folder);
+  fs::create_symlink(dir / "nowhere.rtf", dangling);
+  fs::create_symlink(loop, loop);
+  struct TKind {
+    fs::path File;
+    UnicodeString Reason;
+  };
+  std::vector<TKind> kinds = {
+      {folder, GetRVAProgramMessage(rvpm_file_IsFolder, Form->ControlPanel())},
+      {dangling, GetRVAProgramMessage(rvpm_file_NoSuchFile, Form->ControlPanel())},
+      {loop, Utf8ToUnicode(std::strerror(ELOOP))},
+  };
+  // A socket's name must fit the system's address (the test folder's may be too deep for it).
+  sockaddr_un addr{};
+  if (socket.string().size() < sizeof addr.sun_path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    addr.sun_family = AF_UNIX;
+    const std::string path = socket.string();
+    std::copy(path.begin(), path.end(), addr.sun_path);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0);
+    ::close(fd);
+    kinds.push_back({socket, reason});
+  }
+  for (const auto& kind : kinds) {
+    SCOPED_TRACE(kind.File.string());
+    boxes.Texts.clear();
+    Form->WMCopyData({u"prog", U(kind.File)});
+    ASSERT_EQ(boxes.Texts.size(), 1u);
+    EXPECT_NE(boxes.Texts[0].find(kind.File.string()), std::string::npos) << boxes.Texts[0];
+    EXPECT_NE(boxes.Texts[0].find(UnicodeToUtf8(kind.Reason)), std::string::npos) << boxes.Texts[0];
+    EXPECT_EQ(Form->TabCount(), 1);
+    EXPECT_EQ(DocText(Tab(0)), "kept");
+  }
 }
 
 // Every road that opens or inserts a file tells what it holds once and reads it once, whatever it
@@ -4346,6 +4425,32 @@ TEST_F(MainFormFixture, ALinkTypedWithoutItsSchemeIsWrittenAsTheAddressItOpensOn
   for (int i = 0; i < Form->TabCount(); ++i) Tab(i)->SetModified(/*Value=*/false);
 }
 
+// The bytes of each picture of a document, in order.
+std::vector<std::string> PicturesOf(TCustomViroZereEdit* E) {
+  std::vector<std::string> r;
+  for (int i = 0; i < E->GetItemCount(); ++i)
+    if (auto* g = dynamic_cast<TRVGraphicItemInfo*>(E->GetRVData()->GetItem(i)))
+      r.push_back(photo_samples::BytesOf(g->GetImage()));
+  return r;
+}
+
+// The sizes ("350x350") of the pictures pdfimages lists in a PDF file, which qpdf must take whole.
+std::multiset<std::string> PdfImageSizes(const fs::path& Pdf) {
+  int status = 0;
+  const std::string checked = RunForOutput("qpdf --check '" + Pdf.string() + "' 2>&1", status);
+  EXPECT_EQ(status, 0) << checked;
+  std::istringstream listed(RunForOutput("pdfimages -list '" + Pdf.string() + "' 2>&1", status));
+  EXPECT_EQ(status, 0);
+  std::multiset<std::string> sizes;
+  std::string line;
+  for (int n = 0; std::getline(listed, line); ++n) {
+    std::istringstream fields(line);
+    std::string pageNo, num, type, width, height;
+    if (n >= 2 && fields >> pageNo >> num >> type >> width >> height) sizes.insert(width + "x" + height);
+  }
+  return sizes;
+}
+
 // A page with photographs (a PNG of about 360 KB and a JPEG of about a megabyte, noise that does
 // not compress: past every buffer of the readers and writers) goes the roads a person takes: the
 // pictures inserted from their files, the page saved in each of the program's formats, each file
@@ -4366,43 +4471,8 @@ TEST_F(MainFormFixture, APageWithPhotosGoesThroughEveryFormatAndIntoPdf) {
   TCustomViroZereEdit* page = Tab(0);
   page->InsertText(u"A page with photos ", /*CaretBefore=*/false);
   ASSERT_TRUE(page->InsertGraphicFiles({U(dir / "photo.png"), U(dir / "photo.jpg")}, false, false));
-  // The bytes of each picture of a document, in order.
-  const auto pictures = [](TCustomViroZereEdit* E) {
-    std::vector<std::string> r;
-    for (int i = 0; i < E->GetItemCount(); ++i)
-      if (auto* g = dynamic_cast<TRVGraphicItemInfo*>(E->GetRVData()->GetItem(i)))
-        r.push_back(photo_samples::BytesOf(g->GetImage()));
-    return r;
-  };
   const std::vector<std::string> inserted{png, jpeg};
-  ASSERT_TRUE(pictures(page) == inserted);
-  TBoxes& boxes = *Boxes;
-  std::vector<int> saveMapping, exportMapping;
-  GetSaveFilter(Probe(Form).rvActionSaveAs1()->Filter, saveMapping, Probe(Form).rvActionSaveAs1()->CustomFilter,
-                Form->ControlPanel(), nullptr);
-  GetSaveFilter(Probe(Form).rvActionExport1()->Filter, exportMapping, Probe(Form).rvActionExport1()->CustomFilter,
-                Form->ControlPanel(), nullptr);
-  const auto saveAs = [&](TCustomViroZereEdit* E, const fs::path& File, TrvFileSaveFilter Format) {
-    FileDialogHook = [&](TFileDialogRequest& r) {
-      r.FileName = U(File);
-      r.FilterIndex = GetFilterIndexOfSaveFormat(saveMapping, Format, 0);
-      return true;
-    };
-    boxes.Texts.clear();
-    boxes.Answers = {IDYES, IDYES, IDYES};
-    const bool saved = Probe(Form).rvActionSaveAs1()->SaveAs(E);
-    FileDialogHook = nullptr;
-    EXPECT_TRUE(saved) << (boxes.Texts.empty() ? "" : boxes.Texts.back());
-    return saved && fs::exists(File);
-  };
-  const auto open = [&](const fs::path& File) -> TCustomViroZereEdit* {
-    boxes.Texts.clear();
-    if (!Form->OpenPaths({U(File)}, /*FirstIntoCurrentTab=*/false)) {
-      ADD_FAILURE() << File << (boxes.Texts.empty() ? "" : ": " + boxes.Texts.back());
-      return nullptr;
-    }
-    return Form->ActiveInnerEditor();
-  };
+  ASSERT_TRUE(PicturesOf(page) == inserted);
   const struct {
     const char* Ext;
     TrvFileSaveFilter Format;
@@ -4410,7 +4480,7 @@ TEST_F(MainFormFixture, APageWithPhotosGoesThroughEveryFormatAndIntoPdf) {
   for (const auto& f : formats) {
     SCOPED_TRACE(f.Ext);
     const fs::path file = dir / (std::string("photos.") + f.Ext);
-    ASSERT_TRUE(saveAs(page, file, f.Format));
+    ASSERT_TRUE(SaveAsFormat(page, file, f.Format));
     if (f.Format == ffeDocX) {
       // Read by the office suite below where it is installed; here, the pictures as parts.
       int status = 0;
@@ -4423,40 +4493,22 @@ TEST_F(MainFormFixture, APageWithPhotosGoesThroughEveryFormatAndIntoPdf) {
       EXPECT_TRUE(parts == png + jpeg) << media;
       continue;
     }
-    TCustomViroZereEdit* opened = open(file);
+    TCustomViroZereEdit* opened = OpenIntoTab(file);
     ASSERT_NE(opened, nullptr);
-    EXPECT_TRUE(pictures(opened) == inserted);
+    EXPECT_TRUE(PicturesOf(opened) == inserted);
     const fs::path again = dir / (std::string("again.") + f.Ext);
-    ASSERT_TRUE(saveAs(opened, again, f.Format));
-    TCustomViroZereEdit* reopened = open(again);
+    ASSERT_TRUE(SaveAsFormat(opened, again, f.Format));
+    TCustomViroZereEdit* reopened = OpenIntoTab(again);
     ASSERT_NE(reopened, nullptr);
-    EXPECT_TRUE(pictures(reopened) == inserted);
+    EXPECT_TRUE(PicturesOf(reopened) == inserted);
   }
   // The PDF export of the page last read, as the Export command writes it.
   const fs::path pdf = dir / "photos.pdf";
-  FileDialogHook = [&](TFileDialogRequest& r) {
-    r.FileName = U(pdf);
-    r.FilterIndex = GetFilterIndexOfSaveFormat(exportMapping, ffePDF, 0);
-    return true;
-  };
-  Probe(Form).rvActionExport1()->ExecuteTarget(Form->ActiveInnerEditor());
-  FileDialogHook = nullptr;
-  ASSERT_TRUE(fs::exists(pdf)) << (boxes.Texts.empty() ? "" : boxes.Texts.back());
-  int status = 0;
-  const std::string checked = RunForOutput("qpdf --check '" + pdf.string() + "' 2>&1", status);
-  EXPECT_EQ(status, 0) << checked;
-  std::istringstream listed(RunForOutput("pdfimages -list '" + pdf.string() + "' 2>&1", status));
-  EXPECT_EQ(status, 0);
-  std::multiset<std::string> sizes;
-  std::string line;
-  for (int n = 0; std::getline(listed, line); ++n) {
-    std::istringstream fields(line);
-    std::string pageNo, num, type, width, height;
-    if (n >= 2 && fields >> pageNo >> num >> type >> width >> height) sizes.insert(width + "x" + height);
-  }
-  EXPECT_EQ(sizes, (std::multiset<std::string>{"350x350", "800x600"}));
+  ASSERT_TRUE(ExportPdf(Form->ActiveInnerEditor(), pdf));
+  EXPECT_EQ(PdfImageSizes(pdf), (std::multiset<std::string>{"350x350", "800x600"}));
   // The office suite's own RTF and DOCX of the page: both pictures, at their sizes.
   if (suite) {
+    int status = 0;
     // The suite's DOCX made from the program's RTF, and its RTF from the program's DOCX.
     for (const auto& [to, from] : {std::pair{"docx", "photos.rtf"}, std::pair{"rtf", "photos.docx"}}) {
       const std::string said =
@@ -4468,7 +4520,7 @@ TEST_F(MainFormFixture, APageWithPhotosGoesThroughEveryFormatAndIntoPdf) {
     }
     for (const char* name : {"photos.docx", "photos.rtf"}) {
       SCOPED_TRACE(std::string("the office suite's ") + name);
-      TCustomViroZereEdit* opened = open(dir / "office" / name);
+      TCustomViroZereEdit* opened = OpenIntoTab(dir / "office" / name);
       ASSERT_NE(opened, nullptr);
       std::multiset<std::string> shown;
       for (int i = 0; i < opened->GetItemCount(); ++i)
@@ -4481,6 +4533,79 @@ TEST_F(MainFormFixture, APageWithPhotosGoesThroughEveryFormatAndIntoPdf) {
   } else {
     std::printf("the office suite is not installed: its own RTF and DOCX of the page not read\n");
   }
+  for (int i = 0; i < Form->TabCount(); ++i) Tab(i)->SetModified(/*Value=*/false);
+}
+
+// A photograph of several megabytes (a PNG of about 6 MB and a JPEG of about 4 MB, 1600 x 1200
+// pixels each) inserted from its file goes out through every writer, and what each wrote is read by
+// a program of its own: the DOCX by python-docx, which finds both pictures byte for byte; the HTML by
+// xmllint, its pictures beside it by identify; the PDF export and the print to a PDF file by qpdf,
+// pdfinfo and pdfimages; the RTF, the native format and the XML by opening them into a tab.
+TEST_F(MainFormFixture, APhotographOfSeveralMegabytesGoesOutThroughEveryWriterAndIntoPrint) {
+  const fs::path dir = Fresh("large-photos");
+  const TScopedEnv cache("XDG_CACHE_HOME", (dir / "cache").c_str());
+  const auto pressed = RemakeWithPdfExportPressed();
+  const std::string png = photo_samples::NoisePng(1600, 1200), jpeg = photo_samples::NoiseJpeg(1600, 1200, 3);
+  ASSERT_GT(png.size(), std::size_t{5} << 20);
+  ASSERT_GT(jpeg.size(), std::size_t{3} << 20);
+  const fs::path pngFile = dir / "photo.png", jpegFile = dir / "photo.jpg";
+  Write(pngFile, png);
+  Write(jpegFile, jpeg);
+  TCustomViroZereEdit* page = Tab(0);
+  page->InsertText(u"Large photos ", /*CaretBefore=*/false);
+  ASSERT_TRUE(page->InsertGraphicFiles({U(pngFile), U(jpegFile)}, false, false));
+  const std::vector<std::string> inserted{png, jpeg};
+  ASSERT_TRUE(PicturesOf(page) == inserted);
+  int status = 0;
+  const auto run = [&status](const std::string& Command) { return RunForOutput(Command + " 2>&1", status); };
+  const std::multiset<std::string> both{"1600x1200", "1600x1200"};
+  for (const auto& [ext, format] : {std::pair{"rtf", ffeRTF}, std::pair{"rvf", ffeRVF}, std::pair{"xml", ffeXML},
+                                    std::pair{"html", ffeHTMLCSS}, std::pair{"docx", ffeDocX}}) {
+    SCOPED_TRACE(ext);
+    const fs::path file = dir / (std::string("large.") + ext);
+    ASSERT_TRUE(SaveAsFormat(page, file, format));
+    if (format == ffeDocX) {
+      // The index among the source files of each inline picture's part, in the order they stand.
+      const std::string found =
+          run("/usr/bin/python3 -c 'import docx, sys\n"
+              "d = docx.Document(sys.argv[1])\n"
+              "embeds = [s._inline.graphic.graphicData.pic.blipFill.blip.embed for s in d.inline_shapes]\n"
+              "sources = [open(n, \"rb\").read() for n in sys.argv[2:]]\n"
+              "print(\" \".join(str(sources.index(d.part.related_parts[e].blob)) for e in embeds))' '" +
+              file.string() + "' '" + pngFile.string() + "' '" + jpegFile.string() + "'");
+      EXPECT_EQ(status, 0) << found;
+      EXPECT_EQ(found, "0 1\n");
+    } else if (format == ffeHTMLCSS) {
+      const std::string checked = run("xmllint --html --noout '" + file.string() + "'");
+      EXPECT_EQ(status, 0) << checked;
+      std::multiset<std::string> shown;
+      for (const char* n : {"1", "2"}) {
+        std::string src =
+            run("xmllint --html --xpath 'string((//img)[" + std::string(n) + "]/@src)' '" + file.string() + "'");
+        while (!src.empty() && src.back() == '\n') src.pop_back();
+        shown.insert(run("identify -format '%wx%h' '" + (dir / src).string() + "'"));
+      }
+      EXPECT_EQ(shown, both);
+    } else {
+      TCustomViroZereEdit* opened = OpenIntoTab(file);
+      ASSERT_NE(opened, nullptr);
+      EXPECT_TRUE(PicturesOf(opened) == inserted);
+    }
+  }
+  // The PDF export of the page, and the page printed to a PDF file.
+  const fs::path exported = dir / "exported.pdf", printed = dir / "printed.pdf";
+  ASSERT_TRUE(ExportPdf(page, exported));
+  EXPECT_EQ(PdfImageSizes(exported), both);
+  PrintDialogHook = [&](TPrintDialogRequest& r) {
+    r.OutputFileName = U(printed);
+    return true;
+  };
+  EXPECT_TRUE(Probe(Form).srvActionPrint1()->Print(Probe(Form).Editors().at(0)));
+  PrintDialogHook = nullptr;
+  ASSERT_TRUE(fs::exists(printed));
+  EXPECT_EQ(PdfImageSizes(printed), both);
+  const std::string info = run("pdfinfo '" + printed.string() + "'");
+  EXPECT_EQ(status, 0) << info;
   for (int i = 0; i < Form->TabCount(); ++i) Tab(i)->SetModified(/*Value=*/false);
 }
 

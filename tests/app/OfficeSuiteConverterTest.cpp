@@ -47,6 +47,7 @@
 #include "support/Patience.h"
 #include "support/ScopedEnv.h"
 #include "support/StartedProgram.h"
+#include "support/UnreadFiles.h"
 #include "ui/actions/RVADocumentFormats.h"
 #include "ui/actions/RVAFuncs.h"
 #include "ui/companions/SRVTabSet.h"
@@ -269,6 +270,45 @@ TEST_F(OfficeSuiteFixture, ATemporaryFolderTooDeepForTheConversionsFilesFailsCle
   EXPECT_EQ(ReadWholeFile(Dir / "doc.docx"), "old");
   // Nothing is left in the temporary folder.
   EXPECT_EQ(std::distance(fs::directory_iterator(deep), fs::directory_iterator()), 0);
+}
+
+// The converter opens the file it is given once, without waiting, and converts only a regular
+// file: a pipe (whose reader would wait for a writer), a device (read for ever), a folder or nothing
+// at the name answers "cannot be read" at once, reads nothing, starts no suite and leaves no
+// working folder. The program tells these apart before it asks, but the name may change meanwhile.
+TEST_F(OfficeSuiteFixture, WhatIsNoRegularFileIsRefusedAtOnceAndNeverRead) {
+  const fs::path tmp = Dir / "tmp", fifo = Dir / "pipe.docx", folder = Dir / "folder.docx";
+  fs::create_directory(tmp);
+  fs::create_directory(folder);
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const TScopedEnv tmpdir("TMPDIR", tmp.c_str());
+  SetMode("where");  // a suite started says so in profile.txt
+  void* plugin = ::dlopen((std::string(TAVRELO_CONVERTER_DIR) + "/" + OfficeConverterPluginName).c_str(), RTLD_NOW);
+  ASSERT_NE(plugin, nullptr) << ::dlerror();
+  auto convert = reinterpret_cast<TRVCnvForeignToRtf32>(::dlsym(plugin, "ForeignToRtf32"));
+  ASSERT_NE(convert, nullptr);
+  for (const fs::path& name : {fifo, fs::path("/dev/zero"), folder, Dir / "missing.docx"}) {
+    SCOPED_TRACE(name.string());
+    const long long before = unread_files::BytesRead();
+    short result = 0;
+    {
+      // A converter that waits on the pipe is let go (and then fails the checks below).
+      const unread_files::TPipeRelease release(fifo.string());
+      const std::string text = name.string();
+      HGLOBAL file = GlobalAlloc(GHND, text.size() + 1);
+      std::copy(text.begin(), text.end(), static_cast<char*>(GlobalLock(file)));
+      GlobalUnlock(file);
+      HGLOBAL buffer = GlobalAlloc(GHND, 4096);
+      result = convert(file, nullptr, buffer, nullptr, nullptr, [](long, long) -> long { return 0; });
+      GlobalFree(buffer);
+      GlobalFree(file);
+    }
+    EXPECT_EQ(result, -1);  // the converter's result for a file that cannot be read
+    EXPECT_LT(unread_files::BytesRead() - before, 1 << 20) << "the device was read";
+    EXPECT_FALSE(fs::exists(Dir / "profile.txt")) << "the suite was started";
+    EXPECT_TRUE(fs::is_empty(tmp));
+  }
+  ::dlclose(plugin);
 }
 
 // Two conversions at once (two copies of the program) share the suite's profile one after the

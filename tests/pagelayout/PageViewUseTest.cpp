@@ -189,30 +189,34 @@ TEST_F(PageView, ShiftPageDownSelectsAndCtrlPageDownGoesToTheNextPage) {
 }
 
 // Page Down goes on through a document until its end, and Page Up back to its start, each press
-// moving the view, whatever stands where the view's new top lands: a table that page breaks
-// split (the same chapter twice, the second table starting where the first one ended), a table
-// row taller than a page, a paragraph whose footnote takes most of its page.
+// moving the view and the caret with it, whatever stands where the view's new top lands: a table
+// that page breaks split (the same chapter twice, the second table starting where the first one
+// ended), a table row taller than a page (also as the document's last item), a paragraph whose
+// footnote takes most of its page (views that show notes alone).
 TEST_F(PageView, PageKeysMoveThroughSplitTablesTallRowsAndNotes) {
   using page_layout_input::LineText;
-  enum TKind { SplitTables, TallRow, Notes };
+  enum TKind { SplitTables, TallRow, TallLastRow, Notes };
   struct TCase {
     const char* Name;
     TKind Kind;
   };
-  const TCase Cases[] = {
-      {"tables split by page breaks", SplitTables}, {"a row taller than a page", TallRow}, {"footnotes", Notes}};
+  const TCase Cases[] = {{"tables split by page breaks", SplitTables},
+                         {"a row taller than a page", TallRow},
+                         {"a last row taller than a page, at the document's end", TallLastRow},
+                         {"footnotes", Notes}};
   for (const TCase& c : Cases) {
     SCOPED_TRACE(c.Name);
     TCustomViroZereEdit* e = Main();
     e->Clear();
     TCustomRVData* d = e->GetRVData();
-    auto table = [&](int Rows, int LinesInFirstRow) {
+    // A table whose row TallRow has Lines lines in each cell, the others one.
+    auto table = [&](int Rows, int TallRow, int Lines) {
       auto t = TRVTableItemInfo::CreateEx(Rows, 2, d);
       for (int r = 0; r < Rows; ++r)
         for (int col = 0; col < 2; ++col) {
           TRVTableCellData* cell = t->GetCells(r, col);
           cell->Clear();
-          for (int i = 0; i < (r == 0 ? LinesInFirstRow : 1); ++i) cell->AddNL(LineText(r * 2 + col + i), 0, 0);
+          for (int i = 0; i < (r == TallRow ? Lines : 1); ++i) cell->AddNL(LineText(r * 2 + col + i), 0, 0);
         }
       d->AddItem(u"", std::move(t));
     };
@@ -220,8 +224,9 @@ TEST_F(PageView, PageKeysMoveThroughSplitTablesTallRowsAndNotes) {
     for (int chapter = 0; chapter < (c.Kind == SplitTables ? 2 : 1); ++chapter) {
       for (int i = 0; i < 20; ++i) e->AddNL(LineText(n++), 0, 0);
       switch (c.Kind) {
-        case SplitTables: table(120, 1); break;
-        case TallRow: table(3, 400); break;
+        case SplitTables: table(120, 0, 1); break;
+        case TallRow: table(3, 0, 400); break;
+        case TallLastRow: table(3, 2, 400); break;
         case Notes:
           for (int i = 0; i < 12; ++i) {
             e->AddNL(LineText(n++), 0, 0);
@@ -232,21 +237,22 @@ TEST_F(PageView, PageKeysMoveThroughSplitTablesTallRowsAndNotes) {
           break;
       }
     }
-    for (int i = 0; i < 10; ++i) e->AddNL(LineText(n++), 0, 0);
+    if (c.Kind != TallLastRow)
+      for (int i = 0; i < 10; ++i) e->AddNL(LineText(n++), 0, 0);
     SRV->Format();
     e->SetVSmallStep(10);
     SRV->UpdateScrollRanges();
-    ASSERT_GE(SRV->GetPageCount(), 3);
+    ASSERT_GE(SRV->GetPageCount(), 2);
     e->SetSelectionBounds(0, 1, 0, 1);
     SRV->SetVScrollPos(0);
     SRV->CalculateCaretPos();
     const int last = d->ItemCount() - 1;
-    // Through tables that page breaks split the caret goes with the view: it stands in the view
-    // after every press (it stayed in the cell first reached, pages above), and a letter typed
-    // there goes in where the person sees it, the view staying.
+    // The caret goes with the view: it stands in the view after every press (it stayed in the
+    // cell first reached, pages above, or at the text beyond a view of notes alone), and a
+    // letter typed there goes in where the person sees it, the view staying.
     auto caretInView = [&] {
       const TRect caret = SRV->GetDrawnCaretRect(), client = SRV->GetSRVClientRect();
-      return c.Kind != SplitTables || (caret.Left != -1 && caret.Bottom > client.Top && caret.Top < client.Bottom);
+      return caret.Left != -1 && caret.Bottom > client.Top && caret.Top < client.Bottom;
     };
     int presses = 0;
     for (float before = -1; presses < 200 && SRV->GetOffsetDocY() != before; ++presses) {
@@ -263,7 +269,10 @@ TEST_F(PageView, PageKeysMoveThroughSplitTablesTallRowsAndNotes) {
       }
     }
     EXPECT_LT(presses, 200);
-    EXPECT_EQ(SRV->GetVScrollPos(), SRV->ScrollBarV->GetMax() - SRV->ScrollBarV->GetPageSize() + 1)
+    // The view at the bar's end, or (the last page's foot below the document's end being empty)
+    // showing the document's end with the caret there.
+    const bool barEnd = SRV->GetVScrollPos() == SRV->ScrollBarV->GetMax() - SRV->ScrollBarV->GetPageSize() + 1;
+    EXPECT_TRUE(barEnd || (e->GetCurItemNo() == last && caretInView()))
         << "Page Down stopped before the end of the document";
     Press(PageDown);
     EXPECT_EQ(e->GetCurItemNo(), last) << "at the end the caret goes to the document's end";

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "pdf/PDFMisc.h"
 
 TEST(PdfSyntax, NumbersAreFormattedWithoutLocale) {
@@ -13,6 +15,20 @@ TEST(PdfSyntax, NumbersAreFormattedWithoutLocale) {
       {false, 0.1, "0.1"}, {false, 1234567.891, "1234567.89"}, {false, 0.005, "0.01"},
   };
   for (auto& c : cases) EXPECT_EQ(PDFFloatToStr(c.precise, c.x), c.text) << static_cast<double>(c.x);
+  // Numbers past what a 64-bit integer holds are written whole, as integers of all their digits,
+  // up to the largest double, which stands for any larger one.
+  const struct {
+    long double x;
+    std::size_t digits;
+  } large[] = {{1e18L, 19}, {-1e40L, 41}, {1e70L, 71}, {-1e300L, 301}, {1.7e308L, 309}, {1e400L, 309}, {-1e4000L, 309}};
+  for (const auto& c : large) {
+    const std::string text = PDFFloatToStr(/*precise=*/false, c.x);
+    const std::string digits = text.substr(c.x < 0 ? 1 : 0);
+    EXPECT_EQ(text[0] == '-', c.x < 0) << text;
+    EXPECT_EQ(digits.size(), c.digits) << text;
+    EXPECT_EQ(digits.find_first_not_of("0123456789"), std::string::npos) << text;
+    EXPECT_EQ(digits[0], '1') << text;
+  }
   // The program's decimal separator does not reach PDF numbers.
   FormatSettings().DecimalSeparator = u',';
   EXPECT_EQ(PDFFloatToStr(false, 12.345), "12.35");

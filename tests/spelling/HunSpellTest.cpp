@@ -237,9 +237,13 @@ TEST_F(HunSpellTool, LanguageSelectsTheDictionaries) {
 }
 
 TEST_F(HunSpellTool, WordsTooLongOrHoldingAZero) {
-  // Far beyond any buffer of the library or of ours: misspelled, no suggestions, no fault.
+  // About the library's longest words (100 letters, 300 bytes of UTF-8: a Cyrillic letter is two),
+  // one past them, and far beyond any buffer of the library or of ours: misspelled, no suggestions,
+  // no fault.
   for (const std::u16string& word :
-       {std::u16string(100000, u'a'), std::u16string(5000, u'ж'), u"hello" + std::u16string(300, u'x')}) {
+       {std::u16string(99, u'a'), std::u16string(100, u'a'), std::u16string(101, u'a'), std::u16string(149, u'ж'),
+        std::u16string(150, u'ж'), std::u16string(151, u'ж'), std::u16string(100000, u'a'), std::u16string(5000, u'ж'),
+        u"hello" + std::u16string(300, u'x')}) {
     EXPECT_FALSE(System->Spell(word));
     TStringList suggestions;
     System->Suggest(word, suggestions);

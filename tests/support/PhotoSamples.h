@@ -81,6 +81,20 @@ inline std::string Base64(const std::string& Bytes, bool Lines = false) {
   return r;
 }
 
+// Bytes as hexadecimal digits, as RTF holds picture data, in lines of 128 digits.
+inline std::string Hex(const std::string& Bytes) {
+  static const char digits[] = "0123456789abcdef";
+  std::string r;
+  r.reserve(Bytes.size() * 2 + Bytes.size() / 32);
+  for (std::size_t i = 0; i < Bytes.size(); ++i) {
+    const auto b = static_cast<unsigned char>(Bytes[i]);
+    r += digits[b >> 4];
+    r += digits[b & 15];
+    if (i % 64 == 63) r += "\r\n";
+  }
+  return r;
+}
+
 // A picture read from Bytes, as a reader makes it (the bytes kept as they are).
 inline std::unique_ptr<TGraphic> PictureOf(const std::string& Bytes, bool Jpeg = false) {
   std::unique_ptr<TGraphic> g;

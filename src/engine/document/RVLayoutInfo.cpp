@@ -114,10 +114,15 @@ TRVUnicodeString GetNextFileNameBase(const TRVUnicodeString& ImagesPrefix, const
   for (;;) {
     ++imgSaveNo;
     const TRVUnicodeString name = base + IntToStr(imgSaveNo) + Ext;
-    if (!FileExists(name)) return name;
-    if (OverrideFiles) {
-      std::error_code ec;
-      const auto perms = std::filesystem::status(std::filesystem::path(UnicodeToUtf8(name)), ec).permissions();
+    const std::filesystem::path native(UnicodeToUtf8(name));
+    std::error_code ec;
+    // A name is free when nothing stands there: a pipe, a folder or a link (even one that leads
+    // nowhere) is passed over as a file is. A name that cannot be looked at is left to the save,
+    // which says why.
+    const std::filesystem::file_type type = std::filesystem::symlink_status(native, ec).type();
+    if (type == std::filesystem::file_type::not_found || type == std::filesystem::file_type::none) return name;
+    if (OverrideFiles && FileExists(name)) {
+      const auto perms = std::filesystem::status(native, ec).permissions();
       if (!ec && (perms & std::filesystem::perms::owner_write) != std::filesystem::perms::none) return name;
     }
   }

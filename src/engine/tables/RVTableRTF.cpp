@@ -1,6 +1,7 @@
 // The table's RTF: row definitions with borders, spacing, padding and widths in twips, one group
 // per cell with the cell's document, vertical merges as "\clvmgf"/"\clvmrg", nested tables in the
-// nesting destinations, and the engine's own best-width keywords for its own reader.
+// nesting destinations, and the engine's own best-width keywords and own-paragraph destination for
+// its own reader.
 #include <map>
 #include <string>
 #include <string_view>
@@ -79,6 +80,9 @@ void TRVTableItemInfo::SaveRTF(TStream* Stream, TCustomRVData* ARVData, int Item
   using rvtablertf_detail::SideColor;
   const int rows = RowCount(), cols = ColCount();
   if (rows == 0 || cols == 0) return;
+  // The paragraph properties in force, written before the table, are its own paragraph's: our
+  // reader takes them from there, other readers skip the destination.
+  Put(Stream, "{\\*\\virozeretbpara}");
   TRVEditedCellContent edited(this);
   TRVStyle* st = ARVData ? ARVData->GetRVStyle() : GetRVStyle();
   if (!st) return;

@@ -58,6 +58,8 @@ D("headerf", 27), D("footerf", 28), D("footnote", 29), D("pntxta", 30), D("pntxt
 D("listtable", 34), D("list", 35), D("listname", 36), D("listlevel", 37), D("leveltext", 38),
 D("levelnumbers", 39), D("listoverridetable", 40), D("listoverride", 41), D("lfolevel", 42), D("object", 43),
 D("objdata", 44), D("result", 45), D("upr", 46), D("ud", 47),
+// The engine's own: the paragraph properties in force are those of the table that follows.
+D("virozeretbpara", 54),
 // Property rows: P(keyword, value without a parameter, index, affect); U(keyword, fixed value, index, affect).
 P("protect", 1, 0, Ch), P("b", 1, 1, Ch), P("i", 1, 2, Ch), P("strike", 1, 3, Ch), P("ul", 1, 4, Ch),
 U("ulnone", 0, 4, Ch),
@@ -457,6 +459,14 @@ TRVRTFErrorCode TRVRTFReader::EnterDestination(int Dest, int Param) {
     case 27:
     case 28: return StartHeaderFooter(Dest);
     case 29: return StartNote();
+    case 54:
+      // What the group holds is nothing to read.
+      if (state.rds == rdsNorm && OnTable) {
+        bool processed = true;
+        OnTable(this, rvf_tbl_TableParagraph, processed);
+      }
+      state.rds = rdsSkip;
+      return rtf_ec_OK;
     case 48:
     case 49:
     case 50:

@@ -268,6 +268,7 @@ void TRVRTFReaderProperties::PrepareReading() {
   CurrentRow = -1;
   CurrentCol = -1;
   FEmptyPara = -1;
+  FTableParaNos.clear();
   FRoomForBoxes.clear();
   DropKeptTextStyles();
   FTextStyleCacheSheet = nullptr;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -275,6 +276,9 @@ class TRVRTFReaderProperties : public TCustomRVRTFReaderProperties {
   int NoteCharTextStyleNo = -1;
   // Styles and style templates.
   int FEmptyPara = -1;
+  // The paragraph styles the file gave the tables that start next, in the order the tables start
+  // (an outer table before the one in its first cell, whose paragraph the file gives first).
+  std::deque<int> FTableParaNos;
   std::unique_ptr<TRVIntegerList> FStyleTemplateMap;
   std::unique_ptr<TRVIntegerList> FStyleTemplateToTemplateMap;
   std::unique_ptr<TRVStyleTemplateCollection> FRTFStyleTemplates;
@@ -295,6 +299,8 @@ class TRVRTFReaderProperties : public TCustomRVRTFReaderProperties {
   TRVStyleLength SpacingTakenByParagraphAbove() const;
   // A plain paragraph style with only an alignment and a left indent (twips).
   int GetTableParaNo(TRVAlignment Alignment, int LeftTw);
+  // The paragraph style of the current paragraph properties as a table's own paragraph.
+  int GetOwnTableParaNo();
   int GetDefaultTextStyleNo() const { return FTextStyleMode == rvrsUseSpecified ? FTextStyleNo : 0; }
   // Fill a style from RTF properties (ParaNo -1: no paragraph). While the list marker of a
   // list-table paragraph is pending (LastMarkerIndex >= 0, IsLastMarkerWord97), the first indent

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <string_view>
+#include <utility>
 
 #include "engine/document/CustomRVData.h"
 #include "engine/document/RVItem.h"
@@ -988,6 +989,21 @@ int TRVRTFReaderProperties::GetTableParaNo(TRVAlignment Alignment, int LeftTw) {
     }
   }
   if (plain) FEmptyPara = r;
+  return r;
+}
+
+int TRVRTFReaderProperties::GetOwnTableParaNo() {
+  // As a paragraph's, with no list marker pending and no paragraph above taking of its spacing;
+  // the templates it links to are not those of the text that follows.
+  const int marker = std::exchange(LastMarkerIndex, -1);
+  const int follows = std::exchange(FParaFollowsItem, -1);
+  TRVStyleTemplate* const rtfTemplate = FRTFParaStyleTemplate;
+  TRVStyleTemplate* const paraTemplate = FParaStyleTemplate;
+  const int r = GetParaNo();
+  LastMarkerIndex = marker;
+  FParaFollowsItem = follows;
+  FRTFParaStyleTemplate = rtfTemplate;
+  FParaStyleTemplate = paraTemplate;
   return r;
 }
 

@@ -135,6 +135,7 @@ struct TTableSubDataInfo : TSubDataInfo {
   bool Word2000 = false;
   bool CellFlatBorder = true;
   bool ViroZereSpecial = false;
+  int OwnParaNo = -1;  // the table's paragraph style as the file gave it (-1: none given)
   bool RowFinished = false;
   bool IsLastRow = false;
   bool Hidden = true;
@@ -725,6 +726,10 @@ void TRVRTFReaderProperties::StartTable() {
   }
   info->BookmarkName = FBookmarkName;
   FBookmarkName.clear();
+  if (!FTableParaNos.empty()) {
+    info->OwnParaNo = FTableParaNos.front();
+    FTableParaNos.pop_front();
+  }
   T->BeforeLoading(rvlfRTF);
   T->SetColor(rvtcColor, clNone);
   T->SetBorderStyle(rvtbRaisedColor);
@@ -876,7 +881,8 @@ void TRVRTFReaderProperties::EndTable(TRVRTFTableEventKind Kind, bool& Processed
   // What is left of the scratch row, or a table that is not placed, goes on every path.
   rvrtfreadtables_detail::TClearCellsOnExit clearScratch{scratch}, clearTable{table};
   const bool hidden = info->Hidden;
-  const int paraNo = GetTableParaNo(align, boundaries > 0 ? info->HRules[0] : 0);
+  const int paraNo =
+      info->OwnParaNo >= 0 ? info->OwnParaNo : GetTableParaNo(align, boundaries > 0 ? info->HRules[0] : 0);
   SubDataList.pop_back();
   LastMarkerIndex = prevMarker;
   if (table->RowCount() > 0 && table->ColCount() > 0) {
@@ -965,6 +971,7 @@ void TRVRTFReaderProperties::DoTable(TObject* /*Sender*/, TRVRTFTableEventKind W
   switch (WhatHappens) {
     case rvf_tbl_TableStart: StartTable(); break;
     case rvf_tbl_CellEnd: TableCellEnd(); break;
+    case rvf_tbl_TableParagraph: FTableParaNos.push_back(GetOwnTableParaNo()); break;
     case rvf_tbl_RowEnd: TableRowEnd(); break;
     case rvf_tbl_TableEnd:
     case rvf_tbl_TableForcedEnd:

@@ -121,6 +121,7 @@ void TRVRTFReaderProperties::DoStyleSheet(TObject*) {
   CurrentRVData->AfterAddStyle(text0);
   CurrentRVData->AfterAddStyle(para0);
   FEmptyPara = -1;
+  FTableParaNos.clear();
   for (int t = rtf_hf_Header; t <= rtf_hf_FooterF; ++t) {
     TCustomRVData* hf = GetHFRVData(static_cast<TRVRTFHeaderFooterType>(t));
     if (!hf || hf->GetRVStyle() == RVStyle || !hf->GetRVStyle()) continue;

@@ -97,9 +97,12 @@ enum TRVRTFHeaderFooterType : std::uint8_t {
 
 // ---- tables ----
 
+// rvf_tbl_TableParagraph: the paragraph properties in force are the own paragraph's of a table
+// that follows (the engine's "\*\virozeretbpara" destination before each table); the tables start
+// in the order of their destinations.
 enum TRVRTFTableEventKind : std::uint8_t {
   rvf_tbl_TableStart, rvf_tbl_TableEnd, rvf_tbl_TableForcedEnd, rvf_tbl_TableLastRowEnd, rvf_tbl_RowEnd,
-  rvf_tbl_CellEnd
+  rvf_tbl_CellEnd, rvf_tbl_TableParagraph
 };
 enum TRVRTFCellMerge : std::uint8_t { rtf_cm_None, rtf_cm_First, rtf_cm_Merged };
 enum TRVRTFVAlign : std::uint8_t { rtf_val_Top, rtf_val_Bottom, rtf_val_Center };

@@ -42,6 +42,18 @@ std::string BaseOf(const std::string& Path) {
   return slash == std::string::npos ? Path : Path.substr(slash + 1);
 }
 
+// The target's name as the files made beside it carry it: cut (at a character's start) where a
+// long name would leave no room in the system's limit of a name for what they add to it.
+std::string StemOf(const std::string& Target) {
+  constexpr std::size_t Room = 200;
+  std::string base = BaseOf(Target);
+  if (base.size() <= Room) return base;
+  std::size_t cut = Room;
+  while (cut > 0 && (static_cast<unsigned char>(base[cut]) & 0xC0) == 0x80) --cut;
+  base.resize(cut);
+  return base;
+}
+
 // Where a save really writes. Path: the file to write, with no link on its way. ForeignLink: Path
 // is a link of another user at the end of the name, which the new file replaces (or, when the
 // answer is false, one on the way, which fails the save).
@@ -202,7 +214,7 @@ bool OverwriteInPlace(const std::string& Source, const std::string& Target, cons
 // A copy of Target (the one Expected describes) beside it, written to the disk; answers its name,
 // or empty with errno set.
 std::string MakeBackup(const std::string& Target, const struct stat& Expected) {
-  std::string templ = DirectoryOf(Target) + "/." + BaseOf(Target) + ".XXXXXX~";
+  std::string templ = DirectoryOf(Target) + "/." + StemOf(Target) + ".XXXXXX~";
   std::vector<char> buf(templ.begin(), templ.end());
   buf.push_back('\0');
   const int out = ::mkstemps(buf.data(), 1);
@@ -242,7 +254,7 @@ bool ReplaceInPlace(const std::string& Temp, const std::string& Target, const st
 // "." + six characters that mkstemp chose. One whose process has ended is what a save killed in
 // the middle left: the next save of that file removes it. Only regular files of this user with
 // that exact form go, never the copies of the old content ("~"), which may be the only whole one.
-std::string TemporaryPrefix(const std::string& Target) { return "." + BaseOf(Target) + "."; }
+std::string TemporaryPrefix(const std::string& Target) { return "." + StemOf(Target) + "."; }
 
 bool IsMkstempSuffix(std::string_view Text) {
   return Text.size() == 6 && std::all_of(Text.begin(), Text.end(), [](char c) {

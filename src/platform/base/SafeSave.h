@@ -48,7 +48,7 @@ UnicodeString ForeignLinkOf(const UnicodeString& FileName);
 UnicodeString ForeignFileOf(const UnicodeString& FileName);
 
 // A new file beside FileName's final target (symbolic links followed as above) that no other writer can
-// have (".<name>.<process id>.XXXXXX"), readable and writable by this user alone. Answers its name and leaves it open in Fd. Raises EFCreateError naming FileName with the
+// have (".<name>.<process id>.XXXXXX", a long name cut to its first 200 bytes), readable and writable by this user alone. Answers its name and leaves it open in Fd. Raises EFCreateError naming FileName with the
 // system's reason. The temporaries of earlier saves of the same file whose process has ended (a
 // save killed in the middle) are removed first.
 UnicodeString CreateTemporaryBeside(const UnicodeString& FileName, int& Fd);

@@ -410,7 +410,7 @@ struct THTMLImages {
     // The writer joins the prefix to the saved file's folder: "/" separates folders here.
     if (!Prefix.empty() && Prefix.back() != u'/' && Prefix.back() != u'\\') Prefix += u'/';
     Prefix += ImagePrefix;
-    if (Created) CreatedFolder = FilePathOf(FileName) + folder;
+    if (Created) CreatedFolder = FilePathOf(RVSaveTargetOf(FileName)) + folder;
   }
   ~THTMLImages() {
     if (CreatedFolder.empty()) return;

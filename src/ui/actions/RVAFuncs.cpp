@@ -11,6 +11,7 @@
 #include "engine/editor/RVUndo.h"
 #include "engine/foundation/RVClasses.h"
 #include "engine/foundation/RVError.h"
+#include "engine/foundation/RVSafeSave.h"
 #include "engine/styles/RVStyle.h"
 #include "engine/tables/RVTable.h"
 #include "engine/tables/RVTableCellData.h"
@@ -506,19 +507,25 @@ std::vector<TRVSeqNameInfo> GetSeqNameList(TCustomViroZereEdit* Editor) {
 
 bool IsExistingDirectory(const UnicodeString& Path) { return !Path.empty() && DirectoryExists(Path); }
 
+// The pictures of a page go into "<name>.files" beside the file the page really is (a link of the
+// person's followed, as the page's save follows it). A folder there takes them unless another
+// user's link leads to it; whatever else stands at the name (a file, a pipe, a dangling link,
+// another user's link) stays as it is, and a numbered folder is made instead.
 UnicodeString GetHTMLImagesFolder(const UnicodeString& FileName, bool Create, bool& Created) {
   Created = false;
   if (!Create) return {};
   namespace fs = std::filesystem;
-  const fs::path file(UnicodeToUtf8(FileName));
+  const auto taken = [](const UnicodeString& Name) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(fs::path(UnicodeToUtf8(Name)), ec));
+  };
+  const fs::path file(UnicodeToUtf8(RVSaveTargetOf(FileName)));
   UnicodeString Path = Utf8ToUnicode((file.parent_path() / file.stem()).string()) + u".files";
-  if (!IsExistingDirectory(Path)) {
-    if (FileExists(Path)) {
+  if (!IsExistingDirectory(Path) || !ForeignLinkOf(Path).empty()) {
+    if (taken(Path)) {
       static std::mt19937 gen{std::random_device{}()};
       unsigned n = std::uniform_int_distribution<unsigned>(0, 1073741822u)(gen);
-      while (IsExistingDirectory(Path + IntToStr(static_cast<int>(n))) ||
-             FileExists(Path + IntToStr(static_cast<int>(n))))
-        n = (n + 1) % 1073741823u;
+      while (taken(Path + IntToStr(static_cast<int>(n)))) n = (n + 1) % 1073741823u;
       Path += IntToStr(static_cast<int>(n));
     }
     std::error_code ec;

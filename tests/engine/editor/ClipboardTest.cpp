@@ -17,6 +17,7 @@
 #include "platform/ui/Clipbrd.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/ShellAPI.h"
+#include "support/PhotoSamples.h"
 
 namespace {
 
@@ -276,6 +277,49 @@ TEST_F(ClipboardEditor, BitmapsGoThroughTheDecoder) {
     EXPECT_FALSE(Editor->PasteBitmap(false));
     EXPECT_FALSE(Editor->InsertPictureBlock(Bad.data(), Bad.size(), u"", true));
     EXPECT_EQ(Data->ItemCount(), 2);
+  }
+}
+
+// A photograph of several megabytes on the clipboard, as another program puts it there (a PNG, a
+// JPEG, a bitmap file): pasted as a bitmap of all its pixels.
+TEST_F(ClipboardEditor, APhotographOfSeveralMegabytesIsPastedWhole) {
+  constexpr int W = 1600, H = 1200;
+  const TPixelImage photo = photo_samples::Noise(W, H, 5);
+  const std::string jpeg = photo_samples::NoiseJpeg(W, H);
+  TMemoryStream bmp;
+  {
+    TBitmap b;
+    b.FromPixels(photo);
+    b.SetPixelFormat(pf24bit);
+    b.SaveToStream(bmp);
+  }
+  const struct {
+    const char* Mime;
+    std::string Bytes;
+    TPixelImage Pixels;
+  } cases[] = {
+      {"image/png", EncodePng(photo), photo},
+      {"image/jpeg", jpeg, photo_samples::PictureOf(jpeg, /*Jpeg=*/true)->ToPixels()},
+      {"image/bmp", std::string(static_cast<const char*>(bmp.Memory()), static_cast<std::size_t>(bmp.GetSize())),
+       photo},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Mime);
+    ASSERT_GT(c.Bytes.size(), std::size_t{3} << 20);
+    Data->Clear();
+    Add(u"ab", 0, 0);
+    FormatAndPlace(0, 3);
+    SetClipboardMimeData({{c.Mime, c.Bytes}});
+    ASSERT_TRUE(Editor->PasteBitmap(false));
+    ASSERT_EQ(Data->ItemCount(), 2);
+    auto* pic = dynamic_cast<TRVGraphicItemInfo*>(Data->GetItem(1));
+    ASSERT_NE(pic, nullptr);
+    const TPixelImage got = pic->GetImage()->ToPixels();
+    ASSERT_EQ(got.Width, W);
+    ASSERT_EQ(got.Height, H);
+    long long apart = 0;
+    for (std::size_t i = 0; i < got.Pixels.size(); ++i) apart += ((got.Pixels[i] ^ c.Pixels.Pixels[i]) & 0xFFFFFF) != 0;
+    EXPECT_EQ(apart, 0);
   }
 }
 

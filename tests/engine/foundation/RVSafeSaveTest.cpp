@@ -2,9 +2,13 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -245,6 +249,88 @@ TEST(SafeSave, SavesThroughLinksAndKeepsWhatTheFileIs) {
          EXPECT_EQ(ReadWholeFile(d / "doc"), "old");
          EXPECT_EQ(Names(d.Dir), std::vector<std::string>{"doc"});
        }},
+      // What cannot take the document fails the save with the system's reason and stays as it was;
+      // a socket of the person's is replaced as a pipe is.
+      {"a folder at the name", false,
+       [](const TLinkDir& d) {
+         ::mkdir((d / "doc").c_str(), 0755);
+         WriteFile(d / "doc/inside", "kept");
+         return d / "doc";
+       },
+       save, false,
+       [](const TLinkDir& d) {
+         EXPECT_EQ(LastSaveError(), EISDIR);
+         EXPECT_EQ(ReadWholeFile(d / "doc/inside"), "kept");
+         EXPECT_EQ(Names(d.Dir), std::vector<std::string>{"doc"});
+       }},
+      {"a missing folder on the way", false, [](const TLinkDir& d) { return d / "missing/doc"; }, save, false,
+       [](const TLinkDir& d) {
+         EXPECT_EQ(LastSaveError(), ENOENT);
+         EXPECT_TRUE(Names(d.Dir).empty());
+       }},
+      {"the person's own socket", false,
+       [](const TLinkDir& d) {
+         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+         sockaddr_un addr{};
+         addr.sun_family = AF_UNIX;
+         const std::string path = d / "doc";
+         std::copy(path.begin(), path.end(), addr.sun_path);
+         EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0);
+         ::close(fd);
+         return path;
+       },
+       save, true,
+       [](const TLinkDir& d) {
+         EXPECT_TRUE(fs::is_regular_file(d / "doc"));
+         EXPECT_EQ(ReadWholeFile(d / "doc"), "new");
+       }},
+      {"a device through the person's own link", false,
+       [](const TLinkDir& d) {
+         ::symlink("/dev/full", (d / "link").c_str());
+         return d / "link";
+       },
+       save, false,
+       [](const TLinkDir& d) {
+         EXPECT_NE(LastSaveError(), 0);
+         EXPECT_TRUE(fs::is_symlink(d / "link"));
+         EXPECT_EQ(Names(d.Dir), std::vector<std::string>{"link"});
+         EXPECT_EQ(UnicodeToUtf8(ForeignFileOf(Utf8ToUnicode(d / "link"))), "/dev/full");
+       }},
+      // Any name the system takes is saved under exactly that name: a line break, a leading dash,
+      // a component of the longest length (in one-byte and in two-byte characters).
+      {"a name with a line break and a leading dash", false, [](const TLinkDir& d) { return d / "-doc\nnext"; }, save,
+       true,
+       [](const TLinkDir& d) {
+         EXPECT_EQ(ReadWholeFile(d / "-doc\nnext"), "new");
+         EXPECT_EQ(Names(d.Dir), std::vector<std::string>{"-doc\nnext"});
+       }},
+      {"a name of 255 bytes", false, [](const TLinkDir& d) { return d / std::string(255, 'n'); }, save, true,
+       [](const TLinkDir& d) {
+         EXPECT_EQ(ReadWholeFile(d / std::string(255, 'n')), "new");
+         EXPECT_EQ(Names(d.Dir), std::vector<std::string>{std::string(255, 'n')});
+       }},
+      {"a name of 255 bytes in two-byte characters, kept twice", false,
+       [](const TLinkDir& d) {
+         std::string name = "x";
+         while (name.size() < 255) name += "\xD0\xB6";
+         WriteFile(d / name, "old");
+         ::link((d / name).c_str(), (d / "second").c_str());  // a second name: the old content is copied aside
+         return d / name;
+       },
+       save, true,
+       [](const TLinkDir& d) {
+         std::string name = "x";
+         while (name.size() < 255) name += "\xD0\xB6";
+         EXPECT_EQ(ReadWholeFile(d / name), "new");
+         EXPECT_EQ(ReadWholeFile(d / "second"), "new");
+         EXPECT_EQ((std::vector<std::string>{"second", name}), Names(d.Dir));
+       }},
+      {"a name longer than the system takes", false, [](const TLinkDir& d) { return d / std::string(256, 'n'); }, save,
+       false,
+       [](const TLinkDir& d) {
+         EXPECT_EQ(LastSaveError(), ENAMETOOLONG);
+         EXPECT_TRUE(Names(d.Dir).empty());
+       }},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -255,6 +341,32 @@ TEST(SafeSave, SavesThroughLinksAndKeepsWhatTheFileIs) {
     c.Check(d);
   }
   if (!root) GTEST_SKIP() << "the owner and permission cases need root to set up";
+}
+
+// A disk that fills while the document goes in (a small memory disk of its own, mounted where only
+// this test sees it): the save fails with the system's reason, the old file keeps what it held and
+// no temporary stays behind.
+TEST(SafeSave, AFullDiskFailsTheSaveAndKeepsTheOldFile) {
+  TLinkDir d;
+  const std::string disk = d / "disk";
+  ::mkdir(disk.c_str(), 0755);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    // 2: no disk of its own could be had (not root, or no mount namespace).
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0)
+      ::_exit(2);
+    WriteFile(disk + "/doc", "old");
+    const bool saved = Save(disk + "/doc", std::string(256 * 1024, 'x'));
+    const bool ok = !saved && LastSaveError() == ENOSPC && ReadWholeFile(disk + "/doc") == "old" &&
+                    Names(disk) == std::vector<std::string>{"doc"};
+    ::_exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "a disk of the test's own needs root and a mount namespace";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the save on a full disk did not fail cleanly";
 }
 
 // The two steps the PDF writer takes go to the same final file.

@@ -449,6 +449,40 @@ TEST_F(HTMLImport, PicturesInTheLocationItselfAroundTheBufferSizesComeBackWhole)
   }
 }
 
+// A photograph of several megabytes in the page itself, in a page copied to the clipboard and in a
+// file beside the page: each comes back byte for byte.
+TEST_F(HTMLImport, APhotographOfSeveralMegabytesComesBackWholeOnEveryRoad) {
+  const std::string png = photo_samples::NoisePng(1600, 1200), jpeg = photo_samples::NoiseJpeg(1600, 1200);
+  ASSERT_GT(png.size(), std::size_t{5} << 20);
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "tavrelo_html_import_photo";
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "photo.jpg", std::ios::binary) << jpeg;
+  const std::string inPage = "<img src=\"data:image/png;base64," + photo_samples::Base64(png, /*Lines=*/true) + "\">";
+  const struct {
+    const char* Name;
+    bool Clipboard;
+    std::string Img;
+    const std::string& Expected;
+  } cases[] = {{"in the page", false, inPage, png},
+               {"copied to the clipboard", true, inPage, png},
+               {"in a file beside the page", false, "<img src=\"photo.jpg\">", jpeg}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Importer.BasePath = Utf8ToUnicode(dir.string() + "/");
+    const std::string page = "<p>before<!--StartFragment-->" + c.Img + "<!--EndFragment-->after</p>";
+    if (c.Clipboard) {
+      SetClipboardMimeData({{"text/html", page}});
+      bool useSelection = false;
+      ASSERT_TRUE(Importer.LoadFromClipboard(Viewer.get(), useSelection));
+    } else {
+      Load(page);
+    }
+    ASSERT_EQ(Dump(Doc()), "|\"before\" img \"after\"");
+    EXPECT_TRUE(photo_samples::BytesOf(static_cast<TRVGraphicItemInfo*>(Doc().GetItem(1))->GetImage()) == c.Expected);
+  }
+  std::filesystem::remove_all(dir);
+}
+
 TEST_F(HTMLImport, EncodingsAndFiles) {
   Importer.Encoding = rvhtmleANSI;
   Load("\xEF\xBB\xBF<p>\xC3\xA9</p>");

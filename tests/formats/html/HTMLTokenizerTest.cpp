@@ -195,6 +195,11 @@ TEST(HTMLTokenizer, EntityTableAndHelpers) {
   EXPECT_EQ(THtmlParser::DecodeEntity(u"yuml"), u"\u00ff");
   EXPECT_EQ(THtmlParser::DecodeEntity(u"Yuml"), u"\u0178");
   EXPECT_EQ(THtmlParser::DecodeEntity(u"nosuch"), u"&nosuch;");
+  // Names of the length the lookup copies (16) less one, equal and one past, ASCII or not, and one
+  // far past: none is an entity, each stays as written.
+  const std::u16string names[] = {u"thetasymthetasy", u"thetasymthetasym", u"thetasymthetasymt",
+                                  u"thetasymthetas\u00e9m", std::u16string(5000, u'a')};
+  for (const std::u16string& name : names) EXPECT_EQ(THtmlParser::DecodeEntity(name), u"&" + name + u";");
   // Named and numeric references; a bare "&" stays.
   EXPECT_EQ(THtmlParser::ReplaceEntities(u"a.php?x=1&amp;y=2&#38;z&#x41;&"), u"a.php?x=1&y=2&zA&");
   EXPECT_EQ(THtmlParser::ReplaceEntities(u"&&lt;&;"), u"&<&;");

@@ -29,6 +29,7 @@
 #include "formats/rtf/RTFDocTestUtil.h"
 #include "platform/graphics/Graphics.h"
 #include "support/DocTestUtil.h"
+#include "support/FileSums.h"
 #include "support/NoteSamples.h"
 #include "support/OfficeSuite.h"
 #include "support/PdfPageReading.h"
@@ -216,6 +217,47 @@ TEST_F(RTFOfficeReadsBack, HeadingAndTableColoursSurvive) {
   ASSERT_TRUE(read.count("Own red"));
   EXPECT_EQ(Field(read.at("Table yellow"), "bg"), "#ffff00") << read.at("Table yellow");
   EXPECT_EQ(Field(read.at("Own red"), "bg"), "#ff0000") << read.at("Own red");
+}
+
+// The table's own paragraph, which the writer states for our reader before the table, changes
+// nothing the office suite reads: the file reads as the same file without it does, every cell
+// with its text.
+TEST_F(RTFOfficeReadsBack, ATablesOwnParagraphLeavesTheTableAsItWas) {
+  TRVStyle sheet(nullptr);
+  TRVPlainRootData doc(&sheet);
+  doc.SetFlags(doc.GetFlags() + rvflRoot);
+  while (sheet.ParaStyles()->Count() < 2) sheet.ParaStyles()->Add();
+  TParaInfo* own = sheet.ParaStyles()->Items(1);
+  own->SetSpaceBefore(sheet.TwipsToUnits(360));
+  own->SetSpaceAfter(sheet.TwipsToUnits(120));
+  own->Alignment = rvaCenter;
+  doc.AddNL(u"Before", 0, 0);
+  auto table = TRVTableItemInfo::CreateEx(2, 2, &doc);
+  const char16_t* const texts[2][2] = {{u"North west", u"North east"}, {u"South west", u"South east"}};
+  for (int r = 0; r < 2; ++r)
+    for (int c = 0; c < 2; ++c) {
+      table->GetCells(r, c)->Clear();
+      table->GetCells(r, c)->AddNL(texts[r][c], 0, 0);
+    }
+  table->ParaNo = 1;
+  doc.AddItem(u"", std::move(table));
+  doc.AddNL(u"After", 0, 0);
+  const std::string file = Dir + "/own.rtf", bare = Dir + "/bare.rtf";
+  ASSERT_TRUE(doc.SaveRTF(AsciiToUnicode(file.c_str()), false, nullptr, clWindow));
+  std::string rtf = ReadWholeFile(file);
+  const std::string destination = "{\\*\\virozeretbpara}";
+  const std::size_t at = rtf.find(destination);
+  ASSERT_NE(at, std::string::npos);
+  std::ofstream(bare, std::ios::binary) << rtf.erase(at, destination.size());
+
+  const std::map<std::string, std::string> read = Read(file);
+  const std::vector<std::string> content = Content(file);
+  for (const char* text : {"North west", "North east", "South west", "South east"}) {
+    ASSERT_TRUE(read.count(text)) << text << ": " << (read.empty() ? "nothing read" : read.begin()->first);
+    EXPECT_NE(Field(read.at(text), "bg"), "<none>") << text << " is not in a cell";
+  }
+  EXPECT_EQ(read, Read(bare));
+  EXPECT_EQ(content, Content(bare));
 }
 
 // A letter with a heading, a bulleted list, a coloured table, a footnote, a 240 x 120 picture and

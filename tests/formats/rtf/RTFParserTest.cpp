@@ -290,7 +290,7 @@ TEST(RTFParserTest, KnownWordAfterStarActs) {
 TEST(RTFParserTest, TableIsSortedAndEveryRowIsFound) {
   int count = 0;
   const TRVRTFsymbol* rows = RTFControlWordTable(count);
-  ASSERT_EQ(count, 440);
+  ASSERT_EQ(count, 441);
   for (int i = 1; i < count; ++i) EXPECT_LT(std::strcmp(rows[i - 1].Keyword, rows[i].Keyword), 0) << rows[i].Keyword;
   for (int i = 0; i < count; ++i) EXPECT_EQ(RTFFindControlWord(rows[i].Keyword), i) << rows[i].Keyword;
   for (const char* unknown : {"", "B", "Par", "bx", "zzzzzz", "\x01", "~~", "pardd", "a"})

@@ -459,6 +459,89 @@ TEST(RTFWriteReadBack, AHeadersOwnStylesLeaveTheHeadingItsLook) {
   }
 }
 
+// A table's own paragraph (the one it stands in: its spacing, alignment and template) comes back
+// as it was, at the top level and nested at the start of a cell (whose table starts after it), with
+// style templates and without; an RTF without the engine's destination before each table reads
+// the tables' paragraphs as before, plain ones with the tables' alignment.
+TEST(RTFWriteReadBack, ATablesOwnParagraphComesBack) {
+  struct TCase {
+    const char* Name;
+    bool Templates, Nested;
+  } const cases[] = {
+      {"a heading's paragraph", true, false},
+      {"a spaced paragraph without templates", false, false},
+      {"a heading's paragraph, the table nested at the start of the first cell", true, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTemplated t;
+    if (!c.Templates) {
+      t.Doc.GetRootProperties()->UseStyleTemplates = false;
+      t.Sheet.StyleTemplates()->Clear();
+      for (int i = 0; i < 2; ++i) t.Sheet.ParaStyles()->Items(i)->StyleTemplateId = -1;
+    }
+    TParaInfo* own = t.Sheet.ParaStyles()->Items(1);
+    own->SetSpaceBefore(t.Sheet.TwipsToUnits(360));
+    own->SetSpaceAfter(t.Sheet.TwipsToUnits(120));
+    own->Alignment = rvaCenter;
+    t.Doc.AddNL(u"Before", 0, 0);
+    auto table = TRVTableItemInfo::CreateEx(2, 2, &t.Doc);
+    for (int r = 0; r < 2; ++r)
+      for (int col = 0; col < 2; ++col) {
+        table->GetCells(r, col)->Clear();
+        table->GetCells(r, col)->AddNL(u"cell", 0, 0);
+      }
+    if (c.Nested) {
+      // The outer table in a plain paragraph, the inner one in the spaced one.
+      TRVTableCellData* cell = table->GetCells(0, 0);
+      cell->Clear();
+      auto inner = TRVTableItemInfo::CreateEx(1, 2, cell);
+      for (int col = 0; col < 2; ++col) {
+        inner->GetCells(0, col)->Clear();
+        inner->GetCells(0, col)->AddNL(u"inner", 0, 0);
+      }
+      cell->AddItem(u"", std::move(inner));
+      cell->GetItem(0)->ParaNo = 1;
+      cell->AddNL(u"after the inner table", 0, 0);
+    } else {
+      table->ParaNo = 1;
+    }
+    t.Doc.AddItem(u"", std::move(table));
+    t.Doc.AddNL(u"After", 0, 0);
+    const std::string rtf = t.Rtf();
+    ASSERT_EQ(CountIn(rtf, "{\\*\\virozeretbpara}"), c.Nested ? 2 : 1) << rtf;
+    const std::string bare = std::regex_replace(rtf, std::regex("\\{\\\\\\*\\\\virozeretbpara\\}"), "");
+    for (const bool marked : {true, false}) {
+      SCOPED_TRACE(marked ? "as written" : "without the destination");
+      TRTFDoc back;
+      back.Doc.GetRootProperties()->UseStyleTemplates = c.Templates;
+      ASSERT_EQ(back.Read(marked ? rtf : bare), rtf_ec_OK);
+      TRVTableItemInfo* outer = back.LastItem<TRVTableItemInfo>();
+      ASSERT_NE(outer, nullptr);
+      TRVTableItemInfo* styled = outer;
+      if (c.Nested) {
+        TRVTableCellData* cell = outer->GetCells(0, 0);
+        ASSERT_NE(cell, nullptr);
+        ASSERT_GT(cell->ItemCount(), 0);
+        styled = dynamic_cast<TRVTableItemInfo*>(cell->GetItem(0));
+        ASSERT_NE(styled, nullptr) << "no nested table";
+        EXPECT_EQ(back.Sheet.ParaStyles()->Items(outer->ParaNo)->GetSpaceBefore(), 0) << "the outer table";
+      }
+      const TParaInfo* p = back.Sheet.ParaStyles()->Items(styled->ParaNo);
+      EXPECT_EQ(p->Alignment, rvaCenter);
+      EXPECT_EQ(back.Sheet.GetAsTwips(p->GetSpaceBefore()), marked ? 360 : 0);
+      EXPECT_EQ(back.Sheet.GetAsTwips(p->GetSpaceAfter()), marked ? 120 : 0);
+      if (c.Templates) {
+        const TRVStyleTemplate* linked = back.Sheet.StyleTemplates()->FindItemById(p->StyleTemplateId);
+        ASSERT_NE(linked, nullptr);
+        EXPECT_EQ(UnicodeToUtf8(linked->GetName()), marked ? "heading 1" : "Normal");
+      }
+      // The text after the table keeps its own paragraph.
+      EXPECT_EQ(back.ParaStyleOf(back.Doc.ItemCount() - 1)->GetSpaceBefore(), 0);
+    }
+  }
+}
+
 // The table's fill colour is the colour of every cell that has none of its own: written on each
 // cell, it comes back cell by cell (a cell's own colour stays its own).
 TEST(RTFWriteReadBack, TheTablesColourComesBackOnItsCells) {

@@ -1077,6 +1077,70 @@ TEST_F(FileActions, AnHTMLSaveWithPicturesPutsThemInAFolderBesideIt) {
   }
   EXPECT_EQ(numbered, 1);
   EXPECT_EQ(ReadWholeFile(Dir / "b.files"), "not a folder");
+  // Whatever else stands at the folder's name stays as it is, and the pictures go into a folder of
+  // the person's that the page names, beside the file the page really is.
+  const fs::path elsewhere = Dir / "elsewhere", theirs = Dir / "theirs";
+  fs::create_directories(elsewhere);
+  fs::create_directories(theirs / "own.files");
+  const bool twoUsers = ::geteuid() == 0 && ::chown(theirs.c_str(), 4321, 4321) == 0;
+  const struct {
+    const char* Name;
+    const char* Page;  // saved under Dir
+    const char* At;    // what is planted, under Dir
+    std::function<void()> Plant;
+    fs::path Untouched;  // a folder the pictures must not reach
+    bool NeedsTwoUsers;
+    std::function<void()> Kept = {};  // what else stays as it was
+  } cases[] = {
+      {"a pipe", "p.htm", "p.files", [&] { ASSERT_EQ(::mkfifo((Dir / "p.files").c_str(), 0600), 0); }, {}, false},
+      {"a dangling link", "d.htm", "d.files", [&] { fs::create_symlink(Dir / "nowhere", Dir / "d.files"); },
+       Dir / "nowhere", false},
+      {"another user's link to a folder", "f.htm", "f.files",
+       [&] {
+         fs::create_symlink(theirs / "own.files", Dir / "f.files");
+         ASSERT_EQ(::lchown((Dir / "f.files").c_str(), 4321, 4321), 0);
+       },
+       theirs / "own.files", true},
+      {"the page's name is a link into another folder", "l.htm", "l.htm",
+       [&] { fs::create_symlink(elsewhere / "real.htm", Dir / "l.htm"); }, Dir / "l.files", false},
+      {"a pipe and a dangling link at the pictures' names", "n.htm", "n.files/img2.jpg",
+       [&] {
+         fs::create_directory(Dir / "n.files");
+         ASSERT_EQ(::mkfifo((Dir / "n.files/img1.jpg").c_str(), 0600), 0);
+         fs::create_symlink(Dir / "nowhere.jpg", Dir / "n.files/img2.jpg");
+       },
+       Dir / "nowhere.jpg", false, [&] { EXPECT_TRUE(fs::is_fifo(Dir / "n.files/img1.jpg")); }},
+  };
+  Fill({u"with a picture"});
+  auto picture = std::make_unique<TBitmap>();
+  picture->SetSize(8, 6);
+  Editor.GetRVData()->AddItem(
+      u"", std::make_unique<TRVGraphicItemInfo>(Editor.GetRVData(), std::move(picture), rvvaBaseline));
+  Editor.Format();
+  for (const auto& c : cases) {
+    if (c.NeedsTwoUsers && !twoUsers) continue;  // another user's link needs root to set up
+    SCOPED_TRACE(c.Name);
+    c.Plant();
+    struct stat planted {};
+    const fs::path at = Dir / c.At;
+    ASSERT_EQ(::lstat(at.c_str(), &planted), 0);
+    ASSERT_TRUE(Export->ExportToFile(&Editor, U(Dir / c.Page), nullptr, 0, ffeHTML));
+    // The page's picture is a regular file where the page says, seen from the page's real folder.
+    const fs::path page = fs::canonical(Dir / c.Page);
+    const std::string html = ReadWholeFile(page);
+    const std::size_t src = html.find("src=\"");
+    ASSERT_NE(src, std::string::npos) << html;
+    const std::string ref = html.substr(src + 5, html.find('"', src + 5) - src - 5);
+    EXPECT_TRUE(fs::is_regular_file(page.parent_path() / ref)) << ref;
+    EXPECT_NE(ref.find(".files"), std::string::npos) << ref;
+    struct stat after {};
+    ASSERT_EQ(::lstat(at.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, planted.st_ino);
+    if (!c.Untouched.empty()) {
+      EXPECT_TRUE(!fs::exists(c.Untouched) || fs::is_empty(c.Untouched));
+    }
+    if (c.Kept) c.Kept();
+  }
   // Without pictures no folder stays behind.
   Fill({u"plain"});
   ASSERT_TRUE(Export->ExportToFile(&Editor, U(Dir / "c.htm"), nullptr, 0, ffeHTMLCSS));
