@@ -2,6 +2,7 @@
 // and the step that every caret move and every change ends with (the caret shown at its stop, the
 // selection end, the current styles, the hyperlink under the caret).
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "engine/layout/DrawLines.h"
@@ -20,6 +21,29 @@ namespace {
 constexpr int NoCaretStop = 100000;
 
 }  // namespace
+
+TRVCharPosCollection::~TRVCharPosCollection() { TRVList::Clear(); }
+
+TRVCharPos* TRVCharPosCollection::AddPos() {
+  std::unique_ptr<TRVCharPos> p;
+  if (FSpare.empty()) {
+    p = std::make_unique<TRVCharPos>();
+  } else {
+    p = std::move(FSpare.back());
+    FSpare.pop_back();
+    p->X = 0;
+    p->DrawItemNo = -1;
+    p->Offset = -1;
+  }
+  Add(p.get());
+  return p.release();
+}
+
+void TRVCharPosCollection::Clear() {
+  FSpare.reserve(FSpare.size() + static_cast<std::size_t>(Count()));
+  for (int i = 0; i < Count(); ++i) FSpare.emplace_back(GetItem(i));
+  FList.clear();  // the stops are the spare list's now
+}
 
 void TRVEditRVData::OnChangeCaretLine(int DLOffs) {
   CharEnds.Clear();
@@ -164,10 +188,9 @@ void TRVEditRVData::PlaceCaret(bool Placed, bool Focused, int& X, int& Y) {
     X = cp->X;
     Y = GetTransformedDItemTop(CaretDrawItemNo) - 1;
   }
-  if (CaretHeight != 0 && Focused) {
-    HideCaret(control->GetHandle());
-    DestroyCaret();
-  }
+  const bool hadCaret = CaretHeight != 0 && Focused;
+  bool systemCaret = false;  // the window system's caret is to stand at r
+  TRect r;
   TRVDragDropCaretInfo* dd = GetDragDropCaretInfo();
   const bool dragCaret = dd && dd->RVData;
   const bool hiddenReadOnly =
@@ -176,7 +199,6 @@ void TRVEditRVData::PlaceCaret(bool Placed, bool Focused, int& X, int& Y) {
     TRVDrawLineInfo* d = D[CaretDrawItemNo];
     DWORD caretWidth = 1;
     if (!SystemParametersInfoW(SPI_GETCARETWIDTH, 0, &caretWidth, 0) || caretWidth < 1) caretWidth = 1;
-    TRect r;
     r.Left = X - GetHOffs();
     r.Top = Y + d->Height - GetVOffs() - height + 1;
     r.Right = r.Left + static_cast<int>(caretWidth);
@@ -191,6 +213,22 @@ void TRVEditRVData::PlaceCaret(bool Placed, bool Focused, int& X, int& Y) {
       FCustomCaretRect = r;
     } else {
       RotateRectFromDocToScreen(r, rvtrbAbsRoot);
+      systemCaret = true;
+    }
+  }
+  // The caret this window already has is moved when its size stays (at every key); it is made
+  // anew only for another size or another window.
+  TRect had;
+  if (systemCaret && hadCaret && GetCaretWindow(&had, nullptr) == control->GetHandle() && had.Width() == r.Width() &&
+      had.Height() == r.Height()) {
+    SetCaretPos(r.Left, r.Top);
+    ShowCaret(control->GetHandle());
+  } else {
+    if (hadCaret) {
+      HideCaret(control->GetHandle());
+      DestroyCaret();
+    }
+    if (systemCaret) {
       CreateCaret(control->GetHandle(), r.Width(), r.Height());
       SetCaretPos(r.Left, r.Top);
       ShowCaret(control->GetHandle());

@@ -61,15 +61,22 @@ class TRVCharPos : public TObject {
   int Offset = -1;
 };
 
-// The caret stops of one visual line, in logical order (owned).
+// The caret stops of one visual line, in logical order (owned). The caret's line is measured
+// again at every key: the stops a clearing leaves are kept for the next line instead of being
+// freed and allocated anew one by one.
 class TRVCharPosCollection : public TRVList {
  public:
+  TRVCharPosCollection() = default;
+  TRVCharPosCollection(const TRVCharPosCollection&) = delete;
+  TRVCharPosCollection& operator=(const TRVCharPosCollection&) = delete;
+  ~TRVCharPosCollection() override;
   TRVCharPos* GetItem(int Index) const { return static_cast<TRVCharPos*>(Get(Index)); }
-  TRVCharPos* AddPos() {
-    auto* P = new TRVCharPos;
-    Add(P);
-    return P;
-  }
+  // A stop at the end, unset (X 0, no draw item, no offset).
+  TRVCharPos* AddPos();
+  void Clear() override;
+
+ private:
+  std::vector<std::unique_ptr<TRVCharPos>> FSpare;
 };
 
 // Editing properties that belong to a root document and are shared by all its sub-documents.

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/document/RVItem.h"
 #include "engine/document/RVGraphicItem.h"
+#include "engine/document/RVItem.h"
 #include "engine/editor/RVEdit.h"
 #include "engine/foundation/RVError.h"
 #include "engine/foundation/RVFixedGrIn.h"
@@ -16,6 +16,7 @@
 #include "engine/styles/ListInfo.h"
 #include "engine/styles/RVStyle.h"
 #include "platform/graphics/Pictures.h"
+#include "platform/ui/CaretBlink.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/GuiSession.h"
 
@@ -436,6 +437,67 @@ TEST_F(CaretEditor, SystemCaretStandsAtTheStop) {
   EXPECT_EQ(GetCaretWindow(nullptr, nullptr), nullptr);
   EXPECT_EQ(D->GetCurItemNo(), 1);
   EXPECT_EQ(E->GetCurTextStyleNo(), 1);
+}
+
+// The system caret follows every placement: moved along a line, made again for a line of
+// another height, and shown again after something hid it. Each step compares it with where a
+// caret made anew would stand.
+TEST_F(CaretEditor, SystemCaretFollowsEveryPlacement) {
+  Make();
+  D->AddNL(u"abc", 0, 0);
+  AddPicture(20, 60);
+  D->AddNL(u"de", 1, 0);
+  Format();
+  ASSERT_EQ(D->DrawItems->Count(), 3);
+  ASSERT_NE(DI(1)->Height, DI(0)->Height);
+  HWND wnd = E->GetHandle();
+  ShowWindow(wnd, SW_SHOW);
+  E->SetFocus();
+  ProcessMessages(50);
+  if (!E->Focused()) GTEST_SKIP() << "the window system gave the window no keyboard focus";
+  struct TStep {
+    int DrawItemNo, Offs;
+    bool HideFirst;
+  };
+  const TStep steps[] = {{0, 1, false}, {0, 2, false}, {0, 3, false}, {1, 1, false}, {1, 0, false},
+                         {0, 2, false}, {2, 1, false}, {2, 2, true},  {0, 1, true}};
+  for (const TStep& step : steps) {
+    SCOPED_TRACE(std::to_string(step.DrawItemNo) + ":" + std::to_string(step.Offs));
+    if (step.HideFirst) HideCaret(wnd);
+    PlaceCaret(step.DrawItemNo, step.Offs);
+    D->ChangeCaret();
+    TRect r;
+    bool shown = false;
+    ASSERT_EQ(GetCaretWindow(&r, &shown), wnd);
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(IsCaretBlinking());
+    const int height = D->DrawItems->Get(D->CaretDrawItemNo)->Height + 2;
+    EXPECT_EQ(r.Left, D->CharEnds.GetItem(D->CaretOffs)->X - D->GetHOffs());
+    EXPECT_EQ(r.Top, D->GetTransformedDItemTop(D->CaretDrawItemNo) - D->GetVOffs() - 2);
+    EXPECT_EQ(r.Height(), height);
+    EXPECT_EQ(r.Width(), 1);
+    EXPECT_EQ(D->CaretHeight, height);
+  }
+}
+
+// The stops of a line measured again are the new line's alone: none keeps a value of the line
+// measured before it.
+TEST_F(CaretEditor, StopsOfALineMeasuredAgainAreItsOwn) {
+  Make();
+  D->AddNL(u"abcdef", 0, 0);
+  D->AddNL(u"xy", 1, 0);
+  Format();
+  PlaceCaret(0, 3);
+  const std::string longLine = Stops();
+  const std::vector<int> longXs = StopXs();
+  PlaceCaret(1, 2);
+  EXPECT_EQ(Stops(), "1:1 1:2 1:3");
+  const std::vector<int> shortXs = StopXs();
+  PlaceCaret(0, 3);
+  EXPECT_EQ(Stops(), longLine);
+  EXPECT_EQ(StopXs(), longXs);
+  PlaceCaret(1, 1);
+  EXPECT_EQ(StopXs(), shortXs);
 }
 
 // An editor whose document is empty gets one empty paragraph in the first visible text style.
