@@ -21,16 +21,22 @@
 #include "app/MainWindowSession.h"
 #include "app/uSettings.h"
 #include "engine/document/RVItem.h"
+#include "engine/document/RVNoteItems.h"
 #include "engine/editor/RVEdit.h"
 #include "engine/editor/RVEditDragDrop.h"
 #include "engine/foundation/RVWordPainter.h"
+#include "engine/tables/RVTable.h"
 #include "pagelayout/SclRView.h"
 #include "platform/base/Classes.h"
+#include "platform/ui/MenuLetters.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/StdDialogs.h"
 #include "support/ScopedEnv.h"
 #include "support/X11TestUtil.h"
 #include "ui/actions/RVAFileActions.h"
+#include "ui/actions/RVAFindActions.h"
 #include "ui/actions/RVAFuncs.h"
+#include "ui/actions/dialogs/RVFindReplaceDlg.h"
 #include "ui/companions/SRVTabSet.h"
 
 namespace live_spelling_roads_x11_test {
@@ -62,6 +68,24 @@ std::vector<std::string> Marked(TCustomViroZereEdit* Edit) {
     }
   }
   return words;
+}
+
+// The marked words of D and of the documents its items hold, in order.
+void MarkedIn(TCustomRVData* D, std::vector<std::string>& Out) {
+  D = D->GetRVData();
+  for (int i = 0; i < D->ItemCount(); ++i) {
+    TCustomRVItemInfo* item = D->GetItem(i);
+    std::unique_ptr<TRVStoreSubRVData> state;
+    for (TCustomRVData* sub = item->GetSubRVData(state, rvdFirst); sub; sub = item->GetSubRVData(state, rvdNext, sub))
+      MarkedIn(sub, Out);
+    if (!item->WordPaintList) continue;
+    const TRVUnicodeString text = D->GetItemTextW(i);
+    for (int k = 0; k < item->WordPaintList->Count(); ++k) {
+      const TRVWordPainter* p = item->WordPaintList->Get(k);
+      Out.push_back(
+          UnicodeToUtf8(text.substr(static_cast<std::size_t>(p->StartOffs - 1), static_cast<std::size_t>(p->Length))));
+    }
+  }
 }
 
 bool Holds(TCustomViroZereEdit* Edit, const char* Text) {
@@ -107,6 +131,15 @@ struct LiveSpellingRoadsX11 : MainWindowSession {
     ConfigDirs.reset();
     Language.reset();
     MainWindowSession::TearDown();
+  }
+  // The window with live spelling on, once its dictionaries have loaded; none without the English
+  // dictionary.
+  static std::unique_ptr<TMainForm> ShowSpelling() {
+    ProgramSettings().Spell.fOnline = true;
+    std::unique_ptr<TMainForm> form = ShowMain();
+    EXPECT_TRUE(IdleUntil([&] { return form->DictionariesLoaded(); })) << "the dictionaries did not load";
+    if (!Probe(form).RVHunSpell1()->Spell(u"world")) form.reset();
+    return form;
   }
   // Chooses Action from the menu Menu once no menu is open any more.
   void Choose(TMainForm& Form, const UnicodeString& Menu, TBasicAction* Action) {
@@ -248,6 +281,221 @@ TEST_F(LiveSpellingRoadsX11, X11_EveryRoadADocumentArrivesByEndsInTheLiveCheck) 
   }
   EXPECT_TRUE(Boxes.empty()) << Boxes.front();
   // The workers end before the window's check goes.
+  form.reset();
+}
+
+// A misspelt word typed and the right button clicked on it at once, the keys and the click reaching
+// the window together: the menu, built before live spelling's pause after the keys has passed,
+// offers the word's suggestions.
+TEST_F(LiveSpellingRoadsX11, X11_TheMenuOfAWordClickedRightAfterItWasTypedOffersItsSuggestions) {
+  std::unique_ptr<TMainForm> form = ShowSpelling();
+  if (!form) GTEST_SKIP() << "the English dictionary (hunspell-en-us)";
+  TSViroZereEdit* srv = form->ActiveTabEditor();
+  TCustomViroZereEdit* edit = form->ActiveInnerEditor();
+  ASSERT_TRUE(Type("Hello dear "));
+  ASSERT_TRUE(IdleUntil([&] { return ItemWith(edit, u"dear ") >= 0; }));
+  // The new word's first letters stand right of the caret.
+  TPoint at(srv->GetCaretRect().Right + 4, (srv->GetCaretRect().Top + srv->GetCaretRect().Bottom) / 2);
+  ::ClientToScreen(srv->GetHandle(), &at);
+  std::vector<UnicodeString> offered;
+  TPopupMenu::ShowHook = [&](TPopupMenu& Menu, TPoint) {
+    for (int i = 0; i < Menu.Count(); ++i) offered.push_back(RemoveAccelChar(Menu.Items(i).Caption));
+    offered.push_back(u"");  // a menu without entries is seen too
+    return -1;
+  };
+  // One command: the window takes the keys and the click only once both have been sent.
+  ASSERT_TRUE(x11_test_util::RunCommand("LC_ALL=C.UTF-8 xdotool type --delay 30 wrold && xdotool mousemove " +
+                                        std::to_string(at.X) + " " + std::to_string(at.Y) + " click 3"));
+  const bool shown = IdleUntil([&] { return !offered.empty(); });
+  TPopupMenu::ShowHook = nullptr;
+  ASSERT_TRUE(shown) << "the right button showed no menu";
+  Screenshot("fast-right-click");
+  std::string list;
+  for (const UnicodeString& s : offered) list += UnicodeToUtf8(s) + "|";
+  EXPECT_TRUE(std::find(offered.begin(), offered.end(), u"world") != offered.end()) << list;
+  EXPECT_TRUE(IdleUntil([&] {
+    UnicodeString word;
+    int styleNo = -1;
+    return edit->GetCurrentMisspelling(false, word, styleNo) && word == u"wrold";
+  })) << "the word is not marked";
+  edit->SetModified(/*Value=*/false);
+  form.reset();
+}
+
+// Words typed into the cells of a 2x2 table, each left with Tab (the second from the first row's
+// last cell to the next row): every one is underlined without a further move of the caret.
+TEST_F(LiveSpellingRoadsX11, X11_WordsLeftWithTabInATableAreUnderlined) {
+  std::unique_ptr<TMainForm> form = ShowSpelling();
+  if (!form) GTEST_SKIP() << "the English dictionary (hunspell-en-us)";
+  TCustomViroZereEdit* edit = form->ActiveInnerEditor();
+  ASSERT_TRUE(Type("A table:"));
+  ASSERT_TRUE(Keys("Return"));
+  ASSERT_TRUE(IdleUntil([&] { return edit->GetItemCount() == 2; }));
+  const struct {
+    int Col;  // the first row's cell typed into first
+    const char* Keys;
+    std::vector<std::string> Marked;
+  } cases[] = {
+      {0, "brwn Tab wrold Tab ovr Tab", {"brwn", "wrold", "ovr"}},
+      {1, "wrold Tab", {"wrold"}},
+      {1, "wrold Tab ovr", {"wrold"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Keys);
+    ASSERT_TRUE(Keys("ctrl+End"));
+    ASSERT_TRUE(IdleUntil([&] { return edit->GetTopLevelEditor() == edit; }));
+    edit->InsertItem(u"", TRVTableItemInfo::CreateEx(2, 2, edit->GetRVData()).release());
+    TRVTableItemInfo* table = nullptr;
+    for (int i = edit->GetItemCount() - 1; i >= 0 && !table; --i)
+      table = dynamic_cast<TRVTableItemInfo*>(edit->GetRVData()->GetItem(i));
+    ASSERT_NE(table, nullptr);
+    table->EditCell(0, c.Col);
+    ASSERT_TRUE(IdleUntil([&] { return table->GetInplaceEdit() != nullptr; }));
+    // The keys reach the window at once, as from a fast typist.
+    std::string command = "export LC_ALL=C.UTF-8";
+    for (std::size_t from = 0; from < std::string(c.Keys).size();) {
+      const std::string keys(c.Keys);
+      const std::size_t end = std::min(keys.find(' ', from), keys.size());
+      const std::string k = keys.substr(from, end - from);
+      command += k == "Tab" ? " && xdotool key Tab" : " && xdotool type --delay 30 " + k;
+      from = end + 1;
+    }
+    ASSERT_TRUE(x11_test_util::RunCommand(command));
+    std::vector<std::string> marked;
+    const bool underlined = IdleUntil(
+        [&] {
+          marked.clear();
+          MarkedIn(table->GetCells(0, 0)->GetRVData(), marked);
+          MarkedIn(table->GetCells(0, 1)->GetRVData(), marked);
+          MarkedIn(table->GetCells(1, 0)->GetRVData(), marked);
+          MarkedIn(table->GetCells(1, 1)->GetRVData(), marked);
+          return marked == c.Marked;
+        },
+        10);
+    if (!underlined) Screenshot("tab-in-table");
+    std::string list;
+    for (const std::string& w : marked) list += " " + w;
+    EXPECT_TRUE(underlined) << "underlined:" << list;
+  }
+  edit->SetModified(/*Value=*/false);
+  form.reset();
+}
+
+// A German letter whose runs are marked German (\\lang1031), named on the command line in the
+// German interface: its misspelt words are underlined, and only they.
+TEST_F(LiveSpellingRoadsX11, X11_AGermanRtfNamedOnTheCommandLineInTheGermanInterfaceIsUnderlined) {
+  if (!fs::exists("/usr/share/hunspell/de_DE.dic")) GTEST_SKIP() << "the de_DE dictionary (hunspell-de-de)";
+  const TScopedEnv german("LANGUAGE", "de");
+  const TScopedEnv lang("LANG", "de_DE.UTF-8");
+  // The language on the runs alone, and as an office suite writes it (with the language of East
+  // Asian text and the paragraph's own, after a \\plain).
+  const fs::path rtf = Dir / "brief-de.rtf", office = Dir / "brief-de-office.rtf";
+  std::ofstream(rtf, std::ios::binary) << "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\lang1031 " << Letter
+                                       << "\\par\\lang1031 " << Filler << "\\par}";
+  std::ofstream(office, std::ios::binary)
+      << "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1031\\deflangfe1031{\\fonttbl{\\f0\\fswiss Arial;}}"
+      << "\\pard\\plain\\ltrpar\\ql\\rtlch\\fcs1\\af0\\ltrch\\fcs0\\f0\\lang1031\\langfe1031\\langnp1031\\langfenp1031 "
+      << Letter << "\\par\\pard\\plain\\f0\\lang1031\\langfe1031\\langnp1031 " << Filler << "\\par}";
+  ProgramSettings().Spell.fOnline = true;
+  auto form = std::make_unique<TMainForm>(nullptr);
+  form->SetProgramArguments({u"prog", U(rtf), U(office)});
+  form->Show();
+  ASSERT_TRUE(IdleUntil([&] { return form->HasBeenPainted() && form->DictionariesLoaded(); }));
+  std::vector<TCustomViroZereEdit*> letters;
+  ASSERT_TRUE(IdleUntil([&] {
+    letters.clear();
+    for (TSViroZereEdit* srv : Probe(form).Editors())
+      if (Holds(srv->GetViroZereEdit(), "Fehlerr.")) letters.push_back(srv->GetViroZereEdit());
+    return letters.size() == 2;
+  })) << "the letters did not open";
+  for (TCustomViroZereEdit* edit : letters) {
+    const bool underlined = IdleUntil([&] { return Marked(edit) == std::vector<std::string>{"Tippfehlr", "Fehlerr"}; });
+    std::string marked;
+    for (const std::string& w : Marked(edit)) marked += " " + w;
+    EXPECT_TRUE(underlined) << "underlined:" << marked;
+  }
+  Screenshot("german-rtf");
+  form.reset();
+}
+
+// Replace All through a text with a footnote and an endnote whose texts hold the word replaced and
+// a misspelt one, then Edit > Undo and Edit > Redo: the main text's misspelt words are underlined
+// once each after every step (the replacement had them marked over again), and the notes keep
+// their marks.
+TEST_F(LiveSpellingRoadsX11, X11_NotesKeepTheirUnderlinesThroughReplaceAllUndoAndRedo) {
+  std::unique_ptr<TMainForm> form = ShowSpelling();
+  if (!form) GTEST_SKIP() << "the English dictionary (hunspell-en-us)";
+  TSViroZereEdit* srv = form->ActiveTabEditor();
+  TCustomViroZereEdit* edit = form->ActiveInnerEditor();
+  edit->Clear();
+  edit->AddNL(u"The alpha wrold here", 0, 0);
+  std::vector<TCustomRVNoteItemInfo*> notes;
+  for (const bool endnote : {false, true}) {
+    std::unique_ptr<TCustomRVNoteItemInfo> note;
+    if (endnote)
+      note = std::make_unique<TRVEndnoteItemInfo>(edit->GetRVData(), 0, 1, false);
+    else
+      note = std::make_unique<TRVFootnoteItemInfo>(edit->GetRVData(), 0, 1, false);
+    note->GetDocument()->AddNL(u"A note on alpha and brwn", 0, 0);
+    note->SetSameAsPrev(true);
+    notes.push_back(note.get());
+    edit->GetRVData()->AddItem(u"", note.release());
+  }
+  for (int i = 0; i < 3; ++i) edit->AddNL(u"More alpha and ovr text", 0, 0);
+  edit->Format();
+  edit->ClearUndo();
+  srv->Format();
+  edit->StartLiveSpelling();
+  // The main text's marks, then those of the notes as they stood before the replacement.
+  const auto marked = [&] {
+    std::vector<std::string> words;
+    MarkedIn(edit->GetRVData(), words);
+    return words;
+  };
+  const auto notesMarked = [&] {
+    std::vector<std::string> words;
+    for (TCustomRVNoteItemInfo* n : notes) MarkedIn(n->GetDocument(), words);
+    return words;
+  };
+  const std::vector<std::string> expected{"wrold", "ovr", "ovr", "ovr"};
+  std::vector<std::string> got, notesBefore;
+  const auto underlined = [&](const char* When) {
+    const bool all = IdleUntil([&] { return (got = marked()) == expected; }, 10);
+    std::string list;
+    for (const std::string& w : got) list += " " + w;
+    EXPECT_TRUE(all) << When << ", underlined:" << list;
+    EXPECT_EQ(notesMarked(), notesBefore) << When;
+    if (!all) Screenshot(std::string("notes-") + When);
+  };
+  ASSERT_TRUE(IdleUntil([&] { return marked() == expected; })) << "the text was not checked";
+  notesBefore = notesMarked();
+  underlined("before");
+
+  auto* replace = dynamic_cast<TrvActionReplace*>(form->FindCommand(u"TrvActionReplace"));
+  ASSERT_NE(replace, nullptr);
+  const auto keptBox = RVAMessageBoxProc;
+  RVAMessageBoxProc = [](const UnicodeString&, const UnicodeString&, int Flags) {
+    return (Flags & MB_YESNO) == MB_YESNO ? IDYES : IDOK;
+  };
+  edit->SetSelectionBounds(0, 1, 0, 1);
+  replace->Execute();
+  ASSERT_TRUE(IdleUntil([&] { return replace->GetReplaceDialog() && replace->GetReplaceDialog()->IsShown(); }));
+  TrvaFindReplaceForm* dialog = replace->GetReplaceDialog()->GetForm();
+  dialog->txtFind->SetText(u"alpha");
+  dialog->txtReplace->SetText(u"beta");
+  replace->GetReplaceDialog()->PressReplaceAll();
+  replace->GetReplaceDialog()->CloseDialog();
+  RVAMessageBoxProc = keptBox;
+  ASSERT_TRUE(IdleUntil([&] { return ItemWith(edit, u"The beta wrold") >= 0; })) << "nothing was replaced";
+  underlined("replaced");
+  ASSERT_TRUE(FocusEditor(*form));
+  ChooseFromMenu(*form, u"mitEdit", form->FindCommand(u"TrvActionUndo"));
+  ASSERT_TRUE(IdleUntil([&] { return ItemWith(edit, u"The alpha wrold") >= 0; })) << "Undo did not undo";
+  underlined("undone");
+  ChooseFromMenu(*form, u"mitEdit", form->FindCommand(u"TrvActionRedo"));
+  ASSERT_TRUE(IdleUntil([&] { return ItemWith(edit, u"The beta wrold") >= 0; })) << "Redo did not redo";
+  underlined("redone");
+  edit->SetModified(/*Value=*/false);
   form.reset();
 }
 

@@ -460,16 +460,8 @@ bool TCustomViroZereEdit::GetCurrentMisspelling(bool SelectIt, TRVUnicodeString&
   if (TCustomViroZereEdit* Top = GetTopLevelEditor(); Top != this)
     return Top->GetCurrentMisspelling(SelectIt, Word, StyleNo);
   TRVEditRVData* Data = GetEditRVData();
-  int ItemNo = Data->GetCurItemNo();
-  if (ItemNo < 0) return false;
-  int Offs = Data->GetOffsetInCurItem();
-  // Beside a picture the word after it on the same line counts.
-  if (Data->GetItem(ItemNo)->StyleNo < 0) {
-    if (ItemNo + 1 >= Data->ItemCount() || Data->IsFromNewLine(ItemNo + 1) || Data->GetItem(ItemNo + 1)->StyleNo < 0)
-      return false;
-    ++ItemNo;
-    Offs = Data->GetOffsBeforeItem(ItemNo);
-  }
+  int ItemNo = 0, Offs = 0;
+  if (!CaretWordPlace(ItemNo, Offs)) return false;
   TCustomRVItemInfo* Item = Data->GetItem(ItemNo);
   int MisOffs = 0, MisLength = 0;
   if (!Item->GetMisspelling(Offs, MisOffs, MisLength)) return false;

@@ -168,6 +168,9 @@ class TCustomViroZereEdit : public TCustomViroZere, public IRVGetViroZereEditInt
   bool GetCurrentItemEx(TCustomViroZereEdit*& ItemViroZereEdit, T*& Item);
   // The misspelled word at the caret (Word emptied first); with SelectIt it is selected.
   bool GetCurrentMisspelling(bool SelectIt, TRVUnicodeString& Word, int& StyleNo);
+  // The word at the caret judged at once when live spelling has not checked it yet (a word typed
+  // right before a menu was asked for), and marked when misspelled; true when it is marked.
+  bool LiveSpellingCheckCaretWord();
   // Searches from the caret.
   bool SearchTextW(const TRVUnicodeString& s, TRVESearchOptions SrchOptions);
   bool SearchText(const TRVUnicodeString& s, TRVESearchOptions SrchOptions) { return SearchTextW(s, SrchOptions); }
@@ -497,6 +500,9 @@ class TCustomViroZereEdit : public TCustomViroZere, public IRVGetViroZereEditInt
   void LiveSpellingAfterChange();
   // Before undo and redo touch the document.
   void LiveSpellingBeforeUndo();
+  // The top-level editor's item and offset of the word at the caret: beside a picture, the word
+  // after it on the same line. False when there is none.
+  bool CaretWordPlace(int& ItemNo, int& Offs);
 
  public:
   // ---- events ----

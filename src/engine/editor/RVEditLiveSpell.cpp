@@ -47,6 +47,29 @@ void TCustomViroZereEdit::LiveSpellingBeforeUndo() {
   Thread->Stop(/*ResetNexts=*/!Outer, /*IgnoreDelayed=*/false);
 }
 
+bool TCustomViroZereEdit::CaretWordPlace(int& ItemNo, int& Offs) {
+  TRVEditRVData* Data = GetTopLevelEditor()->GetEditRVData();
+  ItemNo = Data->GetCurItemNo();
+  if (ItemNo < 0) return false;
+  Offs = Data->GetOffsetInCurItem();
+  if (Data->GetItem(ItemNo)->StyleNo >= 0) return true;
+  if (ItemNo + 1 >= Data->ItemCount() || Data->IsFromNewLine(ItemNo + 1) || Data->GetItem(ItemNo + 1)->StyleNo < 0)
+    return false;
+  ++ItemNo;
+  Offs = Data->GetOffsBeforeItem(ItemNo);
+  return true;
+}
+
+bool TCustomViroZereEdit::LiveSpellingCheckCaretWord() {
+  TRVWordEnumThread* Thread = GetRootWordEnumThread();
+  int ItemNo = 0, Offs = 0;
+  if (!Thread || !CaretWordPlace(ItemNo, Offs)) return false;
+  TCustomViroZereEdit* Top = GetTopLevelEditor();
+  const bool Marked = Thread->CheckWordAt(Top->GetEditRVData()->GetSourceRVData(), ItemNo, Offs);
+  if (Marked) Top->Invalidate();
+  return Marked;
+}
+
 // ---- the editor data's hooks ----
 
 void TRVEditRVData::LaterSetBackLiveSpellingTo(int ItemNo, int Offs, bool ClearPainters) {

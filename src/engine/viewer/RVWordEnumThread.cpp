@@ -302,6 +302,54 @@ bool TRVWordEnumThread::IsChecked(TCustomRVData* RVData, int ItemNo) {
   return ItemNo >= 0 && ItemNo < items->ItemCount() && items->GetItem(ItemNo)->ItemState.Contains(rvisSpellChecked);
 }
 
+bool TRVWordEnumThread::CheckWordAt(TCustomRVData* RVData, int ItemNo, int Offs) {
+  std::unique_lock<std::mutex> l(StateLock());
+  if (!RVData || !FViroZere || !FViroZere->OnSpellingCheck || FThreadWorkingStatus.load() == stEnded) return false;
+  // The marks found so far are made first; the worker reads nothing until this returns.
+  WaitForIdle(l);
+  TCustomRVData* items = Items(RVData);
+  if (ItemNo < 0 || ItemNo >= items->ItemCount()) return false;
+  TCustomRVItemInfo* item = items->GetItem(ItemNo);
+  if (item->StyleNo < 0) return false;
+  int markOffs = 0, markLen = 0;
+  if (item->GetMisspelling(Offs, markOffs, markLen)) return true;
+  if (Settled(RVData, ItemNo, item)) return false;
+  const TRVUnicodeString text = items->GetItemTextW(ItemNo);
+  if (HoldsNoWords(RVData, item, text)) return false;
+  UpdateDelimiters(RVData);
+  // The word that holds Offs, or ends right before it.
+  bool marked = false;
+  std::size_t pos = ScanStart(text, Offs), start = 0;
+  while (CutWord(text, pos, start) && static_cast<int>(start) < Offs) {
+    if (Offs > static_cast<int>(pos) + 1) continue;
+    if (Misspelled(text.substr(start, pos - start), item->StyleNo, text, pos)) {
+      const std::pair<int, int> mark(static_cast<int>(start) + 1, static_cast<int>(pos - start));
+      item->AddMisspelling(mark.first, mark.second);
+      // The worker checking this item now finds the word again.
+      if (CurItemCheckStarted && CurRVData == RVData && CurItemNo == ItemNo) {
+        TFoundMarks& found = CurFound();
+        found.Applied = true;
+        found.Judged.push_back(mark);
+      }
+      InvalidateMark(RVData, ItemNo, mark.first, mark.second);
+      marked = true;
+    }
+    break;
+  }
+  if (CurRVData) UpdateDelimiters(CurRVData);
+  return marked;
+}
+
+bool TRVWordEnumThread::Settled(TCustomRVData* RVData, int ItemNo, const TCustomRVItemInfo* Item) const {
+  if (HasModifiedWord || FForceSetBack || Delaying || NextItemNo >= 0 || !FPending.empty() ||
+      !Item->ItemState.Contains(rvisSpellChecked))
+    return false;
+  // The worker stands at the item: it checks it next, or is checking it.
+  if (CurRVData == RVData && CurItemNo == ItemNo) return false;
+  // Once the whole document has been checked, the edits' items wait at their spots.
+  return !FPassDone || (!FInSpot && FSpots.empty());
+}
+
 void TRVWordEnumThread::SetShown(int FirstItemNo, int LastItemNo) {
   std::lock_guard<std::mutex> l(StateLock());
   if (FirstItemNo == FShownFirst && LastItemNo == FShownLast) return;
@@ -447,13 +495,13 @@ void TRVWordEnumThread::SetBackTo(TCustomRVData* Data, int ItemNo, int Offs) {
 
 void TRVWordEnumThread::LoadCurText() {
   CurText = Items(CurRVData)->GetItemTextW(CurItemNo);
-  UpdateDelimiters();
+  UpdateDelimiters(CurRVData);
 }
 
 // The same answers as TCustomRVData::IsDelimiterW: a tab, or a character of the root properties'
 // delimiters.
-void TRVWordEnumThread::UpdateDelimiters() {
-  const TRVDataRootProperties* rp = CurRVData->GetRootProperties();
+void TRVWordEnumThread::UpdateDelimiters(TCustomRVData* Data) {
+  const TRVDataRootProperties* rp = Data->GetRootProperties();
   const TRVUnicodeString none;
   const TRVUnicodeString& chars = rp ? rp->Delimiters : none;
   if (FDelimitersKnown && chars == FDelimiters) return;
@@ -466,11 +514,13 @@ void TRVWordEnumThread::UpdateDelimiters() {
 }
 
 // The scan restarts at the delimiter before the word that holds Offs (or at the text's start).
-void TRVWordEnumThread::RestartScanAt(int Offs) {
-  std::size_t p = std::min<std::size_t>(static_cast<std::size_t>(Offs - 1), CurText.size());
+void TRVWordEnumThread::RestartScanAt(int Offs) { CurTextPos = ScanStart(CurText, Offs); }
+
+std::size_t TRVWordEnumThread::ScanStart(const TRVUnicodeString& Text, int Offs) const {
+  std::size_t p = std::min<std::size_t>(static_cast<std::size_t>(std::max(Offs - 1, 0)), Text.size());
   if (p > 0) --p;
-  while (p > 0 && !(p < CurText.size() && IsDelimiter(CurText[p]))) --p;
-  CurTextPos = p;
+  while (p > 0 && !(p < Text.size() && IsDelimiter(Text[p]))) --p;
+  return p;
 }
 
 // ---- the worker ----
@@ -621,11 +671,7 @@ void TRVWordEnumThread::DoStep() {
 bool TRVWordEnumThread::CheckCurItem(TCustomRVItemInfo* item, bool HandOver) {
   if (!CurItemCheckStarted) {
     LoadCurText();
-    bool noWords = false;
-    if (TRVStyle* style = CurRVData->GetRVStyle(); style && item->StyleNo < style->TextStyles()->Count()) {
-      TFontInfo* fi = style->TextStyles()->Items(item->StyleNo);
-      noWords = (fi->Jump && (IsUrl(CurText) || IsEmailAddress(CurText))) || fi->Charset == SYMBOL_CHARSET;
-    }
+    const bool noWords = HoldsNoWords(CurRVData, item, CurText);
     if (noWords) CurText.clear();
     if (noWords || !CheckUnchecked) {
       // The marks are painted by the GUI thread: only it removes them, when it takes the item's
@@ -667,12 +713,7 @@ bool TRVWordEnumThread::CheckCurItem(TCustomRVItemInfo* item, bool HandOver) {
       return true;
     }
     if (!FViroZere->OnSpellingCheck) return false;
-    bool misspelled = false;
-    FViroZere->OnSpellingCheck(FViroZere, FWord, item->StyleNo, misspelled);
-    // An abbreviation is known with its period.
-    if (misspelled && RVPeriodFollows(CurText, CurTextPos))
-      FViroZere->OnSpellingCheck(FViroZere, FWord + u".", item->StyleNo, misspelled);
-    if (misspelled) {
+    if (Misspelled(FWord, item->StyleNo, CurText, CurTextPos)) {
       CurFound().New.emplace_back(WordOffs, WordLen);
       NoteFound(1);
       if (HandOver) HandOverWhenDue();
@@ -776,6 +817,7 @@ TRVWordEnumThread::TFoundMarks& TRVWordEnumThread::CurFound() {
     FFound.emplace_back();
     FFound.back().Data = CurRVData;
     FFound.back().ItemNo = CurItemNo;
+    FFound.back().Keeps = CheckUnchecked.load();
     FCurFound = true;
   }
   return FFound.back();
@@ -823,11 +865,19 @@ void TRVWordEnumThread::ApplyFound() {
     TCustomRVData* items = Items(found.Data);
     if (found.ItemNo < 0 || found.ItemNo >= items->ItemCount()) continue;
     TCustomRVItemInfo* item = items->GetItem(found.ItemNo);
-    if (found.Replace) {
+    // An item checked afresh has the marks its check finds: those an earlier check of the same
+    // batch made go (the walk may come to an item twice before its marks are handed over).
+    if (found.Replace || (!found.Keeps && !found.Applied)) {
       item->ClearLiveSpellingResult();
       found.Replace = false;
     }
+    found.Applied = true;
     for (const std::pair<int, int>& mark : found.New) {
+      if (const auto judged = std::find(found.Judged.begin(), found.Judged.end(), mark); judged != found.Judged.end()) {
+        found.Judged.erase(judged);
+        continue;
+      }
+      if (found.Keeps && item->IsMisspelled(mark.first)) continue;
       item->AddMisspelling(mark.first, mark.second);
       // The same word marked at the same place before its check started: its line shows it
       // already.
@@ -870,31 +920,54 @@ void TRVWordEnumThread::InvalidateMark(TCustomRVData* Data, int ItemNo, int Offs
 }
 
 bool TRVWordEnumThread::FindNextWord(const TCustomRVItemInfo* Item, TRVUnicodeString& Word) {
-  const std::size_t n = CurText.size();
-  auto isSeparator = [this](TRVUnicodeChar c) { return c == u'&' || IsDelimiter(c); };
-  std::size_t p = CurTextPos;
+  std::size_t start = 0;
   for (;;) {
-    while (p < n && (isSeparator(CurText[p]) || IsApostrophe(CurText[p]))) ++p;
-    if (p >= n) {
-      CurTextPos = n;
+    if (!CutWord(CurText, CurTextPos, start)) {
       CheckUnchecked = false;
       return false;
-    }
-    const std::size_t start = p;
-    // A word ends at a delimiter or "&", or at an apostrophe that is the text's last character
-    // or stands before a delimiter.
-    while (p < n) {
-      const TRVUnicodeChar c = CurText[p];
-      if (isSeparator(c)) break;
-      if (IsApostrophe(c) && (p + 1 >= n || IsDelimiter(CurText[p + 1]))) break;
-      ++p;
     }
     // Re-checking an item that keeps its marks: marked words are skipped.
     if (CheckUnchecked && Item->IsMisspelled(static_cast<int>(start) + 1)) continue;
     WordOffs = static_cast<int>(start) + 1;
-    WordLen = static_cast<int>(p - start);
-    CurTextPos = p;
-    Word.assign(CurText, start, p - start);
+    WordLen = static_cast<int>(CurTextPos - start);
+    Word.assign(CurText, start, CurTextPos - start);
     return true;
   }
+}
+
+bool TRVWordEnumThread::CutWord(const TRVUnicodeString& Text, std::size_t& Pos, std::size_t& Start) const {
+  const std::size_t n = Text.size();
+  auto isSeparator = [this](TRVUnicodeChar c) { return c == u'&' || IsDelimiter(c); };
+  std::size_t p = Pos;
+  while (p < n && (isSeparator(Text[p]) || IsApostrophe(Text[p]))) ++p;
+  if (p >= n) {
+    Pos = n;
+    return false;
+  }
+  Start = p;
+  // A word ends at a delimiter or "&", or at an apostrophe that is the text's last character or
+  // stands before a delimiter.
+  while (p < n) {
+    const TRVUnicodeChar c = Text[p];
+    if (isSeparator(c)) break;
+    if (IsApostrophe(c) && (p + 1 >= n || IsDelimiter(Text[p + 1]))) break;
+    ++p;
+  }
+  Pos = p;
+  return true;
+}
+
+bool TRVWordEnumThread::Misspelled(const TRVUnicodeString& Word, int StyleNo, const TRVUnicodeString& Text,
+                                   std::size_t End) const {
+  bool misspelled = false;
+  FViroZere->OnSpellingCheck(FViroZere, Word, StyleNo, misspelled);
+  if (misspelled && RVPeriodFollows(Text, End)) FViroZere->OnSpellingCheck(FViroZere, Word + u".", StyleNo, misspelled);
+  return misspelled;
+}
+
+bool TRVWordEnumThread::HoldsNoWords(TCustomRVData* Data, const TCustomRVItemInfo* Item, const TRVUnicodeString& Text) {
+  TRVStyle* style = Data->GetRVStyle();
+  if (!style || Item->StyleNo >= style->TextStyles()->Count()) return false;
+  const TFontInfo* fi = style->TextStyles()->Items(Item->StyleNo);
+  return (fi->Jump && (IsUrl(Text) || IsEmailAddress(Text))) || fi->Charset == SYMBOL_CHARSET;
 }

@@ -79,6 +79,11 @@ class TRVWordEnumThread : public TThread {
   void RemoveRVData(TCustomRVData* RVData, bool Freed = false);
   // The worker has come to the item or past it.
   bool IsChecked(TCustomRVData* RVData, int ItemNo);
+  // A menu over a word the worker has not come to yet (opened right after it was typed): when the
+  // item (RVData, ItemNo) still waits for its check, or is being checked, the word that holds the
+  // 1-based offset Offs is judged at once, as the worker judges words, and marked when misspelled;
+  // the item's own check keeps the mark or finds it again. True when that word is marked.
+  bool CheckWordAt(TCustomRVData* RVData, int ItemNo, int Offs);
 
   // For callers and tests: the status word, and whether the worker walks RVData at ItemNo now.
   TRVThreadWorkingStatus GetWorkingStatus() const { return FThreadWorkingStatus.load(); }
@@ -143,6 +148,9 @@ class TRVWordEnumThread : public TThread {
   void Walked() { FItemsWalked.fetch_add(1, std::memory_order_relaxed); }
   void LoadCurText();
   void RestartScanAt(int Offs);
+  // Where a scan of Text finds the word that holds the 1-based offset Offs: the delimiter before
+  // it, or the text's start.
+  std::size_t ScanStart(const TRVUnicodeString& Text, int Offs) const;
   // The misspellings of one item found since the last hand-over, and what the hand-over does
   // with the marks the item had.
   struct TFoundMarks {
@@ -150,6 +158,11 @@ class TRVWordEnumThread : public TThread {
     int ItemNo = 0;
     // The item's check started over: its marks are taken off before the new ones go on.
     bool Replace = false;
+    // The item keeps its marks and only its unmarked words were checked: a word found again, as
+    // by two checks of the item before the first one's marks were made, is marked once.
+    bool Keeps = false;
+    // Marks of the entry have been made (the item's own marks are then the entry's).
+    bool Applied = false;
     // The item's check is over: the marks it had and that were not found again are painted away.
     bool Ended = false;
     // The marks the item had when its check started and not found again yet (offset, length). A
@@ -157,6 +170,8 @@ class TRVWordEnumThread : public TThread {
     // painted.
     std::vector<std::pair<int, int>> Old;
     std::vector<std::pair<int, int>> New;  // found since the last hand-over
+    // Marked by CheckWordAt while the item was being checked: not marked a second time.
+    std::vector<std::pair<int, int>> Judged;
   };
   // The current item's entry of the batch (made when needed), and forgetting it when the item's
   // check starts again or is given up.
@@ -185,9 +200,20 @@ class TRVWordEnumThread : public TThread {
   void ShownStep();
   // The next word of the current item (which is Item), into Word.
   bool FindNextWord(const TCustomRVItemInfo* Item, TRVUnicodeString& Word);
-  // The walked document's delimiters (as its IsDelimiterW answers) brought up to date; and
-  // whether C is one of them.
-  void UpdateDelimiters();
+  // The next word of Text from Pos: [Start, Pos) once it returns true; Pos at the text's end
+  // when no word is left.
+  bool CutWord(const TRVUnicodeString& Text, std::size_t& Pos, std::size_t& Start) const;
+  // Whether the viewer's handler rejects Word, Text's word that ends at End (0-based): an
+  // abbreviation is known with its period.
+  bool Misspelled(const TRVUnicodeString& Word, int StyleNo, const TRVUnicodeString& Text, std::size_t End) const;
+  // An item whose text has no words to check: a link's address, a symbol font's characters.
+  static bool HoldsNoWords(TCustomRVData* Data, const TCustomRVItemInfo* Item, const TRVUnicodeString& Text);
+  // StateLock() is held and no step runs: the item is checked, and no edit waits to have it
+  // checked again.
+  bool Settled(TCustomRVData* RVData, int ItemNo, const TCustomRVItemInfo* Item) const;
+  // Data's delimiters (as its IsDelimiterW answers) brought up to date; and whether C is one of
+  // them.
+  void UpdateDelimiters(TCustomRVData* Data);
   bool IsDelimiter(TRVUnicodeChar C) const { return (FDelimiterBits[C >> 6] >> (C & 63)) & 1; }
   // Paints the lines of the item's characters [Offs, Offs + Len) again (GUI thread).
   void InvalidateMark(TCustomRVData* Data, int ItemNo, int Offs, int Len);

@@ -116,7 +116,10 @@ void TRVAPopupMenuHelper::PreparePopup() {
   FSuggestions.clear();
   UnicodeString Word;
   int StyleNo = -1;
-  if (Editor && Editor->GetCurrentMisspelling(/*SelectIt=*/false, Word, StyleNo)) {
+  // A word typed right before the menu was asked for may wait for live spelling: it is judged now.
+  if (Editor &&
+      (Editor->GetCurrentMisspelling(/*SelectIt=*/false, Word, StyleNo) ||
+       (Editor->LiveSpellingCheckCaretWord() && Editor->GetCurrentMisspelling(/*SelectIt=*/false, Word, StyleNo)))) {
     FStyleNo = StyleNo;
     GetSuggestions(Editor, Word, StyleNo);
     Places.set(rvppMisspelling);

@@ -411,8 +411,8 @@ TEST_F(LiveSpellEditor, ACallWaitingForTheStepEndsItAfterTheWordUnderWay) {
   guiWaiting = false;
   EXPECT_EQ(startedWhileWaiting, 0);
   ASSERT_TRUE(WaitParked());
-  EXPECT_EQ(CheckedWords(),
-            (Words{"one", "two", "hold", "three", "four", "five", "six", "seven", "eight", "nine", "teh", "ten", "last"}));
+  EXPECT_EQ(CheckedWords(), (Words{"one", "two", "hold", "three", "four", "five", "six", "seven", "eight", "nine",
+                                   "teh", "ten", "last"}));
   EXPECT_EQ(Marks(0), (Words{"51:3"}));
   EXPECT_TRUE(Marks(1).empty());
 }
@@ -640,17 +640,19 @@ TEST_F(LiveSpellEditor, TheCheckAfterAnEditCoversTheEditedParagraphsOnly) {
 }
 
 // Many paragraphs changed in one step (as Replace All changes them), undone and redone: every
-// paragraph keeps its marks, also those between the changed ones and the first of them.
+// paragraph keeps its mark, also those between the changed ones and the first of them, and has it
+// once (the walk may come to a paragraph twice before its marks are handed over).
 TEST_F(LiveSpellEditor, UndoAndRedoOfManyChangesLeaveEveryParagraphMarked) {
   TWatchdog watchdog(HangSeconds);
   constexpr int Paragraphs = 400;
   for (int i = 0; i < Paragraphs; ++i) Add(u"teh alpha", 0, 0);
   Start();
   ASSERT_TRUE(WaitParked());
+  // The paragraphs without exactly one mark, on "teh".
   const auto unmarked = [&] {
     std::vector<int> r;
     for (int i = 0; i < Paragraphs; ++i)
-      if (!Data->GetItem(i)->IsMisspelled(1)) r.push_back(i);
+      if (!Data->GetItem(i)->IsMisspelled(1) || Data->GetItem(i)->WordPaintList->Count() != 1) r.push_back(i);
     return r;
   };
   ASSERT_EQ(unmarked(), std::vector<int>{});

@@ -4,11 +4,16 @@
 // handlers or the panel's spelling interface.
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "engine/document/RVGraphicItem.h"
+#include "engine/foundation/RVWordPainter.h"
 #include "engine/tables/RVTable.h"
 #include "engine/tables/RVTableCellEditor.h"
+#include "platform/base/Threads.h"
 #include "platform/graphics/Graphics.h"
 #include "support/EditorTestFixture.h"
+#include "support/LiveSpellWait.h"
 #include "ui/actions/RVAEditActions.h"
 #include "ui/actions/RVAHyperlinkActions.h"
 #include "ui/actions/RVAPlugins.h"
@@ -228,6 +233,36 @@ TEST_F(ContextMenu, MisspelledWordWithoutSuggestionsOrSpellingHasNoEmptyLines) {
   EXPECT_EQ(Got[1], u"&Add to Dictionary");
   Menu.Items(1).OnClick(nullptr);
   EXPECT_EQ(Added, (std::vector<std::u16string>{u"qqq"}));
+}
+
+// A word typed right before the menu is asked for, while live spelling's worker is held in its
+// check of the paragraph: the menu judges the word itself and offers the spelling entries; the
+// worker's check, let go, leaves the word with one mark.
+TEST_F(ContextMenu, AWordTheLiveCheckHasNotComeToIsJudgedForTheMenu) {
+  std::atomic<bool> Held{false};
+  Editor.OnSpellingCheck = [&](TObject*, const TRVUnicodeString& Word, int, bool& Misspelled) {
+    // Held, the worker waits at each word until this thread serves it, which only the menu does.
+    if (Held && !IsMainThread()) TThread::Synchronize([] {});
+    Misspelled = Word == u"helo";
+  };
+  Menu.OnLiveSpellGetSuggestions = [](TRVAPopupMenu*, TCustomViroZereEdit*, const UnicodeString&, int,
+                                      TStrings* Suggestions) { Suggestions->Add(u"hello"); };
+  SetText(u"say now");
+  Editor.StartLiveSpelling();
+  ASSERT_TRUE(LiveSpellingParked(&Editor));
+  Held = true;
+  Editor.SetSelectionBounds(0, 5, 0, 5);
+  Editor.InsertText(u"helo ");
+  Editor.SetSelectionBounds(0, 7, 0, 7);
+  EXPECT_EQ(Shown().front(), u"&hello");
+  Held = false;
+  ASSERT_TRUE(LiveSpellingParked(&Editor));
+  const TRVWordPainterList* Marks = Editor.GetRVData()->GetItem(0)->WordPaintList.get();
+  ASSERT_NE(Marks, nullptr);
+  ASSERT_EQ(Marks->Count(), 1);
+  EXPECT_EQ(Marks->Get(0)->StartOffs, 5);
+  EXPECT_EQ(Marks->Get(0)->Length, 4);
+  Editor.EndLiveSpellingThread();
 }
 
 }  // namespace
