@@ -13,6 +13,7 @@
 #include "platform/graphics/Jpeg.h"
 #include "platform/graphics/Metafile.h"
 #include "platform/graphics/Pictures.h"
+#include "support/PhotoSamples.h"
 
 namespace {
 
@@ -22,17 +23,7 @@ std::string Fixture(const char* name) {
   return std::string(static_cast<const char*>(ms.Memory()), static_cast<std::size_t>(ms.GetSize()));
 }
 
-std::string Hex(const std::string& bytes) {
-  static const char digits[] = "0123456789abcdef";
-  std::string r;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const auto b = static_cast<unsigned char>(bytes[i]);
-    r += digits[b >> 4];
-    r += digits[b & 15];
-    if (i % 32 == 31) r += "\r\n";
-  }
-  return r;
-}
+using photo_samples::Hex;
 
 // The records of rect.wmf as an enhanced metafile.
 std::string EmfBytes() {
