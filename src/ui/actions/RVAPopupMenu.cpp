@@ -309,8 +309,6 @@ void TRVAPopupMenu::AppendSeparator() {
 
 void TRVAPopupMenu::DropTrailingSeparator() {
   if (Count() > 0 && Items(Count() - 1).Caption == u"-") {
-    TMenuItem& Last = Items(Count() - 1);
-    (void)Last;
     std::vector<std::tuple<UnicodeString, bool, std::function<void(TObject*)>>> Keep;
     for (int i = 0; i + 1 < Count(); ++i) Keep.emplace_back(Items(i).Caption, Items(i).Enabled, Items(i).OnClick);
     Clear();
